@@ -1,0 +1,13 @@
+// The one process-wide random generator: 32-bit MT19937.
+#pragma once
+
+#include <cstdint>
+
+namespace tav::util {
+
+void srand(uint32_t seed);
+uint32_t rand();
+// lo to hi inclusive; always consumes exactly one 32-bit output.
+int rand(int lo, int hi);
+
+} // namespace tav::util

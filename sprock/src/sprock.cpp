@@ -1,0 +1,127 @@
+// The platform's settings block and its defaults.
+#include "sprock/sprock.h"
+
+namespace tav::sprock {
+
+std::vector<tav::gui::GUI *> guis;
+int argc;
+char **argv;
+std::string window_title;
+std::string organization_name;
+std::string game_name;
+SDL_Color black;
+SDL_Color white;
+SDL_Color magenta;
+SDL_Color transparent;
+bool opengl;
+int fullscreen_key;
+bool convert_xbox_dpad_to_arrows;
+bool convert_directions_to_focus_events;
+int key_l, key_r, key_u, key_d;
+int xbox_l, xbox_r, xbox_u, xbox_d;
+bool ignore_hat_diagonals;
+bool mouse_button_repeats;
+int mouse_button_repeat_max_movement;
+float joystick_activate_threshold;
+float joystick_deactivate_threshold;
+int joy_index;
+bool create_depth_buffer;
+bool create_stencil_buffer;
+float black_bar_percent;
+float z_add;
+void (*user_render)();
+int refresh_rate;
+bool hide_window;
+bool use_hires_font;
+int adapter;
+tav::gfx::Font *font;
+tav::audio::MML *music;
+tav::audio::MML *widget_mml;
+float music_volume;
+float sfx_volume;
+int samplerate;
+bool dpad_below;
+bool allow_dpad_below;
+bool dpad_enabled;
+tav::util::QVA *qva;
+unsigned char *qva_pointer_to_data;
+int qva_data_size;
+int qva_extra_bytes_after_exe_data;
+bool use_cwd;
+int notification_duration;
+int notification_fade_duration;
+int timer_event_id;
+bool logging;
+bool log_tags;
+int error_level;
+int logic_rate;
+tav::util::Size<int> screen_size;
+tav::util::Size<int> real_screen_size;
+tav::util::Point<int> screen_offset;
+float scale;
+int tile_size;
+tav::gfx::Shader *default_shader;
+tav::gfx::Shader *current_shader;
+tav::gfx::Shader *model_shader;
+SDL_Color palette[256];
+
+void set_default_settings()
+{
+	guis.clear();
+	argc = 0;
+	argv = nullptr;
+	window_title = "";
+	organization_name = "";
+	game_name = "";
+	black = {0, 0, 0, 255};
+	white = {255, 255, 255, 255};
+	magenta = {255, 0, 255, 255};
+	transparent = {0, 0, 0, 0};
+	opengl = false;
+	fullscreen_key = 0;
+	convert_xbox_dpad_to_arrows = false;
+	convert_directions_to_focus_events = false;
+	key_l = SDLK_LEFT;
+	key_r = SDLK_RIGHT;
+	key_u = SDLK_UP;
+	key_d = SDLK_DOWN;
+	xbox_l = 11;
+	xbox_r = 12;
+	xbox_u = 13;
+	xbox_d = 14;
+	ignore_hat_diagonals = false;
+	mouse_button_repeats = true;
+	mouse_button_repeat_max_movement = 1;
+	joy_index = 0;
+	create_depth_buffer = false;
+	create_stencil_buffer = false;
+	black_bar_percent = 0.0f;
+	z_add = 0.0f;
+	user_render = nullptr;
+	refresh_rate = 0;
+	hide_window = false;
+	use_hires_font = false;
+	adapter = 0;
+	font = nullptr;
+	music = nullptr;
+	widget_mml = nullptr;
+	music_volume = 1.0f;
+	sfx_volume = 1.0f;
+	samplerate = 0;
+	dpad_below = false;
+	allow_dpad_below = false;
+	qva = nullptr;
+	qva_pointer_to_data = nullptr;
+	qva_data_size = 0;
+	qva_extra_bytes_after_exe_data = 0;
+	use_cwd = false;
+	notification_duration = 3000;
+	notification_fade_duration = 500;
+	timer_event_id = -1;
+	logging = false;
+	log_tags = true;
+	error_level = 1;
+	logic_rate = 60;
+}
+
+} // namespace tav::sprock
