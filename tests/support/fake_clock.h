@@ -1,0 +1,21 @@
+// A test clock: while one of these lives, every engine time reading returns its value.
+#pragma once
+
+#include "velk/clock.h"
+
+namespace test {
+
+class Fake_Clock {
+public:
+	explicit Fake_Clock(velk::Ticks start = 0);
+	~Fake_Clock();
+
+	Fake_Clock(const Fake_Clock &) = delete;
+	Fake_Clock &operator=(const Fake_Clock &) = delete;
+
+	void set(velk::Ticks now);
+	void advance(velk::Ticks ms);
+	velk::Ticks now() const;
+};
+
+} // namespace test

@@ -1,0 +1,32 @@
+// Engine helpers shared by many parts: directions, tile and pixel coordinates, the last mouse
+// position, and (with the games and screens) input pausing, rumble and quitting.
+#pragma once
+
+#include "sprock/geometry.h"
+
+namespace velk {
+
+enum Direction {
+	DIRECTION_NONE = 0,
+	DIRECTION_NORTH = 1, // y - 1
+	DIRECTION_EAST = 2,	 // x + 1
+	DIRECTION_SOUTH = 3, // y + 1
+	DIRECTION_WEST = 4,	 // x - 1
+};
+
+// p moved n tiles in d; none (or any other value) leaves p.
+tav::util::Point<int> add_direction(tav::util::Point<int> p, Direction d, int n);
+// The horizontal part decides when both are non-zero.
+Direction direction_from_offset(tav::util::Point<int> offset);
+
+// Adds delta (tiles) to the sub-tile offset and moves the whole-tile part, truncated toward
+// zero, into the tile; the offset keeps the fraction with its sign.
+void add_tiles(tav::util::Point<int> &tile, tav::util::Point<float> &offset, tav::util::Point<float> &delta);
+// Pixel position to tile (truncated toward zero, per axis) and the fraction left, in tiles.
+void abs_to_tile(tav::util::Point<float> pixel, tav::util::Point<int> &tile, tav::util::Point<float> &offset);
+void tile_to_abs(tav::util::Point<int> tile, tav::util::Point<float> offset, tav::util::Point<float> &pixel);
+
+// The last pointer position seen in a motion event, in virtual-screen pixels; (-1, -1) before any.
+tav::util::Point<int> get_mouse_position();
+
+} // namespace velk

@@ -1,0 +1,49 @@
+// The game clock's millisecond source and the mini-pause bookkeeping.
+#include "velk/clock.h"
+
+#include <SDL.h>
+
+namespace velk {
+
+namespace {
+
+Ticks sdl_ticks()
+{
+	return static_cast<Ticks>(SDL_GetTicks64());
+}
+
+Tick_Source source = sdl_ticks;
+
+} // namespace
+
+void set_tick_source(Tick_Source new_source)
+{
+	source = new_source ? new_source : sdl_ticks;
+}
+
+Ticks real_ticks()
+{
+	return source();
+}
+
+void Mini_Pause_Clock::open_at(Ticks now)
+{
+	open = true;
+	start = now;
+}
+
+void Mini_Pause_Clock::close_at(Ticks now)
+{
+	if (open) {
+		total += now - start;
+	}
+	open = false;
+	next_can_start = now + lockout;
+}
+
+void Mini_Pause_Clock::reset()
+{
+	*this = Mini_Pause_Clock();
+}
+
+} // namespace velk

@@ -1,0 +1,64 @@
+// Engine helpers: directions and tile/pixel coordinates.
+#include "velk/general.h"
+
+#include "sprock/sprock.h"
+
+namespace velk {
+
+using tav::util::Point;
+
+Point<int> add_direction(Point<int> p, Direction d, int n)
+{
+	switch (d) {
+	case DIRECTION_NORTH:
+		return {p.x, p.y - n};
+	case DIRECTION_EAST:
+		return {p.x + n, p.y};
+	case DIRECTION_SOUTH:
+		return {p.x, p.y + n};
+	case DIRECTION_WEST:
+		return {p.x - n, p.y};
+	default:
+		return p;
+	}
+}
+
+Direction direction_from_offset(Point<int> offset)
+{
+	if (offset.x < 0) {
+		return DIRECTION_WEST;
+	}
+	if (offset.x > 0) {
+		return DIRECTION_EAST;
+	}
+	if (offset.y < 0) {
+		return DIRECTION_NORTH;
+	}
+	if (offset.y > 0) {
+		return DIRECTION_SOUTH;
+	}
+	return DIRECTION_NONE;
+}
+
+void add_tiles(Point<int> &tile, Point<float> &offset, Point<float> &delta)
+{
+	Point<float> sum = offset + delta;
+	Point<int> whole(static_cast<int>(sum.x), static_cast<int>(sum.y));
+	tile += whole;
+	offset = sum - Point<float>(whole);
+}
+
+void abs_to_tile(Point<float> pixel, Point<int> &tile, Point<float> &offset)
+{
+	float size = static_cast<float>(tav::sprock::tile_size);
+	tile = Point<int>(static_cast<int>(pixel.x / size), static_cast<int>(pixel.y / size));
+	offset = Point<float>((pixel.x - tile.x * size) / size, (pixel.y - tile.y * size) / size);
+}
+
+void tile_to_abs(Point<int> tile, Point<float> offset, Point<float> &pixel)
+{
+	float size = static_cast<float>(tav::sprock::tile_size);
+	pixel = Point<float>(tile.x * size + offset.x * size, tile.y * size + offset.y * size);
+}
+
+} // namespace velk
