@@ -58,16 +58,15 @@ void Task::move_disowned_front()
 	Game *game = system->get_game();
 	System *new_system = new System(game);
 	Task *new_task = new Task(new_system);
-	new_task->steps.push_back(step);
+	new_task->take_step(step);
 	new_system->get_tasks().push_back(new_task);
 
 	// Directly before this Task's System; at the end when that System has left its Game.
 	std::list<System *> &systems = game->get_systems();
 	systems.insert(std::find(systems.begin(), systems.end(), system), new_system);
 
+	// The old Task may end in this very tick: the step points at its new one from now on.
 	steps.pop_front();
-	// The old Task may end in this very tick: the step must never point at it again.
-	step->task = new_task;
 }
 
 void Task::handle_event(WULX_Event *event)
@@ -123,6 +122,12 @@ void Task::remove_step(Step *step)
 	if (it != steps.end()) {
 		steps.erase(it);
 	}
+}
+
+void Task::take_step(Step *step)
+{
+	steps.push_back(step);
+	step->task = this;
 }
 
 } // namespace velk

@@ -37,6 +37,8 @@ public:
 
 	// Unlinks the first node holding step without deleting it; the caller owns it then.
 	void remove_step(Step *step);
+	// Appends a step made for another Task (or none) and makes this its Task.
+	void take_step(Step *step);
 
 private:
 	// The front step, started if it never was; null when the queue is empty.
