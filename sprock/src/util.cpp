@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "sprock/mt19937ar.h"
+#include "sprock/qva.h"
 #include "sprock/sprock.h"
 
 extern char **environ;
@@ -246,17 +247,25 @@ SDL_RWops *open_from_data_folder(const std::string &name, int *size, bool whole)
 }
 
 // The data source (tav::sprock::qva) is reached only through these three.
-SDL_RWops *open_from_data_source(const std::string &name, int *, bool)
+SDL_RWops *open_from_data_source(const std::string &name, int *size, bool whole)
 {
-	throw FileNotFoundError(name);
+	// As with the data folder, whole without a size pointer opens a stream.
+	SDL_RWops *file = tav::sprock::qva->open(name, size, whole && size);
+	if (!file) {
+		throw FileNotFoundError(name);
+	}
+	return file;
 }
 
 void close_through_data_source(SDL_RWops *file)
 {
-	SDL_RWclose(file);
+	tav::sprock::qva->close(file);
 }
 
-void free_through_data_source(SDL_RWops *) {}
+void free_through_data_source(SDL_RWops *file)
+{
+	tav::sprock::qva->free_data(file);
+}
 
 // One read of exactly size bytes; an empty file fails too.
 std::unique_ptr<unsigned char[]> read_once(SDL_RWops *file, int size, const std::string &what)
