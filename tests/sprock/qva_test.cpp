@@ -468,6 +468,9 @@ TEST_F(QVA_Search, FolderModeReadsTheDataFolder)
 	test_support::write_file("data/a.txt", "alpha");
 	test_support::write_file("data/sub/b c.txt", "beta");
 	test_support::write_file("data/sub/deeper/data", "a file named data");
+	// A folder named data inside the data folder keeps its place in the name.
+	std::filesystem::create_directories("data/sub/data");
+	test_support::write_file("data/sub/data/x", "in a folder named data");
 	test_support::write_file("data/z", "");
 	test_support::write_file("secret", "outside");
 	std::unique_ptr<QVA> qva;
@@ -495,8 +498,8 @@ TEST_F(QVA_Search, FolderModeReadsTheDataFolder)
 	EXPECT_EQ(qva->open("../secret"), nullptr);
 	EXPECT_EQ(qva->open("sub/../../secret"), nullptr);
 	EXPECT_EQ(qva->open(std::filesystem::absolute("secret").string()), nullptr);
-	EXPECT_EQ(qva->get_all_filenames(),
-	          (std::vector<std::string>{"a.txt", "empty", "sub/b c.txt", "sub/deeper/data", "z"}));
+	EXPECT_EQ(qva->get_all_filenames(), (std::vector<std::string>{"a.txt", "empty", "sub/b c.txt",
+	                                                              "sub/data/x", "sub/deeper/data", "z"}));
 }
 
 TEST_F(QVA_Search, UnclosedFolderStreamIsReported)
