@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data_folder.h"
+#include "sprock/a_star.h"
 #include "sprock/error.h"
 #include "sprock/sprock.h"
 #include "sprock/tilemap.h"
@@ -460,4 +461,32 @@ TEST_F(Tilemap_Draw_Layout, clip_leaves_maps_that_fill_the_screen_alone)
 	ASSERT_EQ(q.size(), 1u);
 	EXPECT_EQ(q[0].dest, (Point<float>{-3, -4}));
 	EXPECT_EQ(q[0].size, (Size<int>{12, 12}));
+}
+
+// ---- path finding on a map ----
+
+TEST_F(Tilemap_Grid, path_finding_walks_around_the_solid_cells_of_a_map_file)
+{
+	// 3 x 3, layer 0: a wall across the middle row but for its right cell.
+	Bytes bytes{0x03, 0x00, 0x03, 0x00, 0x01};
+	const char *rows[] = {"...", "##.", "..."};
+	for (const char *row : rows) {
+		for (int x = 0; x < 3; x++) {
+			bytes.push_back(0x00);
+			bytes.push_back(row[x] == '#' ? 0x80 : 0x00);
+		}
+	}
+	Tilemap map(bytes, "wall.map");
+	tav::util::A_Star a_star(&map, {}, {});
+	std::vector<Point<int>> path;
+	for (const auto &node : a_star.find_path({0, 0}, {0, 2})) {
+		path.push_back(node.position);
+	}
+	const std::vector<Point<int>> expected{{1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}};
+	EXPECT_EQ(path, expected);
+
+	map.set_solid(0, {2, 1}, {1, 1}, true);
+	EXPECT_TRUE(a_star.find_path({0, 0}, {0, 2}).empty());
+	// Off the map is free only when asked for.
+	EXPECT_FALSE(a_star.find_path({0, 0}, {0, 2}, true, true, true).empty());
 }

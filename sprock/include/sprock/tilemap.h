@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sprock/a_star.h"
 #include "sprock/geometry.h"
 
 namespace tav::gfx {
@@ -14,7 +15,8 @@ namespace tav::gfx {
 using tav::util::Point;
 using tav::util::Size;
 
-class Tilemap {
+// Path finding reads the solidity grid through tav::util::Solid_Map.
+class Tilemap : public tav::util::Solid_Map {
 public:
 	// A block of sheet tiles that cycles through further blocks of the same size.
 	struct Animation_Data {
@@ -43,17 +45,17 @@ public:
 	Tilemap(const std::vector<unsigned char> &bytes, const std::string &name);
 	// An empty map: every cell empty and free.
 	Tilemap(Size<int> size, int num_layers);
-	~Tilemap() = default;
+	~Tilemap() override = default;
 	Tilemap(const Tilemap &) = delete;
 	Tilemap &operator=(const Tilemap &) = delete;
 
 	int get_num_layers() const { return num_layers; }
 	// Width and height in tiles.
-	Size<int> get_size() const { return {width, height}; }
+	Size<int> get_size() const override { return {width, height}; }
 
 	// The layer is not used by the solidity calls: the map has one solidity grid.
 	// Cells outside the map are solid.
-	bool is_solid(int layer, Point<int> cell) const;
+	bool is_solid(int layer, Point<int> cell) const override;
 	// Sets the cells of the rectangle that lie on the map.
 	void set_solid(int layer, Point<int> cell, Size<int> size, bool solid);
 	// True when a solid cell lies in the rectangle of pixels, clamped to the map.
