@@ -391,6 +391,9 @@ float Track::real_get_volume(int &list_position, const std::vector<Keyframe> &li
 	}
 	const Keyframe &p = list[list_position - 1];
 	const Keyframe &q = list[list_position];
+	if (p.value == q.value) {
+		return p.value; // a level stretch, as the interpolation would give
+	}
 	const float x = static_cast<float>(time - p.time);
 	const float l = static_cast<float>(q.time - p.time);
 	if (l <= 0.0f) {
@@ -473,6 +476,10 @@ float Track::fade_gain(float pos, float len, float f)
 	const float rem = len - pos;
 	float gain = 1.0f;
 	if (!fade_active) {
+		if (rem >= fade_limit) {
+			last_position = pos; // no fade is longer than this: it cannot begin yet
+			return gain;
+		}
 		const float c = fraction(pos * f / samplerate);
 		fade_length = std::min(samplerate * (c + 2.0f) / f, fade_limit);
 		if (fade_length > rem) {
@@ -513,12 +520,20 @@ void Track::generate(float *buffer, int count)
 	                        !offsets[static_cast<size_t>(offset_row)].empty();
 	const float offset_start = has_offset ? offsets[static_cast<size_t>(offset_row)][0] : 0.0f;
 
+	const bool steady = pitch_row < 0 && offset_row < 0;
 	for (int i = 0; i < count; i++) {
-		const Envelope_Point F = real_get_frequency(pitch_row, score.pitch_envelopes, f0, f0, pitch_memory);
-		const Envelope_Point O = real_get_frequency(offset_row, offsets, offset_start, 0.0f, offset_memory);
-		const float f = F.value + O.value;
-		const float pos = F.position == static_cast<float>(note_position) ? O.position : F.position;
-		const float len = F.length == static_cast<float>(note_length) ? O.length : F.length;
+		float f = f0;
+		float pos = static_cast<float>(note_position);
+		float len = static_cast<float>(note_length);
+		if (!steady) {
+			const Envelope_Point F =
+			    real_get_frequency(pitch_row, score.pitch_envelopes, f0, f0, pitch_memory);
+			const Envelope_Point O =
+			    real_get_frequency(offset_row, offsets, offset_start, 0.0f, offset_memory);
+			f = F.value + O.value;
+			pos = F.position == pos ? O.position : F.position;
+			len = F.length == len ? O.length : F.length;
+		}
 		if (f < 0.0f) {
 			throw util::Error("Frequency < 0 in MML! (probably not desired)");
 		}
