@@ -1,0 +1,139 @@
+// A real window with the graphics core started in it, for tests that check pixels.
+#include "gl_window.h"
+
+#include <SDL_opengl.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "sprock/error.h"
+#include "sprock/gfx.h"
+#include "sprock/image.h"
+#include "sprock/sprock.h"
+
+namespace test_support {
+
+namespace {
+
+// Keeps every library loaded now (the OpenGL driver among them) in memory after SDL lets
+// go of it, so a leak report at exit can still name the driver (and lsan.supp match it).
+void pin_loaded_libraries()
+{
+	dl_iterate_phdr(
+		[](dl_phdr_info *info, size_t, void *) {
+			if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+				dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+			}
+			return 0;
+		},
+		nullptr);
+}
+
+} // namespace
+
+std::ostream &operator<<(std::ostream &out, const RGBA &c)
+{
+	return out << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+std::vector<char *> make_argv(std::vector<std::string> &storage)
+{
+	std::vector<char *> argv;
+	for (std::string &s : storage) {
+		argv.push_back(s.data());
+	}
+	argv.push_back(nullptr);
+	return argv;
+}
+
+GL_Window::GL_Window(tav::util::Size<int> window, tav::util::Size<int> virtual_screen,
+	std::vector<std::string> extra_args, std::function<void()> before_start)
+{
+	if (getenv("DISPLAY") == nullptr) {
+		reason = "no DISPLAY: run the GL tests under xvfb-run";
+		return;
+	}
+	tav::sprock::set_default_settings();
+	tav::sprock::window_title = "Ferrowyn test";
+	args = {"ferrowyn_test"};
+	if (window.w > 0 && window.h > 0) {
+		args.insert(args.end(), {"+width", std::to_string(window.w), "+height", std::to_string(window.h)});
+	}
+	args.insert(args.end(), extra_args.begin(), extra_args.end());
+	argv = make_argv(args);
+	tav::sprock::argc = (int)args.size();
+	tav::sprock::argv = argv.data();
+
+	int video;
+	{
+		// SDL's video opens a D-Bus connection that D-Bus never frees.
+		__lsan::ScopedDisabler dbus;
+		video = SDL_InitSubSystem(SDL_INIT_VIDEO);
+	}
+	if (video != 0) {
+		reason = std::string("SDL video: ") + SDL_GetError();
+		return;
+	}
+	tav::gfx::static_start();
+	if (before_start) {
+		before_start();
+	}
+	try {
+		tav::gfx::start(virtual_screen.w, virtual_screen.h, true, -1, -1);
+	}
+	catch (tav::util::Error &e) {
+		tav::gfx::static_end();
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		throw std::runtime_error("graphics start failed: " + e.error_message);
+	}
+	pin_loaded_libraries();
+	started = true;
+}
+
+GL_Window::~GL_Window()
+{
+	if (!started) {
+		return;
+	}
+	tav::gfx::set_target_backbuffer();
+	tav::gfx::end();
+	tav::gfx::static_end();
+	// A full quit also closes the D-Bus connection SDL's video opens (it would leak).
+	SDL_Quit();
+	tav::sprock::argc = 0;
+	tav::sprock::argv = nullptr;
+}
+
+int GL_Window::target_height() const
+{
+	tav::gfx::Image *target = tav::gfx::get_target_image();
+	return target != nullptr ? target->size.h : tav::sprock::real_screen_size.h;
+}
+
+std::vector<unsigned char> GL_Window::read(int x, int y, int w, int h) const
+{
+	using Read_Pixels = void(APIENTRY *)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *);
+	auto read_pixels = reinterpret_cast<Read_Pixels>(SDL_GL_GetProcAddress("glReadPixels"));
+	if (read_pixels == nullptr) {
+		throw std::runtime_error("glReadPixels is missing");
+	}
+	std::vector<unsigned char> bottom_up((size_t)w * h * 4);
+	read_pixels(x, target_height() - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+	std::vector<unsigned char> rows((size_t)w * h * 4);
+	for (int r = 0; r < h; r++) {
+		std::copy_n(bottom_up.begin() + (size_t)(h - 1 - r) * w * 4, (size_t)w * 4, rows.begin() + (size_t)r * w * 4);
+	}
+	return rows;
+}
+
+RGBA GL_Window::pixel(int x, int y) const
+{
+	std::vector<unsigned char> p = read(x, y, 1, 1);
+	return {p[0], p[1], p[2], p[3]};
+}
+
+} // namespace test_support

@@ -1,0 +1,79 @@
+// A real window with the graphics core started in it, for tests that check pixels.
+//
+// Use it from a test suite whose name ends in "_GL" (CTest then labels it "gl" and it runs
+// under Xvfb with Mesa's software OpenGL):
+//
+//     TEST(Image_GL, draws_scaled) {
+//         test_support::GL_Window window({1584, 891}, {144, 81});  // window, virtual screen
+//         GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
+//         tav::gfx::clear({0, 0, 0, 255});
+//         ... draw ...
+//         EXPECT_EQ(window.pixel(5, 5), (test_support::RGBA{255, 0, 0, 255}));
+//     }
+//
+// The constructor resets the settings block, starts SDL video and the graphics core
+// (static_start, start) with "+width"/"+height" so the window has exactly the asked size;
+// the destructor ends both. pixel() and read() read the current render target (the window's
+// back buffer, or an image made the target) with glReadPixels, which the platform's function
+// table leaves out on purpose: the fixture fetches it itself. Coordinates count rows from the
+// top, like every drawing call.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sprock/geometry.h"
+
+namespace test_support {
+
+struct RGBA {
+	int r = 0, g = 0, b = 0, a = 0;
+	bool operator==(const RGBA &o) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const RGBA &c);
+
+class GL_Window {
+public:
+	// A window size of (-1, -1) lets the graphics core choose. extra_args are appended to
+	// the platform's argument list (e.g. "+scale", "2"); before_start runs after the settings
+	// block is reset and before the graphics start (to set error_level, limits, ...).
+	GL_Window(tav::util::Size<int> window, tav::util::Size<int> virtual_screen,
+		std::vector<std::string> extra_args = {}, std::function<void()> before_start = {});
+	~GL_Window();
+	GL_Window(const GL_Window &) = delete;
+	GL_Window &operator=(const GL_Window &) = delete;
+
+	// False when no display was reachable (no DISPLAY, SDL video failed); why() says why.
+	bool ok() const { return started; }
+	const std::string &why() const { return reason; }
+
+	// One pixel of the current target, x from the left and y from the top.
+	RGBA pixel(int x, int y) const;
+	// A rectangle of the current target, rows from the top, 4 bytes R, G, B, A per pixel.
+	std::vector<unsigned char> read(int x, int y, int w, int h) const;
+	// The height of the current target (the window, or the target image).
+	int target_height() const;
+
+private:
+	bool started = false;
+	std::string reason;
+	std::vector<std::string> args;
+	std::vector<char *> argv;
+};
+
+// The platform's argument list made from strings (argv[0] is a program name).
+std::vector<char *> make_argv(std::vector<std::string> &storage);
+
+} // namespace test_support
+
+// Skips the test with the fixture's reason when no window could be opened.
+#define GL_WINDOW_SKIP_IF_NO_DISPLAY(window)                                                                   \
+	do {                                                                                                       \
+		if (!(window).ok()) {                                                                                  \
+			GTEST_SKIP() << (window).why();                                                                    \
+		}                                                                                                      \
+	} while (0)
