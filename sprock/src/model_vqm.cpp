@@ -1,5 +1,6 @@
 // The binary model form vqm: a direct dump of a model's animations and node trees, read and written.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
@@ -49,6 +50,7 @@ private:
 	size_t remaining() const { return size - pos; }
 	uint32_t read_u32();
 	float read_float();
+	void read_floats(float *out, size_t n);
 	std::string read_string();
 	glm::mat4 read_matrix();
 	uint32_t read_count(const char *what, size_t min_bytes_each);
@@ -81,6 +83,25 @@ float Vqm_Reader::read_float()
 	float value;
 	std::memcpy(&value, &bits, sizeof value);
 	return value;
+}
+
+// A run of floats: one bounds check, and a plain copy where the machine is little-endian too.
+void Vqm_Reader::read_floats(float *out, size_t n)
+{
+	if (n > remaining() / 4) {
+		fail("unexpected end of file");
+	}
+	if constexpr (std::endian::native == std::endian::little) {
+		if (n > 0) {
+			std::memcpy(out, data + pos, n * 4);
+		}
+		pos += n * 4;
+	}
+	else {
+		for (size_t i = 0; i < n; i++) {
+			out[i] = read_float();
+		}
+	}
 }
 
 std::string Vqm_Reader::read_string()
@@ -185,13 +206,11 @@ std::unique_ptr<Model::Node> Vqm_Reader::read_binary_frame(int depth)
 	}
 	node->num_vertices = int(vertex_count);
 	node->vertices.resize(size_t(12) * vertex_count);
-	for (size_t k = 0; k < node->vertices.size(); k++) {
-		const float value = read_float();
-		node->vertices[k] = value;
-		const size_t axis = k % 12;
-		if (axis < 3) {
-			node->min[axis] = std::min(node->min[axis], value);
-			node->max[axis] = std::max(node->max[axis], value);
+	read_floats(node->vertices.data(), node->vertices.size());
+	for (size_t k = 0; k < node->vertices.size(); k += 12) {
+		for (size_t axis = 0; axis < 3; axis++) {
+			node->min[axis] = std::min(node->min[axis], node->vertices[k + axis]);
+			node->max[axis] = std::max(node->max[axis], node->vertices[k + axis]);
 		}
 	}
 	node->animated_vertices = node->vertices;
@@ -223,9 +242,7 @@ std::unique_ptr<Model::Node> Vqm_Reader::read_binary_frame(int depth)
 		auto weights = std::make_unique<Model::Weights>();
 		weights->name = read_string();
 		weights->values.resize(vertex_count);
-		for (auto &value : weights->values) {
-			value = read_float();
-		}
+		read_floats(weights->values.data(), vertex_count);
 		weights->offset = read_matrix();
 		node->weights.push_back(std::move(weights));
 	}
