@@ -1,0 +1,204 @@
+// The inventory: adding, removing with unequipping, using, sorting, writing and reading.
+#include <SDL.h>
+
+#include "sprock/audio.h"
+#include "velk/instance.h"
+#include "velk/inventory.h"
+#include "velk_fixture.h"
+
+using namespace velk;
+using velk_test::Engine_Test;
+
+namespace {
+
+class Counting_Sound : public tav::audio::Sound {
+public:
+	explicit Counting_Sound(int *plays) : plays(plays) {}
+	void play(float, bool) override { (*plays)++; }
+	void play(bool) override { (*plays)++; }
+	bool is_done() override { return true; }
+	void stop() override {}
+	int *plays;
+};
+
+enum { POTION = 1, APPLE = 2, POTION_PLUS = 3, SWORD = 1, SHIELD = 1, KEY = 1 };
+
+class Inventory_Test : public Engine_Test {
+protected:
+	void SetUp() override
+	{
+		Engine_Test::SetUp();
+		auto &table = g().objects()->table;
+		table[{OBJECT_ITEM, POTION}] = {"Potion", 10};
+		table[{OBJECT_ITEM, APPLE}] = {"Apple", 5};
+		table[{OBJECT_ITEM, POTION_PLUS}] = {"Potion Plus", 30};
+		table[{OBJECT_WEAPON, SWORD}] = {"Sword", 100};
+		table[{OBJECT_ARMOUR, SHIELD}] = {"Shield", 80};
+		table[{OBJECT_SPECIAL, KEY}] = {"Key", 0};
+		g().instance = std::make_unique<Globals::Instance>(nullptr);
+		g().instance->players.resize(2);
+	}
+
+	Object make(Object_Type type, int id, int quantity)
+	{
+		return g().object_interface->make_object(type, id, quantity);
+	}
+
+	std::vector<std::string> names(const Inventory &inventory)
+	{
+		std::vector<std::string> list;
+		for (const Object &o : inventory.get_all()) {
+			if (o.type != OBJECT_NONE) {
+				list.push_back(o.name);
+			}
+		}
+		return list;
+	}
+
+	Inventory inventory;
+};
+
+} // namespace
+
+TEST_F(Inventory_Test, AddIsAllOrNothingUnder99)
+{
+	EXPECT_EQ(inventory.add(make(OBJECT_ITEM, POTION, 97)), 97);
+	EXPECT_EQ(inventory.add(make(OBJECT_ITEM, POTION, 5)), 2);
+	EXPECT_EQ(inventory.get_all()[0].quantity, 97);
+	EXPECT_EQ(inventory.add(make(OBJECT_ITEM, POTION, 2)), 2);
+	EXPECT_EQ(inventory.get_all()[0].quantity, 99);
+	EXPECT_EQ(inventory.add(make(OBJECT_ITEM, POTION, 1)), 0);
+	EXPECT_EQ(inventory.add(make(OBJECT_ITEM, APPLE, 0)), 0);
+	EXPECT_EQ(inventory.count(OBJECT_ITEM), 1);
+}
+
+TEST_F(Inventory_Test, NoEmptySlotTakesNothing)
+{
+	for (int id = 100; id < 100 + Inventory::num_slots; id++) {
+		ASSERT_EQ(inventory.add(make(OBJECT_ITEM, id, 1)), 1);
+	}
+	EXPECT_EQ(inventory.add(make(OBJECT_ITEM, POTION, 1)), 0);
+	EXPECT_EQ(inventory.find(make(OBJECT_ITEM, POTION, 1)), -1);
+	EXPECT_EQ(inventory.add(make(OBJECT_ITEM, 100, 3)), 3);
+}
+
+TEST_F(Inventory_Test, EmptiedSlotIsReusedAndKeepsItsIdUntilThen)
+{
+	inventory.add(make(OBJECT_ITEM, POTION, 1));
+	inventory.add(make(OBJECT_ITEM, APPLE, 1));
+	int apple = inventory.find(make(OBJECT_ITEM, APPLE, 1));
+	inventory.remove(apple, 1);
+	EXPECT_EQ(inventory.get_all()[apple].type, OBJECT_NONE);
+	EXPECT_EQ(inventory.get_all()[apple].quantity, 0);
+	EXPECT_EQ(inventory.get_all()[apple].id, APPLE);
+	inventory.add(make(OBJECT_ITEM, POTION_PLUS, 4));
+	EXPECT_EQ(names(inventory), (std::vector<std::string>{"Potion", "Potion Plus"}));
+	EXPECT_EQ(inventory.count(OBJECT_NONE), Inventory::num_slots - 2);
+}
+
+TEST_F(Inventory_Test, SortPutsEmptiesLastAndSpecialsAfterTheRest)
+{
+	inventory.add(make(OBJECT_SPECIAL, KEY, 1));
+	inventory.add(make(OBJECT_ITEM, POTION_PLUS, 1));
+	inventory.add(make(OBJECT_WEAPON, SWORD, 1));
+	inventory.add(make(OBJECT_ITEM, POTION, 1));
+	inventory.add(make(OBJECT_ITEM, APPLE, 1));
+	EXPECT_EQ(names(inventory), (std::vector<std::string>{"Apple", "Potion", "Potion Plus", "Sword", "Key"}));
+	for (int i = 5; i < Inventory::num_slots; i++) {
+		EXPECT_EQ(inventory.get_all()[i].type, OBJECT_NONE);
+	}
+}
+
+TEST_F(Inventory_Test, SortUsesTheTranslatedNames)
+{
+	g().language = "French";
+	g().set_translations("1:Pomme\n2:Zeste\n3:Abricot\n", "1:Apple\n2:Potion\n3:Potion Plus\n");
+	inventory.add(make(OBJECT_ITEM, APPLE, 1));
+	inventory.add(make(OBJECT_ITEM, POTION, 1));
+	inventory.add(make(OBJECT_ITEM, POTION_PLUS, 1));
+	EXPECT_EQ(names(inventory), (std::vector<std::string>{"Potion Plus", "Apple", "Potion"}));
+}
+
+TEST_F(Inventory_Test, RemovingTheLastSharedWeaponUnequipsLastMemberFirst)
+{
+	auto &party = g().instance->players;
+	party[0].weapon = Weapon_Stats(SWORD);
+	party[1].weapon = Weapon_Stats(SWORD);
+	inventory.add(make(OBJECT_WEAPON, SWORD, 2));
+
+	inventory.remove(0, 1);
+	EXPECT_EQ(party[0].weapon.id, SWORD);
+	EXPECT_EQ(party[1].weapon.id, 0);
+
+	inventory.remove(0, 1);
+	EXPECT_EQ(party[0].weapon.id, 0);
+	EXPECT_EQ(inventory.get_all()[0].type, OBJECT_NONE);
+}
+
+TEST_F(Inventory_Test, RemovingOneOfTwoArmoursUnequipsOnlyTheLastHolder)
+{
+	auto &party = g().instance->players;
+	party[0].armour = Armour_Stats(SHIELD);
+	party[1].armour = Armour_Stats(SHIELD);
+	inventory.add(make(OBJECT_ARMOUR, SHIELD, 2));
+	inventory.remove(0, 1);
+	EXPECT_EQ(party[0].armour.id, SHIELD);
+	EXPECT_EQ(party[1].armour.id, 0);
+	EXPECT_EQ(inventory.get_all()[0].quantity, 1);
+}
+
+TEST_F(Inventory_Test, UsePlaysTheSoundAndTakesOneWhateverTheResult)
+{
+	int plays = 0;
+	g().item_sounds.resize(POTION + 1);
+	g().item_sounds[POTION] = std::make_unique<Counting_Sound>(&plays);
+	inventory.add(make(OBJECT_ITEM, POTION, 2));
+	inventory.add(make(OBJECT_ITEM, APPLE, 1)); // no sound for this id
+	inventory.add(make(OBJECT_WEAPON, SWORD, 1));
+	Base_Stats target;
+
+	int potion = inventory.find(make(OBJECT_ITEM, POTION, 1));
+	g().objects()->use_result = false;
+	EXPECT_FALSE(inventory.use(potion, &target));
+	EXPECT_EQ(plays, 1);
+	EXPECT_EQ(inventory.get_all()[potion].quantity, 1);
+
+	g().objects()->use_result = true;
+	EXPECT_TRUE(inventory.use(inventory.find(make(OBJECT_ITEM, APPLE, 1)), &target));
+	EXPECT_EQ(plays, 1);
+
+	int sword = inventory.find(make(OBJECT_WEAPON, SWORD, 1));
+	EXPECT_FALSE(inventory.use(sword, &target));
+	EXPECT_EQ(inventory.get_all()[sword].quantity, 1);
+	EXPECT_EQ(g().objects()->used_ids, (std::vector<int>{POTION, APPLE}));
+}
+
+TEST_F(Inventory_Test, BadIndexesAreRefused)
+{
+	inventory.add(make(OBJECT_ITEM, POTION, 1));
+	Base_Stats target;
+	for (int index : {-1, 50, 1000}) {
+		EXPECT_FALSE(inventory.use(index, &target));
+		inventory.remove(index, 1);
+	}
+	inventory.remove(inventory.find(make(OBJECT_ITEM, APPLE, 1)), 1); // find gives -1
+	EXPECT_EQ(inventory.get_all()[0].quantity, 1);
+}
+
+TEST_F(Inventory_Test, FreshInventoryWritesFiftyEmptySlots)
+{
+	std::string one = "{ \"type\": 0, \"id\": 0, \"quantity\": 0 }";
+	std::string expected = one;
+	for (int i = 1; i < Inventory::num_slots; i++) {
+		expected += "," + one;
+	}
+	EXPECT_EQ(Inventory().save(), expected);
+}
+
+TEST_F(Inventory_Test, DefaultDescriptionIsText12)
+{
+	g().set_translations("12:Nothing special.\n", "12:Nothing special.\n");
+	EXPECT_EQ(Object().description, "Nothing special.");
+	g().translation.reset();
+	EXPECT_EQ(Object().description, "");
+}
