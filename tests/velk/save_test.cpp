@@ -1,10 +1,12 @@
 // Save files: the container, corrupt files, writes that fail or crash, play time, helpers.
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "sprock/error.h"
 #include "temp_dir.h"
@@ -144,6 +146,54 @@ TEST_F(Save_File_Test, FilesThatCannotBeSavesAreRejected)
 	test_support::write_file(huge, le32(100));
 	std::filesystem::resize_file(huge, 200ull * 1024 * 1024);
 	EXPECT_NE(load_error(huge).find("Bad size in savegame!"), std::string::npos);
+}
+
+namespace {
+
+// The process's address space now, from /proc/self/status (VmSize, in kB).
+rlim_t address_space_in_use()
+{
+	std::ifstream status("/proc/self/status");
+	std::string word;
+	while (status >> word) {
+		if (word == "VmSize:") {
+			rlim_t kb = 0;
+			status >> kb;
+			return kb * 1024;
+		}
+	}
+	return 0;
+}
+
+// Leaves the process only this much more address space than it uses now.
+void limit_address_space(rlim_t spare)
+{
+	rlim_t limit = address_space_in_use() + spare;
+	struct rlimit rl = {limit, limit};
+	setrlimit(RLIMIT_AS, &rl);
+}
+
+} // namespace
+
+// Lengths and sizes from the file decide no allocation: with only 64 MiB of address space to
+// spare, every hostile file still gives its error instead of running out of memory.
+TEST_F(Save_File_Test, HostileSizesLoadWithLittleMemory)
+{
+	const std::string stream = zlib_compress(small_text);
+	const std::string big_length = folder / "big_length.dat";
+	test_support::write_file(big_length, le32(0xffffffffu) + stream);
+	const std::string huge_file = folder / "huge.dat";
+	test_support::write_file(huge_file, le32(100));
+	std::filesystem::resize_file(huge_file, 3ull * 1024 * 1024 * 1024);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+	    {
+		    limit_address_space(64 * 1024 * 1024);
+		    bool clean = load_error(big_length).find("Bad size in savegame!") != std::string::npos &&
+		                 load_error(huge_file).find("Bad size in savegame!") != std::string::npos;
+		    _exit(clean ? 0 : 1);
+	    },
+	    ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Save_File_Test, TextThatDoesNotParseLeavesTheOldFile)
