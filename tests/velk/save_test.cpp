@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data_folder.h"
+#include "gl_window.h"
 #include "sprock/error.h"
+#include "sprock/image.h"
 #include "temp_dir.h"
 #include "velk/instance.h"
 #include "velk/save.h"
@@ -420,4 +423,37 @@ TEST_F(Save_File_Test, SpritesWithUnsafeNamesAreNotLoaded)
 		SDL_RWclose(rw);
 		EXPECT_THROW(json_to_sprite(json.get_root()->find("\"s\"")), tav::util::LoadError) << sprite;
 	}
+}
+
+TEST(Save_Helpers, ImagesWithoutOrWithUnsafeFileNames)
+{
+	EXPECT_EQ(json_to_image(nullptr), nullptr);
+	EXPECT_EQ(image_to_string(nullptr), "null");
+	std::string text =
+	    "{\"none\": {},\"up\": { \"filename\": \"../secret.tga\" },\"abs\": { \"filename\": \"/x.tga\" }}";
+	SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+	tav::util::JSON json(rw);
+	SDL_RWclose(rw);
+	EXPECT_EQ(json_to_image(json.get_root()->find("\"none\"")), nullptr);
+	EXPECT_THROW(json_to_image(json.get_root()->find("\"up\"")), tav::util::LoadError);
+	EXPECT_THROW(json_to_image(json.get_root()->find("\"abs\"")), tav::util::LoadError);
+}
+
+TEST(Save_Image_GL, ImageNameWritesAndReadsBack)
+{
+	test_support::GL_Window window({576, 324}, {144, 81});
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
+	test_support::Data_Folder data;
+	const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+	std::vector<unsigned char> tga = tav::gfx::Image_Base::encode_tga(pixels, {2, 2}, false);
+	data.write("gfx/images/mark.tga", std::string(tga.begin(), tga.end()));
+
+	std::string text = "{\"i\": { \"filename\": \"gfx/images/mark.tga\" }}";
+	SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+	tav::util::JSON json(rw);
+	SDL_RWclose(rw);
+	std::unique_ptr<tav::gfx::Image> image(json_to_image(json.get_root()->find("\"i\"")));
+	ASSERT_NE(image, nullptr);
+	EXPECT_EQ(image->size, (tav::util::Size<int>{2, 2}));
+	EXPECT_EQ(image_to_string(image.get()), "{ \"filename\": \"gfx/images/mark.tga\" }");
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sprock/error.h"
+#include "sprock/image.h"
 #include "sprock/util.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -458,6 +459,14 @@ std::string sprite_to_string(tav::gfx::Sprite *sprite)
 	       sanitise_save_string(d.animation) + "\" }";
 }
 
+std::string image_to_string(tav::gfx::Image *image)
+{
+	if (!image) {
+		return "null";
+	}
+	return "{ \"filename\": \"" + sanitise_save_string(image->filename) + "\" }";
+}
+
 // ---- readers ----
 
 int json_to_integer(JSON::Node *node)
@@ -522,6 +531,19 @@ tav::gfx::Sprite *json_to_sprite(JSON::Node *node)
 		throw tav::util::LoadError("Bad sprite in savegame!");
 	}
 	return sprite_io().load(d);
+}
+
+tav::gfx::Image *json_to_image(JSON::Node *node)
+{
+	JSON::Node *filename = node ? node->find("\"filename\"") : nullptr;
+	if (!filename) {
+		return nullptr;
+	}
+	std::string name = tav::util::trim_quotes(filename->value);
+	if (!is_safe_data_path(name)) {
+		throw tav::util::LoadError("Bad image in savegame!");
+	}
+	return new tav::gfx::Image(name, true, false);
 }
 
 // ---- sprites ----

@@ -16,8 +16,9 @@
 #include "velk/general.h"
 
 namespace tav::gfx {
+class Image;
 class Sprite;
-}
+} // namespace tav::gfx
 
 namespace velk {
 
@@ -71,6 +72,8 @@ std::string float_size_to_string(tav::util::Size<float> s);
 std::string direction_to_string(Direction direction);
 std::string bool_to_string(bool value);
 std::string sprite_to_string(tav::gfx::Sprite *sprite);
+// "{ \"filename\": \"...\" }" with the image's file name; "null" for none.
+std::string image_to_string(tav::gfx::Image *image);
 
 // ---- readers (a null node reads as 0, false or empty) ----
 // strtol base 10, held within the range of int.
@@ -84,6 +87,9 @@ tav::util::Size<float> json_to_float_size(tav::util::JSON::Node *node);
 // A new sprite (caller owns) from its description; null for a null node. Throws
 // tav::util::LoadError for file or animation names that are not plain data names.
 tav::gfx::Sprite *json_to_sprite(tav::util::JSON::Node *node);
+// A new image (caller owns) of the file named by "filename", taken as given; null without
+// "filename". Throws tav::util::LoadError for a name that is not a plain data name.
+tav::gfx::Image *json_to_image(tav::util::JSON::Node *node);
 
 // ---- sprites ----
 
