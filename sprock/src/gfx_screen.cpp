@@ -8,6 +8,7 @@
 #include "sprock/gl.h"
 #include "sprock/shader.h"
 #include "sprock/sprock.h"
+#include "wulx3/event.h"
 
 namespace tav::gfx {
 
@@ -188,6 +189,14 @@ bool internal::scale_mouse_position(float &x, float &y, bool &normalised)
 	y = (y - (float)tav::sprock::screen_offset.y) / tav::sprock::scale;
 	return x < 0.0f || x >= (float)tav::sprock::screen_size.w || y < 0.0f ||
 		y >= (float)tav::sprock::screen_size.h;
+}
+
+bool internal::scale_mouse_event(WULX_Event *event)
+{
+	if (event->type != WULX_MOUSE_DOWN && event->type != WULX_MOUSE_UP && event->type != WULX_MOUSE_AXIS) {
+		return false;
+	}
+	return scale_mouse_position(event->mouse.x, event->mouse.y, event->mouse.normalised);
 }
 
 } // namespace tav::gfx

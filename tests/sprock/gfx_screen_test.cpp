@@ -7,6 +7,7 @@
 #include "sprock/gfx.h"
 #include "sprock/gl.h"
 #include "sprock/sprock.h"
+#include "wulx3/event.h"
 
 using namespace tav::gfx;
 using tav::util::Point;
@@ -136,6 +137,20 @@ TEST(Screen_Layout, pointer_positions_map_onto_the_virtual_screen)
 	y = 500;
 	EXPECT_TRUE(internal::scale_mouse_position(x, y, normalised));
 	EXPECT_LT(x, 0);
+
+	WULX_Event touch;
+	touch.type = WULX_MOUSE_DOWN;
+	touch.mouse.x = 0.5f;
+	touch.mouse.y = 0.5f;
+	touch.mouse.normalised = true;
+	EXPECT_FALSE(internal::scale_mouse_event(&touch));
+	EXPECT_FALSE(touch.mouse.normalised);
+	EXPECT_NEAR(touch.mouse.x, (1280 - 319) / (1081.0f / 81), 1e-3);
+	WULX_Event key;
+	key.type = WULX_KEY_DOWN;
+	key.mouse.x = -5;
+	EXPECT_FALSE(internal::scale_mouse_event(&key));
+	EXPECT_FLOAT_EQ(key.mouse.x, -5);
 }
 
 TEST(Display_Queries, comfortable_scale_fits_seven_eighths_of_the_desktop)

@@ -11,6 +11,7 @@
 #include "sprock/geometry.h"
 
 typedef struct _XDisplay Display;
+class WULX_Event;
 
 namespace tav::gfx {
 
@@ -136,6 +137,10 @@ Screen_Layout layout_screen(const Screen_Request &request);
 // Maps a window position (or a normalised touch position) onto the virtual screen with the
 // current scale and offset; true when it lies outside the virtual screen.
 bool scale_mouse_position(float &x, float &y, bool &normalised);
+
+// The same for a mouse down, up or motion event (touches included); false for any other
+// event. True means the point lies outside the virtual screen.
+bool scale_mouse_event(WULX_Event *event);
 
 } // namespace internal
 
