@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_clock.h"
+#include "recording_globals.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/inventory.h"
@@ -57,7 +58,7 @@ public:
 	std::map<std::string, int> costs;
 };
 
-class Test_Globals : public Globals {
+class Test_Globals : public test::Recording_Globals {
 public:
 	Test_Globals();
 	Test_Object_Interface *objects();

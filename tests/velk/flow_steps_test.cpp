@@ -239,3 +239,70 @@ TEST(Flow_Steps, branch_deleted_before_it_runs_deletes_the_steps_it_holds)
 	}
 	EXPECT_EQ(f.log, (Call_Log{"a0 deleted", "b0 deleted", "b1 deleted"}));
 }
+
+// ---- steps on the game clock and the battle's end ----
+
+#include "fake_clock.h"
+#include "fake_loop_services.h"
+#include "recording_globals.h"
+#include "velk/battle_end_step.h"
+#include "velk/delay_step.h"
+
+TEST(Flow_Steps, delay_ends_at_the_first_tick_its_time_has_passed_and_waits_out_a_mini_pause)
+{
+	struct Case {
+		int delay;
+		bool paused_200ms;
+		velk::Ticks ends_at; // game clock of the tick that sets the int
+	};
+	const Case cases[] = {{500, false, 512}, {0, false, 0}, {500, true, 512 + 208}, {17, false, 32}};
+	for (const Case &c : cases) {
+		test::Fake_Clock clock(0);
+		test::Globals_Scope g;
+		g->start_new_game();
+		velk::Game game;
+		int reached = 0;
+		add_script(&game, [&](velk::Task *t) {
+			return std::vector<velk::Step *>{new velk::Delay_Step(c.delay, t), new velk::Set_Integer_Step(&reached, 1, t)};
+		});
+		velk::Ticks finished = -1;
+		for (velk::Ticks now = 0; now < 2000 && finished < 0; now += 16) {
+			clock.set(now);
+			if (c.paused_200ms && now == 96) {
+				g->mini_pause();
+			}
+			if (c.paused_200ms && now == 304) {
+				g->answer_question(false);
+			}
+			if (!g->is_mini_paused()) {
+				game.run();
+			}
+			if (reached == 1) {
+				finished = now;
+			}
+		}
+		// The Delay_Step ends in one tick, the Set_Integer_Step in the next one.
+		EXPECT_EQ(finished - 16, c.ends_at) << "delay " << c.delay << (c.paused_200ms ? " with a pause" : "");
+	}
+}
+
+TEST(Flow_Steps, battle_end_step_counts_every_signal_and_tells_the_battle_in_its_slot)
+{
+	Call_Log log;
+	test::Globals_Scope g;
+	auto *battle = new test::Probe_Battle_Game("battle", log);
+	g->battle_game = battle;
+	Probe_Step message(nullptr, "message", log);
+	velk::Battle_End_Step end(nullptr);
+	message.add_monitor(&end);
+	message.add_monitor(&end);
+	message.send_done_signal();
+	EXPECT_EQ(end.get_count(), 2);
+	EXPECT_EQ(battle->get_end_signals(), 2);
+	EXPECT_TRUE(end.run());
+
+	g->battle_game = nullptr; // the battle left its slot (transition out)
+	message.send_done_signal();
+	EXPECT_EQ(end.get_count(), 4);
+	delete battle;
+}

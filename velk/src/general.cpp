@@ -2,6 +2,10 @@
 #include "velk/general.h"
 
 #include "sprock/sprock.h"
+#include "velk/area_game.h"
+#include "velk/battle_game.h"
+#include "velk/globals.h"
+#include "velk/omnipresent.h"
 
 namespace velk {
 
@@ -59,6 +63,34 @@ void tile_to_abs(Point<int> tile, Point<float> offset, Point<float> &pixel)
 {
 	float size = static_cast<float>(tav::sprock::tile_size);
 	pixel = Point<float>(tile.x * size + offset.x * size, tile.y * size + offset.y * size);
+}
+
+namespace {
+
+// Empties the slot before the game goes, so nothing its destructor calls still finds it there.
+template<typename G>
+void end_game(G *&slot)
+{
+	G *game = slot;
+	slot = nullptr;
+	delete game;
+}
+
+} // namespace
+
+void quit_all()
+{
+	if (!globals) {
+		return;
+	}
+	end_game(globals->battle_game);
+	end_game(globals->menu_game);
+	end_game(globals->shop_game);
+	end_game(globals->area_game);
+	internal::exit_all_screens();
+	if (globals->omnipresent_game) {
+		globals->omnipresent_game->end_fade();
+	}
 }
 
 } // namespace velk

@@ -1,0 +1,475 @@
+// The main loop's tick rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "velk/main_loop.h"
+
+namespace {
+
+struct Tick_Case {
+	velk::Ticks elapsed;
+	std::int64_t iterations;
+	std::int64_t ticks_run;
+	float display_rate;
+	velk::Tick_Plan expected;
+};
+
+} // namespace
+
+TEST(Tick_Rule, ticks_due_and_frame_skip_follow_the_average_since_the_loop_began)
+{
+	const Tick_Case cases[] = {
+		{0, 0, 0, 60, {1, false}},		 // first iteration: one tick, drawn
+		{-5, 10, 10, 60, {1, false}},	 // a clock that went back counts as no time
+		{1, 1, 1, 60, {0, false}},		 // 1000 ticks/s so far: none due
+		{1000, 60, 59, 60, {1, false}},	 // 59 is not above 59: one more
+		{1000, 60, 60, 60, {0, false}},	 // on rate
+		{2000, 120, 119, 60, {0, false}}, // 59.5 > 59: none this iteration
+		{2000, 120, 60, 60, {30, false}}, // an average of 30: 30 at once
+		{1000, 50, 59, 60, {1, true}},	 // 50 iterations/s below 60 - 2: skip the frame
+		{1000, 58, 59, 60, {1, false}},	 // exactly 60 - 2 is not slow
+		{1000, 100, 59, 144, {1, true}},	 // a faster display asks for more iterations
+		{10000, 600, 0, 60, {60, false}}, // after a stall: up to the whole logic rate
+		{1000, 60, 30, 60, {30, false}},
+		{1500, 90, 80, 60, {6, false}},	 // 53.33 ticks/s: 6.67 truncated toward zero
+	};
+	for (const Tick_Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "elapsed " << c.elapsed << " iterations " << c.iterations << " ticks "
+										<< c.ticks_run << " display " << c.display_rate);
+		velk::Tick_Plan plan = velk::plan_ticks(c.elapsed, c.iterations, c.ticks_run, c.display_rate, 60);
+		EXPECT_EQ(plan.due, c.expected.due);
+		EXPECT_EQ(plan.slow, c.expected.slow);
+	}
+}
+
+TEST(Tick_Rule, a_steady_loop_settles_at_the_logic_rate)
+{
+	// A loop iterating every 5 ms for ten seconds runs within a tick of 60 per second.
+	std::int64_t ticks = 0;
+	std::int64_t iterations = 0;
+	for (velk::Ticks now = 0; now <= 10000; now += 5) {
+		ticks += velk::plan_ticks(now, iterations, ticks, 60, 60).due;
+		iterations++;
+	}
+	EXPECT_GE(ticks, 590);
+	EXPECT_LE(ticks, 601);
+}
+
+// ---- the loop on a scripted platform ----
+
+#include "fake_clock.h"
+#include "fake_loop_services.h"
+#include "recording_globals.h"
+#include "sprock/sprock.h"
+#include "velk/general.h"
+#include "velk/omnipresent.h"
+
+using test::Call_Log;
+using test::Probe_Area_Game;
+using test::Probe_Battle_Game;
+using test::Probe_Game;
+using test::Probe_Step;
+
+namespace {
+
+struct Loop_Fixture {
+	Call_Log log;
+	test::Fake_Clock clock{1000};
+	test::Globals_Scope g;
+	test::Fake_Loop_Services services{log};
+	velk::Main_Loop loop{services};
+
+	Loop_Fixture()
+	{
+		tav::sprock::set_default_settings();
+		tav::sprock::screen_size = {144, 81};
+		tav::sprock::real_screen_size = {576, 324};
+		tav::sprock::scale = 4;
+		tav::sprock::tile_size = 12;
+		services.screens = 1; // the title screen
+		loop.begin();
+		log.clear();
+	}
+
+	// One iteration ms after the last.
+	bool step(velk::Ticks ms = 16)
+	{
+		clock.advance(ms);
+		return loop.iterate();
+	}
+
+	// The next iteration that runs a logic tick (the rule holds the average, so not every one does).
+	bool next_tick()
+	{
+		do {
+			clock.advance(1);
+		} while (velk::plan_ticks(clock.now() - 1000, loop.get_iterations(), loop.get_ticks_run(), 60, 60).due == 0);
+		return loop.iterate();
+	}
+
+	Probe_Area_Game *add_area()
+	{
+		auto *area = new Probe_Area_Game("area", log);
+		g->area_game = area;
+		return area;
+	}
+};
+
+} // namespace
+
+TEST(Main_Loop, first_iteration_runs_one_tick_and_draws_a_frame_in_the_engine_order)
+{
+	Loop_Fixture f;
+	f.add_area();
+	Probe_Step fore_hook(nullptr, "fore_hook", f.log);
+	Probe_Step last_hook(nullptr, "last_hook", f.log);
+	f.g->omnipresent_game->hook_draw_fore(&fore_hook);
+	f.g->omnipresent_game->hook_draw_last(&last_hook);
+	f.g->use_onscreen_controller = true;
+	f.g->walkable = true;
+
+	ASSERT_TRUE(f.loop.iterate()); // less than a millisecond after the start
+	EXPECT_EQ(f.log, (Call_Log{"area run", "clear", "area draw", "area draw_fore", "screens", "fore_hook draw_fore",
+						 "last_hook draw_fore", "notifications", "controller", "present"}));
+	EXPECT_EQ(f.loop.get_ticks_run(), 1);
+
+	f.log.clear();
+	f.loop.draw_frame(); // hooks are for one frame only
+	EXPECT_EQ(f.log,
+		(Call_Log{"clear", "area draw", "area draw_fore", "screens", "notifications", "controller", "present"}));
+}
+
+TEST(Main_Loop, exactly_one_slot_runs_in_the_order_battle_menu_shop_area)
+{
+	struct Case {
+		bool battle, menu, shop, area;
+		std::string runs;
+	};
+	const Case cases[] = {
+		{true, true, true, true, "battle"},
+		{false, true, true, true, "menu"},
+		{false, false, true, true, "shop"},
+		{false, false, false, true, "area"},
+	};
+	for (const Case &c : cases) {
+		Loop_Fixture f;
+		if (c.battle) f.g->battle_game = new Probe_Battle_Game("battle", f.log);
+		if (c.menu) f.g->menu_game = new Probe_Game("menu", f.log);
+		if (c.shop) f.g->shop_game = new Probe_Game("shop", f.log);
+		if (c.area) f.g->area_game = new Probe_Area_Game("area", f.log);
+		velk::Game *expected_top = c.battle ? static_cast<velk::Game *>(f.g->battle_game)
+								   : c.menu	  ? f.g->menu_game
+								   : c.shop	  ? f.g->shop_game
+											  : static_cast<velk::Game *>(f.g->area_game);
+		EXPECT_EQ(velk::get_top_game(), expected_top);
+		f.loop.iterate();
+		EXPECT_EQ(f.log.at(0), c.runs + " run");
+		EXPECT_EQ(f.log.at(2), c.runs + " draw") << "the top game draws";
+	}
+}
+
+TEST(Main_Loop, game_that_ends_is_deleted_in_the_same_tick_and_a_battle_ending_ends_the_fade)
+{
+	Loop_Fixture f;
+	f.add_area();
+	auto *battle = new Probe_Battle_Game("battle", f.log);
+	battle->keep_running = false;
+	f.g->battle_game = battle;
+	f.g->omnipresent_game->start_fade({0, 0, 0, 255}, 0, 100);
+	f.services.update_result = false; // no frame, to keep the log short
+	f.loop.iterate();
+	EXPECT_EQ(f.log, (Call_Log{"battle run", "battle deleted"}));
+	EXPECT_EQ(f.g->battle_game, nullptr);
+	EXPECT_FALSE(f.g->omnipresent_game->is_fading());
+	f.log.clear();
+	f.next_tick();
+	EXPECT_EQ(f.log, (Call_Log{"area run"})); // the area game takes over in the next tick
+}
+
+TEST(Main_Loop, game_that_left_its_slot_while_running_is_not_deleted_by_the_loop)
+{
+	Loop_Fixture f;
+	struct Leaving_Battle : Probe_Battle_Game {
+		using Probe_Battle_Game::Probe_Game_Of;
+		bool run() override
+		{
+			velk::globals->battle_game = nullptr; // a step in another game owns it now
+			return false;
+		}
+	};
+	auto *battle = new Leaving_Battle("battle", f.log);
+	f.g->battle_game = battle;
+	f.services.update_result = false;
+	f.loop.iterate();
+	EXPECT_TRUE(f.log.empty());
+	delete battle;
+}
+
+TEST(Main_Loop, mini_pause_stops_the_games_and_sdl_events_but_not_ticks_screens_or_pushed_events)
+{
+	Loop_Fixture f;
+	Probe_Area_Game *area = f.add_area();
+	f.g->start_new_game();
+	f.g->mini_pause();
+	ASSERT_TRUE(f.g->is_mini_paused());
+	ASSERT_EQ(f.g->questions.size(), 1u);
+	velk::Ticks frozen = velk::Globals::get_ticks();
+	f.g->omnipresent_game->set_quit_game(true);
+
+	f.services.queue_key(SDLK_x);
+	f.services.queue_quit(); // the window closes: not while the question is open
+	WULX_Event pushed;
+	pushed.type = WULX_KEY_DOWN;
+	pushed.keyboard.code = SDLK_y;
+	f.services.push(pushed);
+	f.log.clear();
+	for (int i = 0; i < 10; i++) {
+		f.step();
+	}
+	EXPECT_EQ(area->runs, 0);
+	EXPECT_EQ(f.services.animation_ticks, 0);
+	EXPECT_GT(f.services.timer_events, 0);
+	EXPECT_EQ(f.services.updates, f.services.timer_events);
+	EXPECT_EQ(f.services.delivered.size(), 1u); // the key went to the screens; the quit went nowhere
+	EXPECT_EQ(area->event_types.front(), WULX_KEY_DOWN); // the pushed key, not the SDL one
+	EXPECT_EQ(std::count(area->event_types.begin(), area->event_types.end(), WULX_KEY_DOWN), 1);
+	EXPECT_EQ(std::count(area->event_types.begin(), area->event_types.end(), WULX_TICK), f.services.timer_events);
+	EXPECT_EQ(velk::Globals::get_ticks(), frozen);
+	EXPECT_EQ(f.g->area_game, area);
+
+	f.g->answer_question(false);
+	EXPECT_FALSE(f.g->is_mini_paused());
+	f.log.clear();
+	f.next_tick(); // the deferred quit waited for the mini-pause to end: the area runs its tick first
+	EXPECT_EQ(f.log, (Call_Log{"area run", "area deleted"}));
+	EXPECT_EQ(f.g->area_game, nullptr);
+}
+
+TEST(Main_Loop, end_test_brings_back_the_title_or_ends_the_loop)
+{
+	struct Case {
+		int screens;
+		bool area, menu, quit_requested, title_available;
+		bool keeps_running;
+		int title_requests;
+	};
+	const Case cases[] = {
+		{1, false, false, false, true, true, 0}, // a screen is up
+		{0, true, false, false, true, true, 0},	 // area play
+		{0, false, false, false, true, true, 1}, // nothing left: the title comes back
+		{0, false, true, false, true, true, 1},	 // the menu game does not count
+		{0, false, false, true, true, false, 0}, // quitting
+		{0, false, false, false, false, false, 1}, // no title screen to show
+	};
+	for (const Case &c : cases) {
+		Loop_Fixture f;
+		f.services.screens = c.screens;
+		if (c.area) f.add_area();
+		if (c.menu) f.g->menu_game = new Probe_Game("menu", f.log);
+		f.g->quit_requested = c.quit_requested;
+		f.g->title_available = c.title_available;
+		f.g->title_requests = 0;
+		EXPECT_EQ(f.step(), c.keeps_running) << "screens " << c.screens << " area " << c.area;
+		EXPECT_EQ(f.g->title_requests, c.title_requests);
+	}
+}
+
+TEST(Main_Loop, window_close_without_play_ends_the_loop_at_once)
+{
+	Loop_Fixture f;
+	f.services.queue_quit();
+	f.services.queue_key(SDLK_x); // never taken
+	EXPECT_FALSE(f.step());
+	ASSERT_EQ(f.services.delivered.size(), 1u);
+	EXPECT_EQ(f.services.delivered[0].type, SDL_QUIT);
+	EXPECT_EQ(f.services.sdl_events.size(), 1u);
+	EXPECT_EQ(f.loop.get_frames_drawn(), 0);
+}
+
+TEST(Main_Loop, window_close_during_play_quits_the_games_and_ends_once_the_screens_are_gone)
+{
+	Loop_Fixture f;
+	f.add_area();
+	f.g->battle_game = new Probe_Battle_Game("battle", f.log);
+	f.services.queue_quit();
+	EXPECT_TRUE(f.step());
+	EXPECT_EQ(f.g->area_game, nullptr);
+	EXPECT_EQ(f.g->battle_game, nullptr);
+	EXPECT_TRUE(f.g->quit_requested);
+	EXPECT_TRUE(f.services.delivered.empty()); // the platform never saw that SDL_QUIT
+	EXPECT_TRUE(f.step());						// the title screen is still closing
+	f.services.screens = 0;
+	EXPECT_FALSE(f.step());
+}
+
+TEST(Main_Loop, size_change_reaches_the_top_game_once_with_the_next_event)
+{
+	Loop_Fixture f;
+	f.add_area();
+	f.services.update_result = false;
+	tav::sprock::screen_size = {160, 90};
+	f.step(0);
+	EXPECT_EQ(f.log, (Call_Log{"area resize 160x90", "area run"})); // the tick's timer event carried it
+	f.log.clear();
+	f.next_tick();
+	EXPECT_EQ(f.log, (Call_Log{"area run"}));
+}
+
+TEST(Main_Loop, mouse_motion_sets_the_mouse_position)
+{
+	Loop_Fixture f;
+	EXPECT_EQ(velk::get_mouse_position(), (tav::util::Point<int>{-1, -1}));
+	WULX_Event motion;
+	motion.type = WULX_MOUSE_AXIS;
+	motion.mouse.x = 37.8f;
+	motion.mouse.y = 20.2f;
+	f.services.push(motion);
+	f.step();
+	EXPECT_EQ(velk::get_mouse_position(), (tav::util::Point<int>{37, 20}));
+}
+
+TEST(Main_Loop, controller_drops_mouse_events_and_takes_touches_but_not_the_corner)
+{
+	Loop_Fixture f;
+	f.g->use_onscreen_controller = true;
+	f.g->walkable = true;
+	SDL_Event motion{};
+	motion.type = SDL_MOUSEMOTION;
+	SDL_Event touch{};
+	touch.type = SDL_FINGERDOWN;
+	touch.tfinger.x = 0.5f;
+	touch.tfinger.y = 0.5f;
+	SDL_Event corner = touch;
+	corner.tfinger.x = 0.01f; // (1.44, 0.81) in view pixels
+	corner.tfinger.y = 0.01f;
+	f.services.queue(motion);
+	f.services.queue(touch);
+	f.services.queue(corner);
+	f.services.queue_key(SDLK_x);
+	f.step();
+	ASSERT_EQ(f.services.delivered.size(), 2u);
+	EXPECT_EQ(f.services.delivered[0].type, SDL_FINGERDOWN);
+	EXPECT_FLOAT_EQ(f.services.delivered[0].tfinger.x, 0.01f);
+	EXPECT_EQ(f.services.delivered[1].type, SDL_KEYDOWN);
+	EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "controller took a touch"), 1);
+
+	f.g->walkable = false; // off again: nothing is dropped
+	f.services.queue(motion);
+	f.step();
+	EXPECT_EQ(f.services.delivered.size(), 3u);
+}
+
+TEST(Main_Loop, logic_runs_at_sixty_ticks_a_second_and_frames_are_skipped_while_the_loop_is_slow)
+{
+	struct Case {
+		velk::Ticks iteration_ms;
+		int min_ticks;
+		bool frames_drawn;
+	};
+	// A loop slower than the logic rate holds it only roughly: each iteration runs whole ticks.
+	for (Case c : {Case{5, 588, true}, Case{16, 588, true}, Case{40, 560, false}}) {
+		Loop_Fixture f;
+		f.add_area()->log_runs = false;
+		velk::Ticks elapsed = 0;
+		while (elapsed < 10000) {
+			f.step(c.iteration_ms);
+			elapsed += c.iteration_ms;
+		}
+		SCOPED_TRACE(testing::Message() << "iteration every " << c.iteration_ms << " ms");
+		EXPECT_GE(f.loop.get_ticks_run(), c.min_ticks);
+		EXPECT_LE(f.loop.get_ticks_run(), 601);
+		if (c.frames_drawn) {
+			// Only while the average since the start is still below the display rate are frames skipped.
+			EXPECT_GE(f.loop.get_frames_drawn(), f.loop.get_iterations() - 20);
+		}
+		else {
+			EXPECT_LE(f.loop.get_frames_drawn(), 2);
+		}
+	}
+}
+
+TEST(Main_Loop, no_frame_while_the_platform_update_reports_nothing_done)
+{
+	Loop_Fixture f;
+	f.services.update_result = false;
+	for (int i = 0; i < 5; i++) {
+		f.step();
+	}
+	EXPECT_EQ(f.loop.get_frames_drawn(), 0);
+}
+
+TEST(Event_Rewrite, events_are_rewritten_before_the_platform_sees_them)
+{
+	velk::Event_Context context;
+	context.key_b1 = SDLK_SPACE;
+	context.key_b2 = SDLK_BACKSPACE;
+	context.real_screen_size = {576, 324};
+	context.scale = 4;
+
+	SDL_Event right{};
+	right.type = SDL_MOUSEBUTTONDOWN;
+	right.button.button = SDL_BUTTON_RIGHT;
+	SDL_Event e = right;
+	velk::rewrite_event(e, context);
+	EXPECT_EQ(e.type, SDL_KEYDOWN);
+	EXPECT_EQ(e.key.keysym.sym, SDLK_ESCAPE);
+	EXPECT_EQ(e.key.repeat, 0);
+	context.title_gui_is_top = true;
+	e = right;
+	velk::rewrite_event(e, context);
+	EXPECT_EQ(e.type, SDL_MOUSEBUTTONDOWN) << "the title screen keeps its right clicks";
+	context.title_gui_is_top = false;
+
+	struct Key_Case {
+		Uint32 type;
+		SDL_Keycode key;
+		SDL_Keycode becomes;
+		bool reload;
+	};
+	const Key_Case keys[] = {
+		{SDL_KEYDOWN, SDLK_SELECT, SDLK_SPACE, false},
+		{SDL_KEYUP, SDLK_SELECT, SDLK_SPACE, false},
+		{SDL_KEYDOWN, SDLK_AC_BACK, SDLK_BACKSPACE, false},
+		{SDL_KEYUP, SDLK_AC_BACK, SDLK_BACKSPACE, false},
+		{SDL_KEYDOWN, SDLK_F12, SDLK_F12, true},
+		{SDL_KEYUP, SDLK_F12, SDLK_F12, false},
+		{SDL_KEYDOWN, SDLK_a, SDLK_a, false},
+	};
+	for (const Key_Case &k : keys) {
+		e = SDL_Event{};
+		e.type = k.type;
+		e.key.keysym.sym = k.key;
+		velk::Event_Rewrite r = velk::rewrite_event(e, context);
+		EXPECT_EQ(e.key.keysym.sym, k.becomes) << SDL_GetKeyName(k.key);
+		EXPECT_EQ(r.reload_translation, k.reload) << SDL_GetKeyName(k.key);
+	}
+
+	e = SDL_Event{};
+	e.type = SDL_QUIT;
+	EXPECT_TRUE(velk::rewrite_event(e, context).leave_loop);
+	context.play_exists = true;
+	velk::Event_Rewrite during_play = velk::rewrite_event(e, context);
+	EXPECT_FALSE(during_play.leave_loop);
+	EXPECT_TRUE(during_play.engine_quit);
+}
+
+TEST(Event_Rewrite, a_touch_in_the_corner_triangle_is_kept_from_the_controller)
+{
+	velk::Event_Context context;
+	context.real_screen_size = {600, 324};
+	context.screen_offset = {12, 0}; // letter-boxed: 4 window pixels to a view pixel
+	context.scale = 4;
+	struct Case {
+		float view_x, view_y;
+		bool corner;
+	};
+	const Case cases[] = {{1, 1, true}, {11, 0.5f, true}, {6, 6, false}, {5.9f, 5.9f, true}, {13, 0, false}};
+	for (const Case &c : cases) {
+		SDL_Event e{};
+		e.type = SDL_FINGERDOWN;
+		e.tfinger.x = (c.view_x * 4 + 12) / 600.0f;
+		e.tfinger.y = (c.view_y * 4) / 324.0f;
+		EXPECT_EQ(velk::rewrite_event(e, context).corner_touch, c.corner) << c.view_x << "," << c.view_y;
+	}
+}
