@@ -37,6 +37,7 @@ struct File_Closer {
 };
 
 std::unique_ptr<FILE, File_Closer> log_file;
+std::atomic<int> log_fd{-1}; // log_file's descriptor, for the crash handler
 std::mutex log_mutex; // keeps lines whole when another thread logs
 std::string appdata_dir;
 bool appdata_dir_set = false;
@@ -305,14 +306,20 @@ bool start()
 	appdata_dir.clear();
 	{
 		std::lock_guard lock(log_mutex);
+		log_fd.store(-1);
 		log_file.reset();
 	}
 	if (tav::sprock::logging) {
 		std::string path = get_appdata_dir() + "/log.txt";
 		// "e": the log stays out of children such as the desktop opener.
 		FILE *f = fopen(path.c_str(), "we");
+		if (f != nullptr) {
+			// Whole lines reach the file at once: a crash loses none of them.
+			setvbuf(f, nullptr, _IOLBF, 0);
+		}
 		std::lock_guard lock(log_mutex);
 		log_file.reset(f);
+		log_fd.store(f != nullptr ? fileno(f) : -1);
 	}
 	tav::sprock::error_level =
 	    int_arg(tav::sprock::error_level, tav::sprock::argc, tav::sprock::argv, "+error-level");
@@ -324,6 +331,7 @@ void end()
 {
 	{
 		std::lock_guard lock(log_mutex);
+		log_fd.store(-1);
 		log_file.reset();
 	}
 	reap_children();
@@ -497,7 +505,13 @@ namespace internal {
 
 void close_log_file()
 {
+	log_fd.store(-1);
 	log_file.reset();
+}
+
+int log_file_descriptor()
+{
+	return log_fd.load();
 }
 
 void flush_log_file()

@@ -87,6 +87,10 @@ namespace internal {
 // Closes log.txt; for the crash handler. Takes no lock.
 void close_log_file();
 void flush_log_file();
+// The file descriptor of log.txt, or -1 when it is not open; the crash
+// handler writes its line there (log.txt is line-buffered, so it lands after
+// every whole line logged before).
+int log_file_descriptor();
 } // namespace internal
 
 // ---- data files ----
