@@ -1,13 +1,15 @@
 // The platform core's, the input module's and the screens' calls into audio,
 // graphics and the data source.
 //
-// SEAM: audio and graphics are being built beside the core. Until each lands,
-// its calls here do nothing (a start succeeds, a query gives "nothing there"),
-// so the core, input and the screens run and are tested on their own; each
-// body is replaced by the real call when its module arrives.
+// SEAM: graphics is being built beside the core. Until it lands, its calls
+// here do nothing (a start succeeds, a query gives "nothing there"), so the
+// core, input and the screens run and are tested on their own; each body is
+// replaced by the real call when graphics arrives.
 #include "links.h"
 
+#include "sprock/audio.h"
 #include "sprock/error.h"
+#include "sprock/mml.h"
 #include "sprock/qva.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
@@ -16,9 +18,20 @@
 namespace tav::sprock::links {
 
 // ---- audio ----
-void audio_static_start() {}
-bool audio_start() { return true; }
-void audio_end() {}
+void audio_static_start()
+{
+	audio::static_start();
+}
+
+bool audio_start()
+{
+	return audio::start();
+}
+
+void audio_end()
+{
+	audio::end();
+}
 
 // ---- data source and widget sound ----
 void make_data_source()
@@ -48,9 +61,31 @@ void delete_data_source()
 	delete qva;
 	qva = nullptr;
 }
-void load_widget_sound() {}
-void delete_widget_sound() { widget_mml = nullptr; }
-void play_widget_sound() {}
+void load_widget_sound()
+{
+	delete_widget_sound();
+	try {
+		widget_mml = new audio::MML("sfx/widget.mml");
+		// Focus moves sound while the game's effects are paused, too.
+		widget_mml->set_pause_with_sfx(false);
+	} catch (util::Error &e) {
+		util::infomsg("%s\n", e.error_message.c_str());
+		widget_mml = nullptr;
+	}
+}
+
+void delete_widget_sound()
+{
+	delete widget_mml;
+	widget_mml = nullptr;
+}
+
+void play_widget_sound()
+{
+	if (widget_mml != nullptr) {
+		widget_mml->play(false);
+	}
+}
 
 // ---- graphics lifecycle ----
 void gfx_static_start() {}
