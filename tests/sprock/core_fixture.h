@@ -94,15 +94,21 @@ protected:
 		return s;
 	}
 
-	// Runs logic ticks at 60 per second until ms have passed since the first.
-	void run_ticks_for(Uint32 ms)
+	// Runs logic ticks at 60 per second until ms have passed, delivering what
+	// each tick pushed the way the main loop does; returns those events as delivered.
+	std::vector<WULX_Event> run_ticks_for(Uint32 ms)
 	{
+		std::vector<WULX_Event> delivered;
 		Uint32 start = clock.now();
 		for (int i = 1; i * 1000 / 60 <= static_cast<int>(ms); i++) {
 			clock.set(start + static_cast<Uint32>(i * 1000 / 60));
 			tav::sprock::update();
+			while (WULX_Event *e = tav::sprock::pop_pushed_event()) {
+				delivered.push_back(*e);
+			}
 		}
 		clock.set(start + ms);
+		return delivered;
 	}
 
 	test_support::Temp_Dir home;

@@ -122,11 +122,10 @@ TEST_F(Core_Test, a_click_outside_the_virtual_screen_reaches_input_but_not_the_s
 	EXPECT_TRUE(screen->events.empty());
 
 	// Input kept it: held long enough, it repeats, and the repeat is outside too.
-	run_ticks_for(560);
-	WULX_Event *repeat = sprock::pop_pushed_event();
-	ASSERT_NE(repeat, nullptr);
-	EXPECT_EQ(repeat->type, WULX_MOUSE_DOWN);
-	EXPECT_TRUE(repeat->mouse.is_repeat);
+	std::vector<WULX_Event> repeats = run_ticks_for(560);
+	ASSERT_EQ(repeats.size(), 1u);
+	EXPECT_EQ(repeats[0].type, WULX_MOUSE_DOWN);
+	EXPECT_TRUE(repeats[0].mouse.is_repeat);
 	EXPECT_TRUE(screen->events.empty());
 }
 
