@@ -134,7 +134,9 @@ void delete_builtin_shaders()
 	tav::sprock::current_shader = nullptr;
 }
 
-void destroy_window()
+} // namespace
+
+void internal::destroy_window()
 {
 	if (gfx_context.opengl_context != nullptr) {
 		SDL_GL_DeleteContext(gfx_context.opengl_context);
@@ -147,6 +149,8 @@ void destroy_window()
 	tav::util::set_gl_error_query(nullptr);
 	clear_gl_functions();
 }
+
+namespace {
 
 unsigned int query_gl_error()
 {

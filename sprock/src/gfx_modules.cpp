@@ -1,33 +1,75 @@
 // Where the graphics core reaches the modules built on it (fonts, sprites, tile maps,
-// models, the screen stack). Each module wires itself in here as it arrives; until then
-// each seam does nothing and the core runs on its own.
+// models, the screen stack).
+#include "sprock/font.h"
 #include "sprock/gfx.h"
+#include "sprock/model.h"
+#include "sprock/notifications.h"
+#include "sprock/pixel_font.h"
+#include "sprock/sprite.h"
 #include "sprock/sprock.h"
+#include "sprock/tilemap.h"
+#include "sprock/util.h"
 
 namespace tav::gfx::internal {
 
 // Static starts of Sprite, Font, Tilemap and Model, in that order.
-void static_start_modules() {}
+void static_start_modules()
+{
+	Sprite::static_start();
+	Font::static_start();
+	Tilemap::static_start();
+	Model::static_start();
+}
 
-// The main font (a Pixel_Font of the folder `name`), or null while there is no font module.
-Font *make_main_font(const std::string &) { return nullptr; }
+// The main font: a Pixel_Font of the folder `name`.
+Font *make_main_font(const std::string &name)
+{
+	return new Pixel_Font(name);
+}
 
-void delete_main_font() {}
+void delete_main_font()
+{
+	delete tav::sprock::font;
+	tav::sprock::font = nullptr;
+}
 
-// Tilemap::release_sheets and Tilemap::reload_sheets(false).
-void release_tile_sheets() {}
-void reload_tile_sheets() {}
+void release_tile_sheets()
+{
+	Tilemap::release_sheets();
+}
 
-// Font::end_batches.
-void flush_font_batches() {}
+void reload_tile_sheets()
+{
+	Tilemap::reload_sheets(false);
+}
+
+void flush_font_batches()
+{
+	Font::end_batches();
+}
 
 // The frame-rate counter at (2, 2) in white with a black outline.
-void draw_fps_counter(int) {}
+void draw_fps_counter(int fps)
+{
+	Font *font = tav::sprock::font;
+	if (font == nullptr) {
+		return;
+	}
+	font->enable_shadow(tav::sprock::black, Font::FULL_SHADOW);
+	font->draw(tav::sprock::white, tav::util::itos(fps), {2.0f, 2.0f}, true, false);
+	font->disable_shadow();
+}
 
-// Empties the notification queue and the fancy-text clock at graphics start.
-void reset_notifications() {}
+void reset_notifications()
+{
+	clear_notifications();
+}
 
 // resize(size) on every screen of tav::sprock::guis that has a widget-layout manager.
 void resize_screens(Size<int>) {}
+
+// lost_device() and found_device() on every screen, bottom first.
+void screens_lost_device() {}
+void screens_found_device() {}
 
 } // namespace tav::gfx::internal

@@ -1,4 +1,8 @@
-// Presenting a frame: buffer swap, frame-rate count and the mouse cursor.
+// Presenting a frame: following a turned display, the frame-rate overlay, the buffer swap,
+// the frame-rate count and the mouse cursor.
+#include <string>
+#include <vector>
+
 #include "sprock/gfx.h"
 #include "sprock/sprock.h"
 
@@ -6,10 +10,73 @@ namespace tav::gfx {
 
 using namespace internal;
 
+namespace {
+
+// Installs an argument list as the platform's for the life of the object, then puts the old
+// one back (also when a restart throws).
+class Scoped_Arguments {
+public:
+	explicit Scoped_Arguments(std::vector<std::string> args) : strings(std::move(args))
+	{
+		for (std::string &s : strings) {
+			pointers.push_back(s.data());
+		}
+		pointers.push_back(nullptr);
+		old_argc = tav::sprock::argc;
+		old_argv = tav::sprock::argv;
+		tav::sprock::argc = (int)strings.size();
+		tav::sprock::argv = pointers.data();
+	}
+	~Scoped_Arguments()
+	{
+		tav::sprock::argc = old_argc;
+		tav::sprock::argv = old_argv;
+	}
+	Scoped_Arguments(const Scoped_Arguments &) = delete;
+	Scoped_Arguments &operator=(const Scoped_Arguments &) = delete;
+
+private:
+	std::vector<std::string> strings;
+	std::vector<char *> pointers;
+	int old_argc;
+	char **old_argv;
+};
+
+// In exclusive full screen, a display turned (or otherwise changed) since the last frame
+// restarts the graphics at the size the display now asks for.
+void follow_display()
+{
+	if (!gfx_context.real_fullscreen || gfx_context.restarting || gfx_context.window == nullptr) {
+		return;
+	}
+	if ((SDL_GetWindowFlags(gfx_context.window) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+		return;
+	}
+	SDL_DisplayMode mode;
+	if (My_SDL_GetCurrentDisplayMode(0, &mode) != 0) {
+		return;
+	}
+	Size<int> now(mode.w, mode.h);
+	if (core.last_screen_mode.w > 0 && !(now == core.last_screen_mode)) {
+		Size<int> window = tav::sprock::real_screen_size;
+		Size<int> wanted = turned_display_size(now, window, get_supported_video_modes());
+		if (!(wanted == window)) {
+			std::vector<std::string> args;
+			for (int i = 0; i < tav::sprock::argc && tav::sprock::argv != nullptr; i++) {
+				args.emplace_back(tav::sprock::argv[i] != nullptr ? tav::sprock::argv[i] : "");
+			}
+			Scoped_Arguments scoped(restart_arguments(args, wanted));
+			restart(core.scaled_w, core.scaled_h, core.force_integer_scaling, wanted.w, wanted.h);
+		}
+	}
+	core.last_screen_mode = now;
+}
+
+} // namespace
+
 void flip()
 {
-	// Following a turned display in exclusive full screen (a restart) belongs here, before
-	// the overlay; it arrives with the context-loss handling.
+	follow_display();
 	if (!gfx_context.restarting) {
 		if (core.show_fps) {
 			draw_fps_counter(core.fps);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sprock/error.h"
+#include "sprock/gfx.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 
@@ -55,6 +56,9 @@ Tilemap::Tilemap(std::string name, bool from_filesystem)
 		bytes = read_stream(file.get(), size, name);
 	}
 	parse(bytes.data(), bytes.size(), name);
+	if (sheets.empty() && internal::gfx_context.inited) {
+		reload_sheets(from_filesystem);
+	}
 }
 
 Tilemap::Tilemap(const std::vector<unsigned char> &bytes, const std::string &name)
@@ -262,10 +266,6 @@ int internal::animation_frame(const Tilemap::Animation_Data &data, uint64_t ms)
 	return (int)((ms % period) / (uint64_t)data.delay);
 }
 
-void Tilemap::static_start()
-{
-	elapsed = 0.0;
-}
 
 void Tilemap::update_all()
 {
@@ -320,7 +320,7 @@ bool clip_to_band(float &dest, float &source, int &extent, int tile, int start, 
 } // namespace
 
 void Tilemap::for_each_quad(int first_layer, int last_layer, Point<float> offset, bool clip,
-	const std::function<void(const Tile_Quad &)> &emit) const
+	const std::function<void(const Tile_Quad &)> &emit, bool padded) const
 {
 	int s = tav::sprock::tile_size;
 	if (num_layers == 0 || s <= 0) {
@@ -345,7 +345,12 @@ void Tilemap::for_each_quad(int first_layer, int last_layer, Point<float> offset
 				}
 				Point<int> tile = get_animated_tile({grid.x[i], grid.y[i]});
 				Tile_Quad quad;
-				quad.source = {(float)(tile.x * (s + 2) + 1), (float)(tile.y * (s + 2) + 1)};
+				if (padded) {
+					quad.source = {(float)(tile.x * (s + 2) + 1), (float)(tile.y * (s + 2) + 1)};
+				}
+				else {
+					quad.source = {(float)(tile.x * s), (float)(tile.y * s)};
+				}
 				quad.size = {s, s};
 				quad.dest = {(float)(col * s) + offset.x, (float)(row * s) + offset.y};
 				if (clip) {

@@ -85,6 +85,8 @@ extern Core_State core;
 
 // Makes the window and its context (the size chosen comes back in window_w, window_h).
 void create_window(int scaled_w, int scaled_h, bool force_integer_scaling, int &window_w, int &window_h);
+// Deletes the context and destroys the window.
+void destroy_window();
 void set_window_icon();
 
 // Seams to the modules built on the core: fonts, sprites, tile maps, models and the screen
@@ -99,8 +101,22 @@ void flush_font_batches();
 void draw_fps_counter(int fps);
 void reset_notifications();
 void resize_screens(Size<int> size);
+// lost_device() and found_device() on every screen of tav::sprock::guis, bottom first.
+void screens_lost_device();
+void screens_found_device();
 
 int My_SDL_GetCurrentDisplayMode(int ignored, SDL_DisplayMode *mode);
+
+// The lost- and found-device handling; `full` also releases and rebuilds textures and
+// programs. A second loss before the finding does nothing.
+void handle_lost_device(bool full, bool flag);
+void handle_found_device(bool full, bool flag);
+// The size a turned display asks for: the mode's, or the window's turned when the mode's
+// orientation differs and the window's size is a supported mode.
+Size<int> turned_display_size(Size<int> mode, Size<int> window, const std::vector<Size<int>> &supported);
+// The arguments for a restart at a new full-screen size: `args` without "+width" and
+// "+height" and their values, then "+width" w "+height" h "+fullscreen".
+std::vector<std::string> restart_arguments(const std::vector<std::string> &args, Size<int> size);
 
 // Deletes the work image and makes a new one of the window size.
 void recreate_work_image();
@@ -173,8 +189,24 @@ bool is_fullscreen_window();
 void enable_press_and_hold(bool enable);
 void register_lost_device_callbacks(void (*lost)(), void (*found)());
 
-// ---- presentation ----
+// ---- presentation and context loss ----
+// Presents the frame (with the frame-rate counter under "fps"); in exclusive full screen a
+// turned display restarts the graphics at the new size.
 void flip();
+// Draws the screen stack: only the top screen when it covers the whole screen.
+void draw_guis();
+// One logic tick of the tile, sprite and model animation clocks.
+void update_animations();
+// A window resize: the size-dependent objects (tile sheets, work image) are rebuilt;
+// textures and programs survive with the context.
+void resize_window(int w, int h);
+// Rebuilds the window and its context; every texture, program and sheet is released before
+// and rebuilt after. Passes on the errors of window creation and shader building.
+bool restart(int scaled_w, int scaled_h, bool force_integer_scaling, int window_w, int window_h);
+// A module with GPU objects of its own: `lost` runs after textures and programs are
+// released, `found` after they are rebuilt (full: the context itself was remade).
+void add_device_hooks(void (*lost)(bool full), void (*found)(bool full));
+void remove_device_hooks(void (*lost)(bool full), void (*found)(bool full));
 
 // ---- virtual screen and matrices ----
 void set_screen_size(Size<int> window_size);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,15 @@
 
 namespace tav::gfx {
 
+class Image;
+
 using tav::util::Point;
 using tav::util::Size;
+
+// The tile sheets every map draws from (the first one): "tiles/tiles0.tga", "tiles1.tga", ...
+// each copied into a padded sheet whose tiles have a one-pixel border repeating their edges,
+// so scaled drawing never bleeds a neighbour into a tile.
+extern std::vector<std::unique_ptr<Image>> sheets;
 
 // Path finding reads the solidity grid through tav::util::Solid_Map.
 class Tilemap : public tav::util::Solid_Map {
@@ -39,7 +47,8 @@ public:
 
 	// Reads "misc/maps/" + name through the data archive or data folder, or with
 	// from_filesystem the path name itself. Throws FileNotFoundError when the file is
-	// missing and LoadError when it is shorter than its dimensions need.
+	// missing and LoadError when it is shorter than its dimensions need. While graphics
+	// run, the tile sheets are loaded first if none are.
 	explicit Tilemap(std::string name, bool from_filesystem = false);
 	// A map from the bytes of a tile-map file; `name` only labels errors.
 	Tilemap(const std::vector<unsigned char> &bytes, const std::string &name);
@@ -73,17 +82,36 @@ public:
 	// The sheet tile to show now for `tile` on the shared clock.
 	Point<int> get_animated_tile(Point<int> tile) const;
 
-	// Every tile a draw of the layers (clamped to the map's) at `offset` would emit, in
-	// drawing order; with clip only the map rectangle centred on the screen is covered.
+	// Draws the layers (clamped to the map's) at `offset` in one draw call; with clip only the
+	// map rectangle centred on the screen is covered.
+	void draw(int first_layer, int last_layer, Point<float> offset, bool clip = false);
+	void draw(int layer, Point<float> offset, bool clip = false);
+	// Every tile such a draw emits, in drawing order; sources lie in a padded sheet unless
+	// `padded` is false.
 	void for_each_quad(int first_layer, int last_layer, Point<float> offset, bool clip,
-		const std::function<void(const Tile_Quad &)> &emit) const;
+		const std::function<void(const Tile_Quad &)> &emit, bool padded = true) const;
+
+	// Tests on the kept pixels of tile (x, y) of the first sheet: any alpha below 255 (true
+	// when no pixels are kept), and every alpha 0 (false when none are kept).
+	bool has_alpha(int x, int y) const;
+	bool all_clear(int x, int y) const;
+	// Writes the map file after emptying invisible cells: fully clear tiles, and tiles under
+	// an opaque tile of a higher layer. False when the file cannot be written.
+	bool save(std::string filename);
 
 	// The map in the tile-map file format, as it stands.
 	std::vector<unsigned char> to_bytes() const;
 
 	// ---- class-wide ----
-	// Sets the animation clock to 0.
+	// Empties the sheet list (without freeing) and sets the animation clock to 0.
 	static void static_start();
+	// Loads sheets 0, 1, 2 ... until one is missing or unreadable. From the data archive or
+	// folder they are padded (needs the OpenGL context); from the filesystem kept as they
+	// are. Throws LoadError "no tile sheets!" when there is no sheet 0.
+	static void reload_sheets(bool from_filesystem);
+	static void release_sheets();
+	// Whether the sheets in the list are padded (they are unless read from the filesystem).
+	static bool sheets_padded();
 	// One logic tick of the animation clock.
 	static void update_all();
 	// The animation clock in milliseconds. Kept in double precision: a float's steps would

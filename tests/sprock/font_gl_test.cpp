@@ -1,0 +1,155 @@
+// Text in a real window: glyph pixels, colour codes, drop shadow and outline, wrapped lines,
+// letter-by-letter reveal and batching in the font's own slot.
+#include <gtest/gtest.h>
+
+#include "gl_scene.h"
+#include "sprock/font.h"
+
+using tav::gfx::Font;
+using test_support::GL_Scene;
+using test_support::RGBA;
+
+namespace {
+
+const RGBA black{0, 0, 0, 255};
+const RGBA white{255, 255, 255, 255};
+const RGBA red{255, 0, 0, 255};
+const RGBA green{0, 255, 0, 255};
+const SDL_Color white_colour{255, 255, 255, 255};
+const SDL_Color red_colour{255, 0, 0, 255};
+
+// "a" is solid in columns 0-2 (advance 4), "b" in columns 0-4 (advance 6); both 10 high.
+void write_main_font(const test_support::Data_Folder &data)
+{
+	test_support::write_font(data, "font", 10, "ab", {3, 5});
+}
+
+struct Font_Scene : GL_Scene {
+	Font_Scene() : GL_Scene(write_main_font)
+	{
+		if (ok()) {
+			tav::sprock::palette[2] = {0, 255, 0, 255};
+			tav::gfx::clear({0, 0, 0, 255});
+		}
+	}
+	Font &font() { return *tav::sprock::font; }
+};
+
+} // namespace
+
+TEST(Font_GL, the_main_font_loads_from_the_font_folder)
+{
+	Font_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	ASSERT_NE(tav::sprock::font, nullptr);
+	EXPECT_EQ(scene.font().get_height(), 10);
+	EXPECT_EQ(scene.font().get_text_width("ab", true), 9);
+}
+
+TEST(Font_GL, glyphs_draw_one_pixel_up_and_codes_change_the_colour)
+{
+	Font_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	scene.font().draw(white_colour, "a|02b", {10, 20});
+	EXPECT_EQ(scene.pixel(10, 19), white);
+	EXPECT_EQ(scene.pixel(12, 28), white);
+	EXPECT_EQ(scene.pixel(10, 18), black);
+	EXPECT_EQ(scene.pixel(10, 29), black);
+	EXPECT_EQ(scene.pixel(13, 20), black); // a's advance leaves a gap
+	EXPECT_EQ(scene.pixel(14, 19), green);
+	EXPECT_EQ(scene.pixel(18, 28), green);
+	EXPECT_EQ(scene.pixel(19, 20), black);
+}
+
+TEST(Font_GL, a_drop_shadow_lies_one_pixel_right_and_down_under_the_glyph)
+{
+	Font_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	scene.font().enable_shadow(red_colour, Font::DROP_SHADOW);
+	scene.font().draw(white_colour, "a", {10, 20});
+	scene.font().disable_shadow();
+	EXPECT_EQ(scene.pixel(10, 19), white);
+	EXPECT_EQ(scene.pixel(12, 28), white);
+	EXPECT_EQ(scene.pixel(13, 20), red);
+	EXPECT_EQ(scene.pixel(13, 29), red);
+	EXPECT_EQ(scene.pixel(11, 29), red);
+	EXPECT_EQ(scene.pixel(10, 29), black);
+	EXPECT_EQ(scene.pixel(14, 20), black);
+}
+
+TEST(Font_GL, an_outline_surrounds_the_glyph_by_one_pixel)
+{
+	Font_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	scene.font().enable_shadow(red_colour, Font::FULL_SHADOW);
+	scene.font().draw(white_colour, "a", {10, 20});
+	scene.font().disable_shadow();
+	EXPECT_EQ(scene.pixel(9, 18), red);
+	EXPECT_EQ(scene.pixel(13, 29), red);
+	EXPECT_EQ(scene.pixel(9, 23), red);
+	EXPECT_EQ(scene.pixel(11, 23), white);
+	EXPECT_EQ(scene.pixel(8, 18), black);
+	EXPECT_EQ(scene.pixel(14, 29), black);
+	EXPECT_EQ(scene.pixel(9, 30), black);
+}
+
+TEST(Font_GL, wrapped_text_breaks_lines_and_reveals_letter_by_letter)
+{
+	Font_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	bool full;
+	int lines, widest;
+	// "ab " fits 13 pixels; the second "ab" goes to the next line, 12 lower.
+	int k = scene.font().draw_wrapped(white_colour, "ab ab", {10, 20}, 12, 12, -1, 0, 0, false, full, lines, widest);
+	EXPECT_EQ(k, 5);
+	EXPECT_EQ(lines, 2);
+	EXPECT_EQ(scene.pixel(10, 19), white);
+	EXPECT_EQ(scene.pixel(10, 31), white);
+	EXPECT_EQ(scene.pixel(14, 40), white);
+	EXPECT_EQ(scene.pixel(20, 19), black); // nothing after the break on the first line
+
+	tav::gfx::clear({0, 0, 0, 255});
+	// 100 ms at one letter per 50 ms: one letter shows.
+	k = scene.font().draw_wrapped(white_colour, "ab ab", {10, 20}, 12, 12, -1, 100, 50, false, full, lines, widest);
+	EXPECT_EQ(k, 1);
+	EXPECT_FALSE(full);
+	EXPECT_EQ(scene.pixel(10, 19), white);
+	EXPECT_EQ(scene.pixel(14, 19), black);
+	EXPECT_EQ(scene.pixel(10, 31), black);
+
+	tav::gfx::clear({0, 0, 0, 255});
+	k = scene.font().draw_wrapped(white_colour, "ab ab", {10, 20}, 12, 12, -1, 200, 50, false, full, lines, widest);
+	EXPECT_EQ(scene.pixel(14, 19), white);
+	EXPECT_EQ(scene.pixel(10, 31), black);
+}
+
+TEST(Font_GL, wrapped_lines_carry_the_colour_on)
+{
+	Font_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	bool full;
+	int lines, widest;
+	scene.font().draw_wrapped(white_colour, "a|02b$a", {10, 20}, 100, 12, -1, 0, 0, false, full, lines, widest);
+	EXPECT_EQ(scene.pixel(10, 19), white);
+	EXPECT_EQ(scene.pixel(14, 19), green);
+	EXPECT_EQ(scene.pixel(10, 31), green);
+}
+
+TEST(Font_GL, a_batching_font_draws_when_its_batch_is_flushed)
+{
+	Font_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	Font &font = scene.font();
+	font.set_vertex_cache_id(1);
+	font.start_batch();
+	font.draw(white_colour, "ab", {10, 20});
+	EXPECT_EQ(scene.pixel(10, 19), black);
+	// Other drawing in the default slot goes on meanwhile.
+	tav::gfx::clear({0, 0, 0, 255});
+	Font::end_batches();
+	EXPECT_EQ(scene.pixel(10, 19), white);
+	EXPECT_EQ(scene.pixel(14, 19), white);
+	EXPECT_TRUE(font.is_batching());
+	font.end_batch();
+	EXPECT_FALSE(font.is_batching());
+}

@@ -1,0 +1,242 @@
+// Sprites and tile maps in a real window: frames that change with the clock and an end
+// callback, shared sheets, padded tile sheets, layers, an animated block and clipping.
+#include <gtest/gtest.h>
+
+#include "gl_scene.h"
+#include "sprock/error.h"
+#include "sprock/image.h"
+#include "sprock/sprite.h"
+#include "sprock/tilemap.h"
+
+using tav::gfx::Sprite;
+using tav::gfx::Tilemap;
+using test_support::GL_Scene;
+using test_support::RGBA;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+const RGBA black{0, 0, 0, 255};
+const RGBA red{255, 0, 0, 255};
+const RGBA green{0, 255, 0, 255};
+const RGBA blue{0, 0, 255, 255};
+const RGBA white{255, 255, 255, 255};
+
+void count_call(void *data)
+{
+	++*static_cast<int *>(data);
+}
+
+// "walk": two 4 x 4 frames of 32 ms (red, then green); "hit": one 16 ms frame (red).
+void write_goo(const test_support::Data_Folder &data)
+{
+	test_support::write_sprite(data, "goo",
+		{{"walk", {{0, 0, 4, 4, 32}, {4, 0, 4, 4, 32}}}, {"hit", {{0, 0, 4, 4, 16}}}});
+}
+
+void draw_sprite(Sprite &sprite, float x, float y)
+{
+	tav::gfx::clear({0, 0, 0, 255});
+	sprite.get_current_image()->draw({x, y});
+}
+
+} // namespace
+
+TEST(Sprite_GL, frames_follow_the_clock_and_the_end_callback_fires)
+{
+	GL_Scene scene(write_goo);
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	tav::sprock::logic_rate = 60;
+	Sprite sprite("goo");
+	draw_sprite(sprite, 10, 10);
+	EXPECT_EQ(scene.pixel(10, 10), red);
+	EXPECT_EQ(scene.pixel(13, 13), red);
+	EXPECT_EQ(scene.pixel(14, 10), black);
+	tav::gfx::update_animations();
+	tav::gfx::update_animations(); // 32 ms
+	draw_sprite(sprite, 10, 10);
+	EXPECT_EQ(scene.pixel(10, 10), green);
+
+	int calls = 0;
+	ASSERT_TRUE(sprite.set_animation("hit", count_call, &calls));
+	draw_sprite(sprite, 10, 10);
+	EXPECT_EQ(scene.pixel(10, 10), red);
+	tav::gfx::update_animations();
+	EXPECT_EQ(calls, 1);
+	EXPECT_EQ(sprite.get_elapsed(), 0u);
+}
+
+TEST(Sprite_GL, sprites_of_one_folder_share_sheets_and_outlive_each_other)
+{
+	GL_Scene scene(write_goo);
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	auto first = std::make_unique<Sprite>("goo");
+	Sprite second("goo");
+	EXPECT_EQ(first->get_image(0)->get_root()->internal, second.get_image(0)->get_root()->internal);
+	first.reset();
+	draw_sprite(second, 20, 20);
+	EXPECT_EQ(scene.pixel(20, 20), red);
+	EXPECT_EQ(Sprite::loaded_sprites.count("gfx/sprites/goo"), 1u);
+}
+
+// ---- tile maps ----
+
+namespace {
+
+// tiles0: four 12-pixel tiles in a row, red, green, blue, white.
+void write_tiles(const test_support::Data_Folder &data)
+{
+	const RGBA colours[] = {red, green, blue, white};
+	data.write("gfx/images/tiles/tiles0.tga",
+		test_support::tga_32({48, 12}, [&](int x, int) { return colours[x / 12]; }));
+}
+
+// 3 x 2 cells, two layers. Layer 0: red everywhere but green (animated) at (2, 1), solid at
+// (0, 1); layer 1: white at (1, 0).
+Bytes small_map()
+{
+	Bytes b{0x03, 0x00, 0x02, 0x00, 0x02};
+	const unsigned char layer0[] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 1, 0};
+	b.insert(b.end(), std::begin(layer0), std::end(layer0));
+	const unsigned char layer1[] = {255, 0, 3, 0, 255, 0, 255, 0, 255, 0, 255, 0};
+	b.insert(b.end(), std::begin(layer1), std::end(layer1));
+	return b;
+}
+
+void write_map_data(const test_support::Data_Folder &data)
+{
+	write_tiles(data);
+	Bytes map = small_map();
+	data.write("misc/maps/small.map", std::string(map.begin(), map.end()));
+}
+
+struct Map_Scene : GL_Scene {
+	Map_Scene() : GL_Scene(write_map_data)
+	{
+		if (ok()) {
+			tav::sprock::tile_size = 12;
+			Tilemap::static_start();
+		}
+	}
+};
+
+} // namespace
+
+TEST(Tilemap_GL, the_first_map_loads_padded_sheets)
+{
+	Map_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	EXPECT_TRUE(tav::gfx::sheets.empty());
+	Tilemap map("small.map");
+	ASSERT_EQ(tav::gfx::sheets.size(), 1u);
+	EXPECT_EQ(tav::gfx::sheets[0]->size, (tav::util::Size<int>{4 * 14, 14}));
+	EXPECT_TRUE(map.is_solid(0, {0, 1}));
+	// A second map uses the same sheets; a missing one leaves them alone.
+	tav::gfx::Image *sheet = tav::gfx::sheets[0].get();
+	Tilemap again("small.map");
+	EXPECT_THROW({ Tilemap missing("missing.map"); }, tav::util::FileNotFoundError);
+	ASSERT_EQ(tav::gfx::sheets.size(), 1u);
+	EXPECT_EQ(tav::gfx::sheets[0].get(), sheet);
+	Tilemap::release_sheets();
+}
+
+TEST(Tilemap_GL, a_padded_tile_repeats_its_edges_into_its_border)
+{
+	GL_Scene scene([](const test_support::Data_Folder &data) {
+		data.write("gfx/images/tiles/tiles0.tga", test_support::tga_32({24, 12}, [](int x, int y) {
+			return RGBA{x * 10, y * 10, 100, 255};
+		}));
+	});
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	tav::sprock::tile_size = 12;
+	Tilemap::reload_sheets(false);
+	ASSERT_EQ(tav::gfx::sheets.size(), 1u);
+	tav::gfx::Image *padded = tav::gfx::sheets[0].get();
+	EXPECT_EQ(padded->size, (tav::util::Size<int>{28, 14}));
+	tav::gfx::set_target_image(padded);
+	struct Case {
+		int x, y;
+		RGBA source; // the source pixel it repeats
+	};
+	const Case cases[] = {
+		{13, 0, {110, 0, 100, 255}},   // top-right corner of tile 0: source (11, 0)
+		{0, 0, {0, 0, 100, 255}},      // top-left corner: source (0, 0)
+		{1, 1, {0, 0, 100, 255}},      // the tile itself
+		{12, 12, {110, 110, 100, 255}}, // its last pixel
+		{13, 6, {110, 50, 100, 255}},  // right edge
+		{5, 13, {40, 110, 100, 255}},  // bottom edge
+		{14, 0, {120, 0, 100, 255}},   // tile 1's corner: source (12, 0)
+		{27, 13, {230, 110, 100, 255}},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(scene.pixel(c.x, c.y), c.source) << c.x << "," << c.y;
+	}
+	tav::gfx::set_target_backbuffer();
+	Tilemap::release_sheets();
+}
+
+TEST(Tilemap_GL, layers_draw_in_order_with_the_animated_block)
+{
+	Map_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	Tilemap map("small.map");
+	map.add_animation_data({{1, 0}, {1, 1}, 100, {{2, 0}}});
+	tav::gfx::clear({0, 0, 0, 255});
+	map.draw(0, 1, {10, 5});
+	EXPECT_EQ(scene.pixel(10, 5), red);
+	EXPECT_EQ(scene.pixel(22, 5), white); // layer 1 over layer 0
+	EXPECT_EQ(scene.pixel(34, 17), green);
+	EXPECT_EQ(scene.pixel(45, 28), green);
+	EXPECT_EQ(scene.pixel(46, 28), black);
+	EXPECT_EQ(scene.pixel(9, 5), black);
+
+	tav::gfx::clear({0, 0, 0, 255});
+	map.draw(0, {10, 5});
+	EXPECT_EQ(scene.pixel(22, 5), red);
+
+	// Six ticks of 16.67 ms: 100 ms, the block's second frame.
+	tav::sprock::logic_rate = 60;
+	for (int i = 0; i < 6; i++) {
+		tav::gfx::update_animations();
+	}
+	tav::gfx::clear({0, 0, 0, 255});
+	map.draw(0, 1, {10, 5});
+	EXPECT_EQ(scene.pixel(34, 17), blue);
+	Tilemap::release_sheets();
+}
+
+TEST(Tilemap_GL, clip_keeps_the_map_inside_its_centred_band)
+{
+	Map_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	Tilemap map({10, 1}, 1);
+	for (int x = 0; x < 10; x++) {
+		map.set_tile(0, {x, 0}, {0, 0}, false);
+	}
+	Tilemap::reload_sheets(false);
+	tav::gfx::clear({0, 0, 0, 255});
+	// Across, the band is 12 .. 132; down, 34 .. 46.
+	map.draw(0, {6, 34}, true);
+	EXPECT_EQ(scene.pixel(11, 40), black);
+	EXPECT_EQ(scene.pixel(12, 40), red);
+	EXPECT_EQ(scene.pixel(125, 40), red);
+	EXPECT_EQ(scene.pixel(126, 40), black);
+	tav::gfx::clear({0, 0, 0, 255});
+	map.draw(0, {6, 34}, false);
+	EXPECT_EQ(scene.pixel(6, 40), red);
+	Tilemap::release_sheets();
+}
+
+TEST(Tilemap_GL, without_sheet_zero_a_map_cannot_load)
+{
+	GL_Scene scene([](const test_support::Data_Folder &data) {
+		data.write("misc/maps/small.map", std::string(12, '\0'));
+	});
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	try {
+		Tilemap map("small.map");
+		ADD_FAILURE() << "loaded without sheets";
+	} catch (const tav::util::LoadError &e) {
+		EXPECT_EQ(e.error_message, "Load error: no tile sheets!");
+	}
+}
