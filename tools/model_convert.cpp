@@ -14,6 +14,8 @@ int main(int argc, char **argv)
 	}
 	const std::string in = argv[1], out = argv[2];
 	try {
+		// Only the texture names go into the file: no images, so no window is needed.
+		tav::gfx::Model::load_textures = false;
 		tav::gfx::Model model(in, true);
 		if (!model.save_binary_model(out)) {
 			std::fprintf(stderr, "model_convert: cannot write %s\n", out.c_str());

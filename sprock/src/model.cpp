@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "sprock/error.h"
+#include "sprock/image.h"
 #include "sprock/util.h"
 
 namespace tav::gfx {
 
 std::map<std::string, Model::Instance *> Model::loaded_models;
+bool Model::load_textures = true;
 
 namespace {
 
@@ -54,6 +56,17 @@ std::vector<unsigned char> read_all(SDL_RWops *stream, const std::string &path)
 		bytes.insert(bytes.end(), piece, piece + got);
 	}
 	return bytes;
+}
+
+// Makes the texture images of a tree once the whole file has been read.
+void load_node_textures(Model::Node &node)
+{
+	for (auto &path : node.texture_names) {
+		node.textures.push_back(std::make_unique<Image>(path, true, false));
+	}
+	for (auto &child : node.children) {
+		load_node_textures(*child);
+	}
 }
 
 } // namespace
@@ -139,6 +152,11 @@ void Model::read(std::string filename, bool absolute_path)
 		}
 		else {
 			throw util::LoadError("This model type cannot be loaded by this program");
+		}
+		if (load_textures) {
+			for (auto &node : nodes) {
+				load_node_textures(*node);
+			}
 		}
 	}
 	catch (const util::Error &error) {

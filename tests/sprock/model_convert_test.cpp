@@ -49,6 +49,7 @@ protected:
 	const std::string tool = std::string(FERROWYN_BINARY_DIR) + "/tools/model_convert";
 	const std::string fixture = std::string(FERROWYN_TEST_DATA_DIR) + "/models/waving_quad.x";
 	Temp_Dir dir;
+	Without_Textures no_textures;
 };
 
 } // namespace

@@ -93,6 +93,8 @@ class Model_Corpus : public testing::Test {
 protected:
 	void SetUp() override { Model::static_start(); }
 	void TearDown() override { Model::static_start(); }
+
+	Without_Textures no_textures;
 };
 
 } // namespace

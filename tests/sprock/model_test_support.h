@@ -37,6 +37,18 @@ inline std::string read_file(const std::string &path)
 	return test_support::read_file(path).value_or("");
 }
 
+// Loads models without making texture images, for tests that have no OpenGL context.
+class Without_Textures {
+public:
+	Without_Textures() : saved(Model::load_textures) { Model::load_textures = false; }
+	~Without_Textures() { Model::load_textures = saved; }
+	Without_Textures(const Without_Textures &) = delete;
+	Without_Textures &operator=(const Without_Textures &) = delete;
+
+private:
+	bool saved;
+};
+
 inline const std::string x_header = "xof 0303txt 0032\n";
 
 // Reads .X text (without its header) into a fresh model, as the loader would hand it over.

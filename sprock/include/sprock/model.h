@@ -13,6 +13,8 @@
 
 namespace tav::gfx {
 
+class Image;
+
 // A small skinned model for 3D effects over the 2D game. The node named "Model" is the mesh that is
 // animated and drawn; the node named "Armature" roots the skeleton that the animations move.
 //
@@ -79,6 +81,7 @@ public:
 		std::vector<float> animated_vertices;  // the array drawn; positions rewritten per frame
 		std::vector<int> triangle_materials;   // material of each triangle, empty without materials
 		std::vector<std::string> texture_names; // data path of each material's texture
+		std::vector<std::unique_ptr<Image>> textures; // one per material while textures are loaded
 		int num_triangles = 0;
 		int num_vertices = 0;
 		std::vector<Influence> influences; // one per vertex
@@ -124,6 +127,15 @@ public:
 	void precalculate_animation(const std::string &name, int rate);
 	void precalculate_animations(int rate);
 
+	// ---- drawing, with the current matrices ----
+	// Draws the "Model" node at the current key: textured through the model shader, tinted by colour,
+	// or untextured with the current shader and its vertex colours multiplied by colour.
+	void draw(SDL_Color colour, bool textured);
+	void draw();
+	void draw_tinted(SDL_Color colour);
+	void draw_textured();
+	void draw_tinted_textured(SDL_Color colour);
+
 	// ---- vqm ----
 	// Writes the model as a vqm file; false when the file cannot be written whole.
 	bool save_binary_model(std::string path);
@@ -134,6 +146,9 @@ public:
 
 	// Path a model was opened from -> its animation state; the latest model of a path wins.
 	static std::map<std::string, Instance *> loaded_models;
+	// Whether loading makes the texture images (which needs the OpenGL context). Read when a model is
+	// loaded; tools and tests that only need the data turn it off around the load.
+	static bool load_textures;
 
 	// Readers of the two file forms; each gets the bytes behind the magic. They throw LoadError.
 	void read_text_model(const unsigned char *data, size_t size);
