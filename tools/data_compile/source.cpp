@@ -180,6 +180,8 @@ std::vector<std::string> Source::grid(int count, int width, const std::string &w
 			if ((unsigned char)c < 33 || (unsigned char)c > 126)
 				fail(number, what + ": only printable ASCII characters other than blanks may draw a grid");
 		}
+		if (width < 0)
+			width = (int)row.size();
 		if ((int)row.size() != width)
 			fail(number, what + ": a row of " + std::to_string(row.size()) + " characters, " +
 			                 std::to_string(width) + " expected");

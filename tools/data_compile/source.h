@@ -43,7 +43,8 @@ public:
 	Statement next(const std::string &what_was_expected);
 	// The next statement if its first word is `keyword`; otherwise nothing is taken.
 	bool next_is(const std::string &keyword);
-	// `count` lines as they stand, each exactly `width` printable ASCII characters.
+	// `count` lines as they stand, each exactly `width` printable ASCII characters (with
+	// width -1, as wide as the first).
 	std::vector<std::string> grid(int count, int width, const std::string &what);
 	// Lines up to (not including) a line reading `terminator`, as they stand.
 	std::vector<std::pair<int, std::string>> block_until(const std::string &terminator);

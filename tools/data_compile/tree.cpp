@@ -2,11 +2,19 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
+#include "font.h"
+#include "image.h"
+#include "map.h"
+#include "pixels.h"
+#include "sprite.h"
 #include "text.h"
+#include "tiles.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +24,8 @@ namespace {
 
 const std::string palette_source = "gfx/palettes/palette.gpl";
 const std::string english_source = "text/English.utf8";
+// The sheet every map draws from.
+const std::string map_sheet_source = "gfx/images/tiles/tiles0.tiles";
 
 bool starts_with(const std::string &s, const std::string &prefix)
 {
@@ -58,17 +68,18 @@ public:
 		// The palette and the English texts come first: other sources are checked against them.
 		attempt(palette_source, [&] { compile_palette(palette_source); });
 		attempt(english_source, [&] { compile_english(); });
+		bool has_sheet = std::find(names.begin(), names.end(), map_sheet_source) != names.end();
+		if (has_sheet && have_palette)
+			attempt(map_sheet_source, [&] { compile_tiles(map_sheet_source); });
 		for (const std::string &name : names) {
-			if (name == palette_source || name == english_source)
+			if (name == palette_source || name == english_source || name == map_sheet_source)
 				continue;
 			attempt(name, [&] { compile(name); });
 		}
 		if (have_english) {
-			try {
-				check_languages(english, languages);
-			} catch (const Source_Error &e) {
-				result.errors.push_back(e);
-			}
+			attempt(english_source, [&] { check_languages(english, languages); });
+			for (const auto &[path, font] : fonts)
+				attempt(path, [&] { check_coverage(path, font); });
 		}
 		return std::move(result);
 	}
@@ -99,7 +110,58 @@ private:
 	{
 		std::string bytes = read_file(full(name));
 		check_palette(full(name), bytes);
+		palette = read_palette(full(name), bytes);
+		have_palette = true;
 		emit(name, name, bytes);
+	}
+
+	void need_palette(const std::string &path) const
+	{
+		if (!have_palette)
+			throw Source_Error(path, 0, "cannot be drawn without a good " + palette_source);
+	}
+
+	void compile_tiles(const std::string &name)
+	{
+		std::string path = full(name);
+		need_palette(path);
+		Source source(path);
+		Tile_Sheet sheet = read_tile_sheet(source);
+		emit(name, replace_extension(name, ".tga"), encode_tga(sheet.picture, palette));
+		if (name == map_sheet_source) {
+			map_sheet = sheet;
+			have_map_sheet = true;
+		}
+	}
+
+	// Every character the texts use, and all of printable ASCII, must have a glyph.
+	void check_coverage(const std::string &path, const Font_Source &font)
+	{
+		std::set<unsigned> have;
+		for (const Glyph &g : font.glyphs)
+			have.insert(g.code);
+		for (unsigned c = 32; c < 127; c++)
+			if (!have.count(c))
+				throw Source_Error(path, 0, "has no glyph for \"" + utf8_of(c) + "\"");
+		std::vector<const Translation_File *> files{&english};
+		for (const Translation_File &t : languages)
+			files.push_back(&t);
+		for (const Translation_File *t : files) {
+			for (const auto &[id, text] : t->texts) {
+				std::string plain;
+				for (size_t i = 0; i < text.size(); i++) {
+					if (text[i] == '|') {
+						i += 2;
+						continue;
+					}
+					plain += text[i];
+				}
+				for (unsigned c : code_points(plain))
+					if (!have.count(c))
+						throw Source_Error(path, 0, "has no glyph for \"" + utf8_of(c) + "\" (U+" + hex(c) + "), which " +
+						                                t->path + ":" + std::to_string(t->lines.at(id)) + " uses");
+			}
+		}
 	}
 
 	void compile_english()
@@ -147,11 +209,68 @@ private:
 			emit(name, name, bytes);
 			return;
 		}
+		if (starts_with(name, "gfx/images/") && ends_with(name, ".pix")) {
+			need_palette(path);
+			Source source(path);
+			emit(name, replace_extension(name, ".tga"), encode_tga(read_image(source), palette));
+			return;
+		}
+		if (starts_with(name, "gfx/images/tiles/") && ends_with(name, ".tiles")) {
+			compile_tiles(name);
+			return;
+		}
+		if (starts_with(name, "gfx/sprites/") && ends_with(name, ".sprite") && depth(name) == 2) {
+			need_palette(path);
+			Source source(path);
+			std::string folder = replace_extension(name, "");
+			for (const auto &[file, bytes] : compile_sprite(read_sprite(source), palette))
+				emit(name, folder + "/" + file, bytes);
+			return;
+		}
+		if (starts_with(name, "gfx/fonts/") && ends_with(name, ".font") && depth(name) == 2) {
+			Source source(path);
+			Font_Source font = read_font(source);
+			std::string base = fs::path(name).stem().string();
+			for (bool high_res : {false, true}) {
+				std::string folder = "gfx/fonts/" + std::string(high_res ? "h" : "") + base + "/";
+				for (const auto &[file, bytes] : compile_font(font, high_res))
+					emit(name, folder + file, bytes);
+			}
+			fonts.emplace_back(path, font);
+			return;
+		}
+		if (starts_with(name, "misc/maps/") && ends_with(name, ".tilemap") && depth(name) == 2) {
+			if (!have_map_sheet)
+				throw Source_Error(path, 0, "cannot be built without a good " + map_sheet_source);
+			Source source(path);
+			Map_Source map = read_map(source, map_sheet);
+			std::string bytes = compile_map(map, map_sheet);
+			check_marks(source, map, bytes);
+			emit(name, replace_extension(name, ".map"), bytes);
+			return;
+		}
 		throw Source_Error(path, 0, "is no kind of source this build knows");
+	}
+
+	static std::string replace_extension(const std::string &name, const std::string &extension)
+	{
+		return fs::path(name).replace_extension(extension).generic_string();
+	}
+	static int depth(const std::string &name) { return (int)std::count(name.begin(), name.end(), '/'); }
+	static std::string hex(unsigned c)
+	{
+		char buffer[16];
+		std::snprintf(buffer, sizeof buffer, "%04X", c);
+		return buffer;
 	}
 
 	std::string assets;
 	Tree_Result result;
+	Palette palette{};
+	bool have_palette = false;
+	Tile_Sheet map_sheet;
+	bool have_map_sheet = false;
+	std::vector<std::pair<std::string, Font_Source>> fonts;
 	std::map<std::string, std::string> producer;
 	Translation_File english;
 	bool have_english = false;

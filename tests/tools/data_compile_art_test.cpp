@@ -1,0 +1,319 @@
+// The compilers of pixel art: legends and pictures, tile sheets, maps with their marks,
+// sprites and fonts. Rejections name the line; outputs have the layout the game reads.
+#include <gtest/gtest.h>
+
+#include "font.h"
+#include "image.h"
+#include "map.h"
+#include "sprite.h"
+#include "sprock/image_base.h"
+#include "sprock/json.h"
+#include "sprock/tilemap.h"
+#include "tiles.h"
+
+namespace data_compile {
+namespace {
+
+// Runs `read` on a source text and expects a Source_Error on `line` whose reason holds `part`.
+template <typename F>
+void expect_rejected(const std::string &text, int line, const std::string &part, F read)
+{
+	Source source("art.txt", text);
+	try {
+		read(source);
+		ADD_FAILURE() << "accepted:\n" << text;
+	} catch (const Source_Error &e) {
+		EXPECT_EQ(e.line, line) << e.what() << "\n" << text;
+		EXPECT_NE(e.reason.find(part), std::string::npos) << e.what();
+	}
+}
+
+Palette grey_palette()
+{
+	Palette p{};
+	for (int i = 0; i < 256; i++)
+		p[i] = SDL_Color{(Uint8)i, (Uint8)i, (Uint8)i, 255};
+	return p;
+}
+
+// ---- pictures ----
+
+TEST(Picture_Source, ReadsThroughTheLegendAndScales)
+{
+	Source source("p.pix", "size 2 2\nscale 2\nlegend\n. clear\na 7 seven\n# 9\nend\npixels\na.\n#a\n");
+	Picture p = read_image(source);
+	ASSERT_EQ(p.width, 4);
+	ASSERT_EQ(p.height, 4);
+	EXPECT_EQ(p.at(1, 1), 7);
+	EXPECT_EQ(p.at(2, 0), clear_pixel);
+	EXPECT_EQ(p.at(0, 3), 9);
+}
+
+TEST(Picture_Source, Rejections)
+{
+	auto read = [](Source &s) { read_image(s); };
+	expect_rejected("size 2 1\nlegend\na 1\nend\npixels\nab\n", 6, "not in the legend", read);
+	expect_rejected("size 2 1\nlegend\na 1\nend\npixels\na\n", 6, "a row of 1 characters, 2 expected", read);
+	expect_rejected("size 2 1\nlegend\na 256\nend\npixels\naa\n", 3, "between 0 and 255", read);
+	expect_rejected("size 2 1\nlegend\na 1\na 2\nend\npixels\naa\n", 4, "already in the legend", read);
+	expect_rejected("size 2 1\nlegend\nab 1\nend\npixels\naa\n", 3, "one printable character", read);
+	expect_rejected("size 2 2\nlegend\na 1\nend\npixels\naa\n", 6, "has 1 rows, 2 expected", read);
+	expect_rejected("size 2 1\nlegend\na 1\npixels\naa\n", 2, "no \"end\" closes", read);
+	expect_rejected("pixels\n", 1, "starts with \"size", read);
+}
+
+TEST(Picture_Tga, IsWrittenBottomRowFirstWith32BitPixelsAndReadsBack)
+{
+	Picture p(2, 2);
+	p.at(0, 0) = 10; // top-left
+	p.at(1, 1) = 200;
+	std::string tga = encode_tga(p, grey_palette());
+	ASSERT_EQ(tga.size(), 18u + 2 * 2 * 4);
+	EXPECT_EQ((unsigned char)tga[2], 2);   // true colour
+	EXPECT_EQ((unsigned char)tga[16], 32); // bits per pixel
+	// The reader gives rows bottom first: the top-left pixel is the third of the array.
+	SDL_RWops *file = SDL_RWFromConstMem(tga.data(), (int)tga.size());
+	tav::util::Size<int> size;
+	std::unique_ptr<unsigned char[]> pixels(
+		tav::gfx::Image_Base::read_tga(file, "p", size, nullptr, nullptr, nullptr));
+	SDL_RWclose(file);
+	ASSERT_TRUE(pixels);
+	EXPECT_EQ(pixels[2 * 4 + 0], 10);
+	EXPECT_EQ(pixels[2 * 4 + 3], 255);
+	EXPECT_EQ(pixels[0 * 4 + 3], 0);     // bottom-left is clear
+	EXPECT_EQ(pixels[1 * 4 + 0], 200);   // bottom-right
+}
+
+// ---- tile sheets ----
+
+
+std::string tile_rows(char c)
+{
+	std::string rows;
+	for (int i = 0; i < 12; i++)
+		rows += std::string(12, c) + "\n";
+	return rows;
+}
+
+std::string sheet_text()
+{
+	return "sheet 2 2\nlegend\n. clear\ng 1\nw 2\nx 3\nend\n"
+	       "tile grass at 0 0\n" + tile_rows('g') +
+	       "tile water at 1 0\n" + tile_rows('w') +
+	       "tile water_2 at 0 1\n" + tile_rows('x') +
+	       "animate water delay 300 frames water_2\n";
+}
+
+TEST(Tile_Sheet_Source, PlacesTilesAndAnimations)
+{
+	Source source("t.tiles", sheet_text());
+	Tile_Sheet sheet = read_tile_sheet(source);
+	EXPECT_EQ(sheet.tiles.at("water").column, 1);
+	EXPECT_EQ(sheet.tiles.at("water_2").row, 1);
+	EXPECT_EQ(sheet.picture.width, 24);
+	EXPECT_EQ(sheet.picture.at(12, 0), 2);
+	EXPECT_EQ(sheet.picture.at(12, 12), clear_pixel); // (1, 1) holds no tile
+	ASSERT_EQ(sheet.animations.size(), 1u);
+	EXPECT_EQ(sheet.animations[0].frames, std::vector<std::string>{"water_2"});
+}
+
+TEST(Tile_Sheet_Source, Rejections)
+{
+	auto read = [](Source &s) { read_tile_sheet(s); };
+	std::string head = "sheet 2 1\nlegend\ng 1\nend\n";
+	expect_rejected(head + "tile a at 0 0\n" + tile_rows('g') + "tile b at 0 0\n" + tile_rows('g'), 18,
+		"already stands at that place", read);
+	expect_rejected(head + "tile a at 2 0\n" + tile_rows('g'), 5, "between 0 and 1", read);
+	expect_rejected(head + "tile a at 0 0\n" + tile_rows('g') + "animate a delay 10 frames b\n", 18,
+		"no tile is named b", read);
+	expect_rejected(head + "tile a at 0 0\n" + tile_rows('g') + "animate a delay 10 frames a\n", 18, "twice",
+		read);
+	expect_rejected("sheet 2 129\n", 1, "between 1 and 128", read);
+}
+
+// ---- maps ----
+
+class Map_Source_Test : public ::testing::Test {
+protected:
+	Tile_Sheet sheet = [] {
+		Source s("t.tiles", sheet_text());
+		return read_tile_sheet(s);
+	}();
+
+	// A 4 x 3 map: water down the middle column 2, grass elsewhere; two layers.
+	std::string map_text(const std::string &solid, const std::string &marks)
+	{
+		return "size 4 3\nlayers 2\nlegend\n- empty\n. grass\n~ water\nend\n"
+		       "layer 0\n..~.\n..~.\n..~.\n"
+		       "layer 1\n----\n-.--\n----\n"
+		       "solid\n" + solid + marks;
+	}
+};
+
+TEST_F(Map_Source_Test, CompilesThroughTheEngineTilemap)
+{
+	Source source("m.tilemap", map_text("..#.\n..#.\n..#.\n", "mark start 0 0\nmark east 0 2\n"));
+	Map_Source map = read_map(source, sheet);
+	std::string bytes = compile_map(map, sheet);
+	ASSERT_EQ(bytes.size(), 5u + 2 * 4 * 3 * 2);
+	tav::gfx::Tilemap tilemap(std::vector<unsigned char>(bytes.begin(), bytes.end()), "m");
+	tav::util::Point<int> tile;
+	bool solid = false;
+	ASSERT_TRUE(tilemap.get_tile(0, {2, 1}, tile, solid));
+	EXPECT_EQ(tile.x, 1); // water stands at column 1, row 0 of the sheet
+	EXPECT_EQ(tile.y, 0);
+	EXPECT_TRUE(solid);
+	ASSERT_TRUE(tilemap.get_tile(1, {1, 1}, tile, solid));
+	EXPECT_EQ(tile.x, 0);
+	EXPECT_FALSE(tilemap.is_solid(0, {1, 1})); // upper layers never change the solidity
+	ASSERT_TRUE(tilemap.get_tile(1, {0, 0}, tile, solid));
+	EXPECT_EQ(tile.x, 255);                    // empty
+	EXPECT_NO_THROW(check_marks(source, map, bytes));
+}
+
+TEST_F(Map_Source_Test, Rejections)
+{
+	auto read = [this](Source &s) { read_map(s, sheet); };
+	expect_rejected("size 4 3\nlayers 1\nlegend\n? lava\nend\n", 4, "no tile named lava", read);
+	expect_rejected(map_text("..#.\n..#.\n..x.\n", ""), 19, "# (solid) and . (free)", read);
+	expect_rejected(map_text("..#.\n..#.\n..#.\n", "mark a 4 0\n"), 20, "between 0 and 3", read);
+	expect_rejected(map_text("..#.\n..#.\n..#.\n", "mark a 0 0\nmark a 1 1\n"), 21, "already set on line 20", read);
+	expect_rejected("size 4 3\nlayers 2\nlegend\n. grass\nend\nlayer 1\n", 6, "layer 0 comes next", read);
+}
+
+TEST_F(Map_Source_Test, MarksMustBeFreeAndReachable)
+{
+	struct Case {
+		std::string solid, marks;
+		int line;
+		std::string part;
+	} cases[] = {
+		{"..#.\n..#.\n..#.\n", "mark start 0 0\nmark far 3 1\n", 21, "cannot be reached from start"},
+		{"..#.\n..#.\n..#.\n", "mark start 0 0\nmark wet 2 1\n", 21, "covers the solid tile 2,1"},
+		{"..#.\n..#.\n..#.\n", "mark start 0 0\nmark exit 0 0 1 3\nmark far 3 0 1 3\n", 22, "3,0"},
+		// An entity blocks the way: the tile behind it cannot be reached.
+		{"..##\n.###\n.###\n", "mark start 0 2\nmark npc 0 1 entity\nmark behind 0 0\n", 22, "cannot be reached"},
+		// An entity needs a free tile beside it to be talked to.
+		{".###\n.###\n####\n", "mark start 0 1\nmark chest 0 0 entity\n", 21, ""},
+		{"#.##\n####\n####\n", "mark start 1 0\nmark boxed 3 2 entity\n", 21, "covers the solid tile"},
+	};
+	for (const Case &c : cases) {
+		Source source("m.tilemap", map_text(c.solid, c.marks));
+		Map_Source map = read_map(source, sheet);
+		std::string bytes = compile_map(map, sheet);
+		if (c.part.empty()) {
+			EXPECT_NO_THROW(check_marks(source, map, bytes)) << c.marks;
+			continue;
+		}
+		try {
+			check_marks(source, map, bytes);
+			ADD_FAILURE() << "accepted " << c.marks;
+		} catch (const Source_Error &e) {
+			EXPECT_EQ(e.line, c.line) << e.what();
+			EXPECT_NE(e.reason.find(c.part), std::string::npos) << e.what();
+		}
+	}
+}
+
+// ---- sprites ----
+
+const std::string sprite_text = "legend\n. clear\na 1\nb 2\nend\nsize 2 1\n"
+                                "frame one\nab\nframe two = mirror one\nsize 3 2\nframe big\naaa\nb.b\n"
+                                "anim walk one 100 two 50 one 100\nanim idle big 1000\n";
+
+TEST(Sprite_Source, EachAnimationGetsASheetOfItsFramesAndADescription)
+{
+	Source source("s.sprite", sprite_text);
+	Sprite_Source sprite = read_sprite(source);
+	EXPECT_EQ(sprite.frames.at("two").at(0, 0), 2);
+	auto files = compile_sprite(sprite, grey_palette());
+	std::vector<std::string> names;
+	for (const auto &[name, bytes] : files)
+		names.push_back(name);
+	EXPECT_EQ(names, (std::vector<std::string>{"idle.json", "idle.tga", "sprite.json", "walk.json", "walk.tga"}));
+	EXPECT_EQ(files["sprite.json"], "[\n\twalk,\n\tidle\n]\n");
+
+	// The engine's JSON reader sees bare names and numbers; frames used twice share a place.
+	SDL_RWops *rw = SDL_RWFromConstMem(files["walk.json"].data(), (int)files["walk.json"].size());
+	tav::util::JSON json(rw);
+	SDL_RWclose(rw);
+	auto *frames = json.get_root()->find("\"frames\"");
+	ASSERT_NE(frames, nullptr);
+	ASSERT_EQ(frames->children.size(), 3u);
+	auto x_of = [&](int i) { return frames->children[i]->find("\"frame\"")->find("\"x\"")->value; };
+	EXPECT_EQ(x_of(0), "0");
+	EXPECT_EQ(x_of(1), "3"); // after the first frame and a clear column
+	EXPECT_EQ(x_of(2), "0");
+	EXPECT_EQ(frames->children[1]->find("\"duration\"")->value, "50");
+	// The sheet holds the two different frames with the gap: 2 + 1 + 2 wide.
+	const std::string &tga = files["walk.tga"];
+	EXPECT_EQ((unsigned char)tga[12] | (unsigned char)tga[13] << 8, 5);
+}
+
+TEST(Sprite_Source, Rejections)
+{
+	auto read = [](Source &s) { read_sprite(s); };
+	std::string head = "legend\na 1\nend\n";
+	expect_rejected(head + "frame a\n", 4, "give the frame size first", read);
+	expect_rejected(head + "size 1 1\nframe a = mirror b\n", 5, "no frame b", read);
+	expect_rejected(head + "size 1 1\nframe a\na\nanim x a 10\nanim x a 10\n", 8, "already given on line 7", read);
+	expect_rejected(head + "size 1 1\nframe a\na\nanim x a\n", 7, "expected \"anim", read);
+	expect_rejected(head + "size 1 1\nframe a\na\nanim x b 10\n", 7, "no frame is named b", read);
+	expect_rejected(head + "size 1 1\nframe a\na\nanim x/y a 10\n", 7, "expected \"anim", read);
+	expect_rejected(head + "size 1 1\nframe a\na\n", 0, "no animation", read);
+}
+
+// ---- fonts ----
+
+TEST(Font_Source, LaysOutPlainShadowAndOutlineCopies)
+{
+	// Two glyphs of size 3: "A" (a dot at the top-left) and U+00E9.
+	Source source("f.font", "size 3\nglyph A\n#.\n..\n..\nglyph U+00E9\n.#\n.#\n..\n");
+	Font_Source font = read_font(source);
+	ASSERT_EQ(font.glyphs.size(), 2u);
+	EXPECT_EQ(font.glyphs[1].code, 0xE9u);
+	auto files = compile_font(font, false);
+	EXPECT_EQ(files["info.ini"], "size = 3\n");
+	EXPECT_EQ(files["glyphs.utf8"], "A\xC3\xA9");
+
+	const std::string &tga = files["font.tga"];
+	SDL_RWops *rw = SDL_RWFromConstMem(tga.data(), (int)tga.size());
+	tav::util::Size<int> size;
+	std::unique_ptr<unsigned char[]> px(tav::gfx::Image_Base::read_tga(rw, "f", size, nullptr, nullptr, nullptr));
+	SDL_RWclose(rw);
+	// Cells are (3 + 4) high and three times as wide, 16 to a row, after a margin of 2.
+	ASSERT_EQ(size.w, 21 * 16);
+	ASSERT_EQ(size.h, 2 + 7);
+	auto alpha = [&](int x, int y) { return px[((size_t)(size.h - 1 - y) * size.w + x) * 4 + 3]; };
+	EXPECT_EQ(alpha(2, 2), 255);          // plain "A"
+	EXPECT_EQ(alpha(2 + 7 + 1, 2 + 1), 255); // its drop shadow, one pixel down and right
+	EXPECT_EQ(alpha(2 + 7, 2), 0);
+	for (int dy = -1; dy <= 1; dy++)      // its outline, one pixel all round
+		for (int dx = -1; dx <= 1; dx++)
+			EXPECT_EQ(alpha(2 + 14 + dx, 2 + dy), 255) << dx << "," << dy;
+	EXPECT_EQ(alpha(2 + 21 + 1, 2 + 1), 255); // the second glyph, one cell to the right
+
+	auto big = compile_font(font, true);
+	EXPECT_EQ(big["info.ini"], "size = 12\n");
+}
+
+TEST(Font_Source, Rejections)
+{
+	auto read = [](Source &s) { read_font(s); };
+	expect_rejected("size 3\nglyph A\n####\n....\n....\n", 3, "at most as wide as it is high", read);
+	expect_rejected("size 3\nglyph A\n#.\n..\n..\nglyph A\n#.\n..\n..\n", 6, "already drawn on line 2", read);
+	expect_rejected("size 3\nglyph AB\n#.\n..\n..\n", 2, "name one character", read);
+	expect_rejected("size 3\nglyph A\n#x\n..\n..\n", 3, "# (ink) and . (nothing)", read);
+	expect_rejected("size 3\nglyph U+ZZ\n#.\n..\n..\n", 2, "hexadecimal", read);
+	expect_rejected("size 3\nglyph A\n#.\n..\n", 4, "3 expected", read);
+	expect_rejected("size 2\n", 1, "between 3 and 32", read);
+}
+
+TEST(Font_Source, Utf8RoundTrip)
+{
+	for (unsigned code : {0x41u, 0xE9u, 0x2192u, 0x1F600u})
+		EXPECT_EQ(code_points(utf8_of(code)), std::vector<unsigned>{code});
+}
+
+} // namespace
+} // namespace data_compile

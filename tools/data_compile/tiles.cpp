@@ -1,0 +1,87 @@
+// Reading tile sheets.
+#include "tiles.h"
+
+#include <cctype>
+#include <set>
+
+namespace data_compile {
+
+namespace {
+
+bool is_name(const std::string &word)
+{
+	if (word.empty())
+		return false;
+	for (char c : word) {
+		if (!(std::isalnum((unsigned char)c) || c == '_' || c == '-'))
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
+Tile_Sheet read_tile_sheet(Source &source)
+{
+	Tile_Sheet sheet;
+	Legend legend;
+	Statement first = source.next("\"sheet <columns> <rows>\"");
+	if (first[0] != "sheet")
+		source.fail(first.line, "a tile sheet starts with \"sheet <columns> <rows>\"");
+	source.expect_words(first, 3, 3, "sheet <columns> <rows>");
+	// The map file keeps a tile's row in 7 bits on the first layer.
+	sheet.columns = source.integer(first, 1, 1, 255, "the number of columns");
+	sheet.rows = source.integer(first, 2, 1, 128, "the number of rows");
+	sheet.picture = Picture(sheet.columns * tile_size, sheet.rows * tile_size);
+	std::map<std::pair<int, int>, std::string> taken;
+
+	while (!source.at_end()) {
+		Statement s = source.next("a statement");
+		if (s[0] == "legend") {
+			source.expect_words(s, 1, 1, "legend");
+			read_legend(source, legend);
+		} else if (s[0] == "tile") {
+			source.expect_words(s, 5, 5, "tile <name> at <column> <row>");
+			if (!is_name(s[1]) || s[2] != "at")
+				source.fail(s.line, "expected \"tile <name> at <column> <row>\" (names use letters, digits, _ and -)");
+			if (sheet.tiles.count(s[1]))
+				source.fail(s.line, "the tile " + s[1] + " is already drawn on line " +
+				                        std::to_string(sheet.tiles[s[1]].line));
+			Tile_Place place;
+			place.column = source.integer(s, 3, 0, sheet.columns - 1, "the column");
+			place.row = source.integer(s, 4, 0, sheet.rows - 1, "the row");
+			place.line = s.line;
+			auto [it, added] = taken.emplace(std::make_pair(place.column, place.row), s[1]);
+			if (!added)
+				source.fail(s.line, "the tile " + it->second + " already stands at that place");
+			Picture tile = read_picture(source, legend, tile_size, tile_size, "tile " + s[1]);
+			paste(sheet.picture, tile, place.column * tile_size, place.row * tile_size);
+			sheet.tiles[s[1]] = place;
+		} else if (s[0] == "animate") {
+			if (s.size() < 6 || s[2] != "delay" || s[4] != "frames")
+				source.fail(s.line, "expected \"animate <tile> delay <ms> frames <tile> ...\"");
+			Tile_Animation a;
+			a.tile = s[1];
+			a.delay = source.integer(s, 3, 1, 60000, "the delay");
+			a.frames.assign(s.words.begin() + 5, s.words.end());
+			std::set<std::string> seen{a.tile};
+			for (const std::string &name : a.frames)
+				if (!seen.insert(name).second)
+					source.fail(s.line, "the tile " + name + " appears twice in one animation");
+			for (const std::string &name : seen)
+				if (!sheet.tiles.count(name))
+					source.fail(s.line, "no tile is named " + name);
+			for (const Tile_Animation &other : sheet.animations)
+				if (other.tile == a.tile)
+					source.fail(s.line, "the tile " + a.tile + " is already animated");
+			sheet.animations.push_back(a);
+		} else {
+			source.fail(s.line, "expected \"legend\", \"tile\" or \"animate\", not \"" + s[0] + "\"");
+		}
+	}
+	if (sheet.tiles.empty())
+		source.fail(0, "draws no tile");
+	return sheet;
+}
+
+} // namespace data_compile

@@ -1,0 +1,46 @@
+// Tile sheets written as text: named 12-pixel tiles placed in a grid, and the animated
+// tiles that cycle through other tiles of the sheet.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pixels.h"
+#include "source.h"
+
+namespace data_compile {
+
+// The game's tile size in pixels.
+constexpr int tile_size = 12;
+
+struct Tile_Place {
+	int column = 0;
+	int row = 0;
+	int line = 0; // where the tile is drawn in its source
+};
+
+// A tile whose picture cycles: the tile itself, then each of the frames, `delay` ms each.
+struct Tile_Animation {
+	std::string tile;
+	int delay = 0;
+	std::vector<std::string> frames;
+};
+
+// The source:
+//     sheet <columns> <rows>
+//     legend ... end
+//     tile <name> at <column> <row>
+//     <12 rows of 12 characters>
+//     animate <name> delay <ms> frames <name> <name> ...
+struct Tile_Sheet {
+	int columns = 0;
+	int rows = 0;
+	std::map<std::string, Tile_Place> tiles;
+	std::vector<Tile_Animation> animations;
+	Picture picture; // the whole sheet, clear where no tile is placed
+};
+
+Tile_Sheet read_tile_sheet(Source &source);
+
+} // namespace data_compile
