@@ -1,6 +1,6 @@
 // The built game data read back through the engine's own loaders: the archive holds the
-// data folder byte for byte, every text file and score loads, and the texts the engine
-// shows exist in every language.
+// data folder byte for byte; every map, picture, sprite, font, text file and score loads;
+// the sprites have the animations the engine asks for and the texts exist in every language.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,15 @@
 #include <set>
 
 #include "../sprock/audio_fixture.h"
+#include "sprock/image.h"
+#include "sprock/json.h"
+#include "sprock/pixel_font.h"
 #include "sprock/qva.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "sprock/tilemap.h"
 #include "sprock/translation.h"
+#include "sprock/utf8.h"
 #include "sprock/util.h"
 #include "temp_dir.h"
 
@@ -107,6 +114,168 @@ TEST(Data_Round_Trip, DialogueTextsExistInEveryLanguage)
 				EXPECT_FALSE(t.translate(id).empty()) << file << " text " << id << " in " << language;
 			}
 		}
+	}
+}
+
+// ---- pictures, maps, sprites and fonts through the data folder ----
+
+// Reads data files by name from the built data folder, as the game does without an archive.
+class Data_Loaders : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		tav::sprock::set_default_settings();
+		tav::sprock::logic_rate = 60;
+		tav::sprock::use_cwd = true;
+		tav::gfx::Sprite::static_start();
+		tav::gfx::Font::static_start();
+	}
+	void TearDown() override
+	{
+		tav::gfx::Font::static_start();
+		tav::sprock::set_default_settings();
+	}
+
+	// Data names of the folders directly under `under`.
+	static std::vector<std::string> folders(const std::string &under)
+	{
+		std::vector<std::string> names;
+		for (const auto &entry : fs::directory_iterator(data_dir + "/" + under))
+			if (entry.is_directory())
+				names.push_back(entry.path().filename().string());
+		std::sort(names.begin(), names.end());
+		return names;
+	}
+
+	test_support::Scoped_Cwd cwd{fs::path(data_dir).parent_path().string()};
+};
+
+TEST_F(Data_Loaders, EveryPictureLoadsThroughTheImageStore)
+{
+	std::vector<std::string> names = data_files("gfx/images/");
+	for (const char *needed : {"gfx/images/ui/mouse_cursor.tga", "gfx/images/misc/icon256.tga",
+	         "gfx/images/tiles/tiles0.tga", "gfx/images/battle_bgs/meadow1.tga"})
+		EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
+	for (const std::string &name : names) {
+		tav::gfx::Image image(name.substr(std::string("gfx/images/").size()));
+		EXPECT_GT(image.size.w, 0) << name;
+		EXPECT_GT(image.size.h, 0) << name;
+	}
+}
+
+TEST_F(Data_Loaders, EveryMapLoadsAndDrawsOnlyTilesOfTheSheet)
+{
+	tav::gfx::Image sheet("tiles/tiles0.tga");
+	EXPECT_EQ(sheet.size.w % 12, 0);
+	EXPECT_EQ(sheet.size.h % 12, 0);
+	tav::util::Size<int> grid{sheet.size.w / 12, sheet.size.h / 12};
+	std::vector<std::string> names = data_files("misc/maps/");
+	ASSERT_FALSE(names.empty());
+	ASSERT_NE(std::find(names.begin(), names.end(), "misc/maps/start.map"), names.end());
+	for (const std::string &name : names) {
+		tav::gfx::Tilemap map(name.substr(std::string("misc/maps/").size()));
+		tav::util::Size<int> size = map.get_size();
+		ASSERT_GT(size.w * size.h, 0) << name;
+		ASSERT_GE(map.get_num_layers(), 1) << name;
+		int walkable = 0;
+		for (int layer = 0; layer < map.get_num_layers(); layer++) {
+			for (int y = 0; y < size.h; y++) {
+				for (int x = 0; x < size.w; x++) {
+					tav::util::Point<int> tile;
+					bool solid = false;
+					ASSERT_TRUE(map.get_tile(layer, {x, y}, tile, solid));
+					if (layer == 0 && !solid)
+						walkable++;
+					if (tile.x == 255)
+						continue;
+					EXPECT_LT(tile.x, grid.w) << name << " layer " << layer << " at " << x << "," << y;
+					EXPECT_LT(tile.y, grid.h) << name << " layer " << layer << " at " << x << "," << y;
+				}
+			}
+		}
+		EXPECT_GT(walkable, 0) << name;
+	}
+}
+
+TEST_F(Data_Loaders, SpritesLoadWithTheAnimationsTheEngineAsksFor)
+{
+	const std::vector<std::string> party = {"stand_n", "stand_e", "stand_s", "stand_w", "walk_n", "walk_e",
+		"walk_s", "walk_w", "jump_e", "jump_w", "dead", "victory"};
+	const std::vector<std::string> person = {"stand_n", "stand_e", "stand_s", "stand_w", "walk_n", "walk_e",
+		"walk_s", "walk_w"};
+	struct Need {
+		std::string sprite;
+		std::vector<std::string> animations;
+		std::map<std::string, int> frames; // exact frame counts the engine relies on
+	};
+	const std::vector<Need> needs = {
+		{"wren", party, {}},
+		{"brann", party, {}},
+		{"maud", person, {}},
+		{"chest", {"open"}, {}},
+		{"dummy", {"idle", "attack", "die"}, {}},
+		{"poison", {}, {}},
+		{"dpad", {"dpad", "button1", "button2", "button3", "button4"},
+			{{"dpad", 5}, {"button1", 2}, {"button2", 2}, {"button3", 2}, {"button4", 2}}},
+	};
+	std::vector<std::string> built = folders("gfx/sprites");
+	for (const Need &need : needs)
+		EXPECT_NE(std::find(built.begin(), built.end(), need.sprite), built.end()) << need.sprite;
+
+	for (const std::string &name : built) {
+		SCOPED_TRACE(name);
+		tav::gfx::Sprite sprite(name);
+		// Every animation of the description has frames inside its sheet.
+		tav::util::JSON json("gfx/sprites/" + name + "/sprite.json");
+		for (const auto *child : json.get_root()->children) {
+			ASSERT_TRUE(sprite.set_animation(child->value)) << child->value;
+			ASSERT_GT(sprite.get_num_frames(), 0) << child->value;
+			EXPECT_GT(sprite.get_length(), 0) << child->value;
+			for (int i = 0; i < sprite.get_num_frames(); i++)
+				EXPECT_GT(sprite.get_image(i)->size.w, 0) << child->value << " frame " << i;
+		}
+		for (const Need &need : needs) {
+			if (need.sprite != name)
+				continue;
+			for (const std::string &a : need.animations)
+				EXPECT_TRUE(sprite.set_animation(a)) << a;
+			for (const auto &[a, count] : need.frames) {
+				ASSERT_TRUE(sprite.set_animation(a));
+				EXPECT_EQ(sprite.get_num_frames(), count) << a;
+			}
+		}
+	}
+	EXPECT_TRUE(tav::gfx::Sprite::loaded_sprites.empty());
+}
+
+// Public view of a font's glyphs.
+class Glyph_View : public tav::gfx::Pixel_Font {
+public:
+	using Pixel_Font::Pixel_Font;
+	const std::map<unsigned, Glyph> &all() const { return glyphs; }
+};
+
+TEST_F(Data_Loaders, FontsLoadEveryListedGlyphInBothSizes)
+{
+	std::vector<std::string> built = folders("gfx/fonts");
+	EXPECT_EQ(built, (std::vector<std::string>{"bold", "font", "hbold", "hfont"}));
+	for (const std::string &name : built) {
+		SCOPED_TRACE(name);
+		bool high_res = name[0] == 'h';
+		tav::sprock::use_hires_font = high_res;
+		Glyph_View font(name);
+		std::string listed = data_file("gfx/fonts/" + name + "/glyphs.utf8");
+		EXPECT_EQ(font.all().size(), (size_t)tav::util::utf8_len(listed));
+		EXPECT_EQ(font.get_height(), 9);
+		// The space is the font's own rule; a letter is as wide as its ink and one gap.
+		EXPECT_EQ(font.all().at(' ').width, high_res ? 8 : 3);
+		int scale = high_res ? 4 : 1;
+		EXPECT_GT(font.all().at('m').width, font.all().at('i').width) << "advances come from the ink";
+		for (const auto &[code, glyph] : font.all())
+			EXPECT_LE(glyph.width, 9 * scale + 1) << "U+" << std::hex << code;
+		// Accented letters of the four languages are all there.
+		for (unsigned c : {0xE0u, 0xE7u, 0xE9u, 0xEAu, 0xF1u, 0xF3u, 0xE3u, 0xF5u, 0xBFu, 0xA1u, 0xC9u})
+			EXPECT_EQ(font.all().count(c), 1u) << "U+" << std::hex << c;
 	}
 }
 
