@@ -2,6 +2,7 @@
 // models, the screen stack).
 #include "sprock/font.h"
 #include "sprock/gfx.h"
+#include "sprock/gui.h"
 #include "sprock/model.h"
 #include "sprock/notifications.h"
 #include "sprock/pixel_font.h"
@@ -65,11 +66,35 @@ void reset_notifications()
 	clear_notifications();
 }
 
-// resize(size) on every screen of tav::sprock::guis that has a widget-layout manager.
-void resize_screens(Size<int>) {}
+// resize(size) on every screen of tav::sprock::guis that has a widget-layout manager,
+// bottom first.
+void resize_screens(Size<int> size)
+{
+	for (size_t i = 0; i < tav::sprock::guis.size(); i++) {
+		tav::gui::GUI *screen = tav::sprock::guis[i];
+		if (screen != nullptr && screen->gui != nullptr) {
+			screen->resize(size);
+		}
+	}
+}
 
 // lost_device() and found_device() on every screen, bottom first.
-void screens_lost_device() {}
-void screens_found_device() {}
+void screens_lost_device()
+{
+	for (size_t i = 0; i < tav::sprock::guis.size(); i++) {
+		if (tav::sprock::guis[i] != nullptr) {
+			tav::sprock::guis[i]->lost_device();
+		}
+	}
+}
+
+void screens_found_device()
+{
+	for (size_t i = 0; i < tav::sprock::guis.size(); i++) {
+		if (tav::sprock::guis[i] != nullptr) {
+			tav::sprock::guis[i]->found_device();
+		}
+	}
+}
 
 } // namespace tav::gfx::internal

@@ -1,9 +1,10 @@
-// Presenting a frame: following a turned display, the frame-rate overlay, the buffer swap,
-// the frame-rate count and the mouse cursor.
+// Presenting a frame: drawing the screen stack, following a turned display, the frame-rate
+// overlay, the buffer swap, the frame-rate count and the mouse cursor.
 #include <string>
 #include <vector>
 
 #include "sprock/gfx.h"
+#include "sprock/gui.h"
 #include "sprock/sprock.h"
 
 namespace tav::gfx {
@@ -104,6 +105,28 @@ void flip()
 	}
 
 	set_custom_mouse_cursor();
+}
+
+void draw_guis()
+{
+	std::vector<tav::gui::GUI *> &guis = tav::sprock::guis;
+	if (guis.empty()) {
+		return;
+	}
+	// A screen covering the whole screen hides everything below it.
+	size_t first = guis.back() != nullptr && guis.back()->is_fullscreen() ? guis.size() - 1 : 0;
+	for (size_t i = first; i < guis.size(); i++) {
+		tav::gui::GUI *screen = guis[i];
+		if (screen == nullptr) {
+			continue;
+		}
+		// Text the screen below left in a font batch lands under this one.
+		flush_font_batches();
+		screen->pre_draw();
+		screen->draw_back();
+		screen->draw();
+		screen->draw_fore();
+	}
 }
 
 } // namespace tav::gfx

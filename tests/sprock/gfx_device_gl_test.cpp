@@ -2,11 +2,13 @@
 // objects, and images, text, sprites and tile maps draw the same pixels afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gl_scene.h"
 #include "sprock/font.h"
+#include "sprock/gui.h"
 #include "sprock/image.h"
 #include "sprock/shader.h"
 #include "sprock/sprite.h"
@@ -39,6 +41,12 @@ void hook_found(bool full)
 {
 	order.push_back(full ? "module found full" : "module found");
 }
+
+// A screen on the stack that notes when the device goes and comes back.
+struct Noting_Screen : tav::gui::GUI {
+	void lost_device() override { order.push_back("screen lost"); }
+	void found_device() override { order.push_back("screen found"); }
+};
 
 void write_world(const test_support::Data_Folder &data)
 {
@@ -85,9 +93,15 @@ struct Device_Scene : GL_Scene {
 			lost_calls = found_calls = 0;
 			order.clear();
 			tav::gfx::register_lost_device_callbacks(on_lost, on_found);
+			tav::sprock::guis.push_back(&screen);
 		}
 	}
-	~Device_Scene() { tav::gfx::register_lost_device_callbacks(nullptr, nullptr); }
+	~Device_Scene()
+	{
+		tav::sprock::guis.clear();
+		tav::gfx::register_lost_device_callbacks(nullptr, nullptr);
+	}
+	Noting_Screen screen;
 };
 
 } // namespace
@@ -109,6 +123,8 @@ TEST(Device_GL, a_resize_rebuilds_sheets_and_work_image_but_keeps_textures_and_p
 		EXPECT_EQ(lost_calls, i + 1);
 		EXPECT_EQ(found_calls, i + 1);
 	}
+	EXPECT_EQ(std::count(order.begin(), order.end(), "screen lost"), 2);
+	EXPECT_EQ(std::count(order.begin(), order.end(), "screen found"), 2);
 	EXPECT_EQ(world.image.internal->texture, texture);
 	EXPECT_EQ(tav::sprock::default_shader->get_opengl_shader(), program);
 	EXPECT_NE(tav::gfx::internal::gfx_context.work_image, nullptr);
@@ -160,7 +176,8 @@ TEST(Device_GL, lost_and_found_run_in_order_and_only_once_per_loss)
 	EXPECT_TRUE(tav::gfx::sheets.empty());
 	EXPECT_EQ(tav::gfx::internal::gfx_context.work_image, nullptr);
 	tav::gfx::internal::handle_found_device(false, false);
-	EXPECT_EQ(order, (std::vector<std::string>{"app lost", "module lost", "module found", "app found"}));
+	EXPECT_EQ(order, (std::vector<std::string>{"app lost", "screen lost", "module lost", "module found",
+		"screen found", "app found"}));
 	EXPECT_EQ(tav::gfx::sheets.size(), 1u);
 	EXPECT_NE(tav::gfx::internal::gfx_context.work_image, nullptr);
 	tav::gfx::remove_device_hooks(hook_lost, hook_found);
@@ -185,4 +202,62 @@ TEST(Device_GL, update_animations_advances_tiles_sprites_and_models)
 	tav::gfx::update_animations();
 	EXPECT_EQ(sprite.get_elapsed(), 16u);
 	EXPECT_NEAR(Tilemap::elapsed - tiles, 1000.0 / 60.0, 1e-9);
+}
+
+// ---- presenting a frame ----
+
+namespace {
+
+void write_digit_font(const test_support::Data_Folder &data)
+{
+	test_support::write_font(data, "font", 10, "0", {3});
+}
+
+} // namespace
+
+TEST(Device_GL, flip_draws_the_frame_rate_only_when_asked)
+{
+	GL_Scene scene(write_digit_font);
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	ASSERT_NE(tav::sprock::font, nullptr);
+	auto &core = tav::gfx::internal::core;
+	// The frame goes to an image, so what flip added can be read back after the swap.
+	tav::gfx::Image target(tav::util::Size<int>{144, 81});
+	tav::gfx::set_target_image(&target);
+	const RGBA blue{0, 0, 255, 255};
+
+	core.show_fps = false;
+	tav::gfx::clear({0, 0, 255, 255});
+	tav::gfx::flip();
+	EXPECT_EQ(scene.pixel(3, 5), blue);
+	EXPECT_EQ(scene.pixel(1, 5), blue);
+
+	core.show_fps = true;
+	core.fps = 0;
+	tav::gfx::clear({0, 0, 255, 255});
+	tav::gfx::flip();
+	EXPECT_EQ(scene.pixel(3, 5), (RGBA{255, 255, 255, 255})); // "0" at (2, 2), one pixel up
+	EXPECT_EQ(scene.pixel(1, 5), (RGBA{0, 0, 0, 255}));       // its outline
+	EXPECT_EQ(scene.pixel(30, 30), blue);
+	EXPECT_EQ(tav::sprock::font->get_shadow_type(), tav::gfx::Font::NO_SHADOW);
+	core.show_fps = false;
+	tav::gfx::set_target_backbuffer();
+}
+
+TEST(Device_GL, the_frame_rate_is_renewed_every_hundred_and_one_frames)
+{
+	GL_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	auto &core = tav::gfx::internal::core;
+	core.total_frames = 0;
+	core.fps = 0;
+	for (int i = 0; i < 100; i++) {
+		tav::gfx::flip();
+	}
+	EXPECT_EQ(core.total_frames, 100);
+	EXPECT_EQ(core.fps, 0);
+	SDL_Delay(5); // so the count covers measurable time
+	tav::gfx::flip();
+	EXPECT_EQ(core.total_frames, 0);
+	EXPECT_GT(core.fps, 0);
 }

@@ -1,11 +1,15 @@
-// Following a turned display without a window: the size asked for and the arguments of the
-// restart.
+// Without a window: following a turned display (the size asked for and the arguments of the
+// restart), drawing the screen stack, and telling the screens of a resize and a lost device.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sprock/gfx.h"
+#include "sprock/gui.h"
+#include "sprock/sprock.h"
+#include "wulx3/wulx3.h"
 
 using tav::util::Size;
 namespace internal = tav::gfx::internal;
@@ -45,4 +49,89 @@ TEST(Device, the_restart_arguments_replace_the_window_size)
 	for (const Case &c : cases) {
 		EXPECT_EQ(internal::restart_arguments(c.args, {1080, 1920}), c.expected);
 	}
+}
+
+namespace {
+
+// A screen that writes down what it is asked to do.
+class Recording_Screen : public tav::gui::GUI {
+public:
+	Recording_Screen(std::string name, std::vector<std::string> &log, bool fullscreen = false)
+		: name(std::move(name)), log(log), fullscreen(fullscreen)
+	{
+	}
+	void draw_back() override { log.push_back(name + " back"); }
+	void draw() override { log.push_back(name + " draw"); }
+	void draw_fore() override { log.push_back(name + " fore"); }
+	bool is_fullscreen() override { return fullscreen; }
+	void resize(Size<int> size) override
+	{
+		log.push_back(name + " resize " + std::to_string(size.w) + "x" + std::to_string(size.h));
+	}
+	void lost_device() override { log.push_back(name + " lost"); }
+	void found_device() override { log.push_back(name + " found"); }
+
+private:
+	std::string name;
+	std::vector<std::string> &log;
+	bool fullscreen;
+};
+
+// Puts screens on the platform's stack for one test.
+struct Screen_Stack : ::testing::Test {
+	std::vector<std::string> log;
+	std::vector<std::unique_ptr<Recording_Screen>> screens;
+
+	Recording_Screen *push(const std::string &name, bool fullscreen = false)
+	{
+		screens.push_back(std::make_unique<Recording_Screen>(name, log, fullscreen));
+		tav::sprock::guis.push_back(screens.back().get());
+		return screens.back().get();
+	}
+	void TearDown() override { tav::sprock::guis.clear(); }
+};
+
+} // namespace
+
+TEST_F(Screen_Stack, draw_guis_draws_bottom_up_unless_the_top_covers_the_screen)
+{
+	tav::gfx::draw_guis(); // an empty stack draws nothing
+	EXPECT_TRUE(log.empty());
+
+	push("menu");
+	push("box");
+	tav::gfx::draw_guis();
+	EXPECT_EQ(log, (std::vector<std::string>{"menu back", "menu draw", "menu fore", "box back", "box draw",
+		"box fore"}));
+
+	log.clear();
+	push("map", true);
+	tav::gfx::draw_guis();
+	EXPECT_EQ(log, (std::vector<std::string>{"map back", "map draw", "map fore"}));
+
+	// Only the top counts: a full-screen screen below another is drawn with the rest.
+	log.clear();
+	push("note");
+	tav::gfx::draw_guis();
+	EXPECT_EQ(log.size(), 12u);
+	EXPECT_EQ(log.front(), "menu back");
+	EXPECT_EQ(log.back(), "note fore");
+}
+
+TEST_F(Screen_Stack, screens_hear_of_a_lost_and_found_device_bottom_first)
+{
+	push("menu");
+	push("box", true);
+	tav::gfx::internal::screens_lost_device();
+	tav::gfx::internal::screens_found_device();
+	EXPECT_EQ(log, (std::vector<std::string>{"menu lost", "box lost", "menu found", "box found"}));
+}
+
+TEST_F(Screen_Stack, only_screens_with_a_widget_manager_are_resized)
+{
+	push("plain");
+	Recording_Screen *laid_out = push("laid out");
+	laid_out->gui = new WULX(new WULX_Widget(1.0f, 1.0f), 144, 81);
+	tav::gfx::internal::resize_screens({160, 90});
+	EXPECT_EQ(log, (std::vector<std::string>{"laid out resize 160x90"}));
 }
