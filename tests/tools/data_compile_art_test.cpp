@@ -2,6 +2,8 @@
 // sprites and fonts. Rejections name the line; outputs have the layout the game reads.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "font.h"
 #include "image.h"
 #include "map.h"
@@ -213,6 +215,77 @@ TEST_F(Map_Source_Test, MarksMustBeFreeAndReachable)
 			EXPECT_NE(e.reason.find(c.part), std::string::npos) << e.what();
 		}
 	}
+}
+
+TEST_F(Map_Source_Test, ExitsAreLinkedIntoTheMarksFileTheScriptsRead)
+{
+	// Two 4 x 3 maps side by side: "west" leaves over its east edge, "east" over its west edge;
+	// a door at west 0,0 fades to two places on east.
+	std::string free = "....\n....\n....\n";
+	Source west_source("west.tilemap", map_text(free, "mark start 1 1\nmark door 0 0\nmark edge 3 0 1 3\n"
+	                                                  "scroll edge to east edge\nfade door to east in in_2 facing s\n"));
+	Source east_source("east.tilemap", map_text(free, "mark edge 0 0 1 3\nmark in 2 1\nmark in_2 2 2\n"
+	                                                  "scroll edge to west edge\n"));
+	std::map<std::string, Map_Source> maps;
+	maps["west"] = read_map(west_source, sheet);
+	maps["east"] = read_map(east_source, sheet);
+	EXPECT_EQ(link_map("west.tilemap", maps["west"], maps),
+		"mark start 1 1 1 1\nmark door 0 0 1 1\nmark edge 3 0 1 3\n"
+		"scroll 3 0 1 3 east 0 0 e\n"
+		"fade 0 0 1 1 east s 2 1 2 2\n");
+	EXPECT_EQ(link_map("east.tilemap", maps["east"], maps),
+		"mark edge 0 0 1 3\nmark in 2 1 1 1\nmark in_2 2 2 1 1\nscroll 0 0 1 3 west 3 0 w\n");
+
+	struct Case {
+		std::string east_marks;
+		std::string part;
+	} cases[] = {
+		{"mark edge 0 0 1 2\n", "opposite edge, beside this zone and as large"},
+		{"mark edge 1 0 1 3\n", "opposite edge"},
+		{"mark other 0 0 1 3\n", "the map east has no mark named edge"},
+		{"mark edge 0 0 1 3 entity\n", "entity's place"},
+	};
+	for (const Case &c : cases) {
+		Source changed("east.tilemap", map_text(free, c.east_marks + "mark in 2 1\nmark in_2 2 2\n"));
+		maps["east"] = read_map(changed, sheet);
+		try {
+			link_map("west.tilemap", maps["west"], maps);
+			ADD_FAILURE() << "accepted " << c.east_marks;
+		} catch (const Source_Error &e) {
+			EXPECT_EQ(e.line, 23) << e.what(); // the scroll line of "west"
+			EXPECT_NE(e.reason.find(c.part), std::string::npos) << e.what();
+		}
+	}
+	maps.erase("east");
+	try {
+		link_map("west.tilemap", maps["west"], maps);
+		ADD_FAILURE() << "linked to a missing map";
+	} catch (const Source_Error &e) {
+		EXPECT_NE(e.reason.find("no map is named east"), std::string::npos) << e.what();
+	}
+}
+
+TEST_F(Map_Source_Test, ExitRejections)
+{
+	auto read = [this](Source &s) { read_map(s, sheet); };
+	std::string free = "....\n....\n....\n";
+	std::string marks = "mark a 1 1\nmark edge 3 0 1 3\nmark corner 3 0\nmark npc 2 2 entity\n";
+	struct Case {
+		std::string exits;
+		int line;
+		std::string part;
+	} cases[] = {
+		{"scroll a to x y\n", 24, "one tile deep along exactly one edge"},
+		{"scroll corner to x y\n", 24, "exactly one edge"}, // a corner lies on two edges
+		{"scroll nothing to x y\n", 24, "no mark is named nothing"},
+		{"fade npc to x y facing n\n", 24, "an entity's place"},
+		{"fade a to x y\n", 24, "expected \"fade"},
+		{"fade a to x y facing up\n", 24, "n, e, s or w"},
+		{"scroll edge to x y z\n", 24, "expected \"scroll"},
+		{"scroll edge to x y\nfade edge to x y facing n\n", 25, "already leads elsewhere"},
+	};
+	for (const Case &c : cases)
+		expect_rejected(map_text(free, marks + c.exits), c.line, c.part, read);
 }
 
 // ---- sprites ----

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "../sprock/audio_fixture.h"
 #include "sprock/image.h"
@@ -173,6 +174,8 @@ TEST_F(Data_Loaders, EveryMapLoadsAndDrawsOnlyTilesOfTheSheet)
 	ASSERT_FALSE(names.empty());
 	ASSERT_NE(std::find(names.begin(), names.end(), "misc/maps/start.map"), names.end());
 	for (const std::string &name : names) {
+		if (fs::path(name).extension() != ".map")
+			continue;
 		tav::gfx::Tilemap map(name.substr(std::string("misc/maps/").size()));
 		tav::util::Size<int> size = map.get_size();
 		ASSERT_GT(size.w * size.h, 0) << name;
@@ -195,6 +198,51 @@ TEST_F(Data_Loaders, EveryMapLoadsAndDrawsOnlyTilesOfTheSheet)
 		}
 		EXPECT_GT(walkable, 0) << name;
 	}
+}
+
+// The places the area scripts read from "<map>.marks" are free tiles of the loaded maps,
+// and every exit leads to free tiles of a map that exists.
+TEST_F(Data_Loaders, MarksAndExitsLieOnFreeTiles)
+{
+	auto free_tile = [](const std::string &map_name, int x, int y) {
+		tav::gfx::Tilemap map(map_name + ".map");
+		return !map.is_solid(0, {x, y});
+	};
+	int exits = 0;
+	for (const std::string &name : data_files("misc/maps/")) {
+		if (fs::path(name).extension() != ".marks")
+			continue;
+		std::string map_name = fs::path(name).stem().string();
+		std::istringstream lines(data_file(name));
+		std::string line;
+		while (std::getline(lines, line)) {
+			SCOPED_TRACE(name + ": " + line);
+			std::istringstream words(line);
+			std::string kind, target;
+			int x, y, w, h;
+			words >> kind;
+			if (kind == "mark")
+				words >> target;
+			ASSERT_TRUE(words >> x >> y >> w >> h);
+			for (int j = y; j < y + h; j++)
+				for (int i = x; i < x + w; i++)
+					EXPECT_TRUE(free_tile(map_name, i, j)) << i << "," << j;
+			if (kind == "mark")
+				continue;
+			exits++;
+			words >> target;
+			std::string facing;
+			if (kind == "fade")
+				words >> facing;
+			int to_x, to_y, arrivals = 0;
+			while (words >> to_x >> to_y) {
+				EXPECT_TRUE(free_tile(target, to_x, to_y)) << target << " " << to_x << "," << to_y;
+				arrivals++;
+			}
+			EXPECT_GE(arrivals, 1);
+		}
+	}
+	EXPECT_GE(exits, 4) << "the two maps lead into each other over an edge and through the cave";
 }
 
 TEST_F(Data_Loaders, SpritesLoadWithTheAnimationsTheEngineAsksFor)

@@ -2,6 +2,7 @@
 // with the engine's path finding.
 #include "map.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -9,6 +10,43 @@
 #include "sprock/tilemap.h"
 
 namespace data_compile {
+
+namespace {
+
+Map_Exit read_exit(Source &source, const Statement &s)
+{
+	Map_Exit exit;
+	exit.line = s.line;
+	exit.scroll = s[0] == "scroll";
+	const char *form = exit.scroll ? "scroll <zone> to <map> <mark>"
+	                               : "fade <zone> to <map> <mark> [<mark> ...] facing <n|e|s|w>";
+	std::vector<std::string> words = s.words;
+	if (!exit.scroll) {
+		if (words.size() < 7 || words[words.size() - 2] != "facing")
+			source.fail(s.line, std::string("expected \"") + form + "\"");
+		const std::string &facing = words.back();
+		if (facing != "n" && facing != "e" && facing != "s" && facing != "w")
+			source.fail(s.line, "the party faces n, e, s or w, not " + facing);
+		exit.facing = facing[0];
+		words.resize(words.size() - 2);
+	}
+	if (words.size() < 5 || words[2] != "to" || (exit.scroll && words.size() != 5))
+		source.fail(s.line, std::string("expected \"") + form + "\"");
+	exit.zone = words[1];
+	exit.map = words[3];
+	exit.targets.assign(words.begin() + 4, words.end());
+	return exit;
+}
+
+} // namespace
+
+const Map_Mark *Map_Source::find_mark(const std::string &name) const
+{
+	for (const Map_Mark &m : marks)
+		if (m.name == name)
+			return &m;
+	return nullptr;
+}
 
 Map_Source read_map(Source &source, const Tile_Sheet &sheet)
 {
@@ -101,9 +139,31 @@ Map_Source read_map(Source &source, const Tile_Sheet &sheet)
 				mark.height = source.integer(m, 5, 1, map.height - mark.y, "the height");
 			}
 			map.marks.push_back(mark);
+		} else if (s[0] == "scroll" || s[0] == "fade") {
+			map.exits.push_back(read_exit(source, s));
 		} else {
-			source.fail(s.line, "expected \"legend\", \"layer\", \"solid\" or \"mark\", not \"" + s[0] + "\"");
+			source.fail(s.line,
+				"expected \"legend\", \"layer\", \"solid\", \"mark\", \"scroll\" or \"fade\", not \"" + s[0] + "\"");
 		}
+	}
+	for (Map_Exit &exit : map.exits) {
+		const Map_Mark *zone = map.find_mark(exit.zone);
+		if (zone == nullptr)
+			source.fail(exit.line, "no mark is named " + exit.zone);
+		if (zone->entity)
+			source.fail(exit.line, "the exit " + exit.zone + " is an entity's place");
+		if (exit.scroll) {
+			bool west = zone->x == 0 && zone->width == 1;
+			bool east = zone->x + zone->width == map.width && zone->width == 1;
+			bool north = zone->y == 0 && zone->height == 1;
+			bool south = zone->y + zone->height == map.height && zone->height == 1;
+			if (west + east + north + south != 1)
+				source.fail(exit.line, "a scroll exit is one tile deep along exactly one edge of the map");
+			exit.facing = west ? 'w' : east ? 'e' : north ? 'n' : 's';
+		}
+		for (const Map_Exit &other : map.exits)
+			if (&other != &exit && other.zone == exit.zone)
+				source.fail(std::max(exit.line, other.line), "the zone " + exit.zone + " already leads elsewhere");
 	}
 	if ((int)map.layer_tiles.size() != map.layers)
 		source.fail(0, "draws " + std::to_string(map.layer_tiles.size()) + " of its " + std::to_string(map.layers) +
@@ -185,6 +245,53 @@ void check_marks(const Source &source, const Map_Source &map, const std::string 
 				source.fail(m.line, "no reachable tile lies beside " + m.name);
 		}
 	}
+}
+
+std::string link_map(const std::string &path, const Map_Source &map, const std::map<std::string, Map_Source> &maps)
+{
+	auto fail = [&](int line, const std::string &reason) { throw Source_Error(path, line, reason); };
+	std::string out;
+	for (const Map_Mark &m : map.marks)
+		out += "mark " + m.name + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " + std::to_string(m.width) +
+		       " " + std::to_string(m.height) + "\n";
+	for (const Map_Exit &exit : map.exits) {
+		const Map_Mark &zone = *map.find_mark(exit.zone);
+		auto other = maps.find(exit.map);
+		if (other == maps.end())
+			fail(exit.line, "no map is named " + exit.map + " (or it did not build)");
+		std::string head = std::to_string(zone.x) + " " + std::to_string(zone.y) + " " + std::to_string(zone.width) +
+		                   " " + std::to_string(zone.height) + " " + exit.map;
+		std::vector<const Map_Mark *> targets;
+		for (const std::string &name : exit.targets) {
+			const Map_Mark *target = other->second.find_mark(name);
+			if (target == nullptr)
+				fail(exit.line, "the map " + exit.map + " has no mark named " + name);
+			if (target->entity)
+				fail(exit.line, "the mark " + name + " of " + exit.map + " is an entity's place");
+			targets.push_back(target);
+		}
+		if (exit.scroll) {
+			const Map_Mark &to = *targets[0];
+			const Map_Source &there = other->second;
+			bool faces = false;
+			switch (exit.facing) {
+			case 'e': faces = to.x == 0 && to.width == 1 && to.y == zone.y && to.height == zone.height; break;
+			case 'w': faces = to.x == there.width - 1 && to.width == 1 && to.y == zone.y && to.height == zone.height; break;
+			case 's': faces = to.y == 0 && to.height == 1 && to.x == zone.x && to.width == zone.width; break;
+			case 'n': faces = to.y == there.height - 1 && to.height == 1 && to.x == zone.x && to.width == zone.width; break;
+			}
+			if (!faces)
+				fail(exit.line, "the mark " + to.name + " of " + exit.map +
+				                    " must lie along the opposite edge, beside this zone and as large");
+			out += "scroll " + head + " " + std::to_string(to.x) + " " + std::to_string(to.y) + " " + exit.facing + "\n";
+		} else {
+			out += "fade " + head + " " + exit.facing;
+			for (const Map_Mark *to : targets)
+				out += " " + std::to_string(to->x) + " " + std::to_string(to->y);
+			out += "\n";
+		}
+	}
+	return out;
 }
 
 } // namespace data_compile

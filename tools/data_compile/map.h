@@ -3,6 +3,7 @@
 // be walkable and reachable. Compiled into the tile-map file by the engine's own Tilemap.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,22 @@ struct Map_Mark {
 	int line = 0;
 };
 
+// An exit from a zone of this map (a mark) into another map.
+//     scroll <zone> to <map> <mark>
+// walks off an edge: the zone lies along one edge and the mark, as large, along the
+// opposite edge of the other map; the zone's top-left tile leads to the mark's.
+//     fade <zone> to <map> <mark> [<mark> ...] facing <n|e|s|w>
+// is a door: the party fades to the marks (one per party member, the last one repeated for
+// any further member), facing that way.
+struct Map_Exit {
+	bool scroll = false;
+	std::string zone;
+	std::string map;
+	std::vector<std::string> targets;
+	char facing = 0; // n, e, s or w; for a scroll exit, the way out over the edge
+	int line = 0;
+};
+
 // The source (tiles come from the sheet maps draw from, gfx/images/tiles/tiles0):
 //     size <width> <height>
 //     layers <count>
@@ -30,6 +47,7 @@ struct Map_Mark {
 //     solid
 //     <height rows: '#' solid, '.' free>
 //     mark <name> <x> <y> [<width> <height>] [entity]
+//     scroll ... / fade ...  (see Map_Exit)
 // Every mark lies on free tiles reachable from the first mark, walking around entities;
 // an entity mark needs a reachable free tile beside it.
 struct Map_Source {
@@ -39,6 +57,9 @@ struct Map_Source {
 	std::vector<std::vector<std::string>> layer_tiles; // per layer, per cell: tile name or ""
 	std::vector<bool> solid;
 	std::vector<Map_Mark> marks;
+	std::vector<Map_Exit> exits;
+
+	const Map_Mark *find_mark(const std::string &name) const;
 };
 
 Map_Source read_map(Source &source, const Tile_Sheet &sheet);
@@ -46,5 +67,14 @@ Map_Source read_map(Source &source, const Tile_Sheet &sheet);
 std::string compile_map(const Map_Source &map, const Tile_Sheet &sheet);
 // Checks the marks (walkable, reachable) on the compiled map; throws a Source_Error.
 void check_marks(const Source &source, const Map_Source &map, const std::string &bytes);
+
+// The file the area scripts read their places from, "misc/maps/<name>.marks", with every
+// exit resolved against the maps it leads to (by map name, without extension). Lines:
+//     mark <name> <x> <y> <width> <height>
+//     scroll <x> <y> <width> <height> <map> <to x> <to y> <n|e|s|w>
+//     fade <x> <y> <width> <height> <map> <n|e|s|w> <to x> <to y> [<to x> <to y> ...]
+// Throws a Source_Error (at `path` and the exit's line) when an exit leads to a map or mark
+// that does not exist, or a scroll exit's zones do not face each other across the edge.
+std::string link_map(const std::string &path, const Map_Source &map, const std::map<std::string, Map_Source> &maps);
 
 } // namespace data_compile

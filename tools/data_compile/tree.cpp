@@ -76,6 +76,14 @@ public:
 				continue;
 			attempt(name, [&] { compile(name); });
 		}
+		// Exits lead into other maps: linked once every map is read.
+		std::map<std::string, Map_Source> by_name;
+		for (const auto &[stem, built] : maps)
+			by_name[stem] = built.second;
+		for (const auto &[stem, built] : maps) {
+			const std::string &name = built.first;
+			attempt(name, [&] { emit(name, replace_extension(name, ".marks"), link_map(full(name), built.second, by_name)); });
+		}
 		if (have_english) {
 			attempt(english_source, [&] { check_languages(english, languages); });
 			for (const auto &[path, font] : fonts)
@@ -247,6 +255,7 @@ private:
 			std::string bytes = compile_map(map, map_sheet);
 			check_marks(source, map, bytes);
 			emit(name, replace_extension(name, ".map"), bytes);
+			maps[fs::path(name).stem().string()] = {name, map};
 			return;
 		}
 		throw Source_Error(path, 0, "is no kind of source this build knows");
@@ -271,6 +280,8 @@ private:
 	Tile_Sheet map_sheet;
 	bool have_map_sheet = false;
 	std::vector<std::pair<std::string, Font_Source>> fonts;
+	// Maps that built, by name (the file's stem): the source's data name and the map.
+	std::map<std::string, std::pair<std::string, Map_Source>> maps;
 	std::map<std::string, std::string> producer;
 	Translation_File english;
 	bool have_english = false;
