@@ -1,9 +1,11 @@
 // Text in a real window: glyph pixels, colour codes, drop shadow and outline, wrapped lines,
-// letter-by-letter reveal and batching in the font's own slot.
+// letter-by-letter reveal, batching in the font's own slot and the high-resolution font.
 #include <gtest/gtest.h>
 
 #include "gl_scene.h"
 #include "sprock/font.h"
+#include "sprock/pixel_font.h"
+#include "sprock/primitives.h"
 
 using tav::gfx::Font;
 using test_support::GL_Scene;
@@ -152,4 +154,53 @@ TEST(Font_GL, a_batching_font_draws_when_its_batch_is_flushed)
 	EXPECT_TRUE(font.is_batching());
 	font.end_batch();
 	EXPECT_FALSE(font.is_batching());
+}
+
+// ---- the high-resolution font ----
+
+namespace {
+
+// "hfont" of size 8 (margin 5, gap 10, one cell per row): "a" solid in its whole 8 x 8 square,
+// so its advance is 9 sheet pixels.
+void write_hires_font(const test_support::Data_Folder &data)
+{
+	const int margin = 5, cell = 8 + 10;
+	data.write("gfx/fonts/hfont/font.tga", test_support::tga_32({margin + 3 * cell, margin + cell}, [&](int x, int y) {
+		bool plain = x >= margin && x < margin + 8 && y >= margin && y < margin + 8;
+		return plain ? RGBA{255, 255, 255, 255} : RGBA{0, 0, 0, 0};
+	}));
+	data.write("gfx/fonts/hfont/info.ini", "size = 8\n");
+	data.write("gfx/fonts/hfont/glyphs.utf8", "a");
+}
+
+} // namespace
+
+TEST(Font_GL, the_high_resolution_font_draws_at_a_quarter_scale_when_its_batch_is_flushed)
+{
+	GL_Scene scene(write_hires_font);
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	tav::sprock::use_hires_font = true;
+	{
+		tav::gfx::Pixel_Font font("hfont");
+		EXPECT_EQ(font.get_height(), 2);
+		EXPECT_EQ(font.get_text_width("aa", true), 5); // 2 x (int)(9 / 4 + 1), less one
+		tav::gfx::clear({0, 0, 0, 255});
+		font.set_vertex_cache_id(1);
+		font.start_batch();
+		font.draw(white_colour, "aa", {10, 20});
+		Font::end_batches();
+		font.end_batch();
+		// Each glyph 8 sheet pixels = 2 screen pixels, the pen moving 4 x 3 sheet pixels = 3.
+		EXPECT_EQ(scene.pixel(10, 20), white);
+		EXPECT_EQ(scene.pixel(11, 21), white);
+		EXPECT_EQ(scene.pixel(12, 20), black);
+		EXPECT_EQ(scene.pixel(10, 22), black);
+		EXPECT_EQ(scene.pixel(13, 20), white);
+		EXPECT_EQ(scene.pixel(14, 21), white);
+		EXPECT_EQ(scene.pixel(15, 21), black);
+		// The matrices are back to normal afterwards.
+		tav::gfx::draw_filled_rectangle({255, 0, 0, 255}, {30, 30}, {2, 2});
+		EXPECT_EQ(scene.pixel(31, 31), red);
+	}
+	tav::sprock::use_hires_font = false;
 }

@@ -1,12 +1,18 @@
 // Sprites and tile maps in a real window: frames that change with the clock and an end
-// callback, shared sheets, padded tile sheets, layers, an animated block and clipping.
+// callback, shared sheets, padded tile sheets, layers, an animated block, clipping, and the
+// tile tests on a kept sheet that saving a map uses.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "gl_scene.h"
 #include "sprock/error.h"
 #include "sprock/image.h"
 #include "sprock/sprite.h"
 #include "sprock/tilemap.h"
+#include "temp_dir.h"
 
 using tav::gfx::Sprite;
 using tav::gfx::Tilemap;
@@ -239,4 +245,93 @@ TEST(Tilemap_GL, without_sheet_zero_a_map_cannot_load)
 	} catch (const tav::util::LoadError &e) {
 		EXPECT_EQ(e.error_message, "Load error: no tile sheets!");
 	}
+}
+
+// ---- the sheet's pixels and saving ----
+
+namespace {
+
+// Four 12-pixel tiles, kept in memory: opaque red, fully clear, half see-through in one
+// pixel, opaque blue.
+void write_filesystem_tiles(const test_support::Data_Folder &data)
+{
+	test_support::write_file(data.root() + "/tiles/tiles0.tga",
+		test_support::tga_32({48, 12}, [](int x, int y) {
+			switch (x / 12) {
+			case 0: return red;
+			case 1: return RGBA{0, 0, 0, 0};
+			case 2: return (x == 30 && y == 5) ? RGBA{0, 0, 128, 128} : blue;
+			default: return blue;
+			}
+		}));
+}
+
+struct Kept_Sheet_Scene : GL_Scene {
+	Kept_Sheet_Scene()
+	{
+		if (ok()) {
+			std::filesystem::create_directories(data.root() + "/tiles");
+			write_filesystem_tiles(data);
+			tav::sprock::tile_size = 12;
+			Tilemap::static_start();
+			bool keep = tav::gfx::Image_Base::keep_data;
+			tav::gfx::Image_Base::keep_data = true;
+			Tilemap::reload_sheets(true);
+			tav::gfx::Image_Base::keep_data = keep;
+		}
+	}
+	~Kept_Sheet_Scene() { Tilemap::release_sheets(); }
+};
+
+} // namespace
+
+TEST(Tilemap_GL, tiles_are_tested_for_see_through_pixels_in_the_kept_sheet)
+{
+	Kept_Sheet_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	ASSERT_EQ(tav::gfx::sheets.size(), 1u);
+	EXPECT_FALSE(Tilemap::sheets_padded());
+	Tilemap map(tav::util::Size<int>{1, 1}, 1);
+	struct Case {
+		int x, y;
+		bool has_alpha, all_clear;
+	};
+	const Case cases[] = {
+		{0, 0, false, false}, // opaque
+		{1, 0, true, true},   // clear
+		{2, 0, true, false},  // one pixel half see-through
+		{3, 0, false, false},
+		{4, 0, true, false},  // beyond the sheet: nothing to read
+		{0, 1, true, false},
+		{-1, 0, true, false},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(map.has_alpha(c.x, c.y), c.has_alpha) << c.x << "," << c.y;
+		EXPECT_EQ(map.all_clear(c.x, c.y), c.all_clear) << c.x << "," << c.y;
+	}
+}
+
+TEST(Tilemap_GL, saving_drops_clear_tiles_and_tiles_under_opaque_ones)
+{
+	Kept_Sheet_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	// Two cells, three layers. Cell 0: red (solid), see-through, blue on top; cell 1: blue,
+	// clear, nothing.
+	Tilemap map(tav::util::Size<int>{2, 1}, 3);
+	map.set_tile(0, {0, 0}, {0, 0}, true);
+	map.set_tile(1, {0, 0}, {2, 0}, true);
+	map.set_tile(2, {0, 0}, {3, 0}, true);
+	map.set_tile(0, {1, 0}, {3, 0}, false);
+	map.set_tile(1, {1, 0}, {1, 0}, false);
+	std::string path = scene.data.root() + "/saved.map";
+	ASSERT_TRUE(map.save(path));
+	std::optional<std::string> saved = test_support::read_file(path);
+	ASSERT_TRUE(saved.has_value());
+	const Bytes expected{0x02, 0x00, 0x01, 0x00, 0x03,
+		0xff, 0x80, 0x03, 0x00,  // layer 0: under the blue tile, emptied but still solid
+		0xff, 0x00, 0xff, 0x00,  // layer 1: under the blue tile, and the clear tile
+		0x03, 0x00, 0xff, 0x00}; // layer 2
+	EXPECT_EQ(Bytes(saved->begin(), saved->end()), expected);
+
+	EXPECT_FALSE(map.save(scene.data.root() + "/no/such/folder/x.map"));
 }
