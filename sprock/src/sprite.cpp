@@ -287,6 +287,14 @@ bool Sprite::set_animation(std::string name, void (*callback)(void *), void *dat
 	return true;
 }
 
+void Sprite::clear_end_callback(void *data)
+{
+	if (instance->callback_data == data) {
+		instance->end_callback = nullptr;
+		instance->callback_data = nullptr;
+	}
+}
+
 void Sprite::get_filenames(std::string &json, std::string &folder_name) const
 {
 	json = json_filename;

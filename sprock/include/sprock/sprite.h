@@ -78,6 +78,8 @@ public:
 	// Stores the end callback even when there is no such animation (then returns false);
 	// otherwise makes it current, restarts the clock and starts it.
 	bool set_animation(std::string name, void (*callback)(void *) = nullptr, void *data = nullptr);
+	// Forgets the end callback when its data is `data`, so an owner going away is never called.
+	void clear_end_callback(void *data);
 	std::string get_animation() const { return instance->current; }
 	std::string get_previous_animation() const { return previous; }
 

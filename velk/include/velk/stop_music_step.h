@@ -1,0 +1,14 @@
+// A step that stops the current music (it stays current).
+#pragma once
+
+#include "velk/step.h"
+
+namespace velk {
+
+class Stop_Music_Step : public Step {
+public:
+	explicit Stop_Music_Step(Task *task);
+	bool run() override;
+};
+
+} // namespace velk
