@@ -1,6 +1,7 @@
 // Engine helpers: directions and tile/pixel coordinates.
 #include "velk/general.h"
 
+#include "sprock/input.h"
 #include "sprock/sprock.h"
 #include "velk/area_game.h"
 #include "velk/battle_game.h"
@@ -90,6 +91,13 @@ void quit_all()
 	internal::exit_all_screens();
 	if (globals->omnipresent_game) {
 		globals->omnipresent_game->end_fade();
+	}
+}
+
+void rumble(int ms)
+{
+	if (globals && globals->rumble_enabled && ms > 0) {
+		tav::input::rumble(static_cast<unsigned>(ms));
 	}
 }
 

@@ -9,6 +9,7 @@
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/shader.h"
+#include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 #include "velk/area_game.h"
@@ -81,6 +82,7 @@ Globals::~Globals()
 	spell_interface.reset();
 	object_interface.reset();
 	instance.reset();
+	poison_sprite.reset();
 	work_image.reset();
 	noise_image.reset();
 	noise_bytes.clear();
@@ -131,6 +133,12 @@ void Globals::load_resources()
 		return;
 	}
 	load_shaders();
+	try {
+		poison_sprite = std::make_unique<tav::gfx::Sprite>("poison");
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::infomsg("Sprite poison not loaded: %s\n", e.error_message.c_str());
+	}
 	chest_sound = load_sound("sfx/chest.mml");
 	battle_start_sound = load_sound("sfx/battle_start.mml");
 	hit_sound = load_sound("sfx/hit.mml");

@@ -29,6 +29,9 @@ void tile_to_abs(tav::util::Point<int> tile, tav::util::Point<float> offset, tav
 // The last pointer position seen in a motion event, in virtual-screen pixels; (-1, -1) before any.
 tav::util::Point<int> get_mouse_position();
 
+// Rumbles the game pad for ms milliseconds when rumble is on.
+void rumble(int ms);
+
 // Deletes the battle, menu, shop and area games, asks every screen to close and ends the
 // always-present game's screen fade. The screens go once their closing transitions end.
 void quit_all();

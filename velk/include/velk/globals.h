@@ -22,6 +22,7 @@ class MML;
 }
 namespace tav::gfx {
 class Image;
+class Sprite;
 }
 
 namespace velk {
@@ -162,6 +163,8 @@ public:
 	tav::gfx::Shader::OpenGL_Shader *die_vertex_shader = nullptr;
 	std::unique_ptr<tav::gfx::Shader> enemy_die_shader;
 	std::unique_ptr<tav::gfx::Shader> boss_die_shader;
+	// Drawn over poisoned party members on the map; null when "poison" cannot be loaded.
+	std::unique_ptr<tav::gfx::Sprite> poison_sprite;
 	std::unique_ptr<tav::gfx::Image> work_image;
 	std::unique_ptr<tav::gfx::Image> noise_image;
 	std::unique_ptr<tav::audio::MML> chest_sound;
