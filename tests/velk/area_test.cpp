@@ -315,10 +315,15 @@ TEST_F(Area_Test, the_first_area_of_a_new_game_is_start)
 	EXPECT_EQ(first.get_tilemap()->get_num_layers(), 3);
 }
 
-TEST_F(Area_Test, an_area_without_its_map_fails_to_start)
+TEST_F(Area_Test, an_area_without_its_map_or_with_a_name_outside_the_data_fails_to_start)
 {
-	Area lost("nowhere");
-	EXPECT_THROW(lost.start(), tav::util::Error);
+	// A map one folder up exists, but an area name never leads out of the data folder.
+	std::vector<unsigned char> bytes = make_map(rows_of(4, 4))->to_bytes();
+	data.write("misc/outside.map", std::string(bytes.begin(), bytes.end()));
+	for (const char *name : {"nowhere", "../outside", "/etc/hostname"}) {
+		Area lost(name);
+		EXPECT_THROW(lost.start(), tav::util::Error) << name;
+	}
 }
 
 TEST_F(Area_Test, without_a_script_every_query_gives_its_default)

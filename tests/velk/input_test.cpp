@@ -509,6 +509,55 @@ TEST_F(Input, a_scripted_walk_ends_its_step_when_the_walker_is_deleted)
 	EXPECT_TRUE(after) << "the script goes on";
 }
 
+TEST_F(Input, re_homing_the_leader_ends_a_scripted_walk_and_the_leader_walks_on_in_the_next_area)
+{
+	make_area(field);
+	add_party({{1, 1}});
+	bool after = false;
+	test::add_script(game, [&](velk::Task *task) {
+		return std::vector<velk::Step *>{new velk::A_Star_Step(leader(), {10, 1}, task),
+			new test::Function_Step(task, [&](test::Function_Step *) {
+				after = true;
+				return false;
+			})};
+	});
+	tick(30);
+	ASSERT_TRUE(leader_step()->is_following_path());
+	ASSERT_TRUE(leader_step()->is_moving());
+
+	// The party changes area as the area game moves it: out of the old list, into the new one,
+	// and the leader's input step re-homed in the new area's movement System.
+	std::vector<unsigned char> bytes = make_map({"....", "....", "...."})->to_bytes();
+	data.write("misc/maps/next.map", std::string(bytes.begin(), bytes.end()));
+	velk::Area *old_area = area;
+	auto *next = new velk::Area("next");
+	next->start();
+	old_area->remove_entity(leader(), false);
+	leader()->set_area(next);
+	leader()->set_position({0, 1});
+	leader()->set_offset({0, 0});
+	next->add_entity(leader());
+	leader_step()->reset(next->get_entity_movement_system());
+	game->start_area(next);
+	area = next;
+	hooks = new Test_Hooks(next);
+	next->set_hooks(hooks);
+	delete old_area;
+
+	tick(2);
+	EXPECT_TRUE(after) << "the script waiting for the walk goes on";
+	EXPECT_FALSE(leader_step()->is_following_path());
+	EXPECT_EQ(leader_step()->get_task()->get_system(), next->get_entity_movement_system());
+	ASSERT_NE(leader_step()->get_movement_step(), nullptr);
+	EXPECT_EQ(leader_step()->get_movement_step()->get_task()->get_system(), next->get_entity_movement_system());
+	EXPECT_EQ(leader()->get_position(), (Point<int>{0, 1})) << "the old walk does not go on";
+
+	press(g->key_r);
+	release(g->key_r);
+	walk_until_still();
+	EXPECT_EQ(leader()->get_position(), (Point<int>{1, 1}));
+}
+
 TEST_F(Input, direction_keys_during_a_scripted_walk_are_only_stashed)
 {
 	make_area(field);
