@@ -1,5 +1,6 @@
 // Presenting a frame: drawing the screen stack, following a turned display, the frame-rate
 // overlay, the buffer swap, the frame-rate count and the mouse cursor.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,22 +59,31 @@ void follow_display()
 		return;
 	}
 	Size<int> now(mode.w, mode.h);
-	if (core.last_screen_mode.w > 0 && !(now == core.last_screen_mode)) {
-		Size<int> window = tav::sprock::real_screen_size;
-		Size<int> wanted = turned_display_size(now, window, get_supported_video_modes());
-		if (!(wanted == window)) {
-			std::vector<std::string> args;
-			for (int i = 0; i < tav::sprock::argc && tav::sprock::argv != nullptr; i++) {
-				args.emplace_back(tav::sprock::argv[i] != nullptr ? tav::sprock::argv[i] : "");
-			}
-			Scoped_Arguments scoped(restart_arguments(args, wanted));
-			restart(core.scaled_w, core.scaled_h, core.force_integer_scaling, wanted.w, wanted.h);
+	Size<int> wanted;
+	if (display_restart_size(now, core.last_screen_mode, tav::sprock::real_screen_size, get_supported_video_modes,
+			wanted)) {
+		std::vector<std::string> args;
+		for (int i = 0; i < tav::sprock::argc && tav::sprock::argv != nullptr; i++) {
+			args.emplace_back(tav::sprock::argv[i] != nullptr ? tav::sprock::argv[i] : "");
 		}
+		Scoped_Arguments scoped(restart_arguments(args, wanted));
+		restart(core.scaled_w, core.scaled_h, core.force_integer_scaling, wanted.w, wanted.h);
 	}
 	core.last_screen_mode = now;
 }
 
 } // namespace
+
+bool internal::display_restart_size(Size<int> mode, Size<int> last_mode, Size<int> window,
+	const std::function<std::vector<Size<int>>()> &supported, Size<int> &wanted)
+{
+	// The first frame only learns the mode; an unchanged mode needs nothing.
+	if (last_mode.w <= 0 || mode == last_mode) {
+		return false;
+	}
+	wanted = turned_display_size(mode, window, supported());
+	return !(wanted == window);
+}
 
 void flip()
 {

@@ -35,6 +35,33 @@ TEST(Device, a_turned_display_asks_for_the_window_turned_when_that_is_a_mode)
 	}
 }
 
+TEST(Device, a_full_screen_frame_restarts_only_when_the_display_mode_changed_to_another_size)
+{
+	const Size<int> unknown{-1, -1};
+	struct Case {
+		const char *what;
+		Size<int> mode, last, window;
+		bool restart;
+		Size<int> wanted;
+	};
+	const Case cases[] = {
+		{"the first frame only records the mode", {1080, 1920}, unknown, {1920, 1080}, false, {}},
+		{"an unchanged mode", {1920, 1080}, {1920, 1080}, {1920, 1080}, false, {}},
+		{"turned to portrait", {1080, 1920}, {1920, 1080}, {1920, 1080}, true, {1080, 1920}},
+		{"another mode of the same size as the window", {1920, 1080}, {1280, 720}, {1920, 1080}, false, {}},
+		{"a smaller mode", {1280, 720}, {1920, 1080}, {1920, 1080}, true, {1280, 720}},
+	};
+	for (const Case &c : cases) {
+		Size<int> wanted{0, 0};
+		bool restart = internal::display_restart_size(c.mode, c.last, c.window,
+			[] { return std::vector<Size<int>>{{1920, 1080}, {1280, 720}}; }, wanted);
+		EXPECT_EQ(restart, c.restart) << c.what;
+		if (c.restart) {
+			EXPECT_EQ(wanted, c.wanted) << c.what;
+		}
+	}
+}
+
 TEST(Device, the_restart_arguments_replace_the_window_size)
 {
 	struct Case {

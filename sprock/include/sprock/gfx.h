@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -114,6 +115,11 @@ void handle_found_device(bool full, bool flag);
 // The size a turned display asks for: the mode's, or the window's turned when the mode's
 // orientation differs and the window's size is a supported mode.
 Size<int> turned_display_size(Size<int> mode, Size<int> window, const std::vector<Size<int>> &supported);
+// Whether a frame in exclusive full screen that finds the display in `mode` (the last frame
+// found `last_mode`, (-1, -1) when unknown) must restart the graphics, and at which size:
+// only when the mode changed and asks for another size than the window's.
+bool display_restart_size(Size<int> mode, Size<int> last_mode, Size<int> window,
+	const std::function<std::vector<Size<int>>()> &supported, Size<int> &wanted);
 // The arguments for a restart at a new full-screen size: `args` without "+width" and
 // "+height" and their values, then "+width" w "+height" h "+fullscreen".
 std::vector<std::string> restart_arguments(const std::vector<std::string> &args, Size<int> size);
