@@ -96,7 +96,56 @@ Uint32 clamp_to_u32(double value)
 	    std::clamp(value, 0.0, static_cast<double>(std::numeric_limits<Uint32>::max())));
 }
 
+// The whole stream, refused above max_decoded_bytes.
+std::vector<Uint8> read_stream(SDL_RWops *stream, const std::string &name)
+{
+	std::vector<Uint8> bytes;
+	Uint8 piece[32768];
+	size_t got;
+	while ((got = SDL_RWread(stream, piece, 1, sizeof piece)) > 0) {
+		if (static_cast<Sint64>(bytes.size() + got) > max_decoded_bytes) {
+			throw util::LoadError("sample file too large: " + name);
+		}
+		bytes.insert(bytes.end(), piece, piece + got);
+	}
+	return bytes;
+}
+
+Uint32 get_u32(const std::vector<Uint8> &bytes, size_t at)
+{
+	return Uint32(bytes[at]) | Uint32(bytes[at + 1]) << 8 | Uint32(bytes[at + 2]) << 16 | Uint32(bytes[at + 3]) << 24;
+}
+
+void put_u32(std::vector<Uint8> &bytes, size_t at, Uint32 value)
+{
+	for (int i = 0; i < 4; i++) {
+		bytes[at + i] = static_cast<Uint8>(value >> (8 * i));
+	}
+}
+
 } // namespace
+
+namespace internal {
+
+void clamp_wav_chunks(std::vector<Uint8> &bytes)
+{
+	if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) {
+		return;
+	}
+	put_u32(bytes, 4, std::min<Uint32>(get_u32(bytes, 4), static_cast<Uint32>(bytes.size() - 8)));
+	size_t at = 12;
+	while (at + 8 <= bytes.size()) {
+		const size_t room = bytes.size() - at - 8;
+		Uint32 length = get_u32(bytes, at + 4);
+		if (length > room) {
+			length = static_cast<Uint32>(room);
+			put_u32(bytes, at + 4, length);
+		}
+		at += 8 + size_t(length) + (length & 1);
+	}
+}
+
+} // namespace internal
 
 std::vector<Uint8> decode_vorbis(SDL_RWops *stream, SDL_AudioSpec *spec)
 {
@@ -172,9 +221,14 @@ Sample::Sample(std::string name, bool is_real_path)
 		data = decode_vorbis(source.file, loaded.get());
 	} else {
 		*loaded = audio_context.device_spec;
+		// SDL sizes its buffers from the chunk lengths the file declares; a few damaged bytes
+		// could ask for gigabytes. Read from memory, with no chunk longer than the file.
+		std::vector<Uint8> file = read_stream(source.file, name);
+		internal::clamp_wav_chunks(file);
+		SDL_RWops *memory = file.empty() ? nullptr : SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
 		Uint8 *buffer = nullptr;
 		Uint32 bytes = 0;
-		if (SDL_LoadWAV_RW(source.file, 0, loaded.get(), &buffer, &bytes) == nullptr) {
+		if (memory == nullptr || SDL_LoadWAV_RW(memory, 1, loaded.get(), &buffer, &bytes) == nullptr) {
 			throw util::LoadError("SDL_LoadWAV_RW failed");
 		}
 		data.assign(buffer, buffer + bytes);

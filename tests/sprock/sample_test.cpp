@@ -145,6 +145,53 @@ TEST_F(Sample_Load, DamagedWavIsALoadError)
 	}
 }
 
+// A length word from a damaged file must not size an allocation: a data chunk that claims
+// almost 4 GB in a file of a few dozen bytes loads what the file holds.
+TEST_F(Sample_Load, WavChunkLongerThanTheFileLoadsWhatIsThere)
+{
+	std::string bytes = wav_file(1, 1, 22050, 16, s16_data({100, 200, 300, 400}));
+	bytes[40] = bytes[41] = bytes[42] = static_cast<char>(0xff); // data length 0xffffff08
+	bytes[43] = static_cast<char>(0xff);
+	Sample sample(file("long.wav", bytes), true);
+	EXPECT_EQ(sample.get_length(), 4);
+}
+
+TEST(Wav_Chunks, LengthsAreClampedToTheFile)
+{
+	auto u32 = [](const std::vector<Uint8> &b, size_t at) {
+		return Uint32(b[at]) | Uint32(b[at + 1]) << 8 | Uint32(b[at + 2]) << 16 | Uint32(b[at + 3]) << 24;
+	};
+	const std::string good = wav_file(1, 1, 8000, 8, "abcde"); // 49 bytes, data chunk at 36
+	struct Case {
+		const char *what;
+		size_t at;          // where a length word is damaged (0: nothing damaged)
+		Uint32 riff, fmt, data; // the three lengths after clamping
+	} cases[] = {
+	    {"a sound file stays as it is", 0, 41, 16, 5},
+	    {"a RIFF length beyond the file", 4, 41, 16, 5},
+	    {"a data length beyond the file", 40, 41, 16, 5},
+	    {"a fmt length beyond the file swallows the rest", 16, 41, 29, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::vector<Uint8> bytes(good.begin(), good.end());
+		if (c.at) {
+			bytes[c.at] = bytes[c.at + 1] = bytes[c.at + 2] = bytes[c.at + 3] = 0xf0;
+		}
+		tav::audio::internal::clamp_wav_chunks(bytes);
+		EXPECT_EQ(bytes.size(), good.size());
+		EXPECT_EQ(u32(bytes, 4), c.riff);
+		EXPECT_EQ(u32(bytes, 16), c.fmt);
+		if (c.data) {
+			EXPECT_EQ(u32(bytes, 40), c.data);
+		}
+	}
+	std::vector<Uint8> not_riff = {'R', 'I', 'F', 'X', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E'};
+	auto before = not_riff;
+	tav::audio::internal::clamp_wav_chunks(not_riff);
+	EXPECT_EQ(not_riff, before);
+}
+
 TEST_F(Sample_Load, OggAnywhereInTheNameMeansVorbis)
 {
 	std::string path = file("sound.ogg.wav", wav_file(1, 1, 44100, 16, s16_data({1, 2, 3})));

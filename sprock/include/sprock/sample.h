@@ -58,4 +58,10 @@ private:
 // spec. Throws tav::util::Error when the stream is not Vorbis, tav::util::LoadError when it is damaged.
 std::vector<Uint8> decode_vorbis(SDL_RWops *stream, SDL_AudioSpec *spec);
 
+namespace internal {
+// Shortens every RIFF chunk length (the RIFF one included) that runs past the end of the file
+// to what the file holds, so a WAV reader never sizes a buffer from a damaged length word.
+void clamp_wav_chunks(std::vector<Uint8> &bytes);
+} // namespace internal
+
 } // namespace tav::audio
