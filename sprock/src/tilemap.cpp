@@ -99,6 +99,12 @@ void Tilemap::parse(const unsigned char *data, size_t size, const std::string &n
 			"%s: a map of %dx%d tiles in %d layers needs %llu bytes, the file has %zu", name.c_str(), w, h, l,
 			(unsigned long long)needed, size));
 	}
+	// The solidity grid is stored in layer 0: without layers a large map would be allocated
+	// from a five-byte file.
+	if (cells > 0 && l == 0) {
+		throw tav::util::LoadError(tav::util::string_printf(
+			"%s: a map of %dx%d tiles needs at least one layer", name.c_str(), w, h));
+	}
 	width = w;
 	height = h;
 	num_layers = l;

@@ -130,6 +130,8 @@ TEST_F(Tilemap_File, dimensions_must_be_backed_by_the_file_before_anything_is_al
 		{"largest header, no cells", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
 			"Load error: bad.map: a map of 65535x65535 tiles in 255 layers needs 2190366474755 bytes, the file "
 			"has 5"},
+		{"largest size without layers", {0xFF, 0xFF, 0xFF, 0xFF, 0x00},
+			"Load error: bad.map: a map of 65535x65535 tiles needs at least one layer"},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(error_of([&] { Tilemap map(c.bytes, "bad.map"); }), c.message) << c.what;
