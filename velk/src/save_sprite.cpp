@@ -1,10 +1,8 @@
 // The sprite functions of save texts, backed by the graphics library's sprites.
 #include "velk/save.h"
 
-#include "sprock/error.h"
-#include "sprock/util.h"
+#include <memory>
 
-#if __has_include("sprock/sprite.h")
 #include "sprock/sprite.h"
 
 namespace velk::internal {
@@ -30,25 +28,3 @@ Sprite_Io graphics_sprite_io()
 }
 
 } // namespace velk::internal
-
-#else
-// Until the graphics library has sprites, none can be loaded from a save text.
-
-namespace velk::internal {
-
-Sprite_Io graphics_sprite_io()
-{
-	Sprite_Io io;
-	io.load = [](const Sprite_Description &d) -> tav::gfx::Sprite * {
-		throw tav::util::LoadError("sprites are not available: " + d.image_directory);
-	};
-	io.describe = [](tav::gfx::Sprite *) { return Sprite_Description{}; };
-	io.destroy = [](tav::gfx::Sprite *) {
-		tav::util::errormsg("A sprite cannot be deleted without graphics.\n");
-	};
-	return io;
-}
-
-} // namespace velk::internal
-
-#endif
