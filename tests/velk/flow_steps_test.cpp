@@ -4,7 +4,10 @@
 #include "probe_step.h"
 #include "velk/branch_step.h"
 #include "velk/game.h"
+#include "sprock/gui.h"
+#include "sprock/sprock.h"
 #include "velk/generic_callback_step.h"
+#include "velk/generic_gui_step.h"
 #include "velk/generic_immediate_callback_step.h"
 #include "velk/pause_task_step.h"
 #include "velk/set_integer_step.h"
@@ -35,6 +38,18 @@ void count_call(void *data)
 {
 	++*static_cast<int *>(data);
 }
+
+// A screen that records its size and its deletion.
+class Probe_GUI : public tav::gui::GUI {
+public:
+	explicit Probe_GUI(bool &deleted) : deleted(deleted) {}
+	~Probe_GUI() override { deleted = true; }
+	void resize(tav::util::Size<int> size) override { sized_to = size; }
+
+	bool &deleted;
+	tav::util::Size<int> sized_to{-1, -1};
+	velk::Step_Handle<velk::Generic_GUI_Step> step;
+};
 
 } // namespace
 
@@ -305,4 +320,60 @@ TEST(Flow_Steps, battle_end_step_counts_every_signal_and_tells_the_battle_in_its
 	message.send_done_signal();
 	EXPECT_EQ(end.get_count(), 4);
 	delete battle;
+}
+
+TEST(Flow_Steps, gui_step_pushes_its_screen_and_finishes_the_run_after_the_screen_says_done)
+{
+	Call_Log log;
+	velk::Game game;
+	tav::sprock::guis.clear();
+	tav::sprock::screen_size = {144, 81};
+	bool deleted = false;
+	auto *screen = new Probe_GUI(deleted);
+	Probe_Step after(nullptr, "after", log);
+	int reached = 0;
+	add_script(&game, [&](velk::Task *t) {
+		auto *step = new velk::Generic_GUI_Step(screen, true, t);
+		screen->step = velk::Step::handle_of(step);
+		step->add_monitor(&after);
+		return std::vector<velk::Step *>{step, new velk::Set_Integer_Step(&reached, 1, t)};
+	});
+	game.run();
+	ASSERT_EQ(tav::sprock::guis, (std::vector<tav::gui::GUI *>{screen}));
+	EXPECT_EQ(screen->sized_to, (tav::util::Size<int>{144, 81}));
+	game.run();
+	game.run();
+	EXPECT_EQ(reached, 0);
+	EXPECT_TRUE(log.empty());
+
+	screen->step.get()->set_done(true);
+	EXPECT_EQ(ticks_until(game, reached, 1), 2);
+	EXPECT_EQ(log, (Call_Log{"after done ?"}));
+	// The script is over: the screen's handle reads null, and the screen stays the stack's.
+	EXPECT_EQ(screen->step.get(), nullptr);
+	EXPECT_FALSE(deleted);
+	tav::sprock::guis.clear();
+	delete screen;
+}
+
+TEST(Flow_Steps, gui_step_keeps_the_size_when_not_asked_and_deletes_a_screen_it_never_pushed)
+{
+	tav::sprock::guis.clear();
+	bool deleted = false;
+	auto *kept = new Probe_GUI(deleted);
+	{
+		velk::Generic_GUI_Step step(kept, false, nullptr);
+		step.start();
+		EXPECT_EQ(kept->sized_to, (tav::util::Size<int>{-1, -1}));
+	}
+	EXPECT_FALSE(deleted);
+	tav::sprock::guis.clear();
+	delete kept;
+
+	deleted = false;
+	{
+		velk::Generic_GUI_Step never_started(new Probe_GUI(deleted), true, nullptr);
+	}
+	EXPECT_TRUE(deleted);
+	EXPECT_TRUE(tav::sprock::guis.empty());
 }

@@ -1,10 +1,21 @@
 // The on-screen controller's touch rules: which part a finger holds and which keys go out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
+#include "data_folder.h"
+#include "fake_clock.h"
+#include "gl_window.h"
+#include "recording_globals.h"
+#include "sprock/gfx.h"
+#include "sprock/primitives.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "test_files.h"
 #include "velk/onscreen_controller.h"
+#include "wulx3/event.h"
 
 using velk::Onscreen_Button;
 using velk::Onscreen_Pad;
@@ -204,4 +215,217 @@ TEST(Onscreen_Controller, blocked_finger_is_forgotten_after_five_minutes_and_str
 	f.pad.touch(Onscreen_Pad::TOUCH_UP, 99, b1_x, b1_y, 0);
 	f.pad.touch(Onscreen_Pad::TOUCH_MOTION, 98, up_x, up_y, 0);
 	EXPECT_EQ(f.keys, (Keys{"down 13"}));
+}
+
+// ---- the engine's controller in a window ----
+
+namespace {
+
+// The game's layout for the window tests: a 9 x 9 d-pad (cells of 3) with its top-left at (17, 50)
+// and 4 x 4 buttons on the right.
+class Pad_Globals : public test::Recording_Globals {
+public:
+	tav::util::Point<float> get_onscreen_button_position(Onscreen_Button part) override
+	{
+		switch (part) {
+		case velk::ONSCREEN_UP:
+			return {20, 50};
+		case velk::ONSCREEN_RIGHT:
+			return {23, 53};
+		case velk::ONSCREEN_DOWN:
+			return {20, 56};
+		case velk::ONSCREEN_LEFT:
+			return {17, 53};
+		case velk::ONSCREEN_BUTTON1:
+			return {100, 55};
+		case velk::ONSCREEN_BUTTON2:
+			return {110, 55};
+		case velk::ONSCREEN_BUTTON3:
+			return {100, 45};
+		default:
+			return {110, 45};
+		}
+	}
+};
+
+// A letter-boxed window (bars left and right) with the pad's sprite loaded into the globals.
+struct Pad_Window {
+	test_support::GL_Window window{{1000, 400}, {144, 81}};
+	test_support::Data_Folder data;
+	test::Fake_Clock clock{0};
+	Pad_Globals globals;
+
+	Pad_Window()
+	{
+		if (!window.ok()) {
+			return;
+		}
+		using test_support::Sprite_Frame;
+		std::vector<Sprite_Frame> dpad_frames;
+		for (int k = 0; k < 5; k++) {
+			dpad_frames.push_back({k * 10, 0, 9, 9, 1000});
+		}
+		std::vector<test_support::Sprite_Animation_File> animations = {{"dpad", dpad_frames}};
+		for (int i = 1; i <= 4; i++) {
+			animations.push_back({"button" + std::to_string(i), {{0, 0, 4, 4, 1000}, {5, 0, 4, 4, 1000}}});
+		}
+		test_support::write_sprite(data, "dpad", animations);
+		globals.dpad_sprite = std::make_unique<tav::gfx::Sprite>("dpad");
+		globals.key_u = SDLK_w;
+		globals.key_r = SDLK_d;
+		globals.key_d = SDLK_s;
+		globals.key_l = SDLK_a;
+		globals.key_b1 = SDLK_j;
+		globals.key_b2 = SDLK_k;
+		globals.onscreen_controller_alpha = 1.0f;
+		velk::globals = &globals;
+		velk::start_onscreen_controller(false);
+		drain();
+	}
+	~Pad_Window()
+	{
+		velk::enable_onscreen_controller(false);
+		drain();
+		velk::globals = nullptr;
+	}
+
+	// A finger event at a virtual-screen point, in the window fractions a touch screen sends.
+	bool touch(Uint32 type, SDL_FingerID id, float x, float y)
+	{
+		SDL_Event event{};
+		event.type = type;
+		event.tfinger.fingerId = id;
+		event.tfinger.x = (x * tav::sprock::scale + tav::sprock::screen_offset.x) / tav::sprock::real_screen_size.w;
+		event.tfinger.y = (y * tav::sprock::scale + tav::sprock::screen_offset.y) / tav::sprock::real_screen_size.h;
+		bool used = velk::handle_onscreen_controller(&event);
+		last_position = {event.tfinger.x, event.tfinger.y};
+		return used;
+	}
+
+	// The pushed key events, as "down w", "up j".
+	Keys drain()
+	{
+		Keys keys;
+		while (WULX_Event *event = tav::sprock::pop_pushed_event()) {
+			if (event->type == WULX_KEY_DOWN || event->type == WULX_KEY_UP) {
+				keys.push_back(std::string(event->type == WULX_KEY_DOWN ? "down " : "up ") +
+					SDL_GetKeyName(event->keyboard.code));
+			}
+		}
+		return keys;
+	}
+
+	// The colour at a virtual-screen point of the window.
+	test_support::RGBA at(float x, float y) const
+	{
+		return window.pixel(static_cast<int>(tav::sprock::screen_offset.x + (x + 0.5f) * tav::sprock::scale),
+			static_cast<int>(tav::sprock::screen_offset.y + (y + 0.5f) * tav::sprock::scale));
+	}
+
+	void draw()
+	{
+		tav::gfx::clear({0, 0, 0, 255});
+		velk::draw_onscreen_controller();
+		tav::gfx::internal::flush_font_batches();
+	}
+
+	tav::util::Point<float> last_position;
+};
+
+const test_support::RGBA black = {0, 0, 0, 255};
+
+} // namespace
+
+TEST(Onscreen_Controller_GL, touches_through_the_letter_box_press_the_bound_keys_and_are_used_up)
+{
+	Pad_Window w;
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(w.window);
+	ASSERT_GT(tav::sprock::screen_offset.x, 0) << "the window is meant to be letter-boxed";
+
+	velk::enable_onscreen_controller(true);
+	ASSERT_TRUE(velk::is_onscreen_controller_enabled());
+	EXPECT_TRUE(tav::sprock::dpad_enabled);
+
+	struct Case {
+		const char *what;
+		Uint32 type;
+		SDL_FingerID id;
+		float x, y;
+		Keys keys;
+	};
+	const Case cases[] = {
+		{"up cell", SDL_FINGERDOWN, 1, 21, 51, {"down W"}},
+		{"slide to right cell", SDL_FINGERMOTION, 1, 24.5f, 54.5f, {"up W", "down D"}},
+		{"second finger on button 1", SDL_FINGERDOWN, 2, 101, 56, {"down J"}},
+		{"button 3 is hidden", SDL_FINGERDOWN, 3, 101, 46, {}},
+		{"the middle of the d-pad is no part", SDL_FINGERDOWN, 4, 21.5f, 54.5f, {}},
+		{"lift the first", SDL_FINGERUP, 1, 24.5f, 54.5f, {"up D"}},
+		{"lift the second", SDL_FINGERUP, 2, 101, 56, {"up J"}},
+		{"lift from hidden button 3", SDL_FINGERUP, 3, 101, 46, {}},
+		{"left cell", SDL_FINGERDOWN, 5, 18, 54, {"down A"}},
+	};
+	for (const Case &c : cases) {
+		EXPECT_TRUE(w.touch(c.type, c.id, c.x, c.y)) << c.what;
+		EXPECT_EQ(w.drain(), c.keys) << c.what;
+	}
+	// The event itself now holds virtual-screen pixels.
+	EXPECT_NEAR(w.last_position.x, 18, 0.01);
+	EXPECT_NEAR(w.last_position.y, 54, 0.01);
+
+	// Other events are not the controller's.
+	SDL_Event key{};
+	key.type = SDL_KEYDOWN;
+	EXPECT_FALSE(velk::handle_onscreen_controller(&key));
+
+	// Button 3 sends its key once shown; switching off releases every held key.
+	velk::set_onscreen_controller_b3_enabled(true, SDLK_l);
+	EXPECT_TRUE(w.touch(SDL_FINGERDOWN, 6, 101, 46));
+	EXPECT_EQ(w.drain(), (Keys{"down L"}));
+	velk::enable_onscreen_controller(false);
+	Keys released = w.drain();
+	std::sort(released.begin(), released.end());
+	EXPECT_EQ(released, (Keys{"up A", "up L"}));
+	EXPECT_FALSE(tav::sprock::dpad_enabled);
+}
+
+TEST(Onscreen_Controller_GL, stays_off_without_its_images)
+{
+	Pad_Window w;
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(w.window);
+	w.globals.dpad_sprite.reset();
+	velk::enable_onscreen_controller(true);
+	EXPECT_FALSE(velk::is_onscreen_controller_enabled());
+	EXPECT_FALSE(tav::sprock::dpad_enabled);
+	w.draw();
+	EXPECT_EQ(w.at(21, 51), black);
+}
+
+TEST(Onscreen_Controller_GL, draws_the_held_direction_and_pressed_buttons_and_only_shown_buttons)
+{
+	Pad_Window w;
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(w.window);
+	velk::enable_onscreen_controller(true);
+	using test_support::sprite_frame_colour;
+
+	w.draw();
+	EXPECT_EQ(w.at(21, 54), sprite_frame_colour(0)) << "d-pad at rest";
+	EXPECT_EQ(w.at(101, 56), sprite_frame_colour(0)) << "button 1";
+	EXPECT_EQ(w.at(111, 56), sprite_frame_colour(0)) << "button 2";
+	EXPECT_EQ(w.at(101, 46), black) << "button 3 hidden";
+	EXPECT_EQ(w.at(111, 46), black) << "button 4 hidden";
+
+	// Down is frame 3 (frames: rest, up, right, down, left); a held button shows its second frame.
+	w.touch(SDL_FINGERDOWN, 1, 21, 57);
+	w.touch(SDL_FINGERDOWN, 2, 111, 56);
+	velk::set_onscreen_controller_b2_enabled(true);
+	velk::set_onscreen_controller_b4_enabled(true, SDLK_p);
+	w.draw();
+	EXPECT_EQ(w.at(21, 54), sprite_frame_colour(3)) << "d-pad held down";
+	EXPECT_EQ(w.at(101, 56), sprite_frame_colour(0)) << "button 1 not held";
+	EXPECT_EQ(w.at(111, 56), sprite_frame_colour(1)) << "button 2 held";
+	EXPECT_EQ(w.at(111, 46), sprite_frame_colour(0)) << "button 4 shown";
+
+	velk::set_onscreen_controller_b2_enabled(false);
+	w.draw();
+	EXPECT_EQ(w.at(111, 56), black) << "button 2 hidden";
 }

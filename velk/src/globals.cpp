@@ -5,9 +5,12 @@
 #include <ctime>
 
 #include "sprock/audio.h"
+#include "sprock/font.h"
+#include "sprock/gfx.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
+#include "sprock/pixel_font.h"
 #include "sprock/shader.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
@@ -64,9 +67,11 @@ Globals::Globals()
 
 Globals::~Globals()
 {
+	dpad_sprite.reset();
 	enemy_die_shader.reset();
 	boss_die_shader.reset();
 	die_vertex_shader = nullptr;
+	bold_font.reset();
 	chest_sound.reset();
 	battle_start_sound.reset();
 	hit_sound.reset();
@@ -113,6 +118,18 @@ std::unique_ptr<tav::audio::MML> load_sound(const std::string &name)
 	return std::make_unique<tav::audio::MML>(name);
 }
 
+// Null (and logged) when the sprite cannot be loaded.
+std::unique_ptr<tav::gfx::Sprite> try_load_sprite(const std::string &name)
+{
+	try {
+		return std::make_unique<tav::gfx::Sprite>(name);
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::infomsg("Sprite %s not loaded: %s\n", name.c_str(), e.error_message.c_str());
+		return nullptr;
+	}
+}
+
 // Null (and logged) when the sound cannot be loaded.
 std::unique_ptr<tav::audio::MML> try_load_sound(const std::string &name)
 {
@@ -132,13 +149,9 @@ void Globals::load_resources()
 	if (loaded) {
 		return;
 	}
+	load_sprites();
 	load_shaders();
-	try {
-		poison_sprite = std::make_unique<tav::gfx::Sprite>("poison");
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::infomsg("Sprite poison not loaded: %s\n", e.error_message.c_str());
-	}
+	make_bold_font();
 	chest_sound = load_sound("sfx/chest.mml");
 	battle_start_sound = load_sound("sfx/battle_start.mml");
 	hit_sound = load_sound("sfx/hit.mml");
@@ -155,6 +168,30 @@ void Globals::load_resources()
 	create_work_image();
 	create_noise();
 	loaded = true;
+}
+
+void Globals::load_sprites()
+{
+	poison_sprite = try_load_sprite("poison");
+	dpad_sprite = try_load_sprite("dpad");
+}
+
+void Globals::make_bold_font()
+{
+	bold_font.reset();
+	auto font = std::make_unique<tav::gfx::Pixel_Font>(tav::sprock::use_hires_font ? "hbold" : "bold");
+	font->set_vertex_cache_id(2);
+	font->start_batch();
+	bold_font = std::move(font);
+}
+
+void Globals::reload_fonts()
+{
+	tav::gfx::destroy_fonts();
+	bold_font.reset();
+	tav::gfx::load_fonts();
+	internal::start_main_font();
+	make_bold_font();
 }
 
 void Globals::load_shaders()
@@ -284,6 +321,14 @@ void Globals::quit(bool yes)
 	}
 	mini_pause_clock.close_at(real_ticks());
 	tav::audio::pause_sfx(false);
+}
+
+void internal::start_main_font()
+{
+	if (tav::sprock::font) {
+		tav::sprock::font->set_vertex_cache_id(1);
+		tav::sprock::font->start_batch();
+	}
 }
 
 std::string translate(int id)

@@ -1,4 +1,5 @@
 // The engine's calls on the platform's screen stack.
+#include "sprock/gui.h"
 #include "sprock/sprock.h"
 #include "velk/general.h"
 
@@ -6,8 +7,11 @@ namespace velk::internal {
 
 void exit_all_screens()
 {
-	// The stack holds no screens yet: the platform's screen class is not part of the build, so
-	// nothing can be pushed. The loop that asks each screen to exit comes with that class.
+	// A copy: a screen may leave the stack while it starts closing.
+	std::vector<tav::gui::GUI *> screens = tav::sprock::guis;
+	for (tav::gui::GUI *gui : screens) {
+		gui->exit();
+	}
 }
 
 } // namespace velk::internal

@@ -22,6 +22,7 @@ class MML;
 }
 namespace tav::gfx {
 class Image;
+class Pixel_Font;
 class Sprite;
 }
 
@@ -100,8 +101,9 @@ public:
 	virtual void loop();
 
 	// ---- resources ----
-	// Loads the shaders and sounds and makes the work and noise images. Once; the poison or
-	// level-up sound that cannot be loaded stays null, any other failure throws tav::util::Error.
+	// Loads the sprites, shaders, bold font and sounds and makes the work and noise images.
+	// Once; a sprite, or the poison or level-up sound, that cannot be loaded stays null, any
+	// other failure throws tav::util::Error.
 	void load_resources();
 	bool resources_loaded() const { return loaded; }
 	// A render target of the window size with a depth buffer.
@@ -110,6 +112,11 @@ public:
 	void create_noise();
 	// The noise's pixels; the first call leaves the random generator seeded from the time.
 	const std::vector<unsigned char> &get_noise_bytes();
+	// The second font ("hbold" with the high-resolution font setting, else "bold"), batching in
+	// vertex cache 2. Throws tav::util::Error when it cannot be loaded.
+	void make_bold_font();
+	// Makes the main and the bold font again, after the font setting changed.
+	void reload_fonts();
 
 	// ---- text ----
 	// Loads "text/<language>.utf8" and "text/English.utf8". When either cannot be read the old
@@ -158,6 +165,8 @@ public:
 	bool retrying_boss = false;
 	bool quit_requested = false;
 
+	// The on-screen controller's images; null when "dpad" cannot be loaded.
+	std::unique_ptr<tav::gfx::Sprite> dpad_sprite;
 	// The shared vertex stage of the two die shaders (and of the game's effect shaders), owned
 	// by enemy_die_shader. The shaders exist only with OpenGL.
 	tav::gfx::Shader::OpenGL_Shader *die_vertex_shader = nullptr;
@@ -167,6 +176,7 @@ public:
 	std::unique_ptr<tav::gfx::Sprite> poison_sprite;
 	std::unique_ptr<tav::gfx::Image> work_image;
 	std::unique_ptr<tav::gfx::Image> noise_image;
+	std::unique_ptr<tav::gfx::Pixel_Font> bold_font;
 	std::unique_ptr<tav::audio::MML> chest_sound;
 	std::unique_ptr<tav::audio::MML> battle_start_sound;
 	std::unique_ptr<tav::audio::MML> hit_sound;
@@ -211,6 +221,7 @@ public:
 	std::vector<Step *> next_dialogue_monitors;
 
 private:
+	void load_sprites();
 	void load_shaders();
 
 	bool loaded = false;
@@ -225,5 +236,10 @@ std::string translate(int id);
 // The current language's text for an English text (names of members, objects, speakers);
 // the English text itself when the translations are not loaded.
 std::string translate_english(const std::string &english);
+
+namespace internal {
+// The platform's main font draws through vertex cache 1, batching (after every font load).
+void start_main_font();
+} // namespace internal
 
 } // namespace velk

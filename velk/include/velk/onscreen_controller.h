@@ -89,4 +89,25 @@ private:
 	bool generate_repeats = false;
 };
 
+// ---- the engine's one controller ----
+
+// Button 2 shown, 3 and 4 hidden, off, no fingers; the engine start passes false.
+void start_onscreen_controller(bool generate_repeats);
+// Switching on drops the held-button repeats of controllers and mice; switching off releases
+// every finger's key.
+void enable_onscreen_controller(bool on);
+bool is_onscreen_controller_enabled();
+void set_onscreen_controller_b2_enabled(bool on);
+// Button 3 (4) sends key while shown; hiding it forgets the key.
+void set_onscreen_controller_b3_enabled(bool on, int key);
+void set_onscreen_controller_b4_enabled(bool on, int key);
+bool get_onscreen_controller_b3_enabled();
+bool get_onscreen_controller_b4_enabled();
+// Takes touch events; true when the event was used up. The touch's position is rewritten to
+// virtual-screen pixels.
+bool handle_onscreen_controller(SDL_Event *event);
+// Once per logic tick while on.
+void update_onscreen_controller();
+void draw_onscreen_controller();
+
 } // namespace velk
