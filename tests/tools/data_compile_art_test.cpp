@@ -117,6 +117,8 @@ TEST(Tile_Sheet_Source, PlacesTilesAndAnimations)
 	EXPECT_EQ(sheet.picture.at(12, 12), clear_pixel); // (1, 1) holds no tile
 	ASSERT_EQ(sheet.animations.size(), 1u);
 	EXPECT_EQ(sheet.animations[0].frames, std::vector<std::string>{"water_2"});
+	// water at (1, 0) shows water_2 at (0, 1) every other 300 ms.
+	EXPECT_EQ(animations_file(sheet), "animate 1 0 1 1 300 0 1\n");
 }
 
 TEST(Tile_Sheet_Source, Rejections)

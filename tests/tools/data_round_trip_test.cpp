@@ -158,6 +158,8 @@ TEST_F(Data_Loaders, EveryPictureLoadsThroughTheImageStore)
 	         "gfx/images/tiles/tiles0.tga", "gfx/images/battle_bgs/meadow1.tga"})
 		EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
 	for (const std::string &name : names) {
+		if (fs::path(name).extension() != ".tga")
+			continue;
 		tav::gfx::Image image(name.substr(std::string("gfx/images/").size()));
 		EXPECT_GT(image.size.w, 0) << name;
 		EXPECT_GT(image.size.h, 0) << name;

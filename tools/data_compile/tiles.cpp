@@ -84,4 +84,20 @@ Tile_Sheet read_tile_sheet(Source &source)
 	return sheet;
 }
 
+std::string animations_file(const Tile_Sheet &sheet)
+{
+	std::string out;
+	for (const Tile_Animation &a : sheet.animations) {
+		const Tile_Place &tile = sheet.tiles.at(a.tile);
+		out += "animate " + std::to_string(tile.column) + " " + std::to_string(tile.row) + " 1 1 " +
+		       std::to_string(a.delay);
+		for (const std::string &frame : a.frames) {
+			const Tile_Place &place = sheet.tiles.at(frame);
+			out += " " + std::to_string(place.column) + " " + std::to_string(place.row);
+		}
+		out += "\n";
+	}
+	return out;
+}
+
 } // namespace data_compile

@@ -43,4 +43,9 @@ struct Tile_Sheet {
 
 Tile_Sheet read_tile_sheet(Source &source);
 
+// The sheet's animated tiles as the area scripts register them with their maps, one line
+// each: "animate <column> <row> <width> <height> <delay ms> <column> <row> ..." (the tile,
+// a block of 1 x 1 tiles, then the top-left of each further frame). Empty without any.
+std::string animations_file(const Tile_Sheet &sheet);
+
 } // namespace data_compile

@@ -136,6 +136,8 @@ private:
 		Source source(path);
 		Tile_Sheet sheet = read_tile_sheet(source);
 		emit(name, replace_extension(name, ".tga"), encode_tga(sheet.picture, palette));
+		if (!sheet.animations.empty())
+			emit(name, replace_extension(name, ".anim"), animations_file(sheet));
 		if (name == map_sheet_source) {
 			map_sheet = sheet;
 			have_map_sheet = true;
