@@ -85,6 +85,42 @@ TEST(Sprite_GL, sprites_of_one_folder_share_sheets_and_outlive_each_other)
 	EXPECT_EQ(Sprite::loaded_sprites.count("gfx/sprites/goo"), 1u);
 }
 
+// Description files written by others: each one, as the sprite's list of animations or as an
+// animation's frames, loads or fails with an error, never a crash.
+TEST(Sprite_GL, shared_json_files_as_sprite_descriptions_load_or_fail_cleanly)
+{
+	const std::filesystem::path corpus = std::string(FERROWYN_SHARED_TESTDATA_DIR) + "/json";
+	if (!std::filesystem::is_directory(corpus)) {
+		GTEST_SKIP() << "no shared JSON corpus at " << corpus;
+	}
+	GL_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	scene.data.write("gfx/sprites/frames/sprite.json", "[walk]");
+	scene.data.write("gfx/sprites/frames/walk.tga", test_support::tga_32({4, 4}, [](int, int) { return red; }));
+	int files = 0;
+	for (const auto &entry : std::filesystem::directory_iterator(corpus)) {
+		if (entry.path().extension() != ".json") {
+			continue;
+		}
+		files++;
+		std::optional<std::string> text = test_support::read_file(entry.path().string());
+		ASSERT_TRUE(text.has_value());
+		scene.data.write("gfx/sprites/list/sprite.json", *text);
+		scene.data.write("gfx/sprites/frames/walk.json", *text);
+		for (const char *sprite : {"list", "frames"}) {
+			try {
+				Sprite loaded_sprite(sprite);
+				EXPECT_GT(loaded_sprite.get_num_frames(), 0) << entry.path();
+			}
+			catch (const tav::util::Error &e) {
+				EXPECT_FALSE(e.error_message.empty()) << entry.path();
+			}
+		}
+	}
+	EXPECT_GT(files, 300);
+	EXPECT_TRUE(Sprite::loaded_sprites.empty());
+}
+
 // ---- tile maps ----
 
 namespace {
