@@ -95,6 +95,17 @@ public:
 
 using Probe_Game = Probe_Game_Of<velk::Game>;
 using Probe_Area_Game = Probe_Game_Of<velk::Area_Game>;
-using Probe_Battle_Game = Probe_Game_Of<velk::Battle_Game>;
+// A battle with nothing of its own (no background, no party fighters), for probes of the slot.
+class Bare_Battle_Game : public velk::Battle_Game {
+public:
+	Bare_Battle_Game() : Battle_Game("", 0) {}
+	void draw() override {}
+	velk::Battle_Player *create_player(int) override { return nullptr; }
+	void start_transition_out() override {}
+	void start_hit_effect(velk::Battle_Entity *) override {}
+	void show_retry_boss_gui() override {}
+};
+
+using Probe_Battle_Game = Probe_Game_Of<Bare_Battle_Game>;
 
 } // namespace test

@@ -11,6 +11,7 @@
 
 #include "data_folder.h"
 #include "fake_clock.h"
+#include "fake_loop_services.h"
 #include "recording_globals.h"
 #include "sprock/geometry.h"
 #include "sprock/tilemap.h"
@@ -35,7 +36,7 @@ public:
 };
 
 // A battle that notes its transition in.
-class Test_Battle : public velk::Battle_Game {
+class Test_Battle : public test::Bare_Battle_Game {
 public:
 	void start_transition_in() override { transitions++; }
 	int transitions = 0;
