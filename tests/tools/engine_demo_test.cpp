@@ -1,0 +1,198 @@
+// The engine demo: its readers of the data build's marks and tile animations, the meadow's
+// script on the built data, and its dialogue boxes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "demo_area_hooks.h"
+#include "demo_globals.h"
+#include "dialogue_step.h"
+#include "marks.h"
+#include "sprock/error.h"
+#include "temp_dir.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/system.h"
+#include "velk/task.h"
+#include "world_fixture.h"
+#include "wulx3/event.h"
+
+namespace {
+
+TEST(Demo_Marks, ParsesMarksAndExits)
+{
+	demo::Map_Marks m = demo::parse_marks("mark start 12 9 1 1\nmark exit 19 6 1 3\n"
+	                                      "scroll 19 6 1 3 riverside 0 6 e\n"
+	                                      "fade 10 2 1 1 riverside s 16 3 16 4\n",
+		"m");
+	EXPECT_EQ(m.at("start"), (tav::util::Point<int>{12, 9}));
+	EXPECT_EQ(m.marks.at("exit").size, (tav::util::Size<int>{1, 3}));
+	ASSERT_EQ(m.scrolls.size(), 1u);
+	EXPECT_EQ(m.scrolls[0].map, "riverside");
+	EXPECT_EQ(m.scrolls[0].destination, (tav::util::Point<int>{0, 6}));
+	EXPECT_EQ(m.scrolls[0].direction, velk::DIRECTION_EAST);
+	ASSERT_EQ(m.fades.size(), 1u);
+	EXPECT_EQ(m.fades[0].facing, velk::DIRECTION_SOUTH);
+	EXPECT_EQ(m.fades[0].destinations, (std::vector<tav::util::Point<int>>{{16, 3}, {16, 4}}));
+	EXPECT_THROW(m.at("nowhere"), tav::util::Error);
+}
+
+TEST(Demo_Marks, RejectsMalformedLinesWithTheirNumber)
+{
+	const char *bad[] = {
+		"mark start 12 9 1\n",
+		"mark start 12 9 0 1\n",
+		"mark start 12 9 1 1 extra\n",
+		"scroll 1 1 1 1 m 0 0 up\n",
+		"fade 1 1 1 1 m s\n",
+		"fade 1 1 1 1 m s 3\n",
+		"door 1 1 1 1\n",
+	};
+	for (const char *line : bad) {
+		try {
+			demo::parse_marks(std::string("mark ok 0 0 1 1\n") + line, "m.marks");
+			ADD_FAILURE() << "accepted " << line;
+		}
+		catch (const tav::util::Error &e) {
+			EXPECT_NE(e.error_message.find("m.marks:2:"), std::string::npos) << e.error_message;
+		}
+	}
+}
+
+TEST(Demo_Tile_Animations, ParsesBlocksAndRejectsMalformedLines)
+{
+	auto blocks = demo::parse_tile_animations("animate 4 2 1 1 400 9 2 10 2\nanimate 3 0 1 1 700 4 0\n", "a");
+	ASSERT_EQ(blocks.size(), 2u);
+	EXPECT_EQ(blocks[0].topleft, (tav::util::Point<int>{4, 2}));
+	EXPECT_EQ(blocks[0].delay, 400);
+	EXPECT_EQ(blocks[0].alternatives, (std::vector<tav::util::Point<int>>{{9, 2}, {10, 2}}));
+	for (const char *bad : {"animate 4 2 1 1 400\n", "animate 4 2 1 1 0 9 2\n", "animate 4 2 0 1 400 9 2\n",
+	         "animate 4 2 1 1 400 9\n", "blink 4 2 1 1 400 9 2\n"})
+		EXPECT_THROW(demo::parse_tile_animations(bad, "a"), tav::util::Error) << bad;
+}
+
+// ---- the meadow's script on the built data ----
+
+class Demo_Area : public world_test::World {
+protected:
+	void SetUp() override
+	{
+		World::SetUp();
+		for (const char *name : {"misc/maps/start.map", "misc/maps/start.marks", "gfx/images/tiles/tiles0.anim",
+		         "text/dialogue/maud/English.utf8"})
+			copy(name);
+		for (const char *sprite : {"maud", "chest"})
+			for (const auto &entry :
+				std::filesystem::directory_iterator(std::string(FERROWYN_DATA_DIR) + "/gfx/sprites/" + sprite))
+				copy(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string());
+	}
+
+	void copy(const std::string &name)
+	{
+		auto bytes = test_support::read_file(std::string(FERROWYN_DATA_DIR) + "/" + name);
+		ASSERT_TRUE(bytes) << name;
+		data.write(name, *bytes);
+	}
+
+	demo::Demo_Area_Hooks *start_meadow()
+	{
+		area = new velk::Area("start");
+		area->start();
+		auto *script = dynamic_cast<demo::Demo_Area_Hooks *>(demo::make_area_hooks(area));
+		area->set_hooks(script);
+		game->start_area(area);
+		return script;
+	}
+};
+
+TEST_F(Demo_Area, TheMeadowTakesItsPlacesFromTheMarks)
+{
+	demo::Demo_Area_Hooks *script = start_meadow();
+	ASSERT_NE(script, nullptr);
+	const demo::Map_Marks &marks = script->get_marks();
+
+	velk::Map_Entity *maud = area->find_entity("maud");
+	velk::Map_Entity *chest = area->find_entity("chest");
+	ASSERT_NE(maud, nullptr);
+	ASSERT_NE(chest, nullptr);
+	EXPECT_EQ(maud->get_position(), marks.at("maud"));
+	EXPECT_EQ(chest->get_position(), marks.at("chest"));
+
+	ASSERT_EQ(script->get_scroll_zone_list().size(), 1u);
+	const velk::Area_Hooks::Scroll_Zone &scroll = script->get_scroll_zone_list()[0];
+	EXPECT_EQ(scroll.area, "riverside");
+	EXPECT_EQ(scroll.position, marks.at("exit_east"));
+	EXPECT_EQ(scroll.direction, velk::DIRECTION_EAST);
+	ASSERT_EQ(script->get_fade_zone_list().size(), 1u);
+	const velk::Area_Hooks::Fade_Zone &fade = script->get_fade_zone_list()[0];
+	EXPECT_EQ(fade.position, marks.at("cave"));
+	EXPECT_EQ(fade.destinations.size(), 2u);
+	EXPECT_EQ(script->get_fade_zone(marks.at("cave")), &script->get_fade_zone_list()[0]);
+
+	// The water ripples: its tile cycles through the sheet's alternatives.
+	auto blocks = demo::parse_tile_animations(*test_support::read_file(data.path("gfx/images/tiles/tiles0.anim")), "a");
+	ASSERT_FALSE(blocks.empty());
+	EXPECT_NE(area->get_tilemap()->get_animation_data(blocks[0].topleft), nullptr);
+
+	velk::Area elsewhere("elsewhere");
+	EXPECT_EQ(demo::make_area_hooks(&elsewhere), nullptr);
+}
+
+TEST_F(Demo_Area, TheMeadowsPlacesAreFreeOnItsMap)
+{
+	demo::Demo_Area_Hooks *script = start_meadow();
+	ASSERT_NE(script, nullptr);
+	tav::gfx::Tilemap *map = area->get_tilemap();
+	for (const auto &[name, mark] : script->get_marks().marks)
+		EXPECT_FALSE(map->is_solid(0, mark.position)) << name;
+}
+
+// ---- dialogue boxes ----
+
+// A step that notes being told a dialogue finished.
+class Monitor_Step : public velk::Step {
+public:
+	using velk::Step::Step;
+	void done_signal(velk::Step *) override { signals++; }
+	int signals = 0;
+};
+
+TEST(Demo_Dialogue, PagesTurnOnTheActionButtonAndTheMonitorIsTold)
+{
+	EXPECT_EQ(demo::dialogue_pages("One^Two$more^Three"), (std::vector<std::string>{"One", "Two$more", "Three"}));
+	EXPECT_EQ(demo::dialogue_pages("Only"), (std::vector<std::string>{"Only"}));
+
+	auto *g = new demo::Demo_Globals();
+	velk::globals = g;
+	auto *game = new velk::Area_Game();
+	g->area_game = game;
+	velk::System monitor_system(game);
+	velk::Task monitor_task(&monitor_system);
+	Monitor_Step monitor(&monitor_task);
+
+	g->do_dialogue("Maud: ", "Hello.^Bye.", velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, &monitor);
+	EXPECT_TRUE(g->dialogue_active(game, false));
+	EXPECT_FALSE(g->dialogue_active(game, true));
+	EXPECT_FALSE(g->can_walk());
+	game->run();
+	EXPECT_TRUE(g->dialogue_active(game, true));
+
+	WULX_Event press;
+	press.type = WULX_KEY_DOWN;
+	press.keyboard.code = g->key_b1;
+	for (int page = 0; page < 2; page++) {
+		EXPECT_EQ(monitor.signals, 0);
+		game->handle_event(&press);
+		game->run();
+	}
+	EXPECT_EQ(monitor.signals, 1);
+	EXPECT_FALSE(g->dialogue_active(game, false));
+	EXPECT_TRUE(g->can_walk());
+
+	delete game;
+	g->area_game = nullptr;
+	velk::globals = nullptr;
+	delete g;
+}
+
+} // namespace

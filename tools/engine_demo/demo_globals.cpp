@@ -1,0 +1,150 @@
+// The engine demo's globals.
+#include "demo_globals.h"
+
+#include "dialogue_step.h"
+#include "sprock/font.h"
+#include "sprock/primitives.h"
+#include "sprock/sprock.h"
+#include "title_gui.h"
+#include "velk/area_game.h"
+#include "velk/battle_game.h"
+#include "velk/game.h"
+#include "velk/omnipresent.h"
+#include "velk/system.h"
+#include "velk/task.h"
+#include "wulx3/event.h"
+
+namespace demo {
+
+SDL_Color palette_colour(int index)
+{
+	return tav::sprock::palette[index & 255];
+}
+
+namespace {
+
+// The game a dialogue box belongs to: the menu, else the battle, else the area, else the
+// always-present game.
+velk::Game *top_game()
+{
+	velk::Globals &g = *velk::globals;
+	if (g.menu_game)
+		return g.menu_game;
+	if (g.battle_game)
+		return g.battle_game;
+	if (g.area_game)
+		return g.area_game;
+	return g.omnipresent_game;
+}
+
+// A yes/no question: the action button answers yes, back no (or cancels when it may).
+class Yes_No_GUI : public tav::gui::GUI {
+public:
+	Yes_No_GUI(std::string text, bool back_cancels, void (*callback)(void *), void *data) :
+		text(std::move(text)), back_cancels(back_cancels), callback(callback), data(data)
+	{
+	}
+
+	void handle_event(WULX_Event *event) override
+	{
+		if (event->type != WULX_KEY_DOWN || answered)
+			return;
+		int key = event->keyboard.code;
+		if (key != velk::globals->key_b1 && key != velk::globals->key_b2)
+			return;
+		velk::Yes_No_Result result;
+		result.yes = key == velk::globals->key_b1;
+		result.cancelled = !result.yes && back_cancels;
+		result.callback_data = data;
+		answered = true;
+		exit();
+		if (callback)
+			callback(&result);
+	}
+
+	void draw() override
+	{
+		tav::gfx::Font *font = tav::sprock::font;
+		if (font == nullptr)
+			return;
+		const tav::util::Size<int> screen = tav::sprock::screen_size;
+		font->draw(palette_colour(text_white), text, {screen.w / 2.0f, screen.h / 2.0f - 8}, true, true);
+		font->draw(palette_colour(jade), "Enter / Esc", {screen.w / 2.0f, screen.h / 2.0f + 4}, true, true);
+	}
+
+private:
+	std::string text;
+	bool back_cancels;
+	void (*callback)(void *);
+	void *data;
+	bool answered = false;
+};
+
+} // namespace
+
+Demo_Globals::Demo_Globals() = default;
+
+bool Demo_Globals::add_title_gui()
+{
+	title = nullptr;
+	if (quit_chosen)
+		return false;
+	title = new Title_GUI(this);
+	tav::sprock::guis.push_back(title);
+	return true;
+}
+
+bool Demo_Globals::title_gui_is_top()
+{
+	return title != nullptr && !tav::sprock::guis.empty() && tav::sprock::guis.back() == title;
+}
+
+bool Demo_Globals::start_new_game()
+{
+	// The areas join the demo once the engine can run them.
+	return false;
+}
+
+void Demo_Globals::do_dialogue(std::string tag, std::string text, velk::Dialogue_Type, velk::Dialogue_Position,
+	velk::Step *monitor)
+{
+	velk::Game *game = top_game();
+	if (game == nullptr)
+		return;
+	auto *system = new velk::System(game);
+	auto *task = new velk::Task(system);
+	auto *step = new Dialogue_Step(std::move(tag), std::move(text), task);
+	if (monitor)
+		step->add_monitor(monitor);
+	for (velk::Step *waiting : next_dialogue_monitors)
+		step->add_monitor(waiting);
+	next_dialogue_monitors.clear();
+	task->take_step(step);
+	system->get_tasks().push_back(task);
+	game->get_systems().push_back(system);
+}
+
+bool Demo_Globals::dialogue_active(velk::Game *game, bool only_started)
+{
+	if (game == nullptr)
+		return false;
+	for (velk::System *system : game->get_systems())
+		for (velk::Task *task : system->get_tasks())
+			for (velk::Step *step : task->get_steps())
+				if (auto *dialogue = dynamic_cast<Dialogue_Step *>(step))
+					if (!only_started || dialogue->is_started())
+						return true;
+	return false;
+}
+
+void Demo_Globals::add_yes_no_gui(std::string text, bool back_cancels, bool, void (*callback)(void *), void *data)
+{
+	tav::sprock::guis.push_back(new Yes_No_GUI(std::move(text), back_cancels, callback, data));
+}
+
+bool Demo_Globals::can_walk()
+{
+	return area_game != nullptr && !dialogue_active(area_game, false) && !title_gui_is_top();
+}
+
+} // namespace demo

@@ -1,0 +1,71 @@
+// The demo's title screen.
+#include "title_gui.h"
+
+#include "demo_globals.h"
+#include "sprock/font.h"
+#include "sprock/mml.h"
+#include "sprock/primitives.h"
+#include "sprock/sprock.h"
+#include "velk/globals.h"
+#include "wulx3/event.h"
+
+namespace demo {
+
+namespace {
+
+// Demo texts in text/<language>.utf8.
+constexpr int text_title_line = 9003;
+constexpr int text_new_game = 9004;
+constexpr int text_quit = 9005;
+
+} // namespace
+
+Title_GUI::Title_GUI(Demo_Globals *owner) : owner(owner) {}
+
+void Title_GUI::handle_event(WULX_Event *event)
+{
+	const velk::Globals &g = *velk::globals;
+	int key = event->type == WULX_KEY_DOWN ? event->keyboard.code : 0;
+	bool up = key == g.key_u || (event->type == WULX_FOCUS && event->focus.type == WULX_FOCUS_UP);
+	bool down = key == g.key_d || (event->type == WULX_FOCUS && event->focus.type == WULX_FOCUS_DOWN);
+	bool action = key == g.key_b1 || (event->type == WULX_JOY_DOWN && event->joystick.button == g.joy_b1);
+	bool back = key == g.key_b2 || (event->type == WULX_JOY_DOWN && event->joystick.button == g.joy_b2);
+	if ((up || down) && tav::sprock::widget_mml)
+		tav::sprock::widget_mml->play(false);
+	if (up || down)
+		choice = 1 - choice;
+	if (back)
+		choice = 1;
+	if (!action && !back)
+		return;
+	if (choice == 0 && owner->start_new_game())
+		return;
+	if (choice == 1 && !is_transitioning_out()) {
+		owner->choose_quit();
+		exit();
+	}
+}
+
+void Title_GUI::draw()
+{
+	const tav::util::Size<int> screen = tav::sprock::screen_size;
+	tav::gfx::draw_filled_rectangle(palette_colour(night), {0, 0}, tav::util::Size<float>(screen));
+	tav::gfx::Font *font = tav::sprock::font;
+	if (font == nullptr)
+		return;
+	const float centre = screen.w / 2.0f;
+	const int line = font->get_height() + 2;
+	font->draw(palette_colour(gold), "Ferrowyn", {centre, (float)(screen.h / 2 - 3 * line)}, true, true);
+	font->draw(palette_colour(text_white), velk::translate(text_title_line), {centre, (float)(screen.h / 2 - 2 * line)},
+		true, true);
+	const int ids[] = {text_new_game, text_quit};
+	for (int i = 0; i < 2; i++) {
+		SDL_Color colour = palette_colour(i == choice ? jade : text_white);
+		std::string text = velk::translate(ids[i]);
+		if (i == choice)
+			text = "> " + text + " <";
+		font->draw(colour, text, {centre, (float)(screen.h / 2 + i * line)}, true, true);
+	}
+}
+
+} // namespace demo
