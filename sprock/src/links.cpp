@@ -1,14 +1,11 @@
 // The platform core's, the input module's and the screens' calls into audio,
 // graphics and the data source.
-//
-// SEAM: graphics is being built beside the core. Until it lands, its calls
-// here do nothing (a start succeeds, a query gives "nothing there"), so the
-// core, input and the screens run and are tested on their own; each body is
-// replaced by the real call when graphics arrives.
 #include "links.h"
 
 #include "sprock/audio.h"
 #include "sprock/error.h"
+#include "sprock/gfx.h"
+#include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/qva.h"
 #include "sprock/sprock.h"
@@ -16,6 +13,8 @@
 #include "wulx3/event.h"
 
 namespace tav::sprock::links {
+
+using gfx::internal::gfx_context;
 
 // ---- audio ----
 void audio_static_start()
@@ -88,66 +87,159 @@ void play_widget_sound()
 }
 
 // ---- graphics lifecycle ----
-void gfx_static_start() {}
-void gfx_static_end() {}
-bool gfx_start(int, int, bool, int, int) { return true; }
-void gfx_end() {}
-bool gfx_inited() { return false; }
-int unfreed_images() { return 0; }
+void gfx_static_start()
+{
+	gfx::static_start();
+}
+
+void gfx_static_end()
+{
+	gfx::static_end();
+}
+
+bool gfx_start(int scaled_w, int scaled_h, bool force_integer_scaling, int window_w, int window_h)
+{
+	return gfx::start(scaled_w, scaled_h, force_integer_scaling, window_w, window_h);
+}
+
+void gfx_end()
+{
+	gfx::end();
+}
+
+bool gfx_inited()
+{
+	return gfx_context.inited;
+}
+
+int unfreed_images()
+{
+	return gfx::Image_Base::get_unfreed_count();
+}
 
 // ---- graphics on the event path ----
-void apply_mouse_cursor() {}
-void show_mouse_cursor(bool) {}
+void apply_mouse_cursor()
+{
+	gfx::set_custom_mouse_cursor();
+}
+
+void show_mouse_cursor(bool show)
+{
+	gfx::show_mouse_cursor(show);
+}
 
 bool scale_mouse_event(WULX_Event *event)
 {
-	if (event->type != WULX_MOUSE_DOWN && event->type != WULX_MOUSE_UP && event->type != WULX_MOUSE_AXIS) {
+	// Before the graphics start there is no virtual screen to map onto.
+	if (scale <= 0.0f) {
 		return false;
 	}
-	if (event->mouse.normalised) {
-		event->mouse.x *= static_cast<float>(real_screen_size.w);
-		event->mouse.y *= static_cast<float>(real_screen_size.h);
-		event->mouse.normalised = false;
-	}
-	float s = scale > 0.0f ? scale : 1.0f;
-	event->mouse.x = (event->mouse.x - static_cast<float>(screen_offset.x)) / s;
-	event->mouse.y = (event->mouse.y - static_cast<float>(screen_offset.y)) / s;
-	return event->mouse.x < 0.0f || event->mouse.y < 0.0f || event->mouse.x >= static_cast<float>(screen_size.w) ||
-	       event->mouse.y >= static_cast<float>(screen_size.h);
+	return gfx::internal::scale_mouse_event(event);
 }
 
-Uint32 window_id() { return 0; }
-SDL_Window *window() { return nullptr; }
-unsigned long x_window() { return 0; }
-bool is_real_fullscreen() { return false; }
-bool is_fullscreen_window() { return false; }
-void set_fullscreen_window(bool) {}
-void set_mouse_in_window(bool) {}
-void resize_window(int w, int h) { real_screen_size = {w, h}; }
-void clear_and_present(SDL_Color) {}
-bool work_image_size_differs() { return false; }
-void recreate_work_image() {}
+Uint32 window_id()
+{
+	return gfx_context.window_id;
+}
+
+SDL_Window *window()
+{
+	return gfx_context.window;
+}
+
+unsigned long x_window()
+{
+	return gfx_context.x_window;
+}
+
+bool is_real_fullscreen()
+{
+	return gfx_context.real_fullscreen;
+}
+
+bool is_fullscreen_window()
+{
+	return gfx_context.fullscreen_window;
+}
+
+void set_fullscreen_window(bool on)
+{
+	gfx_context.fullscreen_window = on;
+}
+
+void set_mouse_in_window(bool inside)
+{
+	gfx_context.mouse_in_window = inside;
+}
+
+void resize_window(int w, int h)
+{
+	gfx::resize_window(w, h);
+}
+
+void clear_and_present(SDL_Color colour)
+{
+	if (!gfx_context.inited) {
+		return;
+	}
+	gfx::clear(colour);
+	gfx::flip();
+}
+
+bool work_image_size_differs()
+{
+	gfx::Image *work = gfx_context.work_image;
+	return work != nullptr && !(work->size == real_screen_size);
+}
+
+void recreate_work_image()
+{
+	gfx::internal::recreate_work_image();
+}
 
 // ---- graphics for screen transitions ----
-namespace {
-glm::mat4 current_modelview{1.0f};
-glm::mat4 current_proj{1.0f};
-} // namespace
-
 void get_matrices(glm::mat4 &modelview, glm::mat4 &proj)
 {
-	modelview = current_modelview;
-	proj = current_proj;
+	gfx::get_matrices(modelview, proj);
 }
 
 void apply_matrices(const glm::mat4 &modelview, const glm::mat4 &proj)
 {
-	current_modelview = modelview;
-	current_proj = proj;
+	glm::mat4 mv = modelview;
+	glm::mat4 p = proj;
+	gfx::set_matrices(mv, p);
+	gfx::update_projection();
 }
 
-void flush_text() {}
-void begin_work_image() {}
-void end_work_image(float) {}
+void flush_text()
+{
+	gfx::internal::flush_font_batches();
+}
+
+void begin_work_image()
+{
+	gfx::Image *work = gfx_context.work_image;
+	if (work == nullptr) {
+		return;
+	}
+	gfx::set_target_image(work);
+	gfx::clear(transparent);
+}
+
+void end_work_image(float opacity)
+{
+	gfx::Image *work = gfx_context.work_image;
+	if (work == nullptr) {
+		return;
+	}
+	gfx::set_target_backbuffer();
+	glm::mat4 modelview, proj;
+	gfx::get_matrices(modelview, proj);
+	apply_matrices(glm::mat4(1.0f), proj);
+	// Premultiplied: every channel, alpha included, scales with the opacity.
+	Uint8 v = static_cast<Uint8>(static_cast<int>(opacity * 255.0f));
+	work->draw_tinted({v, v, v, v}, {0.0f, 0.0f});
+	apply_matrices(modelview, proj);
+}
 
 } // namespace tav::sprock::links

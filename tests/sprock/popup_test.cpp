@@ -2,6 +2,8 @@
 // with key presses and clicks sent to its window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -177,7 +179,19 @@ public:
 	}
 
 private:
+	// Windows of other processes may go while we look at them: their errors are ignored.
+	static int ignore_error(Display *, XErrorEvent *) { return 0; }
+
 	std::optional<Window> find_once(const std::string &title)
+	{
+		auto old_handler = XSetErrorHandler(ignore_error);
+		std::optional<Window> found = find_among_top_level(title);
+		XSync(display, False);
+		XSetErrorHandler(old_handler);
+		return found;
+	}
+
+	std::optional<Window> find_among_top_level(const std::string &title)
 	{
 		Window root_return, parent;
 		Window *children = nullptr;
@@ -246,7 +260,8 @@ protected:
 	// Opens a box on another thread and waits for its window.
 	void open(const std::string &text, Popup_Type type)
 	{
-		title = "Box " + std::to_string(++boxes);
+		// Unique on an X server that other test processes share.
+		title = "Box " + std::to_string(getpid()) + "." + std::to_string(++boxes);
 		result = std::async(std::launch::async, [this, text, type] { return tav::gui::x_popup(title, text, type); });
 		ASSERT_TRUE(driver.find(title)) << "the box never appeared";
 	}

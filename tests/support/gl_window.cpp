@@ -17,10 +17,6 @@
 
 namespace test_support {
 
-namespace {
-
-// Keeps every library loaded now (the OpenGL driver among them) in memory after SDL lets
-// go of it, so a leak report at exit can still name the driver (and lsan.supp match it).
 void pin_loaded_libraries()
 {
 	dl_iterate_phdr(
@@ -32,8 +28,6 @@ void pin_loaded_libraries()
 		},
 		nullptr);
 }
-
-} // namespace
 
 std::ostream &operator<<(std::ostream &out, const RGBA &c)
 {
@@ -116,13 +110,25 @@ int GL_Window::target_height() const
 
 std::vector<unsigned char> GL_Window::read(int x, int y, int w, int h) const
 {
+	return read_target(x, y, w, h);
+}
+
+RGBA GL_Window::pixel(int x, int y) const
+{
+	return target_pixel(x, y);
+}
+
+std::vector<unsigned char> read_target(int x, int y, int w, int h)
+{
 	using Read_Pixels = void(APIENTRY *)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *);
 	auto read_pixels = reinterpret_cast<Read_Pixels>(SDL_GL_GetProcAddress("glReadPixels"));
 	if (read_pixels == nullptr) {
 		throw std::runtime_error("glReadPixels is missing");
 	}
+	tav::gfx::Image *target = tav::gfx::get_target_image();
+	int target_h = target != nullptr ? target->size.h : tav::sprock::real_screen_size.h;
 	std::vector<unsigned char> bottom_up((size_t)w * h * 4);
-	read_pixels(x, target_height() - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+	read_pixels(x, target_h - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
 	std::vector<unsigned char> rows((size_t)w * h * 4);
 	for (int r = 0; r < h; r++) {
 		std::copy_n(bottom_up.begin() + (size_t)(h - 1 - r) * w * 4, (size_t)w * 4, rows.begin() + (size_t)r * w * 4);
@@ -130,9 +136,9 @@ std::vector<unsigned char> GL_Window::read(int x, int y, int w, int h) const
 	return rows;
 }
 
-RGBA GL_Window::pixel(int x, int y) const
+RGBA target_pixel(int x, int y)
 {
-	std::vector<unsigned char> p = read(x, y, 1, 1);
+	std::vector<unsigned char> p = read_target(x, y, 1, 1);
 	return {p[0], p[1], p[2], p[3]};
 }
 

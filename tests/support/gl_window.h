@@ -65,6 +65,15 @@ private:
 	std::vector<char *> argv;
 };
 
+// A rectangle of the current render target of whatever context is current (for tests that
+// start the graphics some other way), rows from the top, 4 bytes R, G, B, A per pixel.
+std::vector<unsigned char> read_target(int x, int y, int w, int h);
+RGBA target_pixel(int x, int y);
+
+// Keeps every library loaded now (the OpenGL driver among them) in memory after SDL lets
+// go of it, so a leak report at exit can still name the driver (and lsan.supp match it).
+void pin_loaded_libraries();
+
 // The platform's argument list made from strings (argv[0] is a program name).
 std::vector<char *> make_argv(std::vector<std::string> &storage);
 
