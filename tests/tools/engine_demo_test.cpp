@@ -1,17 +1,21 @@
 // The engine demo: its readers of the data build's marks and tile animations, the meadow's
-// script on the built data, and its dialogue boxes.
+// script and a new game on the built data, and its dialogue boxes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "data_folder.h"
 #include "demo_area_hooks.h"
 #include "demo_globals.h"
 #include "dialogue_step.h"
 #include "marks.h"
 #include "sprock/error.h"
+#include "sprock/sprock.h"
 #include "temp_dir.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
+#include "velk/instance.h"
+#include "velk/map_entity.h"
 #include "velk/system.h"
 #include "velk/task.h"
 #include "world_fixture.h"
@@ -145,6 +149,69 @@ TEST_F(Demo_Area, TheMeadowsPlacesAreFreeOnItsMap)
 	tav::gfx::Tilemap *map = area->get_tilemap();
 	for (const auto &[name, mark] : script->get_marks().marks)
 		EXPECT_FALSE(map->is_solid(0, mark.position)) << name;
+}
+
+// A new game from the title: the party on the meadow's start marks, the meadow's script running.
+class Demo_New_Game : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		tav::sprock::tile_size = 12;
+		for (const char *name : {"misc/maps/start.map", "misc/maps/start.marks", "gfx/images/tiles/tiles0.anim",
+		         "text/dialogue/maud/English.utf8"})
+			copy(name);
+		for (const char *sprite : {"maud", "chest", "wren", "brann"})
+			for (const auto &entry :
+				std::filesystem::directory_iterator(std::string(FERROWYN_DATA_DIR) + "/gfx/sprites/" + sprite))
+				copy(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string());
+		g = new demo::Demo_Globals();
+		velk::globals = g;
+	}
+	void TearDown() override
+	{
+		delete g->area_game;
+		g->area_game = nullptr;
+		velk::globals = nullptr;
+		delete g;
+	}
+	void copy(const std::string &name)
+	{
+		auto bytes = test_support::read_file(std::string(FERROWYN_DATA_DIR) + "/" + name);
+		ASSERT_TRUE(bytes) << name;
+		data.write(name, *bytes);
+	}
+
+	test_support::Data_Folder data;
+	demo::Demo_Globals *g = nullptr;
+};
+
+TEST_F(Demo_New_Game, PutsThePartyOnTheStartMarksOfTheMeadow)
+{
+	ASSERT_TRUE(g->start_new_game());
+	EXPECT_FALSE(g->start_new_game()) << "a second game over the first";
+	ASSERT_NE(g->area_game, nullptr);
+	velk::Area *area = g->area_game->get_current_area();
+	ASSERT_NE(area, nullptr);
+	EXPECT_EQ(area->get_name(), "start");
+	demo::Map_Marks marks = demo::load_marks("start");
+	ASSERT_NE(g->area_game->get_player(0), nullptr);
+	ASSERT_NE(g->area_game->get_player(1), nullptr);
+	EXPECT_EQ(g->area_game->get_player(0)->get_name(), "Wren");
+	EXPECT_EQ(g->area_game->get_player(0)->get_position(), marks.at("start"));
+	EXPECT_EQ(g->area_game->get_player(1)->get_position(), marks.at("start_brann"));
+	EXPECT_NE(g->area_game->get_player(0)->get_sprite(), nullptr);
+	EXPECT_NE(area->find_entity("maud"), nullptr);
+	EXPECT_NE(area->find_entity("chest"), nullptr);
+	ASSERT_NE(g->instance, nullptr);
+	EXPECT_EQ(g->instance->players.size(), 2u);
+	EXPECT_TRUE(g->can_walk());
+}
+
+TEST_F(Demo_New_Game, AMissingMeadowLeavesTheTitle)
+{
+	std::filesystem::remove(data.path("misc/maps/start.map"));
+	EXPECT_FALSE(g->start_new_game());
+	EXPECT_EQ(g->area_game, nullptr);
 }
 
 // ---- dialogue boxes ----

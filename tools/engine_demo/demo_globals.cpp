@@ -1,7 +1,10 @@
 // The engine demo's globals.
 #include "demo_globals.h"
 
+#include "demo_area_game.h"
 #include "dialogue_step.h"
+#include "sprock/error.h"
+#include "sprock/util.h"
 #include "sprock/font.h"
 #include "sprock/primitives.h"
 #include "sprock/sprock.h"
@@ -101,8 +104,16 @@ bool Demo_Globals::title_gui_is_top()
 
 bool Demo_Globals::start_new_game()
 {
-	// The areas join the demo once the engine can run them.
-	return false;
+	if (area_game != nullptr)
+		return false;
+	try {
+		area_game = start_meadow_game();
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::errormsg("The new game cannot start: %s\n", e.error_message.c_str());
+		return false;
+	}
+	return true;
 }
 
 void Demo_Globals::do_dialogue(std::string tag, std::string text, velk::Dialogue_Type, velk::Dialogue_Position,

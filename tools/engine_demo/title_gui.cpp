@@ -38,8 +38,10 @@ void Title_GUI::handle_event(WULX_Event *event)
 		choice = 1;
 	if (!action && !back)
 		return;
-	if (choice == 0 && owner->start_new_game())
+	if (choice == 0 && !is_transitioning_out() && owner->start_new_game()) {
+		exit();
 		return;
+	}
 	if (choice == 1 && !is_transitioning_out()) {
 		owner->choose_quit();
 		exit();

@@ -1,0 +1,17 @@
+// The demo's area game: draws the current area, and starts a new game on the meadow.
+#pragma once
+
+#include "velk/area_game.h"
+
+namespace demo {
+
+class Demo_Area_Game : public velk::Area_Game {
+public:
+	void draw() override;
+};
+
+// A new game: Wren and Brann on the meadow's start marks, the meadow's script running.
+// Needs the globals; throws tav::util::Error when the meadow cannot be read.
+Demo_Area_Game *start_meadow_game();
+
+} // namespace demo
