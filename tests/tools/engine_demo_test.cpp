@@ -207,6 +207,31 @@ TEST_F(Demo_New_Game, PutsThePartyOnTheStartMarksOfTheMeadow)
 	EXPECT_TRUE(g->can_walk());
 }
 
+TEST_F(Demo_New_Game, MaudTalksInADialogueBoxAndTheChestOpensOnce)
+{
+	copy("text/English.utf8");
+	ASSERT_TRUE(g->load_translation());
+	ASSERT_TRUE(g->start_new_game());
+	velk::Area *area = g->area_game->get_current_area();
+	velk::Map_Entity *wren = g->area_game->get_player(0);
+	demo::Map_Marks marks = demo::load_marks("start");
+
+	// Standing south of Maud and facing her.
+	wren->set_position(marks.at("maud") + tav::util::Point<int>{0, 1});
+	wren->set_direction(velk::DIRECTION_NORTH, true, false);
+	area->activate_with(wren);
+	EXPECT_TRUE(g->dialogue_active(g->area_game, false)) << "Maud said nothing";
+	EXPECT_FALSE(g->can_walk());
+
+	// The chest, from the tile south of it: its gold, and the milestone Maud answers to.
+	wren->set_position(marks.at("chest") + tav::util::Point<int>{0, 1});
+	area->activate_with(wren);
+	EXPECT_EQ(g->instance->get_gold(), demo::chest_gold);
+	EXPECT_TRUE(g->instance->is_milestone_complete(demo::milestone_chest_opened));
+	area->activate_with(wren);
+	EXPECT_EQ(g->instance->get_gold(), demo::chest_gold) << "the chest gave twice";
+}
+
 TEST_F(Demo_New_Game, AMissingMeadowLeavesTheTitle)
 {
 	std::filesystem::remove(data.path("misc/maps/start.map"));

@@ -25,6 +25,7 @@ Demo_Area_Game *start_meadow_game()
 	velk::Globals &g = *velk::globals;
 	g.instance = std::make_unique<velk::Globals::Instance>();
 	velk::Globals::reset_mini_pause();
+	g.instance->milestones.assign(num_milestones, false);
 	struct Member {
 		const char *name, *sprite, *mark;
 	};

@@ -13,6 +13,8 @@ namespace demo {
 
 // Milestone set when the meadow's chest is opened; Maud's dialogue file answers to it.
 constexpr int milestone_chest_opened = 1;
+// Milestones a new game keeps (0 unused so far).
+constexpr int num_milestones = 2;
 // Gold in the meadow's chest.
 constexpr int chest_gold = 50;
 
