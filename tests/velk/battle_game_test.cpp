@@ -2,6 +2,7 @@
 // sequence, game over and the boss retry, the music kept for the area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,50 @@ TEST_F(Battle_Test, a_message_heard_twice_still_lets_the_battle_end)
 	tick();
 	EXPECT_EQ(b.get_end_signals(), 5);
 	EXPECT_EQ(b.transitions_out, 1);
+}
+
+TEST_F(Battle_Test, an_encounter_is_fought_to_victory_and_the_area_music_comes_back)
+{
+	add_member("Wren", 60).base.fixed.attack = 12;
+	add_member("Tam", 60).base.fixed.attack = 12;
+	g().area_game = new velk::Area_Game();
+	tav::audio::MML *area_music = tav::sprock::music;
+	auto *goo = new Dummy_Enemy("Goo", 40, 8, 7, 3);
+	Test_Battle &b = start_battle({goo});
+	b.start_transition_in();
+	b.fighter(0)->target = goo;
+	b.fighter(1)->target = goo;
+
+	// Both sides use the damage rule: the members deal 12 to 14, Goo 8 or 9.
+	int ticks = 0;
+	while (dialogue_texts().empty() && ticks < 2000) {
+		ASSERT_TRUE(tick(100));
+		ticks++;
+	}
+	ASSERT_EQ(dialogue_texts(), std::vector<std::string>{"Found 7 gold!"});
+	// Goo is gone (removed after its die effect); three or four hits of the party against one
+	// of Goo's.
+	std::vector<velk::Battle_Entity *> party = b.get_players();
+	auto on_party = static_cast<size_t>(std::count_if(b.hit_effects.begin(), b.hit_effects.end(), [&](velk::Battle_Entity *e) {
+		return std::find(party.begin(), party.end(), e) != party.end();
+	}));
+	EXPECT_EQ(on_party, 1u);
+	EXPECT_GE(b.hit_effects.size() - on_party, 3u);
+	EXPECT_LT(g().instance->players[0].base.hp + g().instance->players[1].base.hp, 120);
+	for (int i = 0; i < 10 && b.transitions_out == 0; i++) {
+		if (g().dialogues.size() > static_cast<size_t>(b.get_end_signals())) {
+			close_dialogue();
+		}
+		tick();
+	}
+	EXPECT_EQ(b.transitions_out, 1);
+	EXPECT_EQ(dialogue_texts(), (std::vector<std::string>{"Found 7 gold!", "Gained 3 experience!"}));
+
+	// The game's transition out ends by deleting the battle.
+	delete battle;
+	g().battle_game = nullptr;
+	EXPECT_EQ(tav::sprock::music, area_music);
+	EXPECT_TRUE(area_music->is_playing());
 }
 
 // ---- game over ----
