@@ -204,8 +204,20 @@ void GUI::scale_transition(float zoom)
 	pending = Pending::ZOOM;
 }
 
+namespace {
+internal::Popup_Handler popup_handler = nullptr;
+}
+
+void internal::set_popup_handler(Popup_Handler handler)
+{
+	popup_handler = handler;
+}
+
 int popup(std::string title, std::string text, Popup_Type type)
 {
+	if (popup_handler) {
+		return popup_handler(title, text, type);
+	}
 	return x_popup(title, text, type);
 }
 

@@ -118,6 +118,10 @@ int popup(std::string title, std::string text, Popup_Type type);
 int x_popup(std::string title, std::string text, Popup_Type type);
 
 namespace internal {
+// Replaces the message box (tests that must never wait for a player); null restores it.
+using Popup_Handler = int (*)(const std::string &title, const std::string &text, Popup_Type type);
+void set_popup_handler(Popup_Handler handler);
+
 // The lines a message box shows: split at "^", trimmed, empty ones skipped,
 // ending at the first empty piece; at most five.
 std::vector<std::string> popup_lines(const std::string &text);
