@@ -1,0 +1,286 @@
+// The whole engine in a window, for end-to-end tests.
+#include "engine_harness.h"
+
+#include <SDL_opengl.h>
+
+#include <filesystem>
+
+#include "data_folder.h"
+#include "sprock/gfx.h"
+#include "sprock/gui.h"
+#include "sprock/primitives.h"
+#include "sprock/sprock.h"
+#include "sprock/util.h"
+#include "temp_dir.h"
+#include "test_files.h"
+#include "velk/globals.h"
+#include "velk/main.h"
+#include "velk/omnipresent.h"
+
+namespace test {
+
+namespace {
+
+// The platform's function table leaves glReadPixels out; tests fetch it themselves.
+using Read_Pixels = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *);
+
+Read_Pixels read_pixels()
+{
+	return reinterpret_cast<Read_Pixels>(SDL_GL_GetProcAddress("glReadPixels"));
+}
+
+// The platform's services with every frame looked at before it is shown.
+class Watching_Services : public velk::Loop_Services {
+public:
+	Watching_Services(velk::Loop_Services &real, std::vector<std::int64_t> &capture_ticks,
+		std::map<std::int64_t, Captured_Frame> &frames)
+		: real(real), capture_ticks(capture_ticks), frames(frames)
+	{
+	}
+
+	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
+	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
+	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
+	bool update() override { return real.update(); }
+	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
+	void update_animations() override { real.update_animations(); }
+	bool has_screens() override { return real.has_screens(); }
+	void check_work_image() override { real.check_work_image(); }
+	bool controller_enabled() override { return real.controller_enabled(); }
+	void enable_controller(bool on) override { real.enable_controller(on); }
+	bool controller_event(SDL_Event &event) override { return real.controller_event(event); }
+	void update_controller() override { real.update_controller(); }
+	void clear_frame() override
+	{
+		frame_clock = velk::Globals::get_ticks();
+		real.clear_frame();
+	}
+	void draw_screens() override { real.draw_screens(); }
+	void draw_notifications() override { real.draw_notifications(); }
+	void draw_controller() override { real.draw_controller(); }
+	void present() override
+	{
+		capture();
+		real.present();
+	}
+
+private:
+	void capture()
+	{
+		std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
+		for (auto it = capture_ticks.begin(); it != capture_ticks.end();) {
+			if (ticks < *it) {
+				++it;
+				continue;
+			}
+			Captured_Frame frame;
+			frame.tick = ticks;
+			frame.clock = frame_clock;
+			frame.shown_clock = velk::Globals::get_ticks();
+			frame.size = tav::sprock::real_screen_size;
+			frame.scale = tav::sprock::scale;
+			frame.offset = tav::sprock::screen_offset;
+			tav::gfx::internal::flush_font_batches();
+			frame.pixels.resize(static_cast<size_t>(frame.size.w) * frame.size.h * 4);
+			std::vector<unsigned char> bottom_up(frame.pixels.size());
+			read_pixels()(0, 0, frame.size.w, frame.size.h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+			size_t row = static_cast<size_t>(frame.size.w) * 4;
+			for (int y = 0; y < frame.size.h; y++) {
+				std::copy_n(&bottom_up[(frame.size.h - 1 - y) * row], row, &frame.pixels[y * row]);
+			}
+			frames[*it] = std::move(frame);
+			it = capture_ticks.erase(it);
+		}
+	}
+
+	velk::Loop_Services &real;
+	velk::Ticks frame_clock = 0; // when this frame's drawing began
+	std::vector<std::int64_t> &capture_ticks;
+	std::map<std::int64_t, Captured_Frame> &frames;
+};
+
+std::string harness_data_folder()
+{
+	return std::string(FERROWYN_TEST_DATA_DIR) + "/velk/harness/data";
+}
+
+// The harness's own data files, and small fonts made on the spot.
+void fill_data_folder(const test_support::Data_Folder &data, bool make_fonts)
+{
+	std::filesystem::copy(harness_data_folder(), data.root() + "/data",
+		std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+	if (!make_fonts) {
+		return;
+	}
+	const std::string glyphs = " ?AHabeilnrs";
+	const std::vector<int> ink(glyphs.size(), 3);
+	test_support::write_font(data, "font", 5, glyphs, ink);
+	test_support::write_font(data, "bold", 5, glyphs, ink);
+}
+
+// A message box would wait for a player: the harness logs it and ends the run instead.
+std::string *popup_reason = nullptr;
+
+int record_popup(const std::string &title, const std::string &text, tav::gui::Popup_Type)
+{
+	if (popup_reason) {
+		*popup_reason = title + ": " + text;
+	}
+	return -1;
+}
+
+} // namespace
+
+void Plain_Title_GUI::draw()
+{
+	tav::gfx::draw_filled_rectangle(colour, {0, 0}, tav::util::Size<float>(tav::sprock::screen_size));
+}
+
+bool Harness_Globals::add_title_gui()
+{
+	Recording_Globals::add_title_gui();
+	if (!title_available) {
+		return false;
+	}
+	title = new Plain_Title_GUI(title_colour);
+	tav::sprock::guis.push_back(title);
+	return true;
+}
+
+bool Harness_Globals::title_gui_is_top()
+{
+	return !tav::sprock::guis.empty() && tav::sprock::guis.back() == title;
+}
+
+void Harness_Globals::loop()
+{
+	Recording_Globals::loop();
+	const velk::Main_Loop *running = velk::get_running_loop();
+	std::int64_t ticks = running->get_ticks_run();
+	last_ticks_run = ticks;
+	last_frames_drawn = running->get_frames_drawn();
+	// One tick's actions per iteration: what an action pushes is polled before the next runs,
+	// even when a slow iteration ran many ticks.
+	if (actions.empty() || actions.begin()->first > ticks) {
+		return;
+	}
+	std::int64_t due = actions.begin()->first;
+	while (!actions.empty() && actions.begin()->first == due) {
+		auto action = std::move(actions.begin()->second);
+		actions.erase(actions.begin());
+		action();
+	}
+}
+
+test_support::RGBA Captured_Frame::window_pixel(int x, int y) const
+{
+	const unsigned char *p = &pixels[(static_cast<size_t>(y) * size.w + x) * 4];
+	return {p[0], p[1], p[2], p[3]};
+}
+
+test_support::RGBA Captured_Frame::view_pixel(int x, int y) const
+{
+	// The middle of the view pixel's block of window pixels.
+	int wx = offset.x + static_cast<int>((x + 0.5f) * scale);
+	int wy = offset.y + static_cast<int>((y + 0.5f) * scale);
+	return window_pixel(wx, wy);
+}
+
+Engine_Harness::Engine_Harness(std::vector<std::string> extra_args)
+{
+	args = {"engine_harness", "+width", "576", "+height", "324", "-fullscreen"};
+	args.insert(args.end(), extra_args.begin(), extra_args.end());
+}
+
+Engine_Harness::~Engine_Harness() = default;
+
+void Engine_Harness::at_tick(std::int64_t tick, std::function<void()> action)
+{
+	actions.emplace(tick, std::move(action));
+}
+
+void Engine_Harness::capture_after_tick(std::int64_t tick)
+{
+	capture_ticks.push_back(tick);
+}
+
+bool Engine_Harness::run(std::int64_t ticks)
+{
+	if (!getenv("DISPLAY")) {
+		reason = "no display";
+		return false;
+	}
+	test_support::Data_Folder data;
+	fill_data_folder(data, make_fonts);
+	popup_reason = &reason;
+	tav::gui::internal::set_popup_handler(record_popup);
+	struct Popup_Reset {
+		~Popup_Reset()
+		{
+			tav::gui::internal::set_popup_handler(nullptr);
+			popup_reason = nullptr;
+		}
+	} popup_reset;
+	tav::sprock::static_start_all(0);
+	tav::sprock::use_cwd = true;
+	tav::sprock::game_name = "Ferrowyn Harness";
+	tav::sprock::organization_name = "Ferrowyn Tests";
+	tav::sprock::window_title = "Ferrowyn harness";
+	tav::sprock::tile_size = 12;
+	argv = test_support::make_argv(args);
+	tav::sprock::argc = static_cast<int>(argv.size()) - 1;
+	tav::sprock::argv = argv.data();
+
+	bool started = false;
+	try {
+		started = velk::start({144, 81});
+	}
+	catch (const tav::util::Error &e) {
+		reason = e.error_message;
+	}
+	if (!started) {
+		if (reason.empty()) {
+			reason = "the engine did not start";
+		}
+		// The platform may have started before the engine gave up.
+		if (SDL_GL_GetCurrentWindow()) {
+			test_support::pin_loaded_libraries();
+			velk::end();
+		}
+		tav::sprock::static_end();
+		return false;
+	}
+
+	// A leak report at exit must still be able to name the OpenGL driver and the input libraries.
+	test_support::pin_loaded_libraries();
+	harness_globals = new Harness_Globals();
+	velk::globals = harness_globals;
+	harness_globals->red_triangle_colour = {255, 0, 0, 255};
+	harness_globals->load_translation();
+	harness_globals->actions = std::move(actions);
+	harness_globals->actions.emplace(ticks, [] {
+		SDL_Event close{};
+		close.type = SDL_QUIT;
+		SDL_PushEvent(&close);
+	});
+
+	Watching_Services services(velk::get_platform_loop_services(), capture_ticks, frames);
+	Uint64 start = SDL_GetTicks64();
+	bool ok = true;
+	try {
+		velk::go(services);
+	}
+	catch (const tav::util::Error &e) {
+		reason = e.error_message;
+		ok = false;
+	}
+	loop_ms = static_cast<std::int64_t>(SDL_GetTicks64() - start);
+	ticks_run = harness_globals->last_ticks_run;
+	frames_drawn = harness_globals->last_frames_drawn;
+	velk::end();
+	harness_globals = nullptr;
+	tav::sprock::static_end();
+	return ok;
+}
+
+} // namespace test
