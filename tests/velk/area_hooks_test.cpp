@@ -26,11 +26,20 @@ void count_frame()
 	frames_drawn++;
 }
 
+// Exits are looked at as the requests they make: this area game never carries a change out.
+class Request_Only_Game : public velk::Area_Game {
+public:
+	void begin_area_change(velk::Ticks) override {}
+};
+
 class Exits : public World {
 protected:
 	void SetUp() override
 	{
 		World::SetUp();
+		delete game;
+		game = new Request_Only_Game();
+		g->area_game = game;
 		make_area(open_rows(30, 30));
 		frames_drawn = 0;
 		tav::sprock::user_render = count_frame;

@@ -654,6 +654,9 @@ TEST_F(Tile_End, the_leader_counts_its_steps_and_the_follower_does_not)
 TEST_F(Tile_End, a_step_onto_an_exit_starts_the_change_and_is_not_counted)
 {
 	make_area(field);
+	// The area game carries the change out at once, so the next area must exist.
+	std::vector<unsigned char> next_map = make_map(field)->to_bytes();
+	data.write("misc/maps/next.map", std::string(next_map.begin(), next_map.end()));
 	hooks->get_scroll_zone_list().push_back({{4, 0}, {1, 8}, "next", {0, 3}, velk::DIRECTION_EAST});
 	add_party({{2, 2}});
 	press(g->key_r);

@@ -136,11 +136,7 @@ bool Area::start()
 		name = "start";
 	}
 	tilemap = std::make_unique<tav::gfx::Tilemap>(name + ".map");
-	if (loaded && !new_game) {
-		if (tav::util::JSON::Node *hook = stored_node->find("\"hook\"")) {
-			hook_state = tav::util::trim_quotes(hook->value);
-		}
-	}
+	build_entities(first_area);
 	give_party_input_steps(first_area);
 	order_player_input_steps();
 	return true;

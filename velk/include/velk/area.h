@@ -50,6 +50,10 @@ public:
 	// Makes the movement System (in the area game), reads the tile map "<name>.map" and gives
 	// the party its input steps. Throws tav::util::Error when the map cannot be read.
 	virtual bool start();
+	// The area's save text: its entities (without the party unless include_party) and the
+	// script's own text. Names and the script's text lose the characters the save text cannot
+	// hold (quotes, backslashes, control characters).
+	std::string save(bool include_party);
 	// The lower, upper or all tile layers with the entities, centred on the leader.
 	virtual void draw(Layer_Spec spec);
 	// The same at a map offset in pixels.
@@ -124,6 +128,8 @@ public:
 	std::vector<tav::util::Point<int>> get_next_area_positions() const { return next_area_positions; }
 	std::vector<Direction> get_next_area_directions() const { return next_area_directions; }
 	bool get_next_area_scrolls_in() const { return next_area_scrolls_in; }
+	// Drops a requested change (one that could not be carried out) and lets the entities move.
+	void clear_next_area();
 
 	const std::string &get_name() const { return name; }
 	tav::gfx::Tilemap *get_tilemap() { return tilemap.get(); }
@@ -145,6 +151,9 @@ protected:
 private:
 	// Makes the movement System and appends it to the area game.
 	void create_entity_movement_system();
+	// The entities of a new game (the party) or of the stored text. Throws tav::util::LoadError
+	// when the stored current area of a loaded game lacks a party member.
+	void build_entities(bool first_area);
 	// The leader gets a player input step (first area) or takes its step along, and each
 	// follower gets an input step of its own.
 	void give_party_input_steps(bool first_area);

@@ -43,6 +43,14 @@ std::unique_ptr<tav::util::JSON> load_savegame(const std::string &path);
 // (logged); other load errors are thrown as by load_savegame.
 bool save_play_time(const std::string &path);
 
+// The whole game as save text: the instance and every area, the current one (entities set
+// standing first) with the party. Empty when there is no game in an area to save, or while the
+// party changes areas (it then stands in neither area).
+std::string save();
+// Writes save() to a save file as save(text, path) does; false (logged) when there is nothing to
+// save or it cannot be written.
+bool save(const std::string &path);
+
 // The whole save text: "{", the instance's text, then "areas" with the current area first
 // (name, text with the party) and every other stored area in name order.
 std::string save_text(const std::string &instance_text, const std::string &current_area_name,
