@@ -5,6 +5,7 @@
 #include "sprock/mt19937ar.h"
 #include "sprock/notifications.h"
 #include "sprock/sprock.h"
+#include "velk/area_game.h"
 #include "velk/step.h"
 
 namespace velk_test {
