@@ -256,7 +256,7 @@ std::string Track::next_note()
 		} else if (c == 'm') {
 			mix_volume = static_cast<float>(number(1)) / 255.0f;
 		} else if (t.rfind("@TYPE", 0) == 0) {
-			type = static_cast<Type>(number(5));
+			type = number(5);
 		} else if (t.rfind("@CV", 0) == 0) {
 			volume_curve = number(3);
 		} else if (t.rfind("@CP", 0) == 0) {

@@ -176,11 +176,16 @@ TEST_F(Mml_Synth, NonLoopingScoreEndsEachTrackAndThenProducesNothing)
 
 TEST_F(Mml_Synth, UnknownWaveformIsSilentWhileTimeAdvances)
 {
-	auto mml = score("A @TYPE7 c4 @TYPE3 c4\n");
-	mml->play(1.0f, false);
-	auto out = render(30000);
-	EXPECT_EQ(peak(out, 0, 22050), 0.0f);
-	EXPECT_GT(peak(out, 22050, 30000), 0.9f);
+	// Numbers far outside the waveforms too: a score file can hold any of them.
+	for (const char *type : {"7", "10", "-1", "99999"}) {
+		SCOPED_TRACE(type);
+		auto mml = score(std::string("A @TYPE") + type + " c4 @TYPE3 c4\n");
+		mml->play(1.0f, false);
+		auto out = render(30000);
+		EXPECT_EQ(peak(out, 0, 22050), 0.0f);
+		EXPECT_GT(peak(out, 22050, 30000), 0.9f);
+		mml->stop();
+	}
 }
 
 TEST_F(Mml_Synth, EveryWaveformStaysWithinRange)

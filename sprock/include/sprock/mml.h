@@ -193,7 +193,8 @@ private:
 
 	Parsed parsed;
 	Internal &score;
-	Type type = PULSE;
+	// A Type, or any other number from "@TYPE": such a track is silent while its time runs on.
+	int type = PULSE;
 
 	int time = 0;
 	bool restart_phase = true;
