@@ -285,6 +285,30 @@ TEST_F(Battle_Test, clean_up_removes_dead_enemies_after_their_die_effect_keeping
 	EXPECT_EQ(enemies[2]->turns, 1);
 }
 
+TEST_F(Battle_Test, a_dead_enemy_left_in_the_list_does_not_pull_the_turn_back)
+{
+	add_member("Wren", 50);
+	std::vector<Dummy_Enemy *> enemies = {new Dummy_Enemy("Husk", 10), new Dummy_Enemy("B", 10),
+		new Dummy_Enemy("C", 10)};
+	for (Dummy_Enemy *e : enemies) {
+		e->passive = true;
+	}
+	enemies[0]->remove_when_dead_flag = false;
+	Test_Battle &b = start_battle(enemies);
+	enemies[0]->take_damage(10, 0, 0);
+	tick();
+	clock.advance(1000); // its number and die effect are over
+	for (int i = 0; i < 40; i++) {
+		tick();
+	}
+	ASSERT_EQ(b.get_all_entities().size(), 4u);
+	// One round is four ticks (the husk's place is skipped): about ten rounds, the same for all.
+	for (int turns : {b.fighter(0)->turns, enemies[1]->turns, enemies[2]->turns}) {
+		EXPECT_GE(turns, 9);
+		EXPECT_LE(turns, 10);
+	}
+}
+
 // ---- the closing sequence ----
 
 TEST_F(Battle_Test, victory_shows_gold_experience_found_object_and_level_ups_in_order_then_leaves_once)
