@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "demo_area_hooks.h"
+#include "sprock/error.h"
 #include "marks.h"
 #include "velk/area.h"
 #include "velk/chest.h"
@@ -20,53 +21,42 @@ void Demo_Area_Game::draw()
 	velk::Area_Game::draw();
 }
 
+velk::Area_Hooks *Demo_Area_Game::get_area_hooks(const std::string &, velk::Area *area)
+{
+	return make_area_hooks(area);
+}
+
+velk::Map_Entity *Demo_Area_Game::create_player(const std::string &name)
+{
+	auto *entity = new velk::Map_Entity(name);
+	entity->set_sprite(velk::new_named_sprite(name == "Brann" ? "brann" : "wren"));
+	return entity;
+}
+
 Demo_Area_Game *start_meadow_game()
 {
 	velk::Globals &g = *velk::globals;
 	g.instance = std::make_unique<velk::Globals::Instance>();
 	velk::Globals::reset_mini_pause();
 	g.instance->milestones.assign(num_milestones, false);
-	struct Member {
-		const char *name, *sprite, *mark;
-	};
-	const Member party[] = {{"Wren", "wren", "start"}, {"Brann", "brann", "start_brann"}};
-	for (const Member &m : party) {
+	for (const char *name : {"Wren", "Brann"}) {
 		velk::Player_Stats stats;
-		stats.name = m.name;
+		stats.name = name;
 		stats.base.hp = 30;
 		stats.base.fixed.max_hp = 30;
 		g.instance->players.push_back(stats);
 	}
 
+	// The engine's new game puts the party on the globals' start tiles.
 	Map_Marks marks = load_marks("start");
+	g.player_start_positions = {marks.at("start"), marks.at("start_brann")};
+	g.player_start_directions = {velk::DIRECTION_NORTH, velk::DIRECTION_NORTH};
 	auto game = std::make_unique<Demo_Area_Game>();
-	std::vector<velk::Map_Entity *> members;
-	for (size_t i = 0; i < std::size(party); i++) {
-		auto *entity = new velk::Map_Entity(party[i].name);
-		entity->set_sprite(velk::new_named_sprite(party[i].sprite));
-		entity->set_position(marks.at(party[i].mark));
-		game->set_player((int)i, entity);
-		members.push_back(entity);
-	}
-	auto *area = new velk::Area("--start--");
 	g.area_game = game.get();
-	try {
-		area->start();
-	}
-	catch (...) {
+	if (!game->start_area(nullptr)) {
 		g.area_game = nullptr;
-		for (velk::Map_Entity *entity : members)
-			delete entity;
-		delete area;
-		throw;
+		throw tav::util::Error("The meadow cannot be started");
 	}
-	for (velk::Map_Entity *entity : members) {
-		entity->start(area);
-		entity->set_direction(velk::DIRECTION_NORTH, true, false);
-		area->add_entity(entity);
-	}
-	area->set_hooks(make_area_hooks(area));
-	game->start_area(area);
 	return game.release();
 }
 

@@ -8,6 +8,9 @@ namespace demo {
 class Demo_Area_Game : public velk::Area_Game {
 public:
 	void draw() override;
+	velk::Area_Hooks *get_area_hooks(const std::string &name, velk::Area *area) override;
+	// A party member with its own sprite.
+	velk::Map_Entity *create_player(const std::string &name) override;
 };
 
 // A new game: Wren and Brann on the meadow's start marks, the meadow's script running.

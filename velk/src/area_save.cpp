@@ -46,11 +46,14 @@ void Area::build_entities(bool first_area)
 			Map_Entity *entity = game->create_player(members[i].name);
 			game->set_player(static_cast<int>(i), entity);
 			entity->start(this);
-			try {
-				entity->set_sprite(new_named_sprite("wren"));
-			} catch (const tav::util::Error &e) {
-				tav::util::errormsg(std::string("The party's sprite cannot be loaded: ") + e.error_message +
-				                    "\n");
+			// The party's map sprite, unless the game's factory gave the member one of its own.
+			if (!entity->get_sprite()) {
+				try {
+					entity->set_sprite(new_named_sprite("wren"));
+				} catch (const tav::util::Error &e) {
+					tav::util::errormsg(std::string("The party's sprite cannot be loaded: ") + e.error_message +
+					                    "\n");
+				}
 			}
 			Point<int> start = entry_or_last(globals->player_start_positions, i, Point<int>{0, 0});
 			if (i >= globals->player_start_positions.size() && i > 0) {
