@@ -6,11 +6,57 @@
 #include "velk/area_game.h"
 #include "velk/battle_game.h"
 #include "velk/globals.h"
+#include "velk/input.h"
+#include "velk/map_entity.h"
 #include "velk/omnipresent.h"
 
 namespace velk {
 
 using tav::util::Point;
+
+namespace {
+
+// The input step of party member 0 of the area game; null without one.
+Map_Entity_Input_Step *leader_input_step()
+{
+	if (!globals || !globals->area_game) {
+		return nullptr;
+	}
+	Map_Entity *leader = globals->area_game->get_player(0);
+	return leader ? leader->get_input_step() : nullptr;
+}
+
+} // namespace
+
+void pause_player_input(bool pause)
+{
+	auto *player = dynamic_cast<Player_Input_Step *>(leader_input_step());
+	if (!player) {
+		return;
+	}
+	player->set_input_paused(pause);
+	if (pause) {
+		player->clear();
+	}
+}
+
+void pause_presses(bool pause, bool repeat_pressed)
+{
+	Map_Entity_Input_Step *input = leader_input_step();
+	if (!input) {
+		return;
+	}
+	input->pause_presses(pause);
+	if (!pause && repeat_pressed) {
+		input->repeat_pressed();
+	}
+}
+
+bool are_presses_paused()
+{
+	Map_Entity_Input_Step *input = leader_input_step();
+	return input && input->are_presses_paused();
+}
 
 Point<int> add_direction(Point<int> p, Direction d, int n)
 {

@@ -29,6 +29,15 @@ void tile_to_abs(tav::util::Point<int> tile, tav::util::Point<float> offset, tav
 // The last pointer position seen in a motion event, in virtual-screen pixels; (-1, -1) before any.
 tav::util::Point<int> get_mouse_position();
 
+// The area game's leader, when a player's input step drives it: pause stops its input and
+// pausing also forgets its presses. Anything else is left alone.
+void pause_player_input(bool pause);
+// The leader's input step ignores presses while paused; resuming with repeat_pressed feeds
+// the directions still held. Without an area game or a leader's input step nothing happens.
+void pause_presses(bool pause, bool repeat_pressed);
+// False without an area game or a leader's input step.
+bool are_presses_paused();
+
 // Rumbles the game pad for ms milliseconds when rumble is on.
 void rumble(int ms);
 
