@@ -40,3 +40,8 @@ add_custom_target(ferrowyn_data ALL DEPENDS ${FERROWYN_ARCHIVE})
 function(ferrowyn_uses_data target)
   add_dependencies(${target} ferrowyn_data)
 endfunction()
+
+# The engine demo reads the data it is started beside.
+if(TARGET engine_demo)
+  ferrowyn_uses_data(engine_demo)
+endif()
