@@ -89,6 +89,7 @@ public:
 	bool make_fonts = true;
 	Harness_Globals *get_globals() const { return harness_globals; }
 	const Captured_Frame &frame(std::int64_t tick) const { return frames.at(tick); }
+	bool has_frame(std::int64_t tick) const { return frames.count(tick) > 0; }
 	std::int64_t get_ticks_run() const { return ticks_run; }
 	std::int64_t get_frames_drawn() const { return frames_drawn; }
 	// Real milliseconds the loop ran.
