@@ -6,18 +6,24 @@
 
 #include "data_folder.h"
 #include "demo_area_hooks.h"
+#include "demo_battle.h"
 #include "demo_globals.h"
 #include "dialogue_step.h"
+#include "fake_clock.h"
 #include "marks.h"
 #include "sprock/error.h"
+#include "sprock/mt19937ar.h"
 #include "sprock/sprock.h"
 #include "temp_dir.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
+#include "velk/battle_game.h"
+#include "velk/input.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
 #include "velk/system.h"
 #include "velk/task.h"
+#include "velk/tile_movement.h"
 #include "world_fixture.h"
 #include "wulx3/event.h"
 
@@ -164,11 +170,14 @@ protected:
 			for (const auto &entry :
 				std::filesystem::directory_iterator(std::string(FERROWYN_DATA_DIR) + "/gfx/sprites/" + sprite))
 				copy(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string());
+		tav::util::srand(1);
 		g = new demo::Demo_Globals();
 		velk::globals = g;
 	}
 	void TearDown() override
 	{
+		delete g->battle_game;
+		g->battle_game = nullptr;
 		delete g->area_game;
 		g->area_game = nullptr;
 		velk::globals = nullptr;
@@ -181,6 +190,50 @@ protected:
 		data.write(name, *bytes);
 	}
 
+	// Every file of a folder of the built data.
+	void copy_folder(const std::string &folder)
+	{
+		for (const auto &entry : std::filesystem::directory_iterator(std::string(FERROWYN_DATA_DIR) + "/" + folder))
+			copy(folder + "/" + entry.path().filename().string());
+	}
+
+	// One logic tick of the area game, then a sixtieth of a second on the game clock.
+	void tick()
+	{
+		g->area_game->run();
+		clock.advance(1000 / 60);
+	}
+
+	void key(int code, bool down)
+	{
+		WULX_Event e;
+		e.type = down ? WULX_KEY_DOWN : WULX_KEY_UP;
+		e.keyboard.code = code;
+		e.keyboard.is_repeat = false;
+		g->area_game->handle_event(&e);
+	}
+
+	// The leader finishes a step on the tile it stands on, as after a walk.
+	void finish_step()
+	{
+		auto *input = dynamic_cast<velk::Map_Entity_Input_Step *>(g->area_game->get_player(0)->get_input_step());
+		ASSERT_NE(input, nullptr);
+		input->done_signal(input->get_movement_step());
+	}
+
+	// The party walks east off the meadow onto the riverside.
+	void walk_to_the_riverside()
+	{
+		velk::Map_Entity *wren = g->area_game->get_player(0);
+		wren->set_position(demo::load_marks("start").at("exit_east") - tav::util::Point<int>{1, 0});
+		key(g->key_r, true);
+		for (int i = 0; i < 600 && g->area_game->get_current_area()->get_name() != "riverside"; i++)
+			tick();
+		key(g->key_r, false);
+		ASSERT_EQ(g->area_game->get_current_area()->get_name(), "riverside");
+	}
+
+	test::Fake_Clock clock{0};
 	test_support::Data_Folder data;
 	demo::Demo_Globals *g = nullptr;
 };
@@ -230,6 +283,59 @@ TEST_F(Demo_New_Game, MaudTalksInADialogueBoxAndTheChestOpensOnce)
 	EXPECT_TRUE(g->instance->is_milestone_complete(demo::milestone_chest_opened));
 	area->activate_with(wren);
 	EXPECT_EQ(g->instance->get_gold(), demo::chest_gold) << "the chest gave twice";
+}
+
+TEST_F(Demo_New_Game, StepsOnTheRiversideBringTheDummyAndPressesWinTheBattle)
+{
+	for (const char *name : {"misc/maps/riverside.map", "misc/maps/riverside.marks", "text/English.utf8",
+	         "gfx/images/battle_bgs/meadow1.tga"})
+		copy(name);
+	copy_folder("gfx/sprites/dummy");
+	copy_folder("audio/mml/music");
+	copy_folder("audio/mml/sfx");
+	ASSERT_TRUE(g->load_translation());
+	ASSERT_TRUE(g->start_new_game());
+
+	// The meadow is safe however far the party walks.
+	for (int step = 0; step < g->max_battle_steps; step++)
+		finish_step();
+	EXPECT_EQ(g->battle_game, nullptr) << "a battle on the meadow";
+
+	walk_to_the_riverside();
+	g->instance->step_count = 0;
+	int steps = 0;
+	while (g->battle_game == nullptr && steps < g->max_battle_steps) {
+		finish_step();
+		steps++;
+	}
+	ASSERT_NE(g->battle_game, nullptr) << "no battle after " << steps << " steps on the riverside";
+	EXPECT_GE(steps, g->min_battle_steps);
+	auto *battle = dynamic_cast<demo::Demo_Battle *>(g->battle_game);
+	ASSERT_NE(battle, nullptr);
+	ASSERT_EQ(battle->get_enemies().size(), 1u);
+	EXPECT_EQ(battle->get_enemies()[0]->get_name(), "Dummy");
+	EXPECT_NE(battle->get_enemies()[0]->get_sprite(), nullptr);
+	EXPECT_EQ(battle->get_players().size(), 2u);
+
+	// The action button, pressed on every tick, strikes on the party's turns and reads the
+	// closing messages; the battle then leaves and the engine deletes it.
+	WULX_Event press;
+	press.type = WULX_KEY_DOWN;
+	press.keyboard.code = g->key_b1;
+	press.keyboard.is_repeat = false;
+	int ticks = 0;
+	for (; ticks < 5000 && g->battle_game != nullptr; ticks++) {
+		velk::Game *game = g->battle_game;
+		game->handle_event(&press);
+		if (!game->run()) {
+			delete game;
+			g->battle_game = nullptr;
+		}
+		clock.advance(50);
+	}
+	EXPECT_EQ(g->battle_game, nullptr) << "the battle did not end";
+	EXPECT_EQ(g->instance->get_gold(), demo::dummy_gold);
+	EXPECT_GT(g->instance->players[0].base.hp + g->instance->players[1].base.hp, 0) << "the dummy won";
 }
 
 TEST_F(Demo_New_Game, AMissingMeadowLeavesTheTitle)

@@ -44,6 +44,7 @@ Demo_Area_Game *start_meadow_game()
 		stats.name = name;
 		stats.base.hp = 30;
 		stats.base.fixed.max_hp = 30;
+		stats.base.fixed.attack = 10;
 		g.instance->players.push_back(stats);
 	}
 

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "demo_battle.h"
 #include "sprock/error.h"
 #include "sprock/util.h"
 #include "velk/area.h"
@@ -56,6 +57,16 @@ void Demo_Area_Hooks::set_animated_tiles()
 		// Still water is no reason to stop the game.
 		tav::util::errormsg("%s\n", e.error_message.c_str());
 	}
+}
+
+bool Demo_Area_Hooks::has_battles()
+{
+	return map == "riverside";
+}
+
+velk::Battle_Game *Demo_Area_Hooks::get_random_battle()
+{
+	return has_battles() ? new Demo_Battle() : nullptr;
 }
 
 velk::Area_Hooks *make_area_hooks(velk::Area *area)

@@ -25,6 +25,9 @@ public:
 
 	bool start(bool new_game, bool was_loaded, std::string saved) override;
 	void set_animated_tiles() override;
+	// The riverside has random battles: the training dummy.
+	bool has_battles() override;
+	velk::Battle_Game *get_random_battle() override;
 
 	const Map_Marks &get_marks() const { return marks; }
 

@@ -85,7 +85,12 @@ private:
 
 } // namespace
 
-Demo_Globals::Demo_Globals() = default;
+Demo_Globals::Demo_Globals()
+{
+	// Where random battles are, one comes between these many steps.
+	min_battle_steps = 25;
+	max_battle_steps = 50;
+}
 
 bool Demo_Globals::add_title_gui()
 {
