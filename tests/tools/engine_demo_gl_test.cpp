@@ -151,7 +151,7 @@ TEST_F(Engine_Demo_GL, TitleDrawsFromTheArchiveAndQuitEndsTheProgram)
 {
 	ASSERT_NE(tav::sprock::qva, nullptr) << "the archive was not found";
 	Driving_Services services(velk::get_platform_loop_services(), 30);
-	services.keys = {{40, SDLK_DOWN}, {41, SDLK_RETURN}};
+	services.keys = {{40, SDLK_UP}, {41, SDLK_RETURN}}; // up from the top line wraps to Quit
 	velk::go(services);
 	EXPECT_FALSE(services.closed) << "choosing Quit did not end the program";
 	ASSERT_FALSE(services.pixels.empty());

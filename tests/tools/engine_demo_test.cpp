@@ -338,6 +338,54 @@ TEST_F(Demo_New_Game, StepsOnTheRiversideBringTheDummyAndPressesWinTheBattle)
 	EXPECT_GT(g->instance->players[0].base.hp + g->instance->players[1].base.hp, 0) << "the dummy won";
 }
 
+TEST_F(Demo_New_Game, F5SavesAndContinueBringsThePartyBackWhereItStood)
+{
+	test_support::Temp_Dir home;
+	test_support::Scoped_Env home_env("HOME", home.path());
+	copy("text/English.utf8");
+	ASSERT_TRUE(g->load_translation());
+	EXPECT_FALSE(g->continue_game()) << "continued without a saved game";
+	EXPECT_EQ(g->area_game, nullptr);
+
+	ASSERT_TRUE(g->start_new_game());
+	key(g->key_r, true);
+	for (int i = 0; i < 30; i++)
+		tick();
+	key(g->key_r, false);
+	for (int i = 0; i < 60; i++)
+		tick();
+	const tav::util::Point<int> wren_at = g->area_game->get_player(0)->get_position();
+	const tav::util::Point<int> brann_at = g->area_game->get_player(1)->get_position();
+	ASSERT_NE(wren_at, demo::load_marks("start").at("start")) << "the party did not move";
+	key(SDLK_F5, true);
+	ASSERT_TRUE(std::filesystem::exists(demo::save_slot_path()));
+
+	delete g->area_game;
+	g->area_game = nullptr;
+	g->instance.reset();
+	ASSERT_TRUE(g->continue_game());
+	ASSERT_NE(g->area_game, nullptr);
+	velk::Area *area = g->area_game->get_current_area();
+	ASSERT_NE(area, nullptr);
+	EXPECT_EQ(area->get_name(), "start");
+	ASSERT_NE(g->area_game->get_player(1), nullptr);
+	EXPECT_EQ(g->area_game->get_player(0)->get_position(), wren_at);
+	EXPECT_EQ(g->area_game->get_player(1)->get_position(), brann_at);
+	EXPECT_EQ(g->instance->players.size(), 2u);
+	EXPECT_NE(area->find_entity("maud"), nullptr);
+	EXPECT_TRUE(g->can_walk());
+	EXPECT_FALSE(g->continue_game()) << "a second game over the first";
+
+	// A damaged slot file leaves the title as it was.
+	delete g->area_game;
+	g->area_game = nullptr;
+	g->instance.reset();
+	test_support::write_file(demo::save_slot_path(), "not a saved game");
+	EXPECT_FALSE(g->continue_game());
+	EXPECT_EQ(g->area_game, nullptr);
+	EXPECT_EQ(g->instance, nullptr);
+}
+
 TEST_F(Demo_New_Game, AMissingMeadowLeavesTheTitle)
 {
 	std::filesystem::remove(data.path("misc/maps/start.map"));

@@ -4,13 +4,17 @@
 #include <memory>
 
 #include "demo_area_hooks.h"
-#include "sprock/error.h"
+#include "demo_globals.h"
 #include "marks.h"
+#include "sprock/error.h"
+#include "sprock/notifications.h"
 #include "velk/area.h"
 #include "velk/chest.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
+#include "velk/save.h"
+#include "wulx3/event.h"
 
 namespace demo {
 
@@ -19,6 +23,16 @@ void Demo_Area_Game::draw()
 	if (area)
 		area->draw(velk::Area::LAYERS_ALL);
 	velk::Area_Game::draw();
+}
+
+void Demo_Area_Game::handle_event(WULX_Event *event)
+{
+	if (event->type == WULX_KEY_DOWN && event->keyboard.code == SDLK_F5 && velk::globals->can_walk()) {
+		bool saved = velk::save(save_slot_path());
+		tav::gfx::add_notification(velk::translate(saved ? text_saved : text_not_saved));
+		return;
+	}
+	velk::Area_Game::handle_event(event);
 }
 
 velk::Area_Hooks *Demo_Area_Game::get_area_hooks(const std::string &, velk::Area *area)

@@ -8,6 +8,8 @@ namespace demo {
 class Demo_Area_Game : public velk::Area_Game {
 public:
 	void draw() override;
+	// F5 saves the game to the slot file while the party may walk.
+	void handle_event(WULX_Event *event) override;
 	velk::Area_Hooks *get_area_hooks(const std::string &name, velk::Area *area) override;
 	// A party member with its own sprite.
 	velk::Map_Entity *create_player(const std::string &name) override;

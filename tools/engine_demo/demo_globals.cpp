@@ -1,23 +1,35 @@
 // The engine demo's globals.
 #include "demo_globals.h"
 
+#include <memory>
+
 #include "demo_area_game.h"
 #include "dialogue_step.h"
 #include "sprock/error.h"
-#include "sprock/util.h"
 #include "sprock/font.h"
+#include "sprock/json.h"
+#include "sprock/notifications.h"
 #include "sprock/primitives.h"
 #include "sprock/sprock.h"
+#include "sprock/util.h"
 #include "title_gui.h"
+#include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/battle_game.h"
 #include "velk/game.h"
+#include "velk/instance.h"
 #include "velk/omnipresent.h"
+#include "velk/save.h"
 #include "velk/system.h"
 #include "velk/task.h"
 #include "wulx3/event.h"
 
 namespace demo {
+
+std::string save_slot_path()
+{
+	return tav::util::get_appdata_dir() + "/save1.dat";
+}
 
 SDL_Color palette_colour(int index)
 {
@@ -118,6 +130,36 @@ bool Demo_Globals::start_new_game()
 		tav::util::errormsg("The new game cannot start: %s\n", e.error_message.c_str());
 		return false;
 	}
+	return true;
+}
+
+bool Demo_Globals::continue_game()
+{
+	if (area_game != nullptr)
+		return false;
+	auto game = std::make_unique<Demo_Area_Game>();
+	try {
+		std::unique_ptr<tav::util::JSON> json = velk::load_savegame(save_slot_path());
+		tav::util::JSON::Node *root = json->get_root();
+		instance = std::make_unique<velk::Globals::Instance>(root);
+		velk::Globals::reset_mini_pause();
+		velk::read_saved_areas(root, instance->left_areas);
+		// read_saved_areas has checked there is a first area.
+		std::unique_ptr<velk::Area> area(game->create_area(root->find("\"areas\"")->children[0]));
+		area_game = game.get();
+		if (!area->start())
+			throw tav::util::Error("The saved area cannot be started");
+		area->set_hooks(game->get_area_hooks(area->get_name(), area.get()));
+		game->start_area(area.release());
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::errormsg("The saved game cannot be loaded: %s\n", e.error_message.c_str());
+		tav::gfx::add_notification(velk::translate(text_load_failed));
+		area_game = nullptr;
+		instance.reset();
+		return false;
+	}
+	area_game = game.release();
 	return true;
 }
 

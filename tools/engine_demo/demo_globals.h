@@ -26,6 +26,9 @@ public:
 	// The title screen's choice: leave the title for a new game. False when the demo has
 	// nothing to play yet.
 	bool start_new_game();
+	// The title screen's Continue: the game saved in the slot file, the party where it stood.
+	// False (with a message) when there is no saved game or it cannot be read.
+	bool continue_game();
 	// The title screen's other choice: the program ends once the title has closed.
 	void choose_quit() { quit_chosen = true; }
 
@@ -33,6 +36,14 @@ private:
 	Title_GUI *title = nullptr;
 	bool quit_chosen = false;
 };
+
+// The demo's one save slot, in the settings folder.
+std::string save_slot_path();
+
+// Demo texts in text/<language>.utf8.
+constexpr int text_load_failed = 9007;
+constexpr int text_saved = 9008;
+constexpr int text_not_saved = 9009;
 
 // Palette entries with fixed roles (gfx/palettes/palette.gpl).
 SDL_Color palette_colour(int index);

@@ -17,6 +17,11 @@ namespace {
 constexpr int text_title_line = 9003;
 constexpr int text_new_game = 9004;
 constexpr int text_quit = 9005;
+constexpr int text_continue = 9006;
+constexpr int choice_new_game = 0;
+constexpr int choice_continue = 1;
+constexpr int choice_quit = 2;
+constexpr int num_choices = 3;
 
 } // namespace
 
@@ -32,17 +37,23 @@ void Title_GUI::handle_event(WULX_Event *event)
 	bool back = key == g.key_b2 || (event->type == WULX_JOY_DOWN && event->joystick.button == g.joy_b2);
 	if ((up || down) && tav::sprock::widget_mml)
 		tav::sprock::widget_mml->play(false);
-	if (up || down)
-		choice = 1 - choice;
+	if (up)
+		choice = (choice + num_choices - 1) % num_choices;
+	if (down)
+		choice = (choice + 1) % num_choices;
 	if (back)
-		choice = 1;
+		choice = choice_quit;
 	if (!action && !back)
 		return;
-	if (choice == 0 && !is_transitioning_out() && owner->start_new_game()) {
+	if (choice == choice_new_game && !is_transitioning_out() && owner->start_new_game()) {
 		exit();
 		return;
 	}
-	if (choice == 1 && !is_transitioning_out()) {
+	if (choice == choice_continue && !is_transitioning_out() && owner->continue_game()) {
+		exit();
+		return;
+	}
+	if (choice == choice_quit && !is_transitioning_out()) {
 		owner->choose_quit();
 		exit();
 	}
@@ -60,8 +71,8 @@ void Title_GUI::draw()
 	font->draw(palette_colour(gold), "Ferrowyn", {centre, (float)(screen.h / 2 - 3 * line)}, true, true);
 	font->draw(palette_colour(text_white), velk::translate(text_title_line), {centre, (float)(screen.h / 2 - 2 * line)},
 		true, true);
-	const int ids[] = {text_new_game, text_quit};
-	for (int i = 0; i < 2; i++) {
+	const int ids[] = {text_new_game, text_continue, text_quit};
+	for (int i = 0; i < num_choices; i++) {
 		SDL_Color colour = palette_colour(i == choice ? jade : text_white);
 		std::string text = velk::translate(ids[i]);
 		if (i == choice)

@@ -1,4 +1,4 @@
-// The demo's title screen: the name, what the demo is, and the two choices.
+// The demo's title screen: the name, what the demo is, and the choices.
 #pragma once
 
 #include "sprock/gui.h"
@@ -17,7 +17,7 @@ public:
 
 private:
 	Demo_Globals *owner;
-	int choice = 0; // 0 new game, 1 quit
+	int choice = 0; // 0 new game, 1 continue, 2 quit
 };
 
 } // namespace demo
