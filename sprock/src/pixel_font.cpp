@@ -27,17 +27,6 @@ std::string read_data_file(const std::string &name)
 	return bytes;
 }
 
-class Keep_Data_Switch {
-public:
-	Keep_Data_Switch() : old(Image_Base::keep_data) { Image_Base::keep_data = true; }
-	~Keep_Data_Switch() { Image_Base::keep_data = old; }
-	Keep_Data_Switch(const Keep_Data_Switch &) = delete;
-	Keep_Data_Switch &operator=(const Keep_Data_Switch &) = delete;
-
-private:
-	bool old;
-};
-
 } // namespace
 
 int internal::read_font_size(const std::string &info)
@@ -122,7 +111,7 @@ Pixel_Font::Pixel_Font(std::string name)
 	std::string folder = "gfx/fonts/" + name + "/";
 	hires = tav::sprock::use_hires_font;
 	{
-		Keep_Data_Switch keep;
+		Image_Base::Keep_Data_Scope keep;
 		owned_sheet = std::make_unique<Image>(folder + "font.tga", true, false);
 	}
 	sheet = owned_sheet.get();

@@ -25,18 +25,6 @@ using tav::util::JSON;
 // Instances that exist; an end callback may destroy sprites while the tick walks them.
 std::unordered_set<const Sprite::Instance *> live_instances;
 
-// Sheets keep their pixels while an animation is built, so frames get tight boxes.
-class Keep_Data_Switch {
-public:
-	Keep_Data_Switch() : old(Image_Base::keep_data) { Image_Base::keep_data = true; }
-	~Keep_Data_Switch() { Image_Base::keep_data = old; }
-	Keep_Data_Switch(const Keep_Data_Switch &) = delete;
-	Keep_Data_Switch &operator=(const Keep_Data_Switch &) = delete;
-
-private:
-	bool old;
-};
-
 JSON::Node *find_key(JSON::Node *node, const char *key)
 {
 	return node->find(std::string("\"") + key + "\"");
@@ -77,7 +65,8 @@ std::unique_ptr<Sprite::Animation> load_animation(const std::string &base)
 		throw tav::util::Error("Invalid sprite JSON::Node, no frames hash");
 	}
 	auto animation = std::make_unique<Sprite::Animation>();
-	Keep_Data_Switch keep;
+	// Sheets keep their pixels while an animation is built, so frames get tight boxes.
+	Image_Base::Keep_Data_Scope keep;
 	animation->sheet = std::make_unique<Image>(base + ".tga", true, false);
 	Size<int> sheet = animation->sheet->size;
 	unsigned length = 0;

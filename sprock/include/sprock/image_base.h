@@ -120,6 +120,19 @@ public:
 
 	static std::vector<Internal *> loaded_images;
 	static bool keep_data;
+
+	// Keeps the pixels of images loaded while it lives, then restores the old setting.
+	class Keep_Data_Scope {
+	public:
+		Keep_Data_Scope() : old(keep_data) { keep_data = true; }
+		~Keep_Data_Scope() { keep_data = old; }
+		Keep_Data_Scope(const Keep_Data_Scope &) = delete;
+		Keep_Data_Scope &operator=(const Keep_Data_Scope &) = delete;
+
+	private:
+		bool old;
+	};
+
 	static bool ignore_palette;
 	static bool premultiply_alpha;
 	static bool create_depth_buffer;
