@@ -9,6 +9,7 @@
 
 #include "demo_globals.h"
 #include "gl_window.h"
+#include "harness_map.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/sprock.h"
@@ -44,7 +45,7 @@ public:
 		if (ticks >= read_at && pixels.empty())
 			read_frame();
 		while (!keys.empty() && ticks >= keys.begin()->first) {
-			press(keys.begin()->second);
+			test::push_key(keys.begin()->second);
 			keys.erase(keys.begin());
 		}
 		// The window closes at the end, as a player would close it.
@@ -80,17 +81,6 @@ public:
 	std::vector<unsigned char> pixels;
 
 private:
-	static void press(SDL_Keycode key)
-	{
-		for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-			SDL_Event e{};
-			e.type = type;
-			e.key.keysym.sym = key;
-			e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-			SDL_PushEvent(&e);
-		}
-	}
-
 	void read_frame()
 	{
 		using Read_Pixels = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *);

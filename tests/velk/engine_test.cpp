@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine_harness.h"
+#include "harness_map.h"
 #include "sprock/gfx.h"
 #include "sprock/pixel_font.h"
 #include "sprock/sprock.h"
@@ -12,22 +13,7 @@
 #include "velk/main.h"
 #include "velk/omnipresent.h"
 
-namespace {
-
-void push_key(SDL_Keycode key)
-{
-	SDL_Event press{};
-	press.type = SDL_KEYDOWN;
-	press.key.state = SDL_PRESSED;
-	press.key.keysym.sym = key;
-	SDL_PushEvent(&press);
-	SDL_Event release = press;
-	release.type = SDL_KEYUP;
-	release.key.state = SDL_RELEASED;
-	SDL_PushEvent(&release);
-}
-
-} // namespace
+using test::push_key;
 
 TEST(Engine_GL, real_loop_runs_until_the_window_closes_and_then_ends_the_engine)
 {
