@@ -91,7 +91,8 @@ void Ferrowyn_Globals::Instance::read_game_keys(JSON::Node *root)
 	}
 	if (JSON::Node *node = root->find("\"boatin_pos\"")) {
 		tav::util::Point<int> pos = velk::json_to_integer_point(node);
-		if (is_tile(pos)) {
+		bool whole = node->find("\"x\"") && node->find("\"y\"");
+		if (whole && is_tile(pos)) {
 			boatin_pos = pos;
 		}
 		else {
