@@ -1,0 +1,150 @@
+// Save names, play time text and the autosave thread.
+#include "core/saves.h"
+
+#include <pthread.h>
+#include <utime.h>
+
+#include <cstdio>
+
+#include "sprock/util.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/save.h"
+
+std::string save_dir()
+{
+	return tav::util::get_appdata_dir();
+}
+
+std::string save_filename(int slot, const std::string &prefix)
+{
+	return save_dir() + "/" + prefix + std::to_string(slot + 1) + ".dat";
+}
+
+std::unique_ptr<tav::util::JSON> load_savegame(int slot, const std::string &prefix)
+{
+	return velk::load_savegame(save_filename(slot, prefix));
+}
+
+std::string play_time_to_string(int seconds)
+{
+	seconds = std::max(0, seconds);
+	int days = seconds / 86400;
+	int hours = seconds / 3600 % 24;
+	int minutes = seconds / 60 % 60;
+	if (days > 0) {
+		return tav::util::string_printf("%d:%02d:%02d", days, hours, minutes);
+	}
+	if (hours == 0) {
+		return tav::util::string_printf("%dm", minutes);
+	}
+	return tav::util::string_printf("%d:%02d", hours, minutes);
+}
+
+// ---- the autosave thread ----
+
+Autosave_Thread::Autosave_Thread()
+{
+	thread = std::thread([this] { run(); });
+	pthread_setname_np(thread.native_handle(), "autosave_thread");
+}
+
+Autosave_Thread::~Autosave_Thread()
+{
+	{
+		std::lock_guard lock(mutex);
+		ending = true;
+	}
+	wake.notify_all();
+	thread.join();
+}
+
+void Autosave_Thread::request(std::string text, std::string directory, bool wait)
+{
+	std::unique_lock lock(mutex);
+	pending = Request{std::move(text), std::move(directory)};
+	uint64_t ticket = ++requested;
+	wake.notify_all();
+	if (wait) {
+		done.wait(lock, [&] { return served >= ticket; });
+	}
+}
+
+uint64_t Autosave_Thread::completed() const
+{
+	std::lock_guard lock(mutex);
+	return written;
+}
+
+void Autosave_Thread::run()
+{
+	std::unique_lock lock(mutex);
+	for (;;) {
+		wake.wait(lock, [&] { return ending || pending.has_value(); });
+		if (!pending) {
+			return; // ending with nothing left to write
+		}
+		Request next = std::move(*pending);
+		pending.reset();
+		uint64_t covers = requested;
+		lock.unlock();
+		write(next);
+		lock.lock();
+		served = covers;
+		written++;
+		done.notify_all();
+	}
+}
+
+void Autosave_Thread::write(const Request &request)
+{
+	auto name = [&](int n) { return request.directory + "/auto" + std::to_string(n) + ".dat"; };
+	std::remove(name(num_autosaves).c_str());
+	for (int n = num_autosaves - 1; n >= 1; n--) {
+		std::rename(name(n).c_str(), name(n + 1).c_str());
+	}
+	if (!velk::save(request.text, name(1))) {
+		tav::util::errormsg("Autosave to %s failed.\n", name(1).c_str());
+	}
+	for (int n = 1; n <= num_autosaves; n++) {
+		utime(name(n).c_str(), nullptr);
+	}
+}
+
+namespace {
+
+std::unique_ptr<Autosave_Thread> &autosave_thread()
+{
+	static std::unique_ptr<Autosave_Thread> the_thread;
+	return the_thread;
+}
+
+} // namespace
+
+void start_autosave_thread()
+{
+	if (!autosave_thread()) {
+		autosave_thread() = std::make_unique<Autosave_Thread>();
+	}
+}
+
+void autosave(bool wait)
+{
+	velk::Globals::Instance *instance = velk::globals ? velk::globals->instance.get() : nullptr;
+	if (!autosave_thread() || !instance) {
+		tav::util::errormsg("There is no game to autosave.\n");
+		return;
+	}
+	instance->bank_play_time();
+	std::string text = velk::save();
+	if (text.empty()) {
+		tav::util::errormsg("There is no game in an area to autosave.\n");
+		return;
+	}
+	autosave_thread()->request(std::move(text), save_dir(), wait);
+}
+
+void end_autosave_thread()
+{
+	autosave_thread().reset();
+}

@@ -1,0 +1,190 @@
+// Save files: slot names, play time text, the autosave rotation on its thread, and a process
+// killed at random moments while it saves, after which every save on disk still reads.
+#include "core/saves.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "temp_dir.h"
+#include "velk/save.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::Temp_Dir;
+using test_support::write_file;
+
+TEST(Saves, FileNamesOfSlotsAndAutosaves)
+{
+	Temp_Dir home;
+	test_support::Scoped_Env home_env("HOME", home.path());
+	const std::string dir = save_dir();
+	EXPECT_EQ(dir.rfind(home.path(), 0), 0u);
+	EXPECT_EQ(save_filename(0, "save"), dir + "/save1.dat");
+	EXPECT_EQ(save_filename(4, "save"), dir + "/save5.dat");
+	EXPECT_EQ(save_filename(0, "auto"), dir + "/auto1.dat");
+}
+
+TEST(Saves, PlayTimeShowsMinutesHoursAndDays)
+{
+	const std::pair<int, const char *> cases[] = {
+		{0, "0m"},
+		{59, "0m"},
+		{60 * 7, "7m"},
+		{3599, "59m"},
+		{3600, "1:00"},
+		{3 * 3600 + 7 * 60 + 59, "3:07"},
+		{86399, "23:59"},
+		{86400, "1:00:00"},
+		{90061, "1:01:01"},
+		{12 * 86400 + 23 * 3600 + 5 * 60, "12:23:05"},
+		{-5, "0m"},
+	};
+	for (const auto &[seconds, expected] : cases) {
+		EXPECT_EQ(play_time_to_string(seconds), expected) << seconds;
+	}
+}
+
+// The "n" member of a save file's text; throws as the game's loader does for a damaged file.
+int counter_of(const std::string &path)
+{
+	auto json = velk::load_savegame(path);
+	tav::util::JSON::Node *n = json->get_root()->find("\"n\"");
+	return n ? std::atoi(n->value.c_str()) : -1;
+}
+
+std::string save_text(int n, size_t padding = 0)
+{
+	return "{\"n\": " + std::to_string(n) + ",\"pad\": \"" + std::string(padding, 'p') + "\"}";
+}
+
+std::string autosave_path(const Temp_Dir &dir, int n)
+{
+	return dir / ("auto" + std::to_string(n) + ".dat");
+}
+
+TEST(Autosave_Thread, AnAutosaveShiftsTheOthersAndDropsTheOldest)
+{
+	Temp_Dir dir;
+	for (int n = 1; n <= 5; n++) {
+		write_file(autosave_path(dir, n), std::to_string(n));
+	}
+	Autosave_Thread thread;
+	thread.request(save_text(6), dir.path(), true);
+	EXPECT_EQ(counter_of(autosave_path(dir, 1)), 6);
+	EXPECT_EQ(read_file(autosave_path(dir, 2)), std::optional<std::string>("1"));
+	EXPECT_EQ(read_file(autosave_path(dir, 3)), std::optional<std::string>("2"));
+	EXPECT_EQ(read_file(autosave_path(dir, 4)), std::optional<std::string>("3"));
+	EXPECT_EQ(read_file(autosave_path(dir, 5)), std::optional<std::string>("4"));
+	EXPECT_FALSE(read_file(autosave_path(dir, 6)).has_value());
+}
+
+TEST(Autosave_Thread, SixAutosavesKeepTheFiveNewest)
+{
+	Temp_Dir dir;
+	Autosave_Thread thread;
+	thread.request(save_text(1), dir.path(), true);
+	EXPECT_EQ(counter_of(autosave_path(dir, 1)), 1);
+	EXPECT_FALSE(read_file(autosave_path(dir, 2)).has_value());
+	for (int n = 2; n <= 6; n++) {
+		thread.request(save_text(n), dir.path(), true);
+	}
+	for (int slot = 1; slot <= 5; slot++) {
+		EXPECT_EQ(counter_of(autosave_path(dir, slot)), 7 - slot) << slot;
+	}
+	EXPECT_FALSE(read_file(autosave_path(dir, 6)).has_value());
+	EXPECT_EQ(thread.completed(), 6u);
+}
+
+TEST(Autosave_Thread, TheNewestRequestIsWrittenBeforeTheThreadEnds)
+{
+	Temp_Dir dir;
+	uint64_t written = 0;
+	{
+		Autosave_Thread thread;
+		for (int n = 1; n <= 20; n++) {
+			thread.request(save_text(n, 20000), dir.path(), false);
+		}
+		written = thread.completed();
+	}
+	EXPECT_LE(written, 20u);
+	EXPECT_EQ(counter_of(autosave_path(dir, 1)), 20);
+}
+
+TEST(Autosave_Thread, TextThatIsNoSaveLeavesTheOthersReadable)
+{
+	Temp_Dir dir;
+	Autosave_Thread thread;
+	thread.request(save_text(1), dir.path(), true);
+	thread.request("{\"n\": ", dir.path(), true);
+	EXPECT_FALSE(read_file(autosave_path(dir, 1)).has_value());
+	EXPECT_EQ(counter_of(autosave_path(dir, 2)), 1);
+	EXPECT_EQ(thread.completed(), 2u);
+}
+
+// A child that saves without end, manual saves and autosaves with growing counters from first.
+[[noreturn]] void save_forever(const std::string &dir, int first)
+{
+	Autosave_Thread thread;
+	const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	for (int n = first; std::chrono::steady_clock::now() < give_up; n++) {
+		thread.request(save_text(n, 50000), dir, true);
+		velk::save(save_text(n, 50000), dir + "/save1.dat");
+	}
+	_exit(0);
+}
+
+bool exists(const std::string &path)
+{
+	return ::access(path.c_str(), F_OK) == 0;
+}
+
+TEST(Autosave_Thread, KillingTheProcessWhileItSavesLeavesEverySaveReadable)
+{
+	Temp_Dir dir;
+	std::mt19937 generator(20261214);
+	for (int round = 0; round < 12; round++) {
+		const int first = (round + 1) * 100000;
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			save_forever(dir.path(), first);
+		}
+		// Let the child reach its saving loop, then kill it at a random moment.
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		while (!exists(dir / "save1.dat") && std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(generator() % 40000));
+		kill(child, SIGKILL);
+		int status = 0;
+		waitpid(child, &status, 0);
+		ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+		int newer = INT32_MAX;
+		int found = 0;
+		for (int slot = 1; slot <= 5; slot++) {
+			const std::string path = autosave_path(dir, slot);
+			if (!exists(path)) {
+				continue;
+			}
+			int n = -1;
+			EXPECT_NO_THROW(n = counter_of(path)) << "round " << round << " auto" << slot;
+			EXPECT_LT(n, newer) << "round " << round << ": auto" << slot << " is not older than the one before";
+			newer = n;
+			found++;
+		}
+		EXPECT_GE(found, 1) << "round " << round;
+		ASSERT_TRUE(exists(dir / "save1.dat"));
+		EXPECT_NO_THROW(counter_of(dir / "save1.dat")) << "round " << round;
+	}
+}
+
+} // namespace
