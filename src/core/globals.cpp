@@ -158,17 +158,6 @@ int icicle_compare_vertices(const void *a, const void *b)
 	return za < zb ? -1 : (za > zb ? 1 : 0);
 }
 
-void sort_icicle(tav::gfx::Model &model)
-{
-	tav::gfx::Model::Node *node = model.find("Model");
-	if (!node) {
-		throw tav::util::Error("Cannot use gfx/models/icicle.vqm: it has no node \"Model\"");
-	}
-	size_t triangles = node->vertices.size() / floats_per_triangle;
-	std::qsort(node->vertices.data(), triangles, floats_per_triangle * sizeof(float), icicle_compare_vertices);
-	node->animated_vertices = node->vertices;
-}
-
 // ---- screens and steps the engine asks for, until the game's own are built ----
 // The title, question and dialogue screens of the menus are made by their own modules; these plain
 // stand-ins keep the program usable (a title that quits, questions answered with the action and
@@ -280,6 +269,16 @@ velk::Game *top_game()
 
 } // namespace
 
+void sort_icicle_triangles(tav::gfx::Model &model)
+{
+	tav::gfx::Model::Node *node = model.find("Model");
+	if (!node)
+		throw tav::util::Error("Cannot use gfx/models/icicle.vqm: it has no node \"Model\"");
+	size_t triangles = node->vertices.size() / floats_per_triangle;
+	std::qsort(node->vertices.data(), triangles, floats_per_triangle * sizeof(float), icicle_compare_vertices);
+	node->animated_vertices = node->vertices;
+}
+
 Ferrowyn_Globals *game_globals()
 {
 	return dynamic_cast<Ferrowyn_Globals *>(velk::globals);
@@ -368,8 +367,7 @@ void Ferrowyn_Globals::load_samples()
 void Ferrowyn_Globals::load_images()
 {
 	auto image = [](const std::string &name) {
-		std::string path = "gfx/images/" + name;
-		return load<tav::gfx::Image>(path, path);
+		return load<tav::gfx::Image>("gfx/images/" + name, name);
 	};
 	up_arrow = image("ui/up_arrow.tga");
 	down_arrow = image("ui/down_arrow.tga");
@@ -423,7 +421,7 @@ void Ferrowyn_Globals::load_models()
 	};
 	zeus_model = model("zeus.vqm");
 	icicle_model = model("icicle.vqm");
-	sort_icicle(*icicle_model);
+	sort_icicle_triangles(*icicle_model);
 	dragon_model = model("dragon.vqm");
 }
 

@@ -126,5 +126,10 @@ private:
 	void load_models();
 };
 
+// Sorts the triangles of the model's node "Model" by the z of their centres, smallest first, and
+// gives the drawn vertex array the same order (the ice effects draw them back to front). Throws
+// tav::util::Error when the model has no such node.
+void sort_icicle_triangles(tav::gfx::Model &model);
+
 // The game's globals, or null when the engine's globals are not the game's (tests, before start).
 Ferrowyn_Globals *game_globals();

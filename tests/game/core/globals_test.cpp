@@ -1,0 +1,426 @@
+// The game's globals: every shared resource loaded from the built data, the engine tables the
+// game fills, a missing data file stopping the start with its name, and the engine's hooks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_fixture.h"
+#include "core/globals.h"
+#include "core/instance.h"
+#include "gl_window.h"
+#include "sprock/error.h"
+#include "sprock/image.h"
+#include "sprock/model.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "temp_dir.h"
+#include "velk/area_game.h"
+#include "velk/game.h"
+#include "velk/main.h"
+#include "velk/step.h"
+#include "velk/system.h"
+#include "velk/task.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the icicle's triangles (no window needed) ----
+
+// A triangle of three vertices of 12 floats whose positions all have the given z; the x of the
+// first vertex tells the triangles apart.
+std::vector<float> triangle(float tag, float z)
+{
+	std::vector<float> floats(36, 0.0f);
+	for (int v = 0; v < 3; v++)
+		floats[static_cast<size_t>(v * 12 + 2)] = z;
+	floats[0] = tag;
+	return floats;
+}
+
+std::vector<float> first_x_of_each_triangle(const std::vector<float> &vertices)
+{
+	std::vector<float> tags;
+	for (size_t i = 0; i + 36 <= vertices.size(); i += 36)
+		tags.push_back(vertices[i]);
+	return tags;
+}
+
+TEST(Icicle_Triangles, SortedByTheZOfTheirCentresIntoBothArrays)
+{
+	struct Case {
+		std::vector<std::pair<float, float>> triangles; // tag, z
+		std::vector<float> expected_tags;
+	};
+	const std::vector<Case> cases = {
+		{{{1, 5.0f}, {2, -1.0f}, {3, 2.0f}}, {2, 3, 1}},
+		{{{1, 0.5f}, {2, 0.25f}}, {2, 1}},
+		{{{1, -3.0f}, {2, -2.0f}, {3, -1.0f}}, {1, 2, 3}},
+		{{{7, 1.0f}}, {7}},
+	};
+	for (const Case &c : cases) {
+		tav::gfx::Model model;
+		auto node = std::make_unique<tav::gfx::Model::Node>();
+		node->name = "Model";
+		for (auto [tag, z] : c.triangles) {
+			std::vector<float> t = triangle(tag, z);
+			node->vertices.insert(node->vertices.end(), t.begin(), t.end());
+		}
+		node->animated_vertices = node->vertices;
+		node->num_vertices = static_cast<int>(c.triangles.size() * 3);
+		node->num_triangles = static_cast<int>(c.triangles.size());
+		tav::gfx::Model::Node *mesh = node.get();
+		model.add_node(std::move(node));
+
+		sort_icicle_triangles(model);
+		EXPECT_EQ(first_x_of_each_triangle(mesh->vertices), c.expected_tags);
+		EXPECT_EQ(first_x_of_each_triangle(mesh->animated_vertices), c.expected_tags);
+	}
+}
+
+TEST(Icicle_Triangles, AModelWithoutItsMeshNodeIsAnError)
+{
+	tav::gfx::Model model;
+	auto node = std::make_unique<tav::gfx::Model::Node>();
+	node->name = "Body";
+	model.add_node(std::move(node));
+	EXPECT_THROW(sort_icicle_triangles(model), tav::util::Error);
+}
+
+// ---- the globals on the engine, started from the build folder ----
+
+class Globals_GL : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		tav::sprock::static_start_all(0);
+		tav::sprock::tile_size = 12;
+		argv = test_support::make_argv(args);
+		tav::sprock::argc = static_cast<int>(args.size());
+		tav::sprock::argv = argv.data();
+		try {
+			started = velk::start({144, 81});
+		}
+		catch (const tav::util::Error &e) {
+			ADD_FAILURE() << e.error_message;
+		}
+		if (!started) {
+			if (getenv("DISPLAY") == nullptr)
+				GTEST_SKIP() << "no display";
+			GTEST_FAIL() << "the engine did not start";
+		}
+		test_support::pin_loaded_libraries();
+	}
+
+	void TearDown() override
+	{
+		if (started)
+			velk::end();
+		tav::sprock::static_end();
+	}
+
+	// The game's globals made the engine's, as main makes them; null (and a failure naming
+	// the cause) when they cannot be made.
+	Ferrowyn_Globals *make_globals()
+	{
+		try {
+			auto *made = new Ferrowyn_Globals();
+			velk::globals = made;
+			return made;
+		}
+		catch (const tav::util::Error &e) {
+			ADD_FAILURE() << "the globals were not made: " << e.error_message;
+			return nullptr;
+		}
+	}
+
+	test_support::Scoped_Cwd cwd{fs::path(FERROWYN_ARCHIVE).parent_path().string()};
+	std::vector<std::string> args = {"ferrowyn", "-custom-cursor", "+windowed", "+width", "1440", "+height", "810"};
+	std::vector<char *> argv;
+	bool started = false;
+};
+
+TEST_F(Globals_GL, EverySharedResourceIsLoaded)
+{
+	ASSERT_NE(tav::sprock::qva, nullptr) << "the archive was not found";
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Ferrowyn_Globals &g = *made;
+	ASSERT_TRUE(tav::sprock::opengl);
+	const std::vector<std::pair<const char *, const void *>> loaded = {
+		{"sfx_melee", g.sfx_melee.get()}, {"sfx_run", g.sfx_run.get()}, {"sfx_sleep", g.sfx_sleep.get()},
+		{"sfx_buysell", g.sfx_buysell.get()}, {"sfx_fire", g.sfx_fire.get()}, {"sfx_jump", g.sfx_jump.get()},
+		{"sfx_second_chance", g.sfx_second_chance.get()}, {"sfx_cast_line", g.sfx_cast_line.get()},
+		{"sfx_splash", g.sfx_splash.get()}, {"sfx_blind", g.sfx_blind.get()}, {"sfx_pendants", g.sfx_pendants.get()},
+		{"sfx_grow", g.sfx_grow.get()}, {"sample_vbolt", g.sample_vbolt.get()},
+		{"sample_wind1", g.sample_wind1.get()}, {"sample_wind2", g.sample_wind2.get()},
+		{"sample_wind3", g.sample_wind3.get()}, {"sample_vice", g.sample_vice.get()},
+		{"sample_cry", g.sample_cry.get()}, {"up_arrow", g.up_arrow.get()}, {"down_arrow", g.down_arrow.get()},
+		{"selection_arrow", g.selection_arrow.get()}, {"nomore", g.nomore.get()}, {"mini_wren", g.mini_wren.get()},
+		{"mini_brann", g.mini_brann.get()}, {"wren_profile", g.wren_profile.get()},
+		{"brann_profile", g.brann_profile.get()}, {"play_pause", g.play_pause.get()},
+		{"bottom_shadow", g.bottom_shadow.get()}, {"blind_sprite", g.blind_sprite.get()},
+		{"alpha_shader", g.alpha_shader.get()}, {"bander_shader", g.bander_shader.get()},
+		{"darken_shader", g.darken_shader.get()}, {"darken_textured_shader", g.darken_textured_shader.get()},
+		{"darken_both_shader", g.darken_both_shader.get()}, {"darkness_shader", g.darkness_shader.get()},
+		{"solid_colour_shader", g.solid_colour_shader.get()}, {"blur_shader", g.blur_shader.get()},
+		{"heat_wave_shader", g.heat_wave_shader.get()}, {"lit_3d_shader", g.lit_3d_shader.get()},
+		{"alpha_test_shader", g.alpha_test_shader.get()}, {"zeus_model", g.zeus_model.get()},
+		{"icicle_model", g.icicle_model.get()}, {"dragon_model", g.dragon_model.get()},
+		// The engine's resources it would leave null.
+		{"poison_sprite", g.poison_sprite.get()}, {"dpad_sprite", g.dpad_sprite.get()},
+		{"poison_sound", g.poison_sound.get()}, {"levelup_sound", g.levelup_sound.get()},
+	};
+	for (auto [name, pointer] : loaded)
+		EXPECT_NE(pointer, nullptr) << name;
+	EXPECT_EQ(g.mini_wren->size.w > 0, true);
+}
+
+TEST_F(Globals_GL, EngineTablesHoldTheGamesValues)
+{
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Ferrowyn_Globals &g = *made;
+	ASSERT_EQ(g.player_start_positions.size(), 1u);
+	EXPECT_EQ(g.player_start_positions[0].x, 2);
+	EXPECT_EQ(g.player_start_positions[0].y, 11);
+	ASSERT_EQ(g.player_start_directions.size(), 1u);
+	EXPECT_EQ(g.player_start_directions[0], velk::DIRECTION_NORTH);
+
+	struct Row {
+		unsigned experience;
+		int max_hp, max_mp, attack, defense, luck;
+	};
+	const std::vector<Row> rows = {{250, 25, 10, 5, 0, 5}, {1000, 25, 15, 5, 5, 5}, {2500, 100, 50, 5, 5, 10},
+		{7500, 50, 25, 5, 5, 0}, {10000, 50, 25, 5, 5, 5}, {15000, 649, 100, 15, 15, 5}};
+	ASSERT_EQ(g.levels.size(), rows.size());
+	for (size_t i = 0; i < rows.size(); i++) {
+		const velk::Globals::Level &level = g.levels[i];
+		EXPECT_EQ(level.experience, rows[i].experience) << "row " << i;
+		EXPECT_EQ(level.stats.max_hp, rows[i].max_hp) << "row " << i;
+		EXPECT_EQ(level.stats.max_mp, rows[i].max_mp) << "row " << i;
+		EXPECT_EQ(level.stats.attack, rows[i].attack) << "row " << i;
+		EXPECT_EQ(level.stats.defense, rows[i].defense) << "row " << i;
+		EXPECT_EQ(level.stats.get_extra(0), rows[i].luck) << "row " << i;
+		EXPECT_EQ(level.stats.weakness, 0);
+		EXPECT_EQ(level.stats.strength, 0);
+	}
+
+	ASSERT_EQ(g.item_sounds.size(), 18u);
+	std::vector<int> with_sound;
+	for (size_t id = 0; id < g.item_sounds.size(); id++)
+		if (g.item_sounds[id])
+			with_sound.push_back(static_cast<int>(id));
+	EXPECT_EQ(with_sound, (std::vector<int>{1, 2, 3, 4, 9, 10, 11, 13, 16}));
+	EXPECT_NE(g.item_sounds[1].get(), g.item_sounds[10].get()) << "each item has a sound of its own";
+
+	std::vector<std::string> spells;
+	for (const auto &[name, sound] : g.spell_sounds) {
+		EXPECT_NE(sound, nullptr) << name;
+		spells.push_back(name);
+	}
+	EXPECT_EQ(spells,
+		(std::vector<std::string>{"Bolt", "Cure", "Fire", "Heal", "Heal Omega", "Heal Plus", "Ice", "vBolt"}));
+
+	EXPECT_EQ(g.min_battle_steps, 25);
+	EXPECT_EQ(g.max_battle_steps, 50);
+	// Palette entries 26 (signal red) and 8 (night).
+	EXPECT_EQ((std::vector<int>{g.red_triangle_colour.r, g.red_triangle_colour.g, g.red_triangle_colour.b}),
+		(std::vector<int>{228, 42, 64}));
+	EXPECT_EQ((std::vector<int>{g.gameover_fade_colour.r, g.gameover_fade_colour.g, g.gameover_fade_colour.b}),
+		(std::vector<int>{6, 4, 14}));
+	EXPECT_EQ(g.key_b4, SDLK_F1);
+	EXPECT_EQ(g.save_slot, -1);
+	EXPECT_FALSE(g.tv_safe_mode);
+	EXPECT_FALSE(g.hide_onscreen_settings_button);
+	EXPECT_FALSE(g.darken_screen_on_next_dialogue);
+	EXPECT_FALSE(g.game_loaded);
+	EXPECT_EQ(game_globals(), &g);
+}
+
+TEST_F(Globals_GL, IcicleFromTheDataIsSortedBackToFront)
+{
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Ferrowyn_Globals &g = *made;
+	tav::gfx::Model::Node *mesh = g.icicle_model->find("Model");
+	ASSERT_NE(mesh, nullptr);
+	ASSERT_GE(mesh->vertices.size(), 72u) << "the icicle needs at least two triangles";
+	float last = -1e30f;
+	for (size_t t = 0; t + 36 <= mesh->vertices.size(); t += 36) {
+		float z = (mesh->vertices[t + 2] + mesh->vertices[t + 14] + mesh->vertices[t + 26]) / 3.0f;
+		EXPECT_LE(last, z) << "triangle " << t / 36;
+		last = z;
+	}
+	EXPECT_EQ(mesh->animated_vertices, mesh->vertices);
+}
+
+// A data folder copied from the build, so that one file at a time can go missing.
+class Globals_Missing_Data_GL : public Globals_GL {
+protected:
+	void SetUp() override
+	{
+		Globals_GL::SetUp();
+		if (!started)
+			return;
+		fs::copy(fs::path(FERROWYN_DATA_DIR), fs::path(folder.path()) / "data", fs::copy_options::recursive);
+		archive = tav::sprock::qva;
+		use_cwd = tav::sprock::use_cwd;
+		tav::sprock::qva = nullptr;
+		tav::sprock::use_cwd = true;
+		data_cwd.emplace(folder.path());
+	}
+	void TearDown() override
+	{
+		data_cwd.reset();
+		if (started) {
+			tav::sprock::qva = archive;
+			tav::sprock::use_cwd = use_cwd;
+		}
+		Globals_GL::TearDown();
+	}
+
+	test_support::Temp_Dir folder;
+	std::optional<test_support::Scoped_Cwd> data_cwd;
+	tav::util::QVA *archive = nullptr;
+	bool use_cwd = false;
+};
+
+TEST_F(Globals_Missing_Data_GL, AMissingFileStopsTheStartNamingIt)
+{
+	struct Case {
+		std::string removed;  // data name
+		std::string named_as; // what the error must say
+	};
+	const std::vector<Case> cases = {
+		{"audio/mml/sfx/holy_water.mml", "audio/mml/sfx/holy_water.mml"},
+		{"audio/mml/sfx/vbolt.mml", "audio/mml/sfx/vbolt.mml"},
+		{"audio/mml/sfx/grow.mml", "audio/mml/sfx/grow.mml"},
+		{"audio/samples/cry.ogg", "audio/samples/cry.ogg"},
+		{"gfx/images/misc/bottom_shadow.tga", "gfx/images/misc/bottom_shadow.tga"},
+		{"gfx/sprites/blind/sprite.json", "gfx/sprites/blind"},
+		{"gfx/shaders/glsl/heat_wave_fragment.txt", "gfx/shaders/glsl/heat_wave_fragment.txt"},
+		{"gfx/shaders/glsl/lit_3d_vertex.txt", "gfx/shaders/glsl/lit_3d_vertex.txt"},
+		{"gfx/models/dragon.vqm", "gfx/models/dragon.vqm"},
+		{"gfx/sprites/poison/sprite.json", "gfx/sprites/poison"},
+		{"gfx/sprites/dpad/sprite.json", "gfx/sprites/dpad"},
+		{"audio/mml/sfx/poison.mml", "audio/mml/sfx/poison.mml"},
+		{"audio/mml/sfx/levelup.mml", "audio/mml/sfx/levelup.mml"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.removed);
+		fs::path file = fs::path("data") / c.removed;
+		fs::path aside = fs::path(folder.path()) / "aside";
+		ASSERT_TRUE(fs::exists(file));
+		fs::rename(file, aside);
+		std::string message;
+		try {
+			Ferrowyn_Globals g;
+			ADD_FAILURE() << "the globals were made without " << c.removed;
+		}
+		catch (const tav::util::Error &e) {
+			message = e.error_message;
+		}
+		fs::rename(aside, file);
+		EXPECT_NE(message.find(c.named_as), std::string::npos) << message;
+	}
+	// With every file back, the same folder starts.
+	EXPECT_NE(make_globals(), nullptr);
+}
+
+// ---- hooks ----
+
+TEST_F(Globals_GL, TitleIsPushedUnlessTheQuitWasChosen)
+{
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Ferrowyn_Globals &g = *made;
+	g.quit_requested = true;
+	EXPECT_FALSE(g.add_title_gui());
+	EXPECT_TRUE(tav::sprock::guis.empty());
+	EXPECT_FALSE(g.title_gui_is_top());
+
+	g.quit_requested = false;
+	EXPECT_TRUE(g.add_title_gui());
+	ASSERT_EQ(tav::sprock::guis.size(), 1u);
+	EXPECT_TRUE(g.title_gui_is_top());
+}
+
+TEST_F(Globals_GL, DialogueGoesIntoTheTopGame)
+{
+	struct Case {
+		bool menu, battle, area;
+		int expected; // 0 menu, 1 battle, 2 area, -1 none
+	};
+	const std::vector<Case> cases = {
+		{true, true, true, 0},
+		{true, false, true, 0},
+		{false, true, true, 1},
+		{false, false, true, 2},
+		{false, false, false, -1},
+	};
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Ferrowyn_Globals &g = *made;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.expected);
+		auto menu = std::make_unique<velk::Game>();
+		auto battle = std::make_unique<velk_test::Test_Battle>();
+		auto area = std::make_unique<velk::Area_Game>();
+		g.menu_game = c.menu ? menu.get() : nullptr;
+		g.battle_game = c.battle ? battle.get() : nullptr;
+		g.area_game = c.area ? area.get() : nullptr;
+		g.set_darken_screen_on_next_dialogue(true);
+		g.do_dialogue("Wren: ", "Hello", velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, nullptr);
+		velk::Game *games[] = {menu.get(), battle.get(), area.get()};
+		for (int i = 0; i < 3; i++) {
+			EXPECT_EQ(games[i]->get_systems().size(), i == c.expected ? 1u : 0u) << "game " << i;
+			EXPECT_EQ(g.dialogue_active(games[i], false), i == c.expected) << "game " << i;
+			EXPECT_FALSE(g.dialogue_active(games[i], true)) << "not started yet, game " << i;
+		}
+		EXPECT_EQ(g.darken_screen_on_next_dialogue, c.expected < 0);
+		g.menu_game = nullptr;
+		g.battle_game = nullptr;
+		g.area_game = nullptr;
+	}
+}
+
+TEST_F(Globals_GL, OnscreenButtonsAreLaidOutFromThePadSprite)
+{
+	// The pad's frame is 36 x 36 (cells of 12), a button 14 x 14, the tile 12 (margin 6), the
+	// screen 144 x 81 and the bold font 9 high.
+	struct Case {
+		velk::Onscreen_Button part;
+		float x, y;
+	};
+	const std::vector<Case> cases = {
+		{velk::ONSCREEN_BLOCKED, 0, 0},
+		{velk::ONSCREEN_NOTHING, 0, 0},
+		{velk::ONSCREEN_UP, 18, 39},
+		{velk::ONSCREEN_RIGHT, 30, 51},
+		{velk::ONSCREEN_DOWN, 18, 63},
+		{velk::ONSCREEN_LEFT, 6, 51},
+		{velk::ONSCREEN_BUTTON1, 122.8f, 50},
+		{velk::ONSCREEN_BUTTON2, 101.8f, 50},
+		{velk::ONSCREEN_BUTTON3, 122.8f, 31.525f},
+		{velk::ONSCREEN_BUTTON4, 122.8f, 13.05f},
+		{static_cast<velk::Onscreen_Button>(10), 0, 0},
+	};
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Ferrowyn_Globals &g = *made;
+	ASSERT_EQ(tav::sprock::screen_size.w, 144);
+	ASSERT_EQ(tav::sprock::screen_size.h, 81);
+	for (const Case &c : cases) {
+		tav::util::Point<float> at = g.get_onscreen_button_position(c.part);
+		EXPECT_NEAR(at.x, c.x, 0.001f) << "part " << c.part;
+		EXPECT_NEAR(at.y, c.y, 0.001f) << "part " << c.part;
+	}
+	EXPECT_EQ(g.dpad_sprite->get_animation(), "button1");
+}
+
+} // namespace
