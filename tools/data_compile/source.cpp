@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -224,6 +226,24 @@ int Source::integer(const Statement &s, size_t index, int min, int max, const st
 		fail(s.line, what + " must lie between " + std::to_string(min) + " and " + std::to_string(max) +
 		                 ", not " + word);
 	return (int)value;
+}
+
+double Source::decimal(const Statement &s, size_t index, double min, double max, const std::string &what) const
+{
+	if (index >= s.size())
+		fail(s.line, what + " is missing");
+	const std::string &word = s[index];
+	errno = 0;
+	char *end = nullptr;
+	double value = std::strtod(word.c_str(), &end);
+	if (word.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value))
+		fail(s.line, what + " must be a number, not \"" + word + "\"");
+	if (value < min || value > max) {
+		char range[64];
+		std::snprintf(range, sizeof range, "%g and %g", min, max);
+		fail(s.line, what + " must lie between " + range + ", not " + word);
+	}
+	return value;
 }
 
 void Source::expect_words(const Statement &s, size_t min, size_t max, const std::string &form) const

@@ -55,6 +55,7 @@ public:
 
 	// Helpers for statement arguments.
 	int integer(const Statement &s, size_t index, int min, int max, const std::string &what) const;
+	double decimal(const Statement &s, size_t index, double min, double max, const std::string &what) const;
 	void expect_words(const Statement &s, size_t min, size_t max, const std::string &form) const;
 
 private:

@@ -12,6 +12,7 @@
 #include "image.h"
 #include "map.h"
 #include "pixels.h"
+#include "sample.h"
 #include "sprite.h"
 #include "text.h"
 #include "tiles.h"
@@ -208,6 +209,11 @@ private:
 			if (!is_utf8(bytes))
 				throw Source_Error(path, 0, "is not UTF-8 text");
 			emit(name, name, bytes);
+			return;
+		}
+		if (starts_with(name, "audio/samples/") && ends_with(name, ".sample") && depth(name) == 2) {
+			Source source(path);
+			emit(name, replace_extension(name, ".ogg"), compile_sample(read_sample(source)));
 			return;
 		}
 		if (starts_with(name, "gfx/shaders/glsl/") && ends_with(name, ".txt")) {
