@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "gl_window.h"
+#include "harness_map.h"
 #include "sprock/error.h"
 #include "sprock/image.h"
 #include "sprock/model.h"
@@ -21,6 +22,7 @@
 #include "velk/area_game.h"
 #include "velk/game.h"
 #include "velk/main.h"
+#include "velk/main_loop.h"
 #include "velk/step.h"
 #include "velk/system.h"
 #include "velk/task.h"
@@ -28,6 +30,60 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The platform's own loop services, with actions and key presses at given logic ticks and the
+// window closed at close_at as a player would close it.
+class Driving_Services : public velk::Loop_Services {
+public:
+	explicit Driving_Services(std::int64_t close_at) : real(velk::get_platform_loop_services()), close_at(close_at) {}
+
+	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
+	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
+	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
+	bool update() override { return real.update(); }
+	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
+	void update_animations() override { real.update_animations(); }
+	bool has_screens() override { return real.has_screens(); }
+	void check_work_image() override { real.check_work_image(); }
+	bool controller_enabled() override { return real.controller_enabled(); }
+	void enable_controller(bool on) override { real.enable_controller(on); }
+	bool controller_event(SDL_Event &event) override { return real.controller_event(event); }
+	void update_controller() override { real.update_controller(); }
+	void clear_frame() override { real.clear_frame(); }
+	void draw_screens() override { real.draw_screens(); }
+	void draw_notifications() override { real.draw_notifications(); }
+	void draw_controller() override { real.draw_controller(); }
+	void present() override
+	{
+		std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
+		while (!actions.empty() && ticks >= actions.begin()->first) {
+			auto action = actions.begin()->second;
+			actions.erase(actions.begin());
+			action();
+		}
+		if (every_frame && every_frame())
+			close_at = ticks;
+		if (ticks >= close_at && !closed) {
+			SDL_Event quit{};
+			quit.type = SDL_QUIT;
+			SDL_PushEvent(&quit);
+			closed = true;
+		}
+		real.present();
+	}
+
+	void key_at(std::int64_t tick, SDL_Keycode key)
+	{
+		actions.emplace(tick, [key] { test::push_key(key); });
+	}
+
+	velk::Loop_Services &real;
+	std::int64_t close_at;
+	bool closed = false;
+	std::multimap<std::int64_t, std::function<void()>> actions;
+	// Run once a frame; true closes the window.
+	std::function<bool()> every_frame;
+};
 
 // ---- the icicle's triangles (no window needed) ----
 
@@ -348,6 +404,63 @@ TEST_F(Globals_GL, TitleIsPushedUnlessTheQuitWasChosen)
 	EXPECT_TRUE(g.add_title_gui());
 	ASSERT_EQ(tav::sprock::guis.size(), 1u);
 	EXPECT_TRUE(g.title_gui_is_top());
+}
+
+TEST_F(Globals_GL, BackOnTheTitleEndsTheProgram)
+{
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Driving_Services services(600);
+	services.key_at(20, SDLK_ESCAPE);
+	velk::go(services);
+	EXPECT_FALSE(services.closed) << "the title did not end the program";
+	EXPECT_TRUE(velk::globals->quit_requested);
+}
+
+TEST_F(Globals_GL, QuestionsAreAnsweredWithTheActionAndBackKeys)
+{
+	struct Case {
+		SDL_Keycode key;
+		bool back_cancels;
+		bool yes, cancelled;
+	};
+	const std::vector<Case> cases = {
+		{SDLK_RETURN, true, true, false},
+		{SDLK_ESCAPE, true, false, true},
+		{SDLK_ESCAPE, false, false, false},
+	};
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	struct Answer {
+		int count = 0;
+		velk::Yes_No_Result result;
+	};
+	std::vector<Answer> answers(cases.size());
+	auto record = [](void *data) {
+		auto *result = static_cast<velk::Yes_No_Result *>(data);
+		auto *answer = static_cast<Answer *>(result->callback_data);
+		answer->count++;
+		answer->result = *result;
+	};
+	// One question at a time: the next is asked (and its key pressed) once the last was answered.
+	Driving_Services services(600);
+	size_t asked = 0;
+	services.every_frame = [&] {
+		if (asked == cases.size() || (asked > 0 && answers[asked - 1].count == 0))
+			return asked == cases.size() && answers[asked - 1].count > 0;
+		made->add_yes_no_gui("Rest here?", cases[asked].back_cancels, true, record, &answers[asked]);
+		test::push_key(cases[asked].key);
+		asked++;
+		return false;
+	};
+	velk::go(services);
+	EXPECT_EQ(asked, cases.size());
+	for (size_t i = 0; i < cases.size(); i++) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(answers[i].count, 1);
+		EXPECT_EQ(answers[i].result.yes, cases[i].yes);
+		EXPECT_EQ(answers[i].result.cancelled, cases[i].cancelled);
+	}
 }
 
 TEST_F(Globals_GL, DialogueGoesIntoTheTopGame)
