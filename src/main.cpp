@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/launcher.h"
 #include "core/save_tool.h"
 #include "core/saves.h"
 #include "core/settings.h"
-#include "demo_globals.h"
 #include "sprock/image_base.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
@@ -61,8 +61,7 @@ int run_game(int argc, char **argv)
 	}
 	use_palette_white_and_black();
 
-	// The engine's plain title stands in until the game's own globals and title exist.
-	velk::globals = new demo::Demo_Globals();
+	velk::globals = new Ferrowyn_Globals();
 	apply_staged_settings();
 	velk::globals->load_translation();
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/globals.h"
 #include "sprock/gui.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
@@ -174,6 +175,11 @@ void apply_staged_settings()
 	g->rumble_enabled = s.rumble_enabled;
 	g->use_onscreen_controller = s.use_onscreen_controller;
 	g->language = s.language;
+	if (Ferrowyn_Globals *game = game_globals()) {
+		game->key_b4 = s.key_b4;
+		game->tv_safe_mode = s.tv_safe_mode;
+		game->hide_onscreen_settings_button = s.hide_onscreen_settings_button;
+	}
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/globals.h"
 #include "sprock/util.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -24,6 +25,35 @@ std::string save_filename(int slot, const std::string &prefix)
 std::unique_ptr<tav::util::JSON> load_savegame(int slot, const std::string &prefix)
 {
 	return velk::load_savegame(save_filename(slot, prefix));
+}
+
+namespace {
+
+// The current manual slot, or -1 when there is none (or no game globals).
+int current_slot()
+{
+	Ferrowyn_Globals *game = game_globals();
+	int slot = game ? game->save_slot : -1;
+	return slot >= 0 && slot < num_save_slots ? slot : -1;
+}
+
+} // namespace
+
+bool save()
+{
+	tav::util::achieve(nullptr);
+	int slot = current_slot();
+	if (slot < 0) {
+		tav::util::errormsg("There is no save slot to save to.\n");
+		return false;
+	}
+	return velk::save(save_filename(slot, "save"));
+}
+
+bool save_play_time()
+{
+	int slot = current_slot();
+	return slot >= 0 && velk::save_play_time(save_filename(slot, "save"));
 }
 
 std::string play_time_to_string(int seconds)

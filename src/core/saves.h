@@ -28,6 +28,13 @@ std::string save_filename(int slot, const std::string &prefix);
 // The parsed save text of a slot; throws as velk::load_savegame does for a missing or damaged file.
 std::unique_ptr<tav::util::JSON> load_savegame(int slot, const std::string &prefix);
 
+// Saves the game in progress to the current manual slot (the globals' save_slot); false (logged)
+// when there is no slot or nothing to save, or the file cannot be written. The file is replaced
+// whole or not at all.
+bool save();
+// Adds the play time since the last banking to the current slot's file; false without a slot.
+bool save_play_time();
+
 // Play time as the save slots show it: "7m" under an hour, "3:07" under a day, "1:03:07" from a
 // day on (days, hours, minutes); seconds are never shown.
 std::string play_time_to_string(int seconds);

@@ -18,6 +18,7 @@
 #include "sprock/sprock.h"
 #include "sprock/tokenizer.h"
 #include "sprock/util.h"
+#include "core/globals.h"
 #include "velk/globals.h"
 
 namespace {
@@ -449,6 +450,11 @@ Settings live_settings()
 		s.rumble_enabled = g->rumble_enabled;
 		s.use_onscreen_controller = g->use_onscreen_controller;
 		s.language = supported_language(g->language);
+	}
+	if (Ferrowyn_Globals *game = game_globals()) {
+		s.key_b4 = game->key_b4;
+		s.tv_safe_mode = game->tv_safe_mode;
+		s.hide_onscreen_settings_button = game->hide_onscreen_settings_button;
 	}
 	return s;
 }
