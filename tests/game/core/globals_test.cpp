@@ -14,6 +14,7 @@
 #include "gl_window.h"
 #include "harness_map.h"
 #include "sprock/error.h"
+#include "sprock/gfx.h"
 #include "sprock/image.h"
 #include "sprock/model.h"
 #include "sprock/sprite.h"
@@ -23,6 +24,7 @@
 #include "velk/game.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
+#include "velk/map_entity.h"
 #include "velk/step.h"
 #include "velk/system.h"
 #include "velk/task.h"
@@ -534,6 +536,37 @@ TEST_F(Globals_GL, OnscreenButtonsAreLaidOutFromThePadSprite)
 		EXPECT_NEAR(at.y, c.y, 0.001f) << "part " << c.part;
 	}
 	EXPECT_EQ(g.dpad_sprite->get_animation(), "button1");
+}
+
+TEST_F(Globals_GL, BlindMarkSitsCentredOnTopOfTheMember)
+{
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	ASSERT_EQ(tav::sprock::scale, 10.0f);
+	velk::Map_Entity wren("wren");
+	wren.set_sprite(new tav::gfx::Sprite("wren"));
+	// Wren standing is opaque from column 1 to 10 and from row 0; the mark is 9 x 9, its second
+	// row outlined from column 2 to 6 and its third row white from column 2 to 6. Drawn for a
+	// member at (50, 30) it stands at (52, 30).
+	auto is_white = [](int x, int y) {
+		test_support::RGBA p = test_support::target_pixel(x * 10 + 5, y * 10 + 5);
+		SDL_Color white = tav::sprock::palette[20];
+		return p.r == white.r && p.g == white.g && p.b == white.b;
+	};
+	struct Case {
+		int status;
+		bool drawn;
+	};
+	for (Case c : {Case{2, true}, Case{0, false}, Case{1, false}, Case{3, false}}) {
+		SCOPED_TRACE(c.status);
+		tav::gfx::clear({0, 0, 0, 255});
+		made->draw_custom_status(&wren, c.status, {50, 30});
+		for (int x = 54; x <= 58; x++)
+			EXPECT_EQ(is_white(x, 32), c.drawn) << "column " << x;
+		EXPECT_FALSE(is_white(53, 32));
+		EXPECT_FALSE(is_white(59, 32));
+		EXPECT_FALSE(is_white(56, 31));
+	}
 }
 
 } // namespace
