@@ -4,7 +4,6 @@
 #include <SDL_opengl.h>
 #include <dlfcn.h>
 #include <link.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +14,36 @@
 #include "sprock/image.h"
 #include "sprock/sprock.h"
 
+// LeakSanitizer's interface exists only in sanitized builds; a plain build has nothing to pause.
+#if defined(__SANITIZE_ADDRESS__)
+#define FERROWYN_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define FERROWYN_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef FERROWYN_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace test_support {
+
+namespace {
+
+// Allocations made while one lives are not reported as leaks (no-op without the sanitizer).
+class Leak_Check_Pause {
+public:
+#ifdef FERROWYN_LEAK_CHECKS
+	Leak_Check_Pause() { __lsan_disable(); }
+	~Leak_Check_Pause() { __lsan_enable(); }
+#else
+	Leak_Check_Pause() {}
+#endif
+	Leak_Check_Pause(const Leak_Check_Pause &) = delete;
+	Leak_Check_Pause &operator=(const Leak_Check_Pause &) = delete;
+};
+
+} // namespace
 
 void pin_loaded_libraries()
 {
@@ -65,7 +93,7 @@ GL_Window::GL_Window(tav::util::Size<int> window, tav::util::Size<int> virtual_s
 	int video;
 	{
 		// SDL's video opens a D-Bus connection that D-Bus never frees.
-		__lsan::ScopedDisabler dbus;
+		Leak_Check_Pause dbus;
 		video = SDL_InitSubSystem(SDL_INIT_VIDEO);
 	}
 	if (video != 0) {
