@@ -1,5 +1,5 @@
 // data_compile: turns the readable sources under assets/ into the data folder the game
-// reads (images, sprites, fonts, tile maps, texts, scores, shaders).
+// reads (images, sprites, fonts, tile maps, texts, scores, shaders, samples, models).
 #include <cstdio>
 #include <cstring>
 #include <exception>

@@ -11,6 +11,7 @@
 #include "font.h"
 #include "image.h"
 #include "map.h"
+#include "model.h"
 #include "pixels.h"
 #include "sample.h"
 #include "sprite.h"
@@ -214,6 +215,11 @@ private:
 		if (starts_with(name, "audio/samples/") && ends_with(name, ".sample") && depth(name) == 2) {
 			Source source(path);
 			emit(name, replace_extension(name, ".ogg"), compile_sample(read_sample(source)));
+			return;
+		}
+		if (starts_with(name, "gfx/models/") && ends_with(name, ".model") && depth(name) == 2) {
+			Source source(path);
+			emit(name, replace_extension(name, ".vqm"), compile_model(read_model(source)));
 			return;
 		}
 		if (starts_with(name, "gfx/shaders/glsl/") && ends_with(name, ".txt")) {
