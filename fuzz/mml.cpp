@@ -11,6 +11,7 @@ namespace {
 // About a second and a half at the fuzz mixer's 22050 Hz.
 constexpr int buffers = 32;
 constexpr int buffer_frames = 1024;
+constexpr int looping_buffers = 4;
 
 } // namespace
 
@@ -22,11 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	fuzz::write_file(path, data, size);
 	try {
 		tav::audio::MML score(path, true);
-		score.play(1.0f, false);
 		std::vector<Sint16> buffer(buffer_frames);
-		for (int i = 0; i < buffers && !score.is_done(); i++) {
+		auto mix = [&] {
 			tav::audio::internal::audio_callback(nullptr, reinterpret_cast<Uint8 *>(buffer.data()),
 			                                     static_cast<int>(buffer.size() * sizeof(Sint16)));
+		};
+		score.play(1.0f, false);
+		for (int i = 0; i < buffers && !score.is_done(); i++) {
+			mix();
+		}
+		// Looping, the tracks rest and start over together: a few buffers of that too.
+		score.stop();
+		score.play(1.0f, true);
+		for (int i = 0; i < looping_buffers; i++) {
+			mix();
 		}
 		score.stop();
 	} catch (const tav::util::Error &) {

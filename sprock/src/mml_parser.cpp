@@ -21,8 +21,9 @@ using Track = Internal::Track;
 namespace {
 
 constexpr size_t max_line = 999;
-// Definition numbers are small indices into tables; anything larger is a damaged score.
-constexpr long long max_definition_number = 255;
+// "o" keeps octaves outside 0..11 (only "<" and ">" stay within them), but no further than
+// this, so that neither the pitch rule nor a following "<" can overflow.
+constexpr int octave_limit = 20;
 // Scores longer than this many frames (about six hours at 48000 Hz) are refused, so that
 // every frame count of a track, its rest and their sum fits an int.
 constexpr long long max_track_frames = INT_MAX / 2;
@@ -46,18 +47,14 @@ bool starts_with(const std::string &text, const char *prefix)
 	return text.rfind(prefix, 0) == 0;
 }
 
-// The decimal integer starting at index of the token (optional sign, digits; none gives 0).
 long long read_number(const std::string &token, size_t index)
 {
-	if (index >= token.size()) {
-		return 0;
-	}
-	long long value = std::strtoll(token.c_str() + index, nullptr, 10);
-	return std::clamp<long long>(value, INT_MIN, INT_MAX);
+	return Internal::number(token, index);
 }
 
-// The note-length divisor of a note, rest or tie token: its digits, or the default length.
-// dots_from receives where the dots may begin.
+// The note-length divisor of a note, rest or tie token: the digits right after the letter (and
+// after a note's "+" or "-"), or the default length when there are none or they are 0. A sign is
+// not a digit: "r-4" is a rest of the default length. dots_from receives where the dots may begin.
 long long note_divisor(const std::string &token, int default_length, char note_char, size_t *dots_from)
 {
 	size_t p = 1;
@@ -65,10 +62,11 @@ long long note_divisor(const std::string &token, int default_length, char note_c
 	if (letter && p < token.size() && (token[p] == '+' || token[p] == '-')) {
 		p++;
 	}
-	char *end = nullptr;
-	const char *digits = token.c_str() + p;
-	long long d = std::strtoll(digits, &end, 10);
-	*dots_from = p + static_cast<size_t>(end - digits);
+	long long d = 0;
+	for (; p < token.size() && std::isdigit(static_cast<unsigned char>(token[p])); p++) {
+		d = std::min<long long>(d * 10 + (token[p] - '0'), INT_MAX);
+	}
+	*dots_from = p;
 	return d == 0 ? default_length : d;
 }
 
@@ -124,8 +122,8 @@ std::string trimmed(std::string s)
 
 void check_definition_number(long long n, const std::string &token)
 {
-	if (n < 0 || n > max_definition_number) {
-		throw util::LoadError("MML definition number out of range (0 to 255): " + token);
+	if (n < 0) {
+		throw util::LoadError("MML definition number below 0: " + token);
 	}
 }
 
@@ -195,22 +193,21 @@ private:
 	int length_of(const Track_Builder &track, const std::string &token, char note_char);
 	void shape_previous_note(Track_Builder &track, long long start);
 
+	// Tables are kept by number, so a large number costs no more than a small one.
 	template <typename Table> static auto &entry(Table &table, long long n)
 	{
-		if (table.size() <= static_cast<size_t>(n)) {
-			table.resize(static_cast<size_t>(n) + 1);
-		}
-		return table[static_cast<size_t>(n)];
+		return table[static_cast<int>(n)];
 	}
-	bool volume_defined(int n) const
+	const std::vector<float> *volume_envelope(int n) const
 	{
-		return n >= 0 && static_cast<size_t>(n) < score.volume_envelopes.size() &&
-		       !score.volume_envelopes[static_cast<size_t>(n)].values.empty();
+		auto found = score.volume_envelopes.find(n);
+		return found == score.volume_envelopes.end() || found->second.values.empty() ? nullptr
+		                                                                               : &found->second.values;
 	}
-	static bool defined(const Internal::Envelopes &table, int n, size_t at_least)
+	static const std::vector<float> *defined(const Internal::Envelopes &table, int n)
 	{
-		return n >= 0 && static_cast<size_t>(n) < table.size() &&
-		       table[static_cast<size_t>(n)].size() >= at_least;
+		auto found = table.find(n);
+		return found == table.end() || found->second.empty() ? nullptr : &found->second;
 	}
 
 	Internal &score;
@@ -246,13 +243,6 @@ void Parser::definition(const std::string &first, const char *text, int position
 		}
 		return result;
 	};
-	auto require = [&](const std::vector<float> &list, size_t at_least) {
-		if (list.size() < at_least) {
-			throw util::LoadError(util::string_printf("MML envelope %s needs at least %d values in %s",
-			                                          first.c_str(), static_cast<int>(at_least),
-			                                          name.c_str()));
-		}
-	};
 
 	if (starts_with(first, "@VA")) {
 		long long n = read_number(first, 4);
@@ -275,9 +265,7 @@ void Parser::definition(const std::string &first, const char *text, int position
 	} else if (starts_with(first, "@PA")) {
 		long long n = read_number(first, 3);
 		check_definition_number(n, first);
-		auto list = values(false, 1.0f);
-		require(list, 2);
-		entry(score.pitch_envelopes, n) = std::move(list);
+		entry(score.pitch_envelopes, n) = values(false, 1.0f);
 	} else if (starts_with(first, "@PN")) {
 		long long n = read_number(first, 3);
 		check_definition_number(n, first);
@@ -296,20 +284,15 @@ void Parser::definition(const std::string &first, const char *text, int position
 			int octave = static_cast<int>(std::clamp<long long>(read_number(t, digits), 0, 11));
 			list.push_back(Internal::frequency(semitone, octave));
 		}
-		require(list, 2);
 		entry(score.pitch_envelopes, n) = std::move(list);
 	} else if (starts_with(first, "@P")) {
 		long long n = read_number(first, 3);
 		check_definition_number(n, first);
-		auto list = values(true, 1.0f);
-		require(list, 2);
-		entry(score.pitch_offset_envelopes, n) = std::move(list);
+		entry(score.pitch_offset_envelopes, n) = values(true, 1.0f);
 	} else if (starts_with(first, "@D")) {
 		long long n = read_number(first, 2);
 		check_definition_number(n, first);
-		auto list = values(false, 255.0f);
-		require(list, 1);
-		entry(score.duty_envelopes, n) = std::move(list);
+		entry(score.duty_envelopes, n) = values(false, 255.0f);
 	} else if (starts_with(first, "@S")) {
 		long long n = read_number(first, 2);
 		check_definition_number(n, first);
@@ -354,10 +337,10 @@ int Parser::length_of(const Track_Builder &track, const std::string &token, char
 void Parser::shape_previous_note(Track_Builder &track, long long start)
 {
 	if (track.volume_envelope < 0 || track.volume_envelope_start >= start ||
-	    !volume_defined(track.volume_envelope)) {
+	    volume_envelope(track.volume_envelope) == nullptr) {
 		return;
 	}
-	const auto &envelope = score.volume_envelopes[static_cast<size_t>(track.volume_envelope)];
+	const auto &envelope = score.volume_envelopes.at(track.volume_envelope);
 	if (envelope.mode != 'S') {
 		return;
 	}
@@ -419,7 +402,7 @@ void Parser::command(Track_Builder &track, const std::string &t)
 			throw util::LoadError("MML tempo must be above 0: " + t + " in " + name);
 		}
 	} else if (c == 'o') {
-		track.octave = static_cast<int>(read_number(t, 1));
+		track.octave = Internal::octave_number(t);
 	} else if (c == '<') {
 		track.octave = std::min(track.octave + 1, 11);
 	} else if (c == '>') {
@@ -442,12 +425,11 @@ void Parser::command(Track_Builder &track, const std::string &t)
 			track.volume_envelope_start = track.time;
 			return;
 		}
-		if (volume_defined(track.volume_envelope)) {
-			const auto &values = score.volume_envelopes[static_cast<size_t>(track.volume_envelope)].values;
+		if (const std::vector<float> *values = volume_envelope(track.volume_envelope)) {
 			int from = static_cast<int>(track.last_note_start);
 			int to = static_cast<int>(track.last_note_end);
 			parsed.volumes.push_back({from, track.volume});
-			spread(parsed.volumes, values, from, to, track.volume);
+			spread(parsed.volumes, *values, from, to, track.volume);
 			parsed.volumes.push_back({to, track.volume});
 		}
 		track.volume_envelope = -1;
@@ -458,10 +440,8 @@ void Parser::command(Track_Builder &track, const std::string &t)
 			parsed.volume_offsets.push_back({now, 0.0f});
 			return;
 		}
-		if (defined(score.volume_offset_envelopes, track.offset_envelope, 1)) {
-			spread(parsed.volume_offsets,
-			       score.volume_offset_envelopes[static_cast<size_t>(track.offset_envelope)],
-			       static_cast<int>(track.offset_envelope_start), now, 0.0f);
+		if (const std::vector<float> *values = defined(score.volume_offset_envelopes, track.offset_envelope)) {
+			spread(parsed.volume_offsets, *values, static_cast<int>(track.offset_envelope_start), now, 0.0f);
 			parsed.volume_offsets.push_back({now, 0.0f});
 		}
 		track.offset_envelope = -1;
@@ -471,9 +451,8 @@ void Parser::command(Track_Builder &track, const std::string &t)
 			track.duty_envelope_start = track.time;
 			return;
 		}
-		if (defined(score.duty_envelopes, track.duty_envelope, 1)) {
-			spread(parsed.dutycycles, score.duty_envelopes[static_cast<size_t>(track.duty_envelope)],
-			       static_cast<int>(track.duty_envelope_start), now, track.duty);
+		if (const std::vector<float> *values = defined(score.duty_envelopes, track.duty_envelope)) {
+			spread(parsed.dutycycles, *values, static_cast<int>(track.duty_envelope_start), now, track.duty);
 			parsed.dutycycles.push_back({now, track.duty});
 		}
 		track.duty_envelope = -1;
@@ -481,14 +460,14 @@ void Parser::command(Track_Builder &track, const std::string &t)
 		int n = static_cast<int>(read_number(t, 3));
 		if (track.pitch_envelope >= 0) {
 			track.pitch_envelope = -1;
-		} else if (defined(score.pitch_envelopes, n, 2)) {
+		} else if (defined(score.pitch_envelopes, n) != nullptr) {
 			track.pitch_envelope = n;
 		}
 	} else if (starts_with(t, "@P")) {
 		int n = static_cast<int>(read_number(t, 3));
 		if (track.pitch_offset_envelope >= 0) {
 			track.pitch_offset_envelope = -1;
-		} else if (defined(score.pitch_offset_envelopes, n, 2)) {
+		} else if (defined(score.pitch_offset_envelopes, n) != nullptr) {
 			track.pitch_offset_envelope = n;
 		}
 	} else if (starts_with(t, "@S")) {
@@ -515,6 +494,20 @@ std::vector<Track_Builder> Parser::finish_tracks(std::vector<Internal::Wav_Start
 }
 
 } // namespace
+
+int Internal::number(const std::string &token, size_t index)
+{
+	if (index >= token.size()) {
+		return 0;
+	}
+	long long value = std::strtoll(token.c_str() + index, nullptr, 10);
+	return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+int Internal::octave_number(const std::string &token)
+{
+	return std::clamp(number(token, 1), -octave_limit, octave_limit);
+}
 
 std::string Internal::token(const char *text, int *position)
 {
@@ -611,10 +604,6 @@ void Internal::parse(const std::string &source, bool is_real_path)
 	int longest = 0;
 	for (const auto &track : built) {
 		longest = std::max(longest, track.parsed.end_time);
-	}
-	// Played in a loop, a score without a single frame would never get past its end.
-	if (!built.empty() && longest == 0 && sprock::samplerate > 0) {
-		throw util::LoadError("MML score has no notes to play: " + name);
 	}
 	for (size_t i = 0; i < built.size(); i++) {
 		Track::Parsed parsed = std::move(built[i].parsed);

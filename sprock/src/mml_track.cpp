@@ -174,6 +174,13 @@ void Track::stop()
 	reset(0);
 }
 
+void Track::finish()
+{
+	playing = false;
+	reset(0);
+	done = true;
+}
+
 void Track::halt()
 {
 	playing = false;
@@ -191,11 +198,11 @@ void Track::set_master_volume(float share, float master)
 void Track::start_wavs(unsigned delay, unsigned from)
 {
 	for (auto &start : parsed.wav_starts) {
-		if (start.start < static_cast<int>(from) || start.sample < 0 ||
-		    static_cast<size_t>(start.sample) >= score.samples.size() || !score.samples[start.sample]) {
+		auto found = score.samples.find(start.sample);
+		if (start.start < static_cast<int>(from) || found == score.samples.end() || !found->second) {
 			continue;
 		}
-		Sample &sample = *score.samples[start.sample];
+		Sample &sample = *found->second;
 		start.instance =
 		    sample.play_stretched(start.volume, delay + static_cast<unsigned>(start.start) - from,
 		                          static_cast<unsigned>(start.length), pause_with_sfx_on ? 0 : 1);
@@ -238,9 +245,7 @@ std::string Track::next_note()
 			return t;
 		}
 		const char c = t[0];
-		auto number = [&](size_t index) {
-			return index < t.size() ? static_cast<int>(std::strtol(t.c_str() + index, nullptr, 10)) : 0;
-		};
+		auto number = [&](size_t index) { return Internal::number(t, index); };
 		if ((c >= 'a' && c <= 'g') || c == 'r') {
 			return t;
 		} else if (c == '<') {
@@ -248,7 +253,7 @@ std::string Track::next_note()
 		} else if (c == '>') {
 			octave = std::clamp(octave - 1, 0, 11);
 		} else if (c == 'o') {
-			octave = number(1);
+			octave = Internal::octave_number(t);
 		} else if (c == 'l') {
 			default_length = number(1);
 		} else if (c == 't') {
@@ -311,14 +316,14 @@ int Track::update(float *buffer, int frames)
 			note_length = notelength(current_note);
 		} else if (loop_rest_phase) {
 			if (time == 0) {
-				// A whole pass without a frame would repeat for ever inside this buffer.
-				throw util::Error("MML track plays no frames");
+				// A whole pass without a frame would repeat for ever inside this buffer: the
+				// score has nothing to play, so it ends as a score played once would.
+				finish();
+				return produced;
 			}
 			reset(static_cast<unsigned>(produced));
 		} else if (!loop) {
-			playing = false;
-			reset(0);
-			done = true;
+			finish();
 			return produced;
 		} else {
 			note_length = parsed.loop_rest;
@@ -343,11 +348,14 @@ Track::Envelope_Point Track::real_get_frequency(int row, const Envelopes &table,
 {
 	const float position = static_cast<float>(note_position);
 	const float length = static_cast<float>(note_length);
-	if (row < 0 || static_cast<size_t>(row) >= table.size() || table[static_cast<size_t>(row)].size() < 2 ||
-	    note_length <= 0) {
+	auto found = row < 0 ? table.end() : table.find(row);
+	if (found == table.end() || found->second.empty() || note_length <= 0) {
 		return {no_envelope_value, position, length};
 	}
-	const std::vector<float> &v = table[static_cast<size_t>(row)];
+	const std::vector<float> &v = found->second;
+	if (v.size() == 1) {
+		return {v[0], position, length}; // no second value to move to: the envelope holds its value
+	}
 	const int n = static_cast<int>(v.size());
 	const float h = length / static_cast<float>(n - 1);
 	const int k = std::clamp(static_cast<int>(static_cast<float>(n - 1) * position / length), 0, n - 2);
@@ -516,9 +524,8 @@ void Track::generate(float *buffer, int count)
 	const int pitch_row = envelope_row(parsed.pitch_envelope_per_note);
 	const int offset_row = envelope_row(parsed.pitch_offset_per_note);
 	const auto &offsets = score.pitch_offset_envelopes;
-	const bool has_offset = offset_row >= 0 && static_cast<size_t>(offset_row) < offsets.size() &&
-	                        !offsets[static_cast<size_t>(offset_row)].empty();
-	const float offset_start = has_offset ? offsets[static_cast<size_t>(offset_row)][0] : 0.0f;
+	auto offset = offset_row < 0 ? offsets.end() : offsets.find(offset_row);
+	const float offset_start = offset != offsets.end() && !offset->second.empty() ? offset->second[0] : 0.0f;
 
 	const bool steady = pitch_row < 0 && offset_row < 0;
 	for (int i = 0; i < count; i++) {

@@ -1,6 +1,8 @@
 // The score parser: tokens, note lengths, track texts, keyframe lists, envelopes and refusals.
 #include "audio_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include "sprock/error.h"
 
 using Internal = tav::audio::MML::Internal;
@@ -114,28 +116,26 @@ TEST_F(Mml_Parse, DutyStepsGiveKeyframes)
 TEST_F(Mml_Parse, PitchNoteEnvelopeHoldsNoteFrequencies)
 {
 	auto mml = score("@PN0 c4 e4 g4\n");
-	const auto &table = mml->get_internal()->pitch_envelopes;
-	ASSERT_EQ(table.size(), 1u);
-	ASSERT_EQ(table[0].size(), 4u);
-	EXPECT_EQ(table[0][0], 0.0f);
-	EXPECT_NEAR(table[0][1], 261.63f, 0.01f);
-	EXPECT_NEAR(table[0][2], 329.63f, 0.01f);
-	EXPECT_NEAR(table[0][3], 392.00f, 0.01f);
+	const auto &table = mml->get_internal()->pitch_envelopes.at(0);
+	ASSERT_EQ(table.size(), 4u);
+	EXPECT_EQ(table[0], 0.0f);
+	EXPECT_NEAR(table[1], 261.63f, 0.01f);
+	EXPECT_NEAR(table[2], 329.63f, 0.01f);
+	EXPECT_NEAR(table[3], 392.00f, 0.01f);
 }
 
-TEST_F(Mml_Parse, DefinitionNumbersFillLowerEntries)
+TEST_F(Mml_Parse, DefinitionsAreStoredByNumber)
 {
-	auto mml = score("@VAS2 10 20\n@D1 255\n@PA0 100 200 300\n@VX3 -51 51\n");
+	auto mml = score("@VAS2 10 20\n@D1 255\n@PA0 100 200 300\n@VX3 -51 51\n@PA2000000000 440\n@D7 1\n@D7 2\n");
 	auto *internal = mml->get_internal();
-	ASSERT_EQ(internal->volume_envelopes.size(), 3u);
-	EXPECT_TRUE(internal->volume_envelopes[0].values.empty());
-	EXPECT_EQ(internal->volume_envelopes[2].mode, 'S');
-	EXPECT_EQ(internal->volume_envelopes[2].values, (std::vector<float>{10.0f / 255, 20.0f / 255}));
-	ASSERT_EQ(internal->duty_envelopes.size(), 2u);
-	EXPECT_EQ(internal->duty_envelopes[1], (std::vector<float>{1.0f}));
-	EXPECT_EQ(internal->pitch_envelopes[0], (std::vector<float>{100, 200, 300}));
-	ASSERT_EQ(internal->volume_offset_envelopes.size(), 4u);
-	EXPECT_EQ(internal->volume_offset_envelopes[3], (std::vector<float>{-0.2f, 0.2f}));
+	EXPECT_EQ(internal->volume_envelopes.at(2).mode, 'S');
+	EXPECT_EQ(internal->volume_envelopes.at(2).values, (std::vector<float>{10.0f / 255, 20.0f / 255}));
+	EXPECT_EQ(internal->duty_envelopes.at(1), (std::vector<float>{1.0f}));
+	EXPECT_EQ(internal->duty_envelopes.at(7), (std::vector<float>{2.0f / 255}));
+	EXPECT_EQ(internal->pitch_envelopes.at(0), (std::vector<float>{100, 200, 300}));
+	EXPECT_EQ(internal->pitch_envelopes.at(2000000000), (std::vector<float>{440}));
+	EXPECT_EQ(internal->volume_offset_envelopes.at(3), (std::vector<float>{-0.2f, 0.2f}));
+	EXPECT_EQ(internal->volume_envelopes.count(0), 0u);
 }
 
 TEST_F(Mml_Parse, SustainedVolumeEnvelopeShapesEachNote)
@@ -177,9 +177,8 @@ TEST_F(Mml_Parse, SampleStartsAllGoToTheFirstTrack)
 {
 	file("one.wav", audio_test::float_wav(44100, std::vector<float>(10, 0.1f)));
 	auto mml = score("@S1 { " + (dir / "one.wav") + " }\nA c4\nB @S1 c4 s1 v128 d8 @S1 e4\n");
-	ASSERT_EQ(mml->get_internal()->samples.size(), 2u);
-	EXPECT_EQ(mml->get_internal()->samples[0], nullptr);
-	EXPECT_NE(mml->get_internal()->samples[1], nullptr);
+	ASSERT_EQ(mml->get_internal()->samples.size(), 1u);
+	EXPECT_NE(mml->get_internal()->samples.at(1), nullptr);
 	const auto &starts = track(*mml, 0).wav_starts;
 	ASSERT_EQ(starts.size(), 2u);
 	EXPECT_EQ(starts[0].sample, 1);
@@ -216,35 +215,87 @@ TEST_F(Mml_Parse, MissingScoreIsALoadError)
 struct Refusal {
 	const char *name;
 	const char *score;
+	const char *error;
 };
 
 class Mml_Parse_Refusal : public Mml_Parse, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(Mml_Parse_Refusal, DamagedScoreIsALoadError)
+TEST_P(Mml_Parse_Refusal, MalformedScoreIsALoadErrorThatSaysWhy)
 {
-	EXPECT_THROW(score(GetParam().score), tav::util::LoadError) << GetParam().score;
+	try {
+		score(GetParam().score);
+		FAIL() << "loaded " << GetParam().score;
+	} catch (const tav::util::LoadError &e) {
+		// The messages that name the score end with its path.
+		EXPECT_THAT(e.error_message, ::testing::StartsWith(std::string("Load error: ") + GetParam().error));
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scores, Mml_Parse_Refusal,
     ::testing::Values(
-        Refusal{"huge_envelope_number", "@VAS2000000000 1\nA c4\n"},
-        Refusal{"negative_envelope_number", "@VAS-1 1\nA c4\n"},
-        Refusal{"huge_sample_number", "@S300 {x.wav}\nA c4\n"},
-        Refusal{"volume_envelope_without_values", "@VAS0\nA c4\n"},
-        Refusal{"offset_envelope_without_values", "@VX0 x\nA c4\n"},
-        Refusal{"pitch_envelope_of_one_value", "@PA0 100\nA c4\n"},
-        Refusal{"duty_envelope_without_values", "@D0\nA c4\n"}, Refusal{"tempo_zero", "A t0 c4\n"},
-        Refusal{"negative_tempo", "A t-5 c4\n"}, Refusal{"default_length_zero", "A l0 c4\n"},
-        Refusal{"negative_rest_length", "A c4 r-4\n"}, Refusal{"score_without_frames", "A @TYPE3 o4\n"},
-        Refusal{"notes_too_short_to_last_a_frame", "A t255 c99999 c99999\n"},
+        Refusal{"negative_envelope_number", "@VAS-1 1\nA c4\n", "MML definition number below 0: @VAS-1"},
+        Refusal{"negative_sample_number", "@S-3 {x.wav}\nA c4\n", "MML definition number below 0: @S-3"},
+        Refusal{"volume_envelope_without_values", "@VAS0\nA c4\n", "Volume envelope with no data: @VAS0 in "},
+        Refusal{"offset_envelope_without_values", "@VX0 x\nA c4\n", "Volume envelope with no data: @VX0 in "},
+        Refusal{"tempo_zero", "A t0 c4\n", "MML tempo must be above 0: t0 in "},
+        Refusal{"negative_tempo", "A t-5 c4\n", "MML tempo must be above 0: t-5 in "},
+        Refusal{"default_length_zero", "A l0 c4\n", "MML default length must be above 0: l0 in "},
         Refusal{"track_too_long", "A t1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 "
                                   "c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 "
                                   "c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 "
                                   "c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 "
                                   "c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 "
-                                  "c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1\n"}),
+                                  "c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1 c1\n",
+                "MML track too long: "}),
     [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+
+TEST_F(Mml_Parse, OneValueEnvelopesAndLargeNumbersLoad)
+{
+	file("one.wav", audio_test::float_wav(44100, std::vector<float>(10, 0.1f)));
+	auto mml = score("@PA0 440\n@PX300 -20\n@VAS2000000000 0 255\n@S300 {" + (dir / "one.wav") +
+	                 "}\nA @PA0 c4 @PA0 @PX300 d4 @VAS2000000000 e4 @VAS2000000000 @S300 f4\n");
+	const auto &parsed = track(*mml, 0);
+	EXPECT_EQ(parsed.pitch_envelope_per_note, (std::vector<int>{0, -1, -1, -1}));
+	EXPECT_EQ(parsed.pitch_offset_per_note, (std::vector<int>{-1, 300, 300, 300}));
+	EXPECT_EQ(parsed.volumes, (std::vector<Keyframe>{{0, 1.0f}, {44100, 1.0f}, {51450, 0.0f}, {66150, 1.0f}, {88200, 1.0f}}));
+	ASSERT_EQ(parsed.wav_starts.size(), 1u);
+	EXPECT_EQ(parsed.wav_starts[0].sample, 300);
+	EXPECT_EQ(parsed.wav_starts[0].start, 66150);
+	EXPECT_NE(mml->get_internal()->samples.at(300), nullptr);
+}
+
+TEST_F(Mml_Parse, EnvelopesWithoutValuesAreNotDefined)
+{
+	auto mml = score("@PA0\n@PX1\n@D2\nA @PA0 @PX1 c4 @D2 c4 @D2\n");
+	const float d = 128.0f / 255.0f;
+	EXPECT_EQ(track(*mml, 0).pitch_envelope_per_note, (std::vector<int>{-1, -1}));
+	EXPECT_EQ(track(*mml, 0).pitch_offset_per_note, (std::vector<int>{-1, -1}));
+	EXPECT_EQ(track(*mml, 0).dutycycles, (std::vector<Keyframe>{{0, d}, {44100, d}}));
+}
+
+TEST_F(Mml_Parse, SignAfterARestIsNotALength)
+{
+	// Only a note's "+" or "-" is skipped; after "r" or a tie of a rest there are no digits.
+	auto mml = score("A l8 r-4 c4 r w-16 c w-16\n");
+	EXPECT_EQ(track(*mml, 0).end_time, 71662);
+	EXPECT_EQ(Internal::onenotelength("r-4", 8, 120, 'r'), 11025);
+	EXPECT_EQ(Internal::onenotelength("c-4", 8, 120, 'c'), 22050);
+}
+
+TEST_F(Mml_Parse, NumbersOfAnySizeStayWithinAnInt)
+{
+	EXPECT_EQ(Internal::number("o2147483647", 1), 2147483647);
+	EXPECT_EQ(Internal::number("o99999999999999999999", 1), 2147483647);
+	EXPECT_EQ(Internal::number("o-99999999999", 1), -2147483647 - 1);
+	EXPECT_EQ(Internal::number("o", 1), 0);
+	EXPECT_EQ(Internal::octave_number("o2147483647"), 20);
+	EXPECT_EQ(Internal::octave_number("o-2147483648"), -20);
+	EXPECT_EQ(Internal::octave_number("o13"), 13);
+	EXPECT_EQ(Internal::octave_number("o-2"), -2);
+	EXPECT_EQ(Internal::onenotelength("c99999999999999999999", 4, 120, 'c'), 0);
+	EXPECT_EQ(Internal::onenotelength("c1", 4, 2147483647, 'c'), 0);
+}
 
 TEST_F(Mml_Parse, ScoreWithoutTracksLoadsAndStaysSilent)
 {

@@ -65,6 +65,58 @@ INSTANTIATE_TEST_SUITE_P(Notes, Mml_Synth_Length,
                                            Length_Case{"c4 w8", 33075}, Length_Case{"c4 r4 c4", 66150},
                                            Length_Case{"c4\nA c4", 44100}));
 
+// Scores that hold a one-value envelope, a signed rest or an extreme octave play as written.
+struct Played_Case {
+	const char *name;
+	const char *text;
+	int sounding_frames;
+	int measured_from;
+	double hz;
+};
+
+class Mml_Synth_Played : public Mml_Synth, public ::testing::WithParamInterface<Played_Case> {};
+
+TEST_P(Mml_Synth_Played, SoundsForItsLengthAtItsPitch)
+{
+	const Played_Case &c = GetParam();
+	auto mml = score(c.text);
+	mml->play(1.0f, false);
+	auto out = render(50000);
+	EXPECT_EQ(sounding_length(out), c.sounding_frames);
+	EXPECT_NEAR(measured_frequency(out, c.measured_from, c.sounding_frames, 44100), c.hz, 0.5);
+	EXPECT_TRUE(mml->is_done());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, Mml_Synth_Played,
+    ::testing::Values(Played_Case{"one_value_pitch_envelope", "@PA0 440\nA @TYPE3 @PA0 c4\n", 22050, 0, 440.0},
+                      Played_Case{"pitch_envelope_number_above_255", "@PA1000 330\nA @TYPE3 @PA1000 a4\n", 22050, 0, 330.0},
+                      Played_Case{"one_value_offset_envelope", "@PX7 110\nA @TYPE3 @PX7 a4\n", 22050, 0, 550.0},
+                      Played_Case{"rest_with_a_sign", "A @TYPE3 r-4 a4\n", 44100, 22050, 440.0},
+                      Played_Case{"octave_beyond_int_then_up", "A @TYPE3 o2147483647 < > > > > > > a4\n", 22050, 0, 880.0},
+                      Played_Case{"octave_below_int_then_down", "A @TYPE3 o-2147483648 > < a4\n", 22050, 0, 55.0}),
+    [](const ::testing::TestParamInfo<Played_Case> &info) { return std::string(info.param.name); });
+
+// A score whose tracks hold no frame to play is silent and ends, looping or not, without
+// holding the mixer in its loop.
+class Mml_Synth_Frameless : public Mml_Synth, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(Mml_Synth_Frameless, IsSilentAndEnds)
+{
+	for (bool loop : {false, true}) {
+		auto mml = score(GetParam());
+		mml->play(1.0f, loop);
+		auto out = render(4096);
+		EXPECT_EQ(sounding_length(out), 0) << loop;
+		EXPECT_TRUE(mml->is_done()) << loop;
+		EXPECT_FALSE(mml->is_playing()) << loop;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, Mml_Synth_Frameless,
+                         ::testing::Values("A v100\n", "A @TYPE3 o4\nB v10 l8\n", "A t255 c99999 c99999\n",
+                                           "C\n"));
+
 TEST_F(Mml_Synth, PulseAtDefaultDutyIsHighForJustOverHalfOfEachCycle)
 {
 	auto mml = score("A o4 a1\n");

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +78,8 @@ public:
 		char mode = 0;
 		std::vector<float> values;
 	};
-	using Envelopes = std::vector<std::vector<float>>;
+	// Definitions by number; a number never defined, or defined without values, is not defined.
+	using Envelopes = std::map<int, std::vector<float>>;
 	class Track;
 
 	Internal(std::string name, bool is_real_path);
@@ -89,6 +91,11 @@ public:
 	static std::string token(const char *text, int *position);
 	// Frames of a note, rest or tie token ("c4.", "r8", "w2") at the device's frequency.
 	static int onenotelength(const std::string &token, int default_length, int tempo, char note_char);
+	// The decimal number starting at index of the token (optional sign, digits; none gives 0),
+	// held within the range of an int.
+	static int number(const std::string &token, size_t index);
+	// The octave an "o" token sets: any octave a score may mean, bounded so arithmetic on it is safe.
+	static int octave_number(const std::string &token);
 	// Hz of a semitone (c 0 .. b 11; one step outside for a sharpened b or flattened c) in an octave.
 	static float frequency(int semitone, int octave);
 
@@ -101,9 +108,9 @@ public:
 
 	std::vector<std::unique_ptr<Track>> tracks;
 	MML *mml = nullptr;
-	std::vector<std::unique_ptr<Sample>> samples;
+	std::map<int, std::unique_ptr<Sample>> samples;
 
-	std::vector<Volume_Envelope> volume_envelopes;
+	std::map<int, Volume_Envelope> volume_envelopes;
 	Envelopes volume_offset_envelopes;
 	Envelopes pitch_envelopes;
 	Envelopes pitch_offset_envelopes;
@@ -179,6 +186,8 @@ private:
 		int run_count = 0;
 	};
 
+	// At the end of a pass that is not repeated: back to the beginning, not playing, done.
+	void finish();
 	std::string next_note();
 	int notelength(const std::string &note);
 	void generate(float *buffer, int count);
