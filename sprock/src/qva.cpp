@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -27,6 +28,7 @@ constexpr int64_t zlib_slack = 64;
 
 const char *corrupt_header = "Invalid QVA: corrupt header";
 const char *corrupt_info = "Invalid QVA: corrupt info section";
+const char *sizes_past_data = "Invalid QVA: total file sizes > data size";
 
 // Reads lines from a window [pos, end) of a stream, a buffer at a time.
 class Line_Reader {
@@ -88,6 +90,11 @@ private:
 };
 
 // A non-empty run of decimal digits that fits an int, else -1.
+bool is_digits(const std::string &text)
+{
+	return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 int64_t parse_count(const std::string &digits)
 {
 	if (digits.empty() || digits.size() > max_header_digits)
@@ -303,10 +310,14 @@ void QVA::load(int64_t base, int64_t archive_end)
 		size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
 		if (second == std::string::npos)
 			throw Error(corrupt_info);
+		const std::string compressed_digits = line.substr(first + 1, second - first - 1);
 		int64_t uncompressed = parse_count(line.substr(0, first));
-		int64_t compressed = parse_count(line.substr(first + 1, second - first - 1));
-		if (uncompressed < 0 || compressed < 0 || compressed > data_size ||
-		    uncompressed > compressed * max_zlib_ratio + zlib_slack)
+		int64_t compressed = parse_count(compressed_digits);
+		// Sizes that add up past the data area are refused at the first entry that goes past it;
+		// a number too long for an int goes past it too.
+		if (compressed > data_size - total || (compressed < 0 && is_digits(compressed_digits)))
+			throw Error(sizes_past_data);
+		if (uncompressed < 0 || compressed < 0 || uncompressed > compressed * max_zlib_ratio + zlib_slack)
 			throw Error(corrupt_info);
 		Info info;
 		info.offset = static_cast<int>(std::min<int64_t>(running_offset, INT_MAX));
@@ -317,7 +328,7 @@ void QVA::load(int64_t base, int64_t archive_end)
 		total += compressed;
 	}
 	if (total > data_size)
-		throw Error("Invalid QVA: total file sizes > data size");
+		throw Error(sizes_past_data);
 	base_offset = base;
 }
 
