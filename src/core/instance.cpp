@@ -156,6 +156,13 @@ std::string Ferrowyn_Globals::Instance::save() const
 	return text;
 }
 
+std::string Ferrowyn_Globals::Instance::vampire(int index) const
+{
+	if (index < 0 || index >= num_vampires())
+		return "";
+	return vampires[static_cast<size_t>(index)];
+}
+
 void Ferrowyn_Globals::Instance::add_vampire(std::string name, bool at_end)
 {
 	if (at_end) {

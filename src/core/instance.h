@@ -26,8 +26,8 @@ public:
 	std::string save() const override;
 
 	std::vector<std::string> get_vampires() const { return vampires; }
-	// The name at index; callers keep 0 <= index < num_vampires().
-	std::string vampire(int index) const { return vampires[static_cast<size_t>(index)]; }
+	// The name at index; the empty string for an index outside the list.
+	std::string vampire(int index) const;
 	int num_vampires() const { return static_cast<int>(vampires.size()); }
 	// Learns an ability: last in the list, or first when at_end is false. A name already learned
 	// is added again, as the story scripts expect.

@@ -167,6 +167,8 @@ TEST_F(Instance_Test, AddVampirePutsTheNameFirstOrLast)
 		ASSERT_EQ(game.num_vampires(), static_cast<int>(c.expected.size()));
 		for (int i = 0; i < game.num_vampires(); i++)
 			EXPECT_EQ(game.vampire(i), c.expected[static_cast<size_t>(i)]);
+		EXPECT_EQ(game.vampire(-1), "");
+		EXPECT_EQ(game.vampire(game.num_vampires()), "");
 	}
 }
 
