@@ -60,9 +60,16 @@ int counter_of(const std::string &path)
 	return n ? std::atoi(n->value.c_str()) : -1;
 }
 
+// A save text with a counter, padded with letters that compress poorly so a file takes a while
+// to write.
 std::string save_text(int n, size_t padding = 0)
 {
-	return "{\"n\": " + std::to_string(n) + ",\"pad\": \"" + std::string(padding, 'p') + "\"}";
+	std::mt19937 generator(static_cast<unsigned>(n));
+	std::string pad(padding, 'a');
+	for (char &c : pad) {
+		c = static_cast<char>('a' + generator() % 26);
+	}
+	return "{\"n\": " + std::to_string(n) + ",\"pad\": \"" + pad + "\"}";
 }
 
 std::string autosave_path(const Temp_Dir &dir, int n)
@@ -129,14 +136,18 @@ TEST(Autosave_Thread, TextThatIsNoSaveLeavesTheOthersReadable)
 	EXPECT_EQ(thread.completed(), 2u);
 }
 
-// A child that saves without end, manual saves and autosaves with growing counters from first.
-[[noreturn]] void save_forever(const std::string &dir, int first)
+// A child that saves without end, manual saves and autosaves with growing counters from first;
+// it writes a byte to progress after each pair of saves.
+[[noreturn]] void save_forever(const std::string &dir, int first, int progress)
 {
 	Autosave_Thread thread;
 	const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 	for (int n = first; std::chrono::steady_clock::now() < give_up; n++) {
 		thread.request(save_text(n, 50000), dir, true);
 		velk::save(save_text(n, 50000), dir + "/save1.dat");
+		if (::write(progress, "x", 1) != 1) {
+			break;
+		}
 	}
 	_exit(0);
 }
@@ -152,18 +163,21 @@ TEST(Autosave_Thread, KillingTheProcessWhileItSavesLeavesEverySaveReadable)
 	std::mt19937 generator(20261214);
 	for (int round = 0; round < 12; round++) {
 		const int first = (round + 1) * 100000;
+		int progress[2];
+		ASSERT_EQ(pipe(progress), 0);
 		pid_t child = fork();
 		ASSERT_GE(child, 0);
 		if (child == 0) {
-			save_forever(dir.path(), first);
+			::close(progress[0]);
+			save_forever(dir.path(), first, progress[1]);
 		}
-		// Let the child reach its saving loop, then kill it at a random moment.
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-		while (!exists(dir / "save1.dat") && std::chrono::steady_clock::now() < deadline) {
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-		std::this_thread::sleep_for(std::chrono::microseconds(generator() % 40000));
+		::close(progress[1]);
+		// Once the child has saved once, kill it at a random moment of its next saves.
+		char byte = 0;
+		EXPECT_EQ(::read(progress[0], &byte, 1), 1);
+		std::this_thread::sleep_for(std::chrono::microseconds(generator() % 150000));
 		kill(child, SIGKILL);
+		::close(progress[0]);
 		int status = 0;
 		waitpid(child, &status, 0);
 		ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
