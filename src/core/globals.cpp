@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/general.h"
 #include "core/instance.h"
 #include "sprock/audio.h"
 #include "sprock/error.h"
@@ -550,7 +551,5 @@ void Ferrowyn_Globals::draw_custom_status(velk::Map_Entity *entity, int status, 
 
 bool Ferrowyn_Globals::can_walk()
 {
-	// Until the shared guards exist: no screen, no battle, an area without a started dialogue.
-	return area_game != nullptr && tav::sprock::guis.empty() && battle_game == nullptr &&
-		   !dialogue_active(area_game, true);
+	return can_show_settings(false, true, true, true) && tav::sprock::guis.empty() && battle_game == nullptr;
 }

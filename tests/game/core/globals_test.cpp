@@ -569,4 +569,41 @@ TEST_F(Globals_GL, BlindMarkSitsCentredOnTopOfTheMember)
 	}
 }
 
+TEST_F(Globals_GL, LeaderWalksOnlyOnTheBareMap)
+{
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Ferrowyn_Globals &g = *made;
+	struct Case {
+		const char *what;
+		bool area, screen, battle, dialogue;
+		bool can_walk;
+	};
+	const std::vector<Case> cases = {
+		{"no game", false, false, false, false, false},
+		{"the bare map", true, false, false, false, true},
+		{"a dialogue not started yet", true, false, false, true, true},
+		{"a screen open", true, true, false, false, false},
+		{"a battle", true, false, true, false, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		auto area = std::make_unique<velk::Area_Game>();
+		auto battle = std::make_unique<velk_test::Test_Battle>();
+		g.area_game = c.area ? area.get() : nullptr;
+		g.battle_game = c.battle ? battle.get() : nullptr;
+		if (c.screen)
+			tav::sprock::guis.push_back(new tav::gui::GUI());
+		if (c.dialogue)
+			g.do_dialogue("", "Over here!", velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, nullptr);
+		EXPECT_EQ(g.can_walk(), c.can_walk);
+		while (!tav::sprock::guis.empty()) {
+			delete tav::sprock::guis.back();
+			tav::sprock::guis.pop_back();
+		}
+		g.area_game = nullptr;
+		g.battle_game = nullptr;
+	}
+}
+
 } // namespace
