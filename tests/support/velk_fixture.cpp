@@ -18,7 +18,7 @@ Object Test_Object_Interface::make_object(Object_Type type, int id, int quantity
 	return object;
 }
 
-bool Test_Object_Interface::use(Object object, Base_Stats *)
+int Test_Object_Interface::use(Object object, Base_Stats *)
 {
 	used_ids.push_back(object.id);
 	return use_result;

@@ -29,14 +29,14 @@ public:
 		int value = 0;
 	};
 	Object make_object(Object_Type type, int id, int quantity) override;
-	bool use(Object object, Base_Stats *target) override;
+	int use(Object object, Base_Stats *target) override;
 	Fixed_Stats get_weapon_stats(int id) override;
 	Fixed_Stats get_armour_stats(int id) override;
 
 	std::map<std::pair<int, int>, Entry> table; // (type, id) -> entry
 	std::map<int, Fixed_Stats> weapons;
 	std::map<int, Fixed_Stats> armour;
-	bool use_result = false;
+	int use_result = 0; // the amount every use returns
 	std::vector<int> used_ids;
 };
 

@@ -147,38 +147,69 @@ TEST_F(Inventory_Test, RemovingOneOfTwoArmoursUnequipsOnlyTheLastHolder)
 	EXPECT_EQ(inventory.get_all()[0].quantity, 1);
 }
 
-TEST_F(Inventory_Test, UsePlaysTheSoundAndTakesOneWhateverTheResult)
+// One use: what the object rules return comes back unchanged (negative for damage), the
+// item's own sound plays exactly once whatever the amount, and one is taken.
+TEST_F(Inventory_Test, UseReturnsTheRulesAmountPlaysTheSoundOnceAndTakesOne)
+{
+	struct Case {
+		const char *what;
+		Object_Type type;
+		int id;
+		int rules_amount;
+		int returned;
+		int potion_plays;
+		int left;
+		std::vector<int> used_ids;
+	};
+	const Case cases[] = {
+	    {"a potion heals", OBJECT_ITEM, POTION, 100, 100, 1, 2, {POTION}},
+	    {"a potion on a knocked-out member", OBJECT_ITEM, POTION, 0, 0, 1, 2, {POTION}},
+	    {"an item that hurts", OBJECT_ITEM, POTION, -50, -50, 1, 2, {POTION}},
+	    {"an item without a sound", OBJECT_ITEM, APPLE, 30, 30, 0, 0, {APPLE}},
+	    {"a weapon is not used", OBJECT_WEAPON, SWORD, 100, 0, 0, 1, {}},
+	    {"a special is not used", OBJECT_SPECIAL, KEY, 100, 0, 0, 1, {}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		int plays = 0;
+		g().item_sounds.clear();
+		g().item_sounds.resize(POTION + 1);
+		g().item_sounds[POTION] = std::make_unique<Counting_Sound>(&plays);
+		g().objects()->used_ids.clear();
+		g().objects()->use_result = c.rules_amount;
+		Inventory bag;
+		bag.add(make(c.type, c.id, c.type == OBJECT_ITEM && c.id == POTION ? 3 : 1));
+		Base_Stats target;
+
+		EXPECT_EQ(bag.use(0, &target), c.returned);
+		EXPECT_EQ(plays, c.potion_plays);
+		EXPECT_EQ(bag.get_all()[0].quantity, c.left);
+		EXPECT_EQ(g().objects()->used_ids, c.used_ids);
+	}
+}
+
+// Rules that leave use alone give 0, and the item still sounds and is used up.
+TEST_F(Inventory_Test, UseWithTheBaseRulesGivesZeroAndStillSounds)
 {
 	int plays = 0;
 	g().item_sounds.resize(POTION + 1);
 	g().item_sounds[POTION] = std::make_unique<Counting_Sound>(&plays);
-	inventory.add(make(OBJECT_ITEM, POTION, 2));
-	inventory.add(make(OBJECT_ITEM, APPLE, 1)); // no sound for this id
-	inventory.add(make(OBJECT_WEAPON, SWORD, 1));
+	inventory.add(make(OBJECT_ITEM, POTION, 1));
+	g().object_interface = std::make_unique<Object_Interface>();
 	Base_Stats target;
 
-	int potion = inventory.find(make(OBJECT_ITEM, POTION, 1));
-	g().objects()->use_result = false;
-	EXPECT_FALSE(inventory.use(potion, &target));
+	EXPECT_EQ(inventory.use(0, &target), 0);
 	EXPECT_EQ(plays, 1);
-	EXPECT_EQ(inventory.get_all()[potion].quantity, 1);
-
-	g().objects()->use_result = true;
-	EXPECT_TRUE(inventory.use(inventory.find(make(OBJECT_ITEM, APPLE, 1)), &target));
-	EXPECT_EQ(plays, 1);
-
-	int sword = inventory.find(make(OBJECT_WEAPON, SWORD, 1));
-	EXPECT_FALSE(inventory.use(sword, &target));
-	EXPECT_EQ(inventory.get_all()[sword].quantity, 1);
-	EXPECT_EQ(g().objects()->used_ids, (std::vector<int>{POTION, APPLE}));
+	EXPECT_EQ(inventory.get_all()[0].type, OBJECT_NONE);
 }
 
 TEST_F(Inventory_Test, BadIndexesAreRefused)
 {
 	inventory.add(make(OBJECT_ITEM, POTION, 1));
+	g().objects()->use_result = 7;
 	Base_Stats target;
 	for (int index : {-1, 50, 1000}) {
-		EXPECT_FALSE(inventory.use(index, &target));
+		EXPECT_EQ(inventory.use(index, &target), 0);
 		inventory.remove(index, 1);
 	}
 	inventory.remove(inventory.find(make(OBJECT_ITEM, APPLE, 1)), 1); // find gives -1

@@ -104,16 +104,6 @@ bool should_exchange(const Object &left, const std::string &left_name, const Obj
 	return name_greater(left_name, right_name, bytewise);
 }
 
-void play_item_sound(int id)
-{
-	if (!globals || id < 0 || static_cast<size_t>(id) >= globals->item_sounds.size()) {
-		return;
-	}
-	if (tav::audio::Sound *sound = globals->item_sounds[static_cast<size_t>(id)].get()) {
-		sound->play(false);
-	}
-}
-
 // Takes the object off the members who hold more copies than the inventory has left, last
 // member first.
 void unequip_surplus(Object_Type type, int id, long long left)
@@ -146,6 +136,16 @@ bool is_valid_index(int index)
 }
 
 } // namespace
+
+void play_item_sound(int id)
+{
+	if (!globals || id < 0 || static_cast<size_t>(id) >= globals->item_sounds.size()) {
+		return;
+	}
+	if (tav::audio::Sound *sound = globals->item_sounds[static_cast<size_t>(id)].get()) {
+		sound->play(false);
+	}
+}
 
 bool is_object_type(int type)
 {
@@ -180,9 +180,9 @@ Object Object_Interface::make_object(Object_Type type, int id, int quantity)
 	return default_object(type, id, quantity);
 }
 
-bool Object_Interface::use(Object, Base_Stats *)
+int Object_Interface::use(Object, Base_Stats *)
 {
-	return false;
+	return 0;
 }
 
 tav::gfx::Sprite *Object_Interface::get_sprite(Object)
@@ -283,21 +283,20 @@ void Inventory::remove(int index, int amount)
 	}
 }
 
-bool Inventory::use(int index, Base_Stats *target)
+int Inventory::use(int index, Base_Stats *target)
 {
 	if (!is_valid_index(index)) {
 		tav::util::errormsg("Inventory::use index out of bounds!\n");
-		return false;
+		return 0;
 	}
 	Object object = slots[static_cast<size_t>(index)];
 	if (object.type != OBJECT_ITEM) {
-		return false;
+		return 0;
 	}
-	bool result =
-	    globals && globals->object_interface ? globals->object_interface->use(object, target) : false;
+	int amount = globals && globals->object_interface ? globals->object_interface->use(object, target) : 0;
 	play_item_sound(object.id);
 	remove(index, 1);
-	return result;
+	return amount;
 }
 
 void Inventory::sort()

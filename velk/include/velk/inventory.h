@@ -51,8 +51,10 @@ public:
 	virtual ~Object_Interface() = default;
 	// A default object with the three numbers; the game fills name, value and description.
 	virtual Object make_object(Object_Type type, int id, int quantity);
-	// Whether the object had an effect on the target.
-	virtual bool use(Object object, Base_Stats *target);
+	// Applies an item to the target and returns the amount to show: hit points healed,
+	// negative for damage, 0 for none or an effect without a number. Plays no item sound:
+	// Inventory::use plays it, so that it sounds once per use.
+	virtual int use(Object object, Base_Stats *target);
 	// A sprite showing the object, or null.
 	virtual tav::gfx::Sprite *get_sprite(Object object);
 	virtual Fixed_Stats get_weapon_stats(int id);
@@ -82,8 +84,10 @@ public:
 	int add(const Object &object);
 	// Lowers the quantity; unequips party members holding more copies than remain. Does not sort.
 	void remove(int index, int amount);
-	// Uses one item on the target: plays the item's sound and removes one whatever the result.
-	bool use(int index, Base_Stats *target);
+	// Uses one item on the target through the object rules, plays the item's sound once and
+	// removes one whatever the result; returns the rules' amount (negative = damage). Anything
+	// but an item, or a bad index, does nothing and returns 0.
+	int use(int index, Base_Stats *target);
 	// Non-empty slots first; items, weapons and armour by translated name, then the specials.
 	void sort();
 
@@ -93,5 +97,9 @@ public:
 private:
 	Slots slots;
 };
+
+// Plays the use sound the globals keep for item id, if there is one. Inventory::use calls it;
+// object rules call it only for a sound other than the used item's own.
+void play_item_sound(int id);
 
 } // namespace velk
