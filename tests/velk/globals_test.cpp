@@ -97,6 +97,34 @@ TEST(Mini_Pause, the_answer_decides_whether_the_games_end)
 	}
 }
 
+// The game keeps its settings key in its own globals as key_b4: the engine has no member of
+// that name for it to hide, and the comma binding is the switch key.
+template <typename T>
+concept Has_Key_B4 = requires(T t) { t.key_b4; };
+static_assert(!Has_Key_B4<velk::Globals>);
+
+TEST(Globals, default_bindings_are_return_escape_e_and_comma_to_switch)
+{
+	test::Globals_Scope g;
+	struct Case {
+		const char *name;
+		int value;
+		int expected;
+	};
+	const Case cases[] = {
+		{"key_b1", g->key_b1, 13},
+		{"key_b2", g->key_b2, 27},
+		{"key_b3", g->key_b3, 101},
+		{"key_switch", g->key_switch, 44},
+		{"joy_b1", g->joy_b1, 0},
+		{"joy_b4", g->joy_b4, 3},
+		{"joy_switch", g->joy_switch, 5},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.value, c.expected) << c.name;
+	}
+}
+
 TEST(Globals, tag_end_is_spaced_only_for_french)
 {
 	test::Globals_Scope g;

@@ -195,11 +195,12 @@ public:
 	Game *menu_game = nullptr;
 	Game *shop_game = nullptr;
 
-	// Keyboard buttons: 1 action, 2 back, 3 and 4 for the game; directions.
+	// Keyboard buttons: 1 action, 2 back, 3 for the game; the switch key (the next party
+	// member); directions. The game keeps further keys of its own under other names.
 	int key_b1 = SDLK_RETURN;
 	int key_b2 = SDLK_ESCAPE;
 	int key_b3 = SDLK_e;
-	int key_b4 = SDLK_COMMA;
+	int key_switch = SDLK_COMMA;
 	int key_l = SDLK_LEFT;
 	int key_r = SDLK_RIGHT;
 	int key_u = SDLK_UP;
