@@ -509,6 +509,97 @@ TEST_F(Input, a_scripted_walk_ends_its_step_when_the_walker_is_deleted)
 	EXPECT_TRUE(after) << "the script goes on";
 }
 
+// ---- ending a walk ----
+
+// What scripts call: the walker finishes the tile it is crossing, the rest of its path is gone
+// at once, and the script waiting for the walk goes on when it stands.
+TEST_F(Input, end_movement_during_a_scripted_walk_stops_on_the_next_tile_and_ends_the_walk)
+{
+	make_area(field);
+	add_party({{1, 1}});
+	Map_Entity *guard = add_entity("guard", {1, 6}, Map_Entity::MOVEMENT_INPUT);
+	bool after = false;
+	test::add_script(game, [&](velk::Task *task) {
+		return std::vector<velk::Step *>{new velk::A_Star_Step(guard, {9, 6}, task),
+			new test::Function_Step(task, [&](test::Function_Step *) {
+				after = true;
+				return false;
+			})};
+	});
+	tick(30);
+	Map_Entity_Input_Step *walk = guard->get_input_step();
+	ASSERT_TRUE(walk->is_moving());
+	walk->end_movement();
+	EXPECT_TRUE(walk->get_path().empty());
+	EXPECT_FALSE(after) << "the guard is still between two tiles";
+	tick_until([&] { return after; }, 100);
+	EXPECT_TRUE(after);
+	EXPECT_FALSE(walk->is_moving());
+	EXPECT_FALSE(walk->is_following_path());
+	EXPECT_EQ(guard->get_position(), (Point<int>{3, 6}));
+}
+
+// Standing still, the entity stops at once: the direction keys it held are forgotten, so the
+// next tile end does not walk it on. The three-argument form with at_tile_end leaves a standing
+// entity as it is.
+TEST_F(Input, end_movement_while_standing_forgets_the_held_keys_at_once)
+{
+	make_area({
+		"......",
+		"...#..",
+		"......",
+	});
+	add_party({{2, 1}});
+	press(g->key_r); // against the wall: the leader only turns
+	tick(5);
+	ASSERT_FALSE(leader_step()->is_moving());
+	EXPECT_EQ(leader_step()->latest(), velk::DIRECTION_EAST);
+
+	leader_step()->end_movement(true, true, true);
+	EXPECT_EQ(leader_step()->latest(), velk::DIRECTION_EAST) << "at the end of a tile that never comes";
+
+	leader_step()->end_movement();
+	EXPECT_EQ(leader_step()->latest(), velk::DIRECTION_NONE);
+	EXPECT_EQ(leader()->get_position(), (Point<int>{2, 1}));
+	release(g->key_r);
+}
+
+// The stash is given left, right, up, down: each flag replays its own direction.
+TEST_F(Input, set_stash_takes_left_right_up_down_and_repeat_pressed_walks_that_way)
+{
+	make_area(field);
+	add_party({{5, 4}});
+	struct Case {
+		bool left, right, up, down;
+		int released;
+		Point<int> after;
+	};
+	const Case cases[] = {
+		{true, false, false, false, g->key_l, {4, 4}},
+		{false, true, false, false, g->key_r, {5, 4}},
+		{false, false, true, false, g->key_u, {5, 3}},
+		{false, false, false, true, g->key_d, {5, 4}},
+		{false, false, false, false, g->key_d, {5, 4}},
+	};
+	for (const Case &c : cases) {
+		leader_step()->set_stash(c.left, c.right, c.up, c.down);
+		leader_step()->repeat_pressed();
+		release(c.released);
+		walk_until_still();
+		EXPECT_EQ(leader()->get_position(), c.after) << c.left << c.right << c.up << c.down;
+	}
+
+	// Clearing the stash drops what was pressed while presses were paused.
+	leader_step()->pause_presses(true);
+	press(g->key_d);
+	leader_step()->set_stash(false, false, false, false);
+	leader_step()->pause_presses(false);
+	leader_step()->repeat_pressed();
+	walk_until_still();
+	EXPECT_EQ(leader()->get_position(), (Point<int>{5, 4}));
+	release(g->key_d);
+}
+
 TEST_F(Input, re_homing_the_leader_ends_a_scripted_walk_and_the_leader_walks_on_in_the_next_area)
 {
 	make_area(field);

@@ -75,6 +75,20 @@ void Map_Entity_Input_Step::start_moving(Direction direction)
 	}
 }
 
+void Map_Entity_Input_Step::end_movement()
+{
+	if (!alive()) {
+		return;
+	}
+	if (is_moving()) {
+		// The path's monitors hear of its end when the entity stands, at the end of this tile.
+		path.clear();
+		stop_after_tile = true;
+		return;
+	}
+	end_movement(false, true, true);
+}
+
 void Map_Entity_Input_Step::end_movement(bool at_tile_end, bool release_stick, bool stop_followers)
 {
 	if (!alive()) {

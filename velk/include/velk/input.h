@@ -49,9 +49,13 @@ public:
 	void handle_joy(WULX_Event *event, int new_x, int new_y, int old_x, int old_y);
 	// Asks the area about the tile ahead, then moves or stops.
 	void start_moving(Direction direction);
-	// With at_tile_end the entity stops at the end of its tile; otherwise at once.
+	// With at_tile_end the entity stops at the end of its tile (nothing else changes);
+	// otherwise at once: standing animation, path ended, with release_stick the presses
+	// forgotten, with stop_followers the leader's followers stopped too.
 	void end_movement(bool at_tile_end, bool release_stick, bool stop_followers);
-	void end_movement() { end_movement(true, true, true); }
+	// What scripts call: the rest of the path is dropped and the entity stops at the end of
+	// the tile it is walking through, or at once when it stands still.
+	void end_movement();
 	// Plans an A* path to goal and starts walking it; false when nothing was started.
 	bool set_path(tav::util::Point<int> goal, bool interruptible, bool check_solids, bool allow_out_of_bounds);
 	// Appends a tile to a path being followed and returns the new length; 0 without a path.
@@ -72,6 +76,8 @@ public:
 	// them, both included, is solid or has an entity on it.
 	bool all_solid(tav::gfx::Tilemap *map, tav::util::Point<int> from, tav::util::Point<int> to);
 
+	// The remembered held direction keys that repeat_pressed presses again, in the order
+	// left, right, up, down; left comes first, before right.
 	void set_stash(bool left, bool right, bool up, bool down);
 	// Forgets every press and the stash.
 	void clear();
