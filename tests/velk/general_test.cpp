@@ -62,12 +62,28 @@ TEST(Tile_Coordinates, add_tiles_keeps_the_fraction_with_its_sign)
 	for (const Case &c : cases) {
 		Point<int> tile{10, 20};
 		Point<float> offset = c.offset;
-		Point<float> delta = c.delta;
-		velk::add_tiles(tile, offset, delta);
+		velk::add_tiles(tile, offset, c.delta);
 		EXPECT_EQ(tile, c.tile_after);
 		EXPECT_FLOAT_EQ(offset.x, c.offset_after.x);
 		EXPECT_FLOAT_EQ(offset.y, c.offset_after.y);
 	}
+}
+
+// Callers pass a delta made on the spot, or the offset itself to double it.
+TEST(Tile_Coordinates, add_tiles_takes_a_temporary_delta_or_the_offset_itself)
+{
+	Point<int> tile{3, 4};
+	Point<float> offset{0.5f, 0.25f};
+	velk::add_tiles(tile, offset, {1.0f, -0.5f});
+	EXPECT_EQ(tile, (Point<int>{4, 4}));
+	EXPECT_FLOAT_EQ(offset.x, 0.5f);
+	EXPECT_FLOAT_EQ(offset.y, -0.25f);
+
+	offset = {0.75f, 0.5f};
+	velk::add_tiles(tile, offset, offset);
+	EXPECT_EQ(tile, (Point<int>{5, 5}));
+	EXPECT_FLOAT_EQ(offset.x, 0.5f);
+	EXPECT_FLOAT_EQ(offset.y, 0.0f);
 }
 
 TEST(Tile_Coordinates, abs_to_tile_truncates_toward_zero_and_tile_to_abs_goes_back)

@@ -91,7 +91,7 @@ Direction direction_from_offset(Point<int> offset)
 	return DIRECTION_NONE;
 }
 
-void add_tiles(Point<int> &tile, Point<float> &offset, Point<float> &delta)
+void add_tiles(Point<int> &tile, Point<float> &offset, Point<float> delta)
 {
 	Point<float> sum = offset + delta;
 	Point<int> whole(static_cast<int>(sum.x), static_cast<int>(sum.y));

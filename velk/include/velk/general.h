@@ -20,8 +20,9 @@ tav::util::Point<int> add_direction(tav::util::Point<int> p, Direction d, int n)
 Direction direction_from_offset(tav::util::Point<int> offset);
 
 // Adds delta (tiles) to the sub-tile offset and moves the whole-tile part, truncated toward
-// zero, into the tile; the offset keeps the fraction with its sign.
-void add_tiles(tav::util::Point<int> &tile, tav::util::Point<float> &offset, tav::util::Point<float> &delta);
+// zero, into the tile; the offset keeps the fraction with its sign. tile and offset are read
+// and written; delta is a value, so a temporary or the offset itself may be passed.
+void add_tiles(tav::util::Point<int> &tile, tav::util::Point<float> &offset, tav::util::Point<float> delta);
 // Pixel position to tile (truncated toward zero, per axis) and the fraction left, in tiles.
 void abs_to_tile(tav::util::Point<float> pixel, tav::util::Point<int> &tile, tav::util::Point<float> &offset);
 void tile_to_abs(tav::util::Point<int> tile, tav::util::Point<float> offset, tav::util::Point<float> &pixel);

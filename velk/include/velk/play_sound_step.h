@@ -17,8 +17,10 @@ public:
 	// Loads the named sound when started (an MML score for a name containing ".mml", else a
 	// sample), owns it and lasts until it has played.
 	Play_Sound_Step(std::string name, float volume, Task *task);
-	// A sound the step does not own; with wait the step lasts until it has played. A looping
-	// sound not waited for plays on after the step.
+	// A sound the step does not own, played at volume times the effects volume; with wait the
+	// step lasts until it has played, else it ends at once; with loop the sound repeats. A
+	// looping sound not waited for plays on after the step. The order is sound, wait, loop,
+	// volume, task: wait comes before loop.
 	Play_Sound_Step(tav::audio::Sound *sound, bool wait, bool loop, float volume, Task *task);
 	~Play_Sound_Step() override;
 

@@ -10,7 +10,9 @@ class Map_Entity;
 
 class Slide_Entity_Step : public Step {
 public:
-	// speed in virtual-screen pixels per tick. The entity's animation and direction stay.
+	// Slides entity onto the destination tile at speed virtual-screen pixels per tick, in a
+	// straight line from where it stands when the step starts. The order is entity,
+	// destination, speed, task. The entity's animation and direction stay.
 	Slide_Entity_Step(Map_Entity *entity, tav::util::Point<int> destination, float speed, Task *task);
 	void start() override;
 	// One tick of the slide; false once the entity stands exactly on the destination.
