@@ -105,6 +105,20 @@ std::unique_ptr<tav::util::JSON> parse(const std::string &text)
 	return json;
 }
 
+// The game's own saved instance: the engine's members and one counter of its own, written after
+// the engine's text and read back from the same root.
+class Game_Instance : public velk::Globals::Instance {
+public:
+	explicit Game_Instance(tav::util::JSON::Node *root) : Instance(root)
+	{
+		if (tav::util::JSON::Node *node = root ? root->find("\"lucky_hits\"") : nullptr) {
+			lucky_hits = velk::json_to_integer(node);
+		}
+	}
+	std::string save() const override { return Instance::save() + ",\"lucky_hits\": " + std::to_string(lucky_hits); }
+	int lucky_hits = 0;
+};
+
 class Area_Change : public world_test::World {
 protected:
 	void SetUp() override
@@ -654,6 +668,30 @@ TEST_F(Area_Change, saving_needs_a_game_in_an_area)
 	add_party({{5, 3}});
 	EXPECT_TRUE(velk::save(path));
 	EXPECT_EQ(velk::load_savegame(path)->get_root()->find("\"areas\"")->children[0]->key, "\"west\"");
+}
+
+// The whole game's save goes through the instance the game installed: its own keys follow the
+// engine's, and a root with them builds the engine's part as before.
+TEST_F(Area_Change, the_games_own_instance_writes_its_keys_into_the_save_and_reads_them_back)
+{
+	auto own = std::make_unique<Game_Instance>(nullptr);
+	own->players = g->instance->players;
+	own->gold = 35;
+	own->milestones = {true, false};
+	own->lucky_hits = 7;
+	g->instance = std::move(own);
+	start_in("west");
+	add_party({{5, 3}});
+
+	std::string text = velk::save();
+	ASSERT_FALSE(text.empty());
+	EXPECT_NE(text.find("\"milestones\": [true,false],\"lucky_hits\": 7,\"areas\": {"), std::string::npos) << text;
+	auto json = parse(text);
+	Game_Instance back(json->get_root());
+	EXPECT_EQ(back.lucky_hits, 7);
+	EXPECT_EQ(back.gold, 35);
+	ASSERT_EQ(back.players.size(), 2u);
+	EXPECT_EQ(back.players[1].name, "Tam");
 }
 
 // ---- an area's save text ----
