@@ -23,6 +23,29 @@ using Battle_Hits = Battle_Test;
 
 } // namespace
 
+// ---- the indicator ----
+
+// An attack's name shows for 1500 ms of game clock after it is set; an empty text never shows.
+TEST_F(Battle_Test, the_indicator_shows_its_text_for_1500_ms)
+{
+	Test_Battle b;
+	EXPECT_FALSE(b.is_indicator_shown()) << "nothing set yet";
+	clock.set(10000);
+	b.set_indicator("Bite", true);
+	struct Case {
+		velk::Ticks now;
+		bool shown;
+	};
+	for (Case c : {Case{10000, true}, Case{11499, true}, Case{11500, false}, Case{20000, false}}) {
+		clock.set(c.now);
+		EXPECT_EQ(b.is_indicator_shown(), c.shown) << c.now;
+	}
+	clock.set(30000);
+	b.set_indicator("", true);
+	EXPECT_FALSE(b.is_indicator_shown()) << "an empty text";
+	EXPECT_EQ(velk::Battle_Game::indicator_display_time, 1500);
+}
+
 // ---- starting ----
 
 TEST_F(Battle_Test, start_backs_up_the_area_music_plays_the_battle_music_and_makes_the_party)

@@ -652,6 +652,11 @@ void Battle_Game::set_indicator(std::string text, bool flag)
 	indicator_flag = flag;
 }
 
+bool Battle_Game::is_indicator_shown() const
+{
+	return !indicator.empty() && Globals::get_ticks() < indicator_time + indicator_display_time;
+}
+
 void Battle_Game::set_done(bool value)
 {
 	if (value == done) {

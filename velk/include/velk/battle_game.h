@@ -30,6 +30,9 @@ class Battle_Player;
 
 class Battle_Game : public Game {
 public:
+	// How long the indicator text shows, in game-clock ms.
+	static constexpr Ticks indicator_display_time = 1500;
+
 	// The frames "battle_bgs/<background>1.tga", 2, ... up to the first that does not load, shown
 	// frame_delay ms each.
 	Battle_Game(std::string background, int frame_delay);
@@ -86,7 +89,11 @@ public:
 	void hit_done();
 	// One closing message has been read.
 	void battle_end_signal();
+	// Shows a short text (an attack's or spell's name) for indicator_display_time from now;
+	// the flag is the game's (which side the box stands on).
 	void set_indicator(std::string text, bool flag);
+	// True while the indicator has a text and was set less than indicator_display_time ago.
+	bool is_indicator_shown() const;
 	void show_enemy_stats(bool shown) { enemy_stats_shown = shown; }
 	void show_player_stats(bool shown) { player_stats_shown = shown; }
 	bool get_enemy_stats_shown() const { return enemy_stats_shown; }
