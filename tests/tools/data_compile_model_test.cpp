@@ -3,11 +3,14 @@
 // engine's own loader and skinning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <glm/glm.hpp>
 
 #include "model.h"
 #include "sprock/model.h"
 #include "temp_dir.h"
+#include "tree.h"
 
 namespace data_compile {
 namespace {
@@ -207,6 +210,33 @@ TEST_F(Model_Vqm, ASwingFollowsItsSineAndAnUnmovedModelStaysPut)
 	// A shape hung on no bone keeps its place.
 	EXPECT_NEAR(posed[12 * loose], 5.5f, 1e-5f);
 	EXPECT_NEAR(posed[12 * loose + 1], 0.5f, 1e-5f);
+}
+
+TEST(Model_Tree, ModelsAreBuiltUnderGfxModelsOnly)
+{
+	test_support::Temp_Dir assets;
+	auto put = [&](const std::string &name, const std::string &bytes) {
+		std::filesystem::create_directories(std::filesystem::path(assets / name).parent_path());
+		test_support::write_file(assets / name, bytes);
+	};
+	std::string palette = "GIMP Palette\n";
+	for (int i = 0; i < 256; i++)
+		palette += "1 2 3\n";
+	put("gfx/palettes/palette.gpl", palette);
+	put("text/English.utf8", "0:Wren\n");
+	put("gfx/models/cube.model", "colour c 1 2 3\nbox - c 0 0 0 1 1 1\n");
+	put("gfx/models/bad.model", "colour c 1 2 3\nbox - d 0 0 0 1 1 1\n");
+	put("gfx/models/deeper/cube.model", "colour c 1 2 3\nbox - c 0 0 0 1 1 1\n");
+	Tree_Result result = compile_tree(assets.path());
+	ASSERT_EQ(result.outputs.count("gfx/models/cube.vqm"), 1u);
+	EXPECT_EQ(result.outputs.at("gfx/models/cube.vqm").compare(0, 4, "vqm "), 0);
+	EXPECT_EQ(result.outputs.size(), 3u); // the palette, the texts and the one model
+	ASSERT_EQ(result.errors.size(), 2u);
+	std::vector<std::string> bad;
+	for (const Source_Error &e : result.errors)
+		bad.push_back(std::filesystem::path(e.file).lexically_relative(assets.path()).generic_string());
+	std::sort(bad.begin(), bad.end());
+	EXPECT_EQ(bad, (std::vector<std::string>{"gfx/models/bad.model", "gfx/models/deeper/cube.model"}));
 }
 
 } // namespace
