@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "../sprock/audio_fixture.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
 #include "sprock/model.h"
@@ -48,7 +49,7 @@ TEST(Data_Game_Files, EverythingTheGlobalsLoadIsBuilt)
 		"gfx/images/ui/nomore.tga", "gfx/images/ui/play_pause.tga", "gfx/images/ui/gear.tga",
 		"gfx/images/misc/mini_wren.tga", "gfx/images/misc/mini_brann.tga", "gfx/images/misc/wren_profile.tga",
 		"gfx/images/misc/brann_profile.tga", "gfx/images/misc/bottom_shadow.tga", "gfx/images/misc/logo.tga",
-		"gfx/sprites/blind/sprite.json", "gfx/models/zeus.vqm", "gfx/models/dragon.vqm",
+		"gfx/sprites/blind/sprite.json", "audio/mml/music/title.mml", "gfx/models/zeus.vqm", "gfx/models/dragon.vqm",
 		"gfx/models/icicle.vqm", "gfx/shaders/glsl/lit_3d_vertex.txt"};
 	for (const char *name : names)
 		EXPECT_TRUE(fs::is_regular_file(data_dir + "/" + name)) << name;
@@ -74,6 +75,20 @@ TEST(Data_Game_Samples, EverySampleDecodesToASoundOfSomeSeconds)
 			loudest = std::max(loudest, std::abs(int(int16_t(uint16_t(bytes[i] | (bytes[i + 1] << 8))))));
 		EXPECT_GT(loudest, 16000) << name << " is too quiet";
 	}
+}
+
+// The title's music loops: no second of its first fifty is silent, across the loop point.
+class Data_Game_Music : public audio_test::Offline_Audio {};
+
+TEST_F(Data_Game_Music, TheTitleMusicLoopsWithoutGoingSilent)
+{
+	tav::audio::MML score(data_dir + "/audio/mml/music/title.mml", true);
+	score.play(1.0f, true);
+	std::vector<float> out = render(44100 * 50);
+	EXPECT_FALSE(score.is_done());
+	for (int second = 0; second < 50; second++)
+		EXPECT_GT(audio_test::peak(out, second * 44100, (second + 1) * 44100), 0.01f) << "at " << second << " s";
+	score.stop();
 }
 
 // ---- models ----
