@@ -6,8 +6,12 @@
 
 #include <cstdio>
 
+#include "core/general.h"
 #include "core/globals.h"
+#include "core/instance.h"
 #include "sprock/util.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/save.h"
@@ -177,4 +181,22 @@ void autosave(bool wait)
 void end_autosave_thread()
 {
 	autosave_thread().reset();
+}
+
+bool can_autosave()
+{
+	Ferrowyn_Globals *game = game_globals();
+	Ferrowyn_Globals::Instance *saved = game ? game->game_instance() : nullptr;
+	velk::Area *area = game && game->area_game ? game->area_game->get_current_area() : nullptr;
+	return saved && area && can_show_settings(true, true, false, false) && saved->players.size() == 2 &&
+		!saved->boatin && area->get_next_area_name().empty();
+}
+
+bool Autosave_Step::run()
+{
+	if (!can_autosave()) {
+		return true;
+	}
+	autosave(false);
+	return false;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "sprock/json.h"
+#include "velk/step.h"
 
 constexpr int num_save_slots = 5;
 constexpr int num_autosaves = 5;
@@ -82,3 +83,16 @@ void start_autosave_thread();
 void autosave(bool wait);
 // Ends the autosave thread after any autosave still waiting; before the engine ends.
 void end_autosave_thread();
+
+// Whether an autosave may be made now: the settings could open (no dialogue, inn, screen or
+// waiting key press), the party has both members, it is not in the boat and no area change is
+// under way.
+bool can_autosave();
+
+// A script step that waits, tick after tick, until an autosave is allowed, then asks for one and
+// ends. The save text is made at once, so the script may go on while the thread writes it.
+class Autosave_Step : public velk::Step {
+public:
+	explicit Autosave_Step(velk::Task *task) : Step(task) {}
+	bool run() override;
+};
