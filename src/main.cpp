@@ -7,6 +7,8 @@
 #include "core/save_tool.h"
 #include "core/saves.h"
 #include "core/settings.h"
+#include "menus/widgets/list.h"
+#include "menus/widgets/widget.h"
 #include "sprock/image_base.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
@@ -32,11 +34,26 @@ void configure_platform()
 	tav::sprock::black = {35, 30, 60, 255};
 }
 
-// From here on the palette holds the game's own white and black.
-void use_palette_white_and_black()
+// The widgets' class-wide colours from the palette (which exists once the graphics run); then the
+// palette's white and black become the platform's.
+void set_widget_colours()
 {
-	tav::sprock::white = tav::sprock::palette[20];
-	tav::sprock::black = tav::sprock::palette[27];
+	const SDL_Color *palette = tav::sprock::palette;
+	Widget::static_start();
+	Widget_List::set_default_focussed_bar_colour(palette[14]);
+	Widget_List::set_default_bar_colour(palette[14]);
+	Widget_List::set_default_normal_text_colour(palette[20]);
+	Widget_List::set_default_selected_text_colour(palette[20]);
+	Widget_List::set_default_text_shadow_colour(palette[24]);
+	Widget_List::set_default_selected_text_shadow_colour(palette[15]);
+	Widget_List::set_default_unfocussed_selected_text_shadow_colour(palette[15]);
+	Widget_List::set_default_highlight_text_colour(palette[19]);
+	Widget_List::set_default_highlight_text_shadow_colour(palette[24]);
+	Widget_List::set_default_disabled_text_colour(tav::sprock::black);
+	Widget_Label::set_default_text_colour(palette[20]);
+	Widget_Label::set_default_shadow_colour(palette[24]);
+	tav::sprock::white = palette[20];
+	tav::sprock::black = palette[27];
 }
 
 // Ends the autosave thread on every way out, before the engine's state goes away.
@@ -59,7 +76,7 @@ int run_game(int argc, char **argv)
 		tav::util::errormsg("velk::start failed.\n");
 		return 1;
 	}
-	use_palette_white_and_black();
+	set_widget_colours();
 
 	velk::globals = new Ferrowyn_Globals();
 	apply_staged_settings();
