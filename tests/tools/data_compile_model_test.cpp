@@ -55,6 +55,24 @@ TEST(Model_Source, ShapesFaceOutwards)
 	expect_facing_out(cone, {0, -0.5f, 0});
 }
 
+TEST(Model_Source, ASheetIsSeenFromBothSides)
+{
+	// A square in the plane y = 1: two triangles facing up and the same two facing down.
+	Model_Source m = read("colour c 255 0 0\nsheet - c 0 1 0 1 1 0 1 1 1 0 1 1\n");
+	ASSERT_EQ(m.vertex_bones.size(), 12u);
+	int up = 0, down = 0;
+	for (size_t t = 0; t < 4; t++) {
+		glm::vec3 a = position(m.vertices, 3 * t), b = position(m.vertices, 3 * t + 1), c = position(m.vertices, 3 * t + 2);
+		glm::vec3 front = glm::normalize(glm::cross(b - a, c - a));
+		EXPECT_EQ(a.y, 1.0f);
+		EXPECT_EQ(m.vertices[36 * t + 4], front.y) << "the normal is the front's";
+		up += front.y > 0.99f;
+		down += front.y < -0.99f;
+	}
+	EXPECT_EQ(up, 2);
+	EXPECT_EQ(down, 2);
+}
+
 TEST(Model_Source, ColoursArePremultipliedAndLightIsBakedIn)
 {
 	Model_Source flat = read("colour c 200 100 0 128\nbox - c 0 0 0 1 1 1\n");
@@ -124,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(All, Model_Rejection, ::testing::Values(
 	Rejection{"bone a - 0 0 0\nanimation go 10\nanimation go 5\n", 3, "named twice"},
 	Rejection{"colour c 1 1 1\nbox - c 0 0 0 1 1 1\nanimation go 10\n", 0, "define them with \"bone\""},
 	Rejection{"colour c 1 1 1\n", 0, "at least one shape"},
+	Rejection{"colour c 1 1 1\nsheet - c 0 0 0 1 1 1 2 2 2\n", 2, "do not span a surface"},
+	Rejection{"colour c 1 1 1\nsheet - c 0 0 0 1 1 1\n", 2, "expected \"sheet"},
 	Rejection{"colour c 1 1 1\nsphere - c 0 0 0 1\n", 2, "unknown statement"}));
 
 // A model written as vqm and read back by the engine.

@@ -105,6 +105,10 @@ private:
 		} else if (w == "cone") {
 			source.expect_words(s, 11, 11, "cone <bone> <colour> <base x y z> <tip x y z> <radius> <sides>");
 			cone(s);
+		} else if (w == "sheet") {
+			if (s.size() < 12 || (s.size() - 3) % 3 != 0)
+				source.fail(s.line, "expected \"sheet <bone> <colour> <x y z> <x y z> <x y z> [<x y z> ...]\"");
+			sheet(s);
 		} else if (w == "anchor") {
 			source.expect_words(s, 6, 6, "anchor <vertex> <bone> <x> <y> <z>");
 			Anchor a{source.integer(s, 1, 0, max_vertices, "the vertex"), bone_or_none(s, 2), vec(s, 3, "the point"), s.line};
@@ -237,6 +241,25 @@ private:
 			add(rim(j), rim(j + 1), {tip}, inside, col, b, true);
 			add({base}, rim(j + 1), rim(j), inside, col, b, true);
 		}
+	}
+
+	// A thin two-sided surface (wings, cloth): a fan of triangles from the first point,
+	// each drawn once facing either way.
+	void sheet(const Statement &s)
+	{
+		int b = bone_or_none(s, 1);
+		auto col = colour(s, 2);
+		std::vector<Vec> p;
+		for (size_t i = 3; i < s.size(); i += 3)
+			p.push_back(vec(s, i, "the point"));
+		Vec n(0.0f);
+		for (size_t i = 1; i + 1 < p.size(); i++)
+			n += glm::cross(p[i] - p[0], p[i + 1] - p[0]);
+		if (glm::length(n) < 1e-9f)
+			source.fail(s.line, "a sheet's points do not span a surface");
+		for (Vec side : {n, -n})
+			for (size_t i = 1; i + 1 < p.size(); i++)
+				add({p[0]}, {p[i]}, {p[i + 1]}, p[0] - side, col, b, true);
 	}
 
 	void motion(const Statement &s)

@@ -25,6 +25,8 @@ namespace data_compile {
 //     box <bone | -> <colour> <centre x y z> <size x y z>
 //     ball <bone | -> <colour> <centre x y z> <radius x y z> <bands 2-32>
 //     cone <bone | -> <colour> <base x y z> <tip x y z> <radius> <sides 3-64>
+//     sheet <bone | -> <colour> <x y z> <x y z> <x y z> [<x y z> ...]
+//                                                   (a thin surface seen from both sides)
 //     anchor <vertex> <bone | -> <x> <y> <z>        (a hidden point: vertex number <vertex> of
 //                                                    the mesh lies there and moves with the bone)
 //     animation <name> <frames>
