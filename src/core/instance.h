@@ -30,7 +30,7 @@ public:
 	std::string vampire(int index) const;
 	int num_vampires() const { return static_cast<int>(vampires.size()); }
 	// Learns an ability: last in the list, or first when at_end is false. A name already learned
-	// is added again, as the story scripts expect.
+	// is added again.
 	void add_vampire(std::string name, bool at_end);
 
 	// Whether a save may name this ability (the only ones the battles know).
