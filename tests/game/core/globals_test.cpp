@@ -606,4 +606,48 @@ TEST_F(Globals_GL, LeaderWalksOnlyOnTheBareMap)
 	}
 }
 
+// A step that counts the done signals it receives.
+class Waiting_Step : public velk::Step {
+public:
+	using velk::Step::Step;
+	bool run() override { return true; }
+	void done_signal(velk::Step *) override { signals++; }
+	int signals = 0;
+};
+
+TEST_F(Globals_GL, FinishedDialogueTellsEveryoneWaitingOnIt)
+{
+	Ferrowyn_Globals *made = make_globals();
+	ASSERT_NE(made, nullptr);
+	Ferrowyn_Globals &g = *made;
+	velk::Game menu;
+	auto *system = new velk::System(&menu);
+	auto *task = new velk::Task(system);
+	auto *caller = new Waiting_Step(task);
+	auto *next = new Waiting_Step(task);
+	task->take_step(caller);
+	task->take_step(next);
+	system->get_tasks().push_back(task);
+	menu.get_systems().push_back(system);
+	g.menu_game = &menu;
+
+	g.add_next_dialogue_monitor(next);
+	g.do_dialogue("", "The river is rising.", velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, caller);
+	EXPECT_TRUE(g.next_dialogue_monitors.empty());
+	EXPECT_TRUE(g.dialogue_active(&menu, false));
+	for (int tick = 0; tick < 3; tick++)
+		menu.run();
+	EXPECT_EQ(caller->signals, 1);
+	EXPECT_EQ(next->signals, 1);
+	EXPECT_FALSE(g.dialogue_active(&menu, false));
+
+	// A second box tells only its own caller.
+	g.do_dialogue("", "Mind the rocks.", velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, caller);
+	for (int tick = 0; tick < 3; tick++)
+		menu.run();
+	EXPECT_EQ(caller->signals, 2);
+	EXPECT_EQ(next->signals, 1);
+	g.menu_game = nullptr;
+}
+
 } // namespace
