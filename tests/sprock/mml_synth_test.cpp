@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Played_Case{"octave_below_int_then_down", "A @TYPE3 o-2147483648 > < a4\n", 22050, 0, 55.0}),
     [](const ::testing::TestParamInfo<Played_Case> &info) { return std::string(info.param.name); });
 
+TEST_F(Mml_Synth, OctaveAtTheEndOfTheIntRangeRaisedOnceStillPlaysItsNote)
+{
+	auto mml = score("A o2147483647 < c\n");
+	mml->play(1.0f, false);
+	auto out = render(30000);
+	EXPECT_EQ(sounding_length(out), 22050);
+	EXPECT_TRUE(mml->is_done());
+}
+
 // A score whose tracks hold no frame to play is silent and ends, looping or not, without
 // holding the mixer in its loop.
 class Mml_Synth_Frameless : public Mml_Synth, public ::testing::WithParamInterface<const char *> {};
