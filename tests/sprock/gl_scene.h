@@ -39,7 +39,5 @@ struct GL_Scene {
 
 #define GL_SCENE_SKIP_IF_NO_DISPLAY(scene)                                                                     \
 	do {                                                                                                       \
-		if (!(scene).ok()) {                                                                                   \
-			GTEST_SKIP() << (scene).window->why();                                                             \
-		}                                                                                                      \
+		GL_WINDOW_SKIP_IF_NO_DISPLAY(*(scene).window);                                                         \
 	} while (0)

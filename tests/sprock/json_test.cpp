@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "skip.h"
 #include "sprock/error.h"
 #include "sprock/sprock.h"
 #include "temp_dir.h"
@@ -225,7 +226,7 @@ TEST(JSON, SharedCorpusParsesOrGivesLoadError)
 {
 	const std::filesystem::path corpus = std::string(FERROWYN_SHARED_TESTDATA_DIR) + "/json";
 	if (!std::filesystem::is_directory(corpus))
-		GTEST_SKIP() << "no shared JSON corpus at " << corpus;
+		SKIP_OR_FAIL("no shared JSON corpus at " << corpus);
 	int files = 0, parsed = 0;
 	for (const auto &entry : std::filesystem::directory_iterator(corpus)) {
 		if (entry.path().extension() != ".json")

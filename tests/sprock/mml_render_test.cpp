@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "skip.h"
+
 namespace {
 
 class Mml_Render_Tool : public audio_test::Offline_Audio {
@@ -21,7 +23,7 @@ TEST_F(Mml_Render_Tool, RendersA440ToAWavThatLoadsBack)
 {
 	struct stat info;
 	if (stat(tool.c_str(), &info) != 0) {
-		GTEST_SKIP() << "mml_render is not built";
+		SKIP_OR_FAIL("mml_render is not built");
 	}
 	std::string score_path = file("a440.mml", "A @TYPE3 t120 o4 a4\n");
 	std::string out = dir / "a.wav";
@@ -39,7 +41,7 @@ TEST_F(Mml_Render_Tool, BadScoreOrArgumentsFail)
 {
 	struct stat info;
 	if (stat(tool.c_str(), &info) != 0) {
-		GTEST_SKIP() << "mml_render is not built";
+		SKIP_OR_FAIL("mml_render is not built");
 	}
 	std::string bad = file("bad.mml", "A t0 c4\n");
 	EXPECT_NE(run(bad + " " + (dir / "bad.wav")), 0);

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "skip.h"
 #include "model_test_support.h"
 
 using namespace model_test;
@@ -103,7 +104,7 @@ TEST_F(Model_Corpus, SharedFilesLoadOrAreRejectedClearly)
 {
 	const fs::path folder = fs::path(FERROWYN_SHARED_TESTDATA_DIR) / "x-models";
 	if (!fs::is_directory(folder)) {
-		GTEST_SKIP() << "no shared test data at " << folder;
+		SKIP_OR_FAIL("no shared test data at " << folder);
 	}
 	check_folder(folder, shared_outcomes);
 }

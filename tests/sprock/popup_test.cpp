@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "skip.h"
 #include "sprock/gui.h"
 #include "util_fixture.h"
 
@@ -252,7 +253,10 @@ protected:
 	void SetUp() override
 	{
 		if (!driver.connected()) {
-			GTEST_SKIP() << "no X display";
+			if (getenv("DISPLAY") == nullptr) {
+				SKIP_OR_FAIL("no X display");
+			}
+			GTEST_FAIL() << "the X display " << getenv("DISPLAY") << " does not answer";
 		}
 		tav::sprock::set_default_settings();
 	}

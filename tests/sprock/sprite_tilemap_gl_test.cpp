@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "skip.h"
 #include "gl_scene.h"
 #include "sprock/error.h"
 #include "sprock/image.h"
@@ -91,7 +92,7 @@ TEST(Sprite_GL, shared_json_files_as_sprite_descriptions_load_or_fail_cleanly)
 {
 	const std::filesystem::path corpus = std::string(FERROWYN_SHARED_TESTDATA_DIR) + "/json";
 	if (!std::filesystem::is_directory(corpus)) {
-		GTEST_SKIP() << "no shared JSON corpus at " << corpus;
+		SKIP_OR_FAIL("no shared JSON corpus at " << corpus);
 	}
 	GL_Scene scene;
 	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "skip.h"
 #include "png.h"
 #include "sprock/error.h"
 #include "sprock/image_base.h"
@@ -457,7 +458,7 @@ int premultiplied(int channel, int alpha)
 TEST(Tga_Corpus, every_file_decodes_or_is_rejected_with_a_load_error)
 {
 	if (!std::filesystem::exists(corpus_dir())) {
-		GTEST_SKIP() << "no corpus at " << corpus_dir();
+		SKIP_OR_FAIL("no corpus at " << corpus_dir());
 	}
 	Switches s;
 	int decoded = 0, rejected = 0, compared = 0;

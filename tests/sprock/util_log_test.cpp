@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "skip.h"
 #include "sprock/mt19937ar.h"
 #include "util_fixture.h"
 
@@ -228,7 +229,7 @@ TEST_F(Util_Test, start_with_logging_and_without_home_writes_the_log_in_the_user
 	ASSERT_NE(pw, nullptr);
 	std::string config = std::string(pw->pw_dir) + "/.config";
 	if (access(pw->pw_dir, W_OK) != 0) {
-		GTEST_SKIP() << "the user's home folder is not writable";
+		SKIP_OR_FAIL("the user's home folder is not writable");
 	}
 	bool config_existed = file_mode(config) != -1;
 	std::string organization = "ferrowyn-test-" + std::to_string(getpid());
@@ -413,17 +414,36 @@ TEST_F(Util_Log_Test, without_logging_no_log_file_is_made)
 	EXPECT_EQ(file_mode(log_path()), -1);
 }
 
-TEST_F(Util_Log_Test, an_unwritable_settings_folder_leaves_logging_on_stdout)
+TEST_F(Util_Log_Test, a_log_file_that_cannot_be_opened_leaves_logging_on_stdout)
 {
-	util::end();
-	std::filesystem::remove(log_path());
-	chmod((home.path() + "/.config/Org/G").c_str(), 0500);
-	if (access((home.path() + "/.config/Org/G").c_str(), W_OK) == 0) {
-		GTEST_SKIP() << "running with rights that ignore folder modes";
+	const std::string folder = home.path() + "/.config/Org/G";
+	struct Case {
+		const char *name;
+		void (*block)(const std::string &folder);
+		void (*unblock)(const std::string &folder);
+	};
+	const Case cases[] = {
+		// Stops every user, root included.
+		{"a folder where the log file goes",
+			[](const std::string &f) { std::filesystem::create_directory(f + "/log.txt"); },
+			[](const std::string &f) { std::filesystem::remove(f + "/log.txt"); }},
+		// Stops every user but root, who writes there anyway (the case above covers root).
+		{"a read-only settings folder", [](const std::string &f) { chmod(f.c_str(), 0500); },
+			[](const std::string &f) { chmod(f.c_str(), 0700); }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		util::end();
+		std::filesystem::remove(log_path());
+		c.block(folder);
+		if (std::filesystem::is_directory(log_path()) || access(folder.c_str(), W_OK) != 0) {
+			EXPECT_TRUE(util::start());
+			testing::internal::CaptureStdout();
+			util::errormsg("still shown\n");
+			EXPECT_EQ(testing::internal::GetCapturedStdout(), "G (ERROR): still shown\n");
+			EXPECT_FALSE(std::filesystem::is_regular_file(log_path()));
+		}
+		util::end();
+		c.unblock(folder);
 	}
-	EXPECT_TRUE(util::start());
-	testing::internal::CaptureStdout();
-	util::errormsg("still shown\n");
-	EXPECT_EQ(testing::internal::GetCapturedStdout(), "G (ERROR): still shown\n");
-	chmod((home.path() + "/.config/Org/G").c_str(), 0700);
 }

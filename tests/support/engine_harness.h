@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "gl_window.h"
 #include "recording_globals.h"
+#include "skip.h"
 #include "sprock/gui.h"
 #include "velk/clock.h"
 
@@ -109,3 +111,15 @@ private:
 };
 
 } // namespace test
+
+// Runs the harness for the ticks. Only a missing display skips the test (a failure where skips
+// are failures, see skip.h); an engine that does not start or stops with an error fails it.
+#define RUN_HARNESS_OR_SKIP(harness, ticks)                                                                    \
+	do {                                                                                                       \
+		if (!(harness).run(ticks)) {                                                                           \
+			if (getenv("DISPLAY") == nullptr) {                                                                \
+				SKIP_OR_FAIL((harness).why());                                                                 \
+			}                                                                                                  \
+			GTEST_FAIL() << "the engine did not run: " << (harness).why();                                     \
+		}                                                                                                      \
+	} while (0)

@@ -21,11 +21,13 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "skip.h"
 #include "sprock/geometry.h"
 
 namespace test_support {
@@ -79,10 +81,14 @@ std::vector<char *> make_argv(std::vector<std::string> &storage);
 
 } // namespace test_support
 
-// Skips the test with the fixture's reason when no window could be opened.
+// Skips the test when there is no display at all (a failure where skips are failures, see
+// skip.h); a display that is there but gives no window fails the test.
 #define GL_WINDOW_SKIP_IF_NO_DISPLAY(window)                                                                   \
 	do {                                                                                                       \
 		if (!(window).ok()) {                                                                                  \
-			GTEST_SKIP() << (window).why();                                                                    \
+			if (getenv("DISPLAY") == nullptr) {                                                                \
+				SKIP_OR_FAIL((window).why());                                                                  \
+			}                                                                                                  \
+			GTEST_FAIL() << "no window: " << (window).why();                                                   \
 		}                                                                                                      \
 	} while (0)

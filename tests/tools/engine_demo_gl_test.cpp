@@ -114,8 +114,12 @@ protected:
 		catch (const tav::util::Error &e) {
 			ADD_FAILURE() << e.error_message;
 		}
-		if (!started)
-			GTEST_SKIP() << "no window for the engine";
+		if (!started) {
+			if (getenv("DISPLAY") == nullptr) {
+				SKIP_OR_FAIL("no display for the engine");
+			}
+			GTEST_FAIL() << "the engine did not start";
+		}
 		// A leak report at exit must still be able to name the OpenGL driver's libraries.
 		test_support::pin_loaded_libraries();
 		velk::globals = new demo::Demo_Globals();

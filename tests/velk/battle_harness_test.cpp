@@ -181,9 +181,7 @@ TEST(Battle_Harness_GL, an_encounter_on_the_map_is_won_and_the_party_is_back_wit
 			return true;
 		}
 	});
-	if (!run.harness.run(3600)) {
-		GTEST_SKIP() << run.harness.why();
-	}
+	RUN_HARNESS_OR_SKIP(run.harness, 3600);
 	ASSERT_NE(run.game, nullptr) << "the start map did not start";
 	ASSERT_EQ(stage, BACK) << "stopped at stage " << stage << " after " << steps << " steps";
 	EXPECT_EQ(run.record.made, 1) << "one encounter, on the second step";
@@ -243,9 +241,7 @@ TEST(Battle_Harness_GL, a_lost_battle_ends_the_game_after_its_delay_and_the_titl
 			return run.harness.has_frame(title_tick);
 		}
 	});
-	if (!run.harness.run(3600)) {
-		GTEST_SKIP() << run.harness.why();
-	}
+	RUN_HARNESS_OR_SKIP(run.harness, 3600);
 	ASSERT_NE(run.game, nullptr) << "the start map did not start";
 	ASSERT_EQ(stage, TITLE) << "stopped at stage " << stage << " after " << steps << " steps";
 	ASSERT_TRUE(run.harness.has_frame(title_tick));

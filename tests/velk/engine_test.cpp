@@ -18,9 +18,7 @@ using test::push_key;
 TEST(Engine_GL, real_loop_runs_until_the_window_closes_and_then_ends_the_engine)
 {
 	test::Engine_Harness harness;
-	if (!harness.run(90)) {
-		GTEST_SKIP() << harness.why();
-	}
+	RUN_HARNESS_OR_SKIP(harness, 90);
 	EXPECT_GE(harness.get_ticks_run(), 90);
 	EXPECT_GT(harness.get_frames_drawn(), 0);
 	// The engine is gone with its globals, and a second run starts again from nothing.
@@ -43,9 +41,7 @@ TEST(Engine_GL, frame_shows_the_corner_triangle_over_a_scripted_fade)
 	for (int tick : {20, 60, 120}) {
 		harness.capture_after_tick(tick);
 	}
-	if (!harness.run(130)) {
-		GTEST_SKIP() << harness.why();
-	}
+	RUN_HARNESS_OR_SKIP(harness, 130);
 	ASSERT_GE(fade_start, 0);
 
 	// The fade's strength follows the game clock (a slow machine may run many ticks at once, and
@@ -81,9 +77,7 @@ TEST(Engine_GL, f12_reloads_the_translations_of_the_current_language)
 		push_key(SDLK_F12);
 	});
 	harness.at_tick(30, [&] { after = velk::translate(1); });
-	if (!harness.run(40)) {
-		GTEST_SKIP() << harness.why();
-	}
+	RUN_HARNESS_OR_SKIP(harness, 40);
 	EXPECT_EQ(before, "Harness");
 	EXPECT_EQ(after, "Harnais");
 }
@@ -91,7 +85,7 @@ TEST(Engine_GL, f12_reloads_the_translations_of_the_current_language)
 TEST(Engine_GL, start_without_a_main_font_says_so_in_a_message_box_and_fails)
 {
 	if (!getenv("DISPLAY")) {
-		GTEST_SKIP() << "no display";
+		SKIP_OR_FAIL("no display");
 	}
 	test::Engine_Harness harness;
 	harness.make_fonts = false;
@@ -118,9 +112,7 @@ TEST(Engine_GL, lost_and_found_context_remakes_the_fonts_and_images_and_drawing_
 		velk::globals->omnipresent_game->start_fade(green, 0, 0);
 	});
 	harness.capture_after_tick(40);
-	if (!harness.run(200)) {
-		GTEST_SKIP() << harness.why();
-	}
+	RUN_HARNESS_OR_SKIP(harness, 200);
 	EXPECT_NE(old_bold, nullptr);
 	EXPECT_TRUE(lost_cleared);
 	EXPECT_TRUE(found_remade);

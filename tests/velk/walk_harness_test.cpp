@@ -93,9 +93,7 @@ TEST(Walk_GL, the_party_walks_across_a_small_map_one_tile_per_key_press)
 		walking = true;
 		return false;
 	});
-	if (!harness.run(3600)) {
-		GTEST_SKIP() << harness.why();
-	}
+	RUN_HARNESS_OR_SKIP(harness, 3600);
 	ASSERT_NE(game, nullptr) << "the start map did not start";
 	ASSERT_EQ(rests.size(), moves.size() + 1) << "the walk stopped after " << rests.size() << " rests";
 
