@@ -60,7 +60,8 @@ unsigned internal::stencil_op_to_gl(Stencil_Op op)
 	case STENCILOP_INCR: return GL_INCR_WRAP;
 	case STENCILOP_DECR: return GL_DECR_WRAP;
 	}
-	return 0;
+	// GL_ZERO is 0, a real operation, so "no operation" needs another value.
+	return invalid_stencil_op;
 }
 
 unsigned internal::blend_mode_to_gl(Blend_Mode mode)
@@ -178,7 +179,7 @@ void stencil_mode(GLenum face, Compare_Func func, Stencil_Op fail, Stencil_Op zf
 	}
 	unsigned f = compare_func_to_gl(func);
 	unsigned a = stencil_op_to_gl(fail), b = stencil_op_to_gl(zfail), c = stencil_op_to_gl(pass);
-	if (f == 0 || a == 0 || b == 0 || c == 0) {
+	if (f == 0 || a == invalid_stencil_op || b == invalid_stencil_op || c == invalid_stencil_op) {
 		tav::util::errormsg("set_stencil_mode: invalid function or operation\n");
 		return;
 	}

@@ -189,7 +189,9 @@ TEST(Render_State, enumerations_map_to_the_opengl_constants)
 	EXPECT_EQ(internal::stencil_op_to_gl(STENCILOP_INCRSAT), (unsigned)GL_INCR);
 	EXPECT_EQ(internal::stencil_op_to_gl(STENCILOP_INCR), (unsigned)GL_INCR_WRAP);
 	EXPECT_EQ(internal::stencil_op_to_gl(STENCILOP_DECR), (unsigned)GL_DECR_WRAP);
-	EXPECT_EQ(internal::stencil_op_to_gl((Stencil_Op)0), 0u);
+	EXPECT_EQ(internal::stencil_op_to_gl(STENCILOP_ZERO), 0u); // GL_ZERO
+	EXPECT_EQ(internal::stencil_op_to_gl((Stencil_Op)0), 0xFFFFFFFFu);
+	EXPECT_EQ(internal::stencil_op_to_gl((Stencil_Op)9), 0xFFFFFFFFu);
 	EXPECT_EQ(internal::blend_mode_to_gl(BLEND_ZERO), (unsigned)GL_ZERO);
 	EXPECT_EQ(internal::blend_mode_to_gl(BLEND_INVSRCALPHA), (unsigned)GL_ONE_MINUS_SRC_ALPHA);
 }

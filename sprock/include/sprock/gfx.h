@@ -284,7 +284,10 @@ void set_target_backbuffer();
 Image *get_target_image();
 
 namespace internal {
-// The OpenGL constants of the enumerations; 0 for a value outside them.
+// What stencil_op_to_gl gives for a value outside the enumeration (GL_ZERO is 0, a valid operation).
+constexpr unsigned invalid_stencil_op = 0xFFFFFFFFu;
+// The OpenGL constants of the enumerations; 0 for a compare function outside them,
+// invalid_stencil_op for a stencil operation outside them.
 unsigned compare_func_to_gl(Compare_Func func);
 unsigned stencil_op_to_gl(Stencil_Op op);
 unsigned blend_mode_to_gl(Blend_Mode mode);
