@@ -459,6 +459,10 @@ void internal::recreate_work_image()
 {
 	delete gfx_context.work_image;
 	gfx_context.work_image = nullptr;
+	// No image has a size of zero: with none, the screens draw straight to the window.
+	if (tav::sprock::real_screen_size.w <= 0 || tav::sprock::real_screen_size.h <= 0) {
+		return;
+	}
 	gfx_context.work_image = new Image(tav::sprock::real_screen_size);
 }
 

@@ -129,6 +129,11 @@ void internal::handle_found_device(bool full, bool flag)
 void resize_window(int w, int h)
 {
 	tav::util::infomsg("Resizing window (%dx%d)...\n", w, h);
+	// A minimised window reports no size: there is nothing to rebuild at that size, so the
+	// screen, the work image and the screens stay as they were until the window has a size again.
+	if (w <= 0 || h <= 0) {
+		return;
+	}
 	tav::sprock::real_screen_size = Size<int>(w, h);
 	handle_lost_device(false, false);
 	handle_found_device(false, false);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "skip.h"
 #include "gl_window.h"
 #include "platform_clock.h"
 #include "sprock/gfx.h"
@@ -63,7 +64,7 @@ protected:
 	void SetUp() override
 	{
 		if (getenv("DISPLAY") == nullptr) {
-			GTEST_SKIP() << "no DISPLAY: run the GL tests under xvfb-run";
+			SKIP_OR_FAIL("no DISPLAY: run the GL tests under xvfb-run");
 		}
 		sprock::static_start_all(0);
 		sprock::game_name = "Platform Test";
@@ -432,4 +433,44 @@ TEST_F(Platform_GL, a_resize_event_rescales_the_virtual_screen_and_resizes_the_s
 	sprock::handle_event(&e);
 	EXPECT_EQ(sprock::screen_size, (util::Size<int>{144, 108}));
 	EXPECT_EQ(screen->sizes, (std::vector<util::Size<int>>{sprock::screen_size}));
+}
+
+TEST_F(Platform_GL, a_minimised_window_keeps_its_screen_and_work_image_until_it_has_a_size_again)
+{
+	struct Noting : Painted_Screen {
+		using Painted_Screen::Painted_Screen;
+		void lost_device() override { calls.push_back("lost"); }
+		void found_device() override { calls.push_back("found"); }
+		std::vector<std::string> calls;
+	};
+	Noting *screen = push<Noting>(red);
+	SDL_Event e{};
+	e.type = SDL_WINDOWEVENT;
+	e.window.event = SDL_WINDOWEVENT_RESIZED;
+	e.window.windowID = gfx::internal::gfx_context.window_id;
+	struct Size_Case {
+		int w, h;
+	};
+	for (Size_Case minimised : {Size_Case{0, 0}, Size_Case{0, 324}, Size_Case{576, 0}}) {
+		SCOPED_TRACE(std::to_string(minimised.w) + "x" + std::to_string(minimised.h));
+		e.window.data1 = minimised.w;
+		e.window.data2 = minimised.h;
+		EXPECT_NO_THROW(sprock::handle_event(&e));
+		EXPECT_EQ(sprock::real_screen_size, (util::Size<int>{576, 324}));
+		EXPECT_EQ(sprock::screen_size, (util::Size<int>{144, 81}));
+		ASSERT_NE(gfx::internal::gfx_context.work_image, nullptr);
+		EXPECT_EQ(gfx::internal::gfx_context.work_image->size, (util::Size<int>{576, 324}));
+		EXPECT_NO_THROW(EXPECT_TRUE(sprock::update()));
+		EXPECT_TRUE(screen->calls.empty());
+	}
+	draw_frame();
+	EXPECT_EQ(test_support::target_pixel(300, 160), (RGBA{255, 0, 0, 255}));
+
+	// Back from the task bar at another size: the device is lost and found once, in order.
+	e.window.data1 = 1152;
+	e.window.data2 = 648;
+	sprock::handle_event(&e);
+	EXPECT_EQ(screen->calls, (std::vector<std::string>{"lost", "found"}));
+	ASSERT_NE(gfx::internal::gfx_context.work_image, nullptr);
+	EXPECT_EQ(gfx::internal::gfx_context.work_image->size, (util::Size<int>{1152, 648}));
 }
