@@ -9,13 +9,17 @@ namespace velk {
 
 Play_Music_Step::Play_Music_Step(std::string name, Task *task) : Step(task), name(std::move(name)) {}
 
-bool Play_Music_Step::run()
+void Play_Music_Step::start()
 {
 	try {
 		tav::audio::play_music(name);
 	} catch (const tav::util::Error &e) {
 		tav::util::errormsg("Music %s: %s\n", name.c_str(), e.error_message.c_str());
 	}
+}
+
+bool Play_Music_Step::run()
+{
 	send_done_signal();
 	return false;
 }

@@ -8,11 +8,15 @@ namespace velk {
 
 Set_Animation_Step::Set_Animation_Step(Map_Entity *entity, std::string animation, Task *task) : Step(task), entity(entity), animation(std::move(animation)) {}
 
-bool Set_Animation_Step::run()
+void Set_Animation_Step::start()
 {
 	if (entity && entity->get_sprite()) {
 		entity->get_sprite()->set_animation(animation);
 	}
+}
+
+bool Set_Animation_Step::run()
+{
 	send_done_signal();
 	return false;
 }

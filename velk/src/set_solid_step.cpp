@@ -7,11 +7,15 @@ namespace velk {
 
 Set_Solid_Step::Set_Solid_Step(Map_Entity *entity, bool solid, Task *task) : Step(task), entity(entity), solid(solid) {}
 
-bool Set_Solid_Step::run()
+void Set_Solid_Step::start()
 {
 	if (entity) {
 		entity->set_solid(solid);
 	}
+}
+
+bool Set_Solid_Step::run()
+{
 	send_done_signal();
 	return false;
 }

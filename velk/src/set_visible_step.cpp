@@ -7,11 +7,15 @@ namespace velk {
 
 Set_Visible_Step::Set_Visible_Step(Map_Entity *entity, bool visible, Task *task) : Step(task), entity(entity), visible(visible) {}
 
-bool Set_Visible_Step::run()
+void Set_Visible_Step::start()
 {
 	if (entity) {
 		entity->set_visible(visible);
 	}
+}
+
+bool Set_Visible_Step::run()
+{
 	send_done_signal();
 	return false;
 }

@@ -7,9 +7,13 @@ namespace velk {
 
 Stop_Music_Step::Stop_Music_Step(Task *task) : Step(task) {}
 
-bool Stop_Music_Step::run()
+void Stop_Music_Step::start()
 {
 	tav::audio::stop_music();
+}
+
+bool Stop_Music_Step::run()
+{
 	send_done_signal();
 	return false;
 }

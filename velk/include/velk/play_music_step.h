@@ -10,6 +10,7 @@ namespace velk {
 class Play_Music_Step : public Step {
 public:
 	Play_Music_Step(std::string name, Task *task);
+	void start() override;
 	bool run() override;
 
 private:

@@ -8,6 +8,7 @@ namespace velk {
 class Stop_Music_Step : public Step {
 public:
 	explicit Stop_Music_Step(Task *task);
+	void start() override;
 	bool run() override;
 };
 
