@@ -318,15 +318,23 @@ TEST(Main_Loop, size_change_reaches_the_top_game_once_with_the_next_event)
 
 TEST(Main_Loop, mouse_motion_sets_the_mouse_position)
 {
+	// The position lives as long as the process: each motion replaces what an earlier test or
+	// motion left, truncated to whole virtual pixels.
 	Loop_Fixture f;
-	EXPECT_EQ(velk::get_mouse_position(), (tav::util::Point<int>{-1, -1}));
-	WULX_Event motion;
-	motion.type = WULX_MOUSE_AXIS;
-	motion.mouse.x = 37.8f;
-	motion.mouse.y = 20.2f;
-	f.services.push(motion);
-	f.step();
-	EXPECT_EQ(velk::get_mouse_position(), (tav::util::Point<int>{37, 20}));
+	struct Case {
+		float x, y;
+		tav::util::Point<int> position;
+	};
+	const Case cases[] = {{37.8f, 20.2f, {37, 20}}, {0.9f, 80.99f, {0, 80}}, {143.5f, 0.0f, {143, 0}}};
+	for (const Case &c : cases) {
+		WULX_Event motion;
+		motion.type = WULX_MOUSE_AXIS;
+		motion.mouse.x = c.x;
+		motion.mouse.y = c.y;
+		f.services.push(motion);
+		f.step();
+		EXPECT_EQ(velk::get_mouse_position(), c.position) << c.x << ", " << c.y;
+	}
 }
 
 TEST(Main_Loop, controller_drops_mouse_events_and_takes_touches_but_not_the_corner)
