@@ -67,13 +67,15 @@ TEST(Window_GL, automatic_size_is_the_comfortable_multiple_of_the_virtual_screen
 {
 	GL_Window window({-1, -1}, {144, 81});
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
-	int k = internal::comfortable_scale(get_desktop_resolution(), {144, 81});
-	EXPECT_EQ(tav::sprock::real_screen_size, (Size<int>(144 * k, 81 * k)));
+	// The test display (Xvfb's screen of 1280 x 1024): seven eighths of it is 1120 x 896, and 7
+	// is the largest whole factor of 144 x 81 inside.
+	ASSERT_EQ(get_desktop_resolution(), (Size<int>(1280, 1024))) << "run under xvfb-run -s \"-screen 0 1280x1024x24\"";
+	EXPECT_EQ(tav::sprock::real_screen_size, (Size<int>(1008, 567)));
 	EXPECT_EQ(tav::sprock::screen_size, (Size<int>(144, 81)));
-	EXPECT_FLOAT_EQ(tav::sprock::scale, (float)k);
+	EXPECT_FLOAT_EQ(tav::sprock::scale, 7.0f);
 	int x, y;
 	SDL_GetWindowPosition(internal::gfx_context.window, &x, &y);
-	EXPECT_EQ(y, (int)(((get_desktop_resolution().h - 81 * k) / 2) * 0.75));
+	EXPECT_EQ(y, 171); // three quarters of the way to the middle: (1024 - 567) / 2 = 228, times 0.75
 	EXPECT_TRUE(internal::gfx_context.inited);
 	EXPECT_TRUE(tav::sprock::opengl);
 	EXPECT_NE(tav::sprock::default_shader, nullptr);

@@ -74,8 +74,8 @@ TEST_F(Notifications_Test, a_fade_longer_than_half_the_time_fades_in_while_it_fa
 {
 	// D 1000, F 800: fading out starts at 200 while still fading in.
 	internal::Notification_Look look = internal::notification_look(400, 0, 1000, 800, {160, 90});
-	EXPECT_EQ(look.alpha, (int)(0.25f * 255.0f));
-	EXPECT_EQ(look.y, 4 - (int)(4 * 0.0625f));
+	EXPECT_EQ(look.alpha, 63); // a quarter of 255
+	EXPECT_EQ(look.y, 4);
 	// No fade at all: shown whole, gone at the end.
 	EXPECT_EQ(internal::notification_look(10, 0, 1000, 0, {160, 90}).alpha, 255);
 	EXPECT_EQ(internal::notification_look(1000, 0, 1000, 0, {160, 90}).alpha, 0);

@@ -191,11 +191,10 @@ TEST_F(Battle_Hits, the_damage_rule_reads_the_members_gear_and_names_a_weak_targ
 	velk::Battle_Entity *goo = b.get_enemies()[0];
 	goo->get_stats()->fixed.defense = 4;
 	goo->get_stats()->fixed.weakness = 1;
-	tav::util::srand(7);
-	int draw = tav::util::rand(0, 1000);
-	tav::util::srand(7);
+	tav::util::srand(4); // the first draw of rand(0, 1000) is 967
 	int damage = b.get_damage(b.get_players()[0], goo, 0);
-	EXPECT_EQ(damage, static_cast<int>((draw / 5000.0f + 1.0f) * 18.0f));
+	// (10 + 5) * 1.5 = 22 (truncated), less the defense 4: 18, times 1 + 967 / 5000
+	EXPECT_EQ(damage, 21);
 	EXPECT_EQ(tav::gfx::get_current_notification(), "Goo is weak to it!");
 }
 

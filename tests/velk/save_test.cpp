@@ -110,7 +110,7 @@ TEST_F(Save_File_Test, CorruptFilesGiveCleanErrors)
 	    {"length word only", le32(n), "Bad size in savegame!"},
 	    {"length zero", le32(0) + stream, "Bad size in savegame!"},
 	    {"length 0xffffffff", le32(0xffffffffu) + stream, "Bad size in savegame!"},
-	    {"length just over the cap", le32(uint32_t(max_save_text_size) + 1) + stream,
+	    {"length just over the 32 MiB cap", le32(32u * 1024 * 1024 + 1) + stream,
 	     "Bad size in savegame!"},
 	    {"length one short", le32(n - 1) + stream, "uncompress failed!"},
 	    {"length 1", le32(1) + stream, "uncompress failed!"},
@@ -178,6 +178,25 @@ void limit_address_space(rlim_t spare)
 
 } // namespace
 
+namespace {
+
+// Sets the death-test style for one test and puts the previous one back.
+class Death_Test_Style {
+public:
+	explicit Death_Test_Style(const char *style) : old(GTEST_FLAG_GET(death_test_style))
+	{
+		GTEST_FLAG_SET(death_test_style, style);
+	}
+	~Death_Test_Style() { GTEST_FLAG_SET(death_test_style, old); }
+	Death_Test_Style(const Death_Test_Style &) = delete;
+	Death_Test_Style &operator=(const Death_Test_Style &) = delete;
+
+private:
+	std::string old;
+};
+
+} // namespace
+
 // Lengths and sizes from the file decide no allocation: with only 64 MiB of address space to
 // spare, every hostile file still gives its error instead of running out of memory.
 TEST_F(Save_File_Test, HostileSizesLoadWithLittleMemory)
@@ -188,7 +207,8 @@ TEST_F(Save_File_Test, HostileSizesLoadWithLittleMemory)
 	const std::string huge_file = folder / "huge.dat";
 	test_support::write_file(huge_file, le32(100));
 	std::filesystem::resize_file(huge_file, 3ull * 1024 * 1024 * 1024);
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	// The child runs the test afresh (it writes its own files) and limits only its own memory.
+	Death_Test_Style own_start("threadsafe");
 	EXPECT_EXIT(
 	    {
 		    limit_address_space(64 * 1024 * 1024);
@@ -304,7 +324,10 @@ TEST_F(Save_File_Test, CrashInTheMiddleOfAWriteKeepsThePreviousSave)
 	std::string path = folder / "auto1.dat";
 	ASSERT_TRUE(velk::save(small_text, path));
 	const std::string before = velk_test::file_bytes(path);
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	// The crashing child must write where this test looks: "fast" forks this very process, with
+	// this folder and this file, where "threadsafe" would run the test again from the start in a
+	// folder of its own.
+	Death_Test_Style fork_here("fast");
 	EXPECT_EXIT(
 	    {
 		    internal::save_file_ops.write = crashing_write;

@@ -343,7 +343,6 @@ TEST(Layout, CyclicLayoutStopsAfterThePassCap)
 	auto *restless = add(root, new Restless_Widget());
 	fixed(restless, 10, 10);
 	WULX gui(root, 100, 50);
-	EXPECT_EQ(restless->passes, WULX::max_layout_passes(root));
 	EXPECT_EQ(restless->passes, 5); // three levels, plus two
 }
 
