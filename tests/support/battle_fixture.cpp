@@ -74,7 +74,8 @@ void Battle_Test::SetUp()
 	}
 	g().set_translations("1000:Ambush!\n1001:Found %d gold!\n1002:Gained %d experience!\n1003:No room.\n"
 						 "1004:Found %d %s!\n1005:Found %s!\n1006:%s gained %d levels!\n1007:%s gained a level!\n"
-						 "1008:Poisoned!\n1355:The party has fallen.\n1736:is weak to it!\n"
+						 "1008:Poisoned!\n1355:The party has fallen.\n1733:Elements mixed!\n1736:is weak to it!\n"
+						 "1737:resists it!\n"
 						 "900:Wrenna\n901:Tamsin\n902:Tonic\n",
 		"900:Wren\n901:Tam\n902:Potion\n");
 	g().start_new_game();
