@@ -473,13 +473,9 @@ void Ferrowyn_Globals::do_dialogue(std::string tag, std::string text, velk::Dial
 
 bool Ferrowyn_Globals::dialogue_active(velk::Game *game, bool started_only)
 {
-	if (game == nullptr)
-		return false;
-	for (velk::System *system : game->get_systems())
-		for (velk::Task *task : system->get_tasks())
-			for (velk::Step *step : task->get_steps())
-				if (dynamic_cast<Plain_Dialogue_Step *>(step) && (!started_only || step->is_initialised()))
-					return true;
+	for (Plain_Dialogue_Step *step : find_steps<Plain_Dialogue_Step>(game))
+		if (!started_only || step->is_initialised())
+			return true;
 	return false;
 }
 
