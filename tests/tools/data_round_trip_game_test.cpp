@@ -14,6 +14,7 @@
 #include "../sprock/audio_fixture.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
+#include "sprock/image.h"
 #include "sprock/model.h"
 #include "sprock/primitives.h"
 #include "sprock/sample.h"
@@ -250,6 +251,51 @@ TEST(Data_Shaders_GL, FillsComeOutAsTheUniformsAsk)
 		EXPECT_NEAR(got.g, c.expected.g, 2) << c.shader;
 		EXPECT_NEAR(got.b, c.expected.b, 2) << c.shader;
 	}
+}
+
+// Draws an image of the built data through the shader at (x, y).
+void draw_with(Shader *shader, tav::gfx::Image &image, float x, float y, const std::function<void(Shader *)> &set_uniforms)
+{
+	tav::sprock::current_shader = shader;
+	shader->use();
+	tav::gfx::update_projection();
+	set_uniforms(shader);
+	image.draw({x, y});
+	tav::sprock::current_shader = tav::sprock::default_shader;
+	tav::sprock::default_shader->use();
+	tav::gfx::update_projection();
+}
+
+TEST(Data_Shaders_GL, ImagesComeOutAsSilhouettesAndBlurs)
+{
+	test_support::GL_Window window({144, 81}, {144, 81});
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
+	// The last-page mark: a 5 x 5 square, outline black (16, 12, 24), white (255) inside
+	// with grey (201, 201, 202) shading in its lower right.
+	tav::gfx::Image mark(data_dir + "/gfx/images/ui/nomore.tga", true, true);
+	tav::gfx::clear({255, 255, 255, 255});
+	auto silhouette = fragment_shader("solid_colour_fragment");
+	draw_with(silhouette.get(), mark, 10, 10, [](Shader *s) { s->set_colour("solid_colour", {0, 200, 0, 255}); });
+	EXPECT_EQ(window.pixel(10, 10), (test_support::RGBA{0, 200, 0, 255}));
+	EXPECT_EQ(window.pixel(12, 12), (test_support::RGBA{0, 200, 0, 255}));
+	EXPECT_EQ(window.pixel(15, 12), (test_support::RGBA{255, 255, 255, 255}));
+	// One pass of the blur a texel wide mixes a pixel (4 parts) with its four neighbours
+	// (2 parts each) and its four corners (1 each). The white pixel inside the top-left
+	// corner has outline to its left and above: (4 x 255 + 2 x (16 + 255 + 16 + 255) +
+	// 16 + 16 + 16 + 255) / 16 = 150 red. The white centre has grey below, to its right
+	// and at its lower right: 238 red.
+	auto blur = fragment_shader("blur_fragment");
+	draw_with(blur.get(), mark, 30, 10, [](Shader *s) {
+		s->set_float("offset_x", 1.0f / 5);
+		s->set_float("offset_y", 1.0f / 5);
+	});
+	test_support::RGBA corner = window.pixel(31, 11);
+	EXPECT_NEAR(corner.r, 150, 2);
+	EXPECT_NEAR(corner.g, 149, 2);
+	EXPECT_NEAR(corner.b, 154, 2);
+	test_support::RGBA centre = window.pixel(32, 12);
+	EXPECT_NEAR(centre.r, 238, 2);
+	EXPECT_NEAR(centre.b, 238, 2);
 }
 
 TEST(Data_Shaders_GL, DarknessGrowsFromItsCentre)
