@@ -10,6 +10,8 @@
 #include "core/instance.h"
 #include "sprock/error.h"
 #include "sprock/json.h"
+#include "temp_dir.h"
+#include "velk/save.h"
 #include "velk_fixture.h"
 
 namespace {
@@ -227,6 +229,35 @@ TEST_F(Instance_Test, SaveWithoutPlayersIsRefusedWithoutLeaks)
 {
 	Parsed parsed("\"game\": {\"gold\": 1},\"vampires\": [\"vBolt\"]");
 	EXPECT_THROW(Game_Instance game(parsed.root()), tav::util::LoadError);
+}
+
+TEST_F(Instance_Test, GameKeysSurviveTheSaveFile)
+{
+	Game_Instance game(nullptr);
+	game.add_vampire("vIce", true);
+	game.add_vampire("vBolt", false);
+	game.boatin = true;
+	game.boatin_pos = {12, 40};
+	game.boatin_direction = velk::DIRECTION_SOUTH;
+	game.boat_w = false;
+	game.fish_caught = 4;
+	game.lucky_hits = 9;
+	test_support::Temp_Dir folder;
+	std::string path = folder / "save1.dat";
+	ASSERT_TRUE(velk::save(velk::save_text(game.save(), "meadow", "{\"entities\": []}", {}), path));
+
+	std::unique_ptr<tav::util::JSON> json = velk::load_savegame(path);
+	Game_Instance loaded(json->get_root());
+	EXPECT_EQ(loaded.get_vampires(), (std::vector<std::string>{"vBolt", "vIce"}));
+	EXPECT_TRUE(loaded.boatin);
+	EXPECT_EQ(loaded.boatin_pos.x, 12);
+	EXPECT_EQ(loaded.boatin_pos.y, 40);
+	EXPECT_EQ(loaded.boatin_direction, velk::DIRECTION_SOUTH);
+	EXPECT_FALSE(loaded.boat_w);
+	EXPECT_FALSE(loaded.boatin_done);
+	EXPECT_EQ(loaded.fish_caught, 4);
+	EXPECT_EQ(loaded.lucky_hits, 9);
+	EXPECT_EQ(loaded.save(), game.save());
 }
 
 } // namespace
