@@ -185,11 +185,16 @@ void end_autosave_thread()
 
 bool can_autosave()
 {
-	Ferrowyn_Globals *game = game_globals();
-	Ferrowyn_Globals::Instance *saved = game ? game->game_instance() : nullptr;
-	velk::Area *area = game && game->area_game ? game->area_game->get_current_area() : nullptr;
-	return saved && area && can_show_settings(true, true, false, false) && saved->players.size() == 2 &&
-		!saved->boatin && area->get_next_area_name().empty();
+	velk::Globals *g = velk::globals;
+	velk::Globals::Instance *saved = g ? g->instance.get() : nullptr;
+	velk::Area *area = g && g->area_game ? g->area_game->get_current_area() : nullptr;
+	if (!saved || !area) {
+		return false;
+	}
+	auto *game_saved = dynamic_cast<Ferrowyn_Globals::Instance *>(saved);
+	bool in_boat = game_saved && game_saved->boatin;
+	return can_show_settings(true, true, false, false) && saved->players.size() == 2 && !in_boat &&
+		area->get_next_area_name().empty();
 }
 
 bool Autosave_Step::run()

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "core/saves.h"
 #include "temp_dir.h"
 #include "velk/instance.h"
+#include "velk/system.h"
+#include "velk/task.h"
 #include "world_fixture.h"
 
 namespace {
@@ -73,6 +76,54 @@ TEST_F(Autosave_Game, NothingIsWrittenWithoutAnArea)
 	autosave(true);
 	end_autosave_thread();
 	EXPECT_FALSE(test_support::read_file(save_filename(0, "auto")).has_value());
+}
+
+struct Guard_Case {
+	const char *name;
+	std::function<void(world_test::World_Globals &, velk::Area &)> change;
+	bool expected;
+};
+
+TEST_F(Autosave_Game, AutosavesWaitForAQuietMomentWithTheWholeParty)
+{
+	const Guard_Case cases[] = {
+		{"nothing going on", [](world_test::World_Globals &, velk::Area &) {}, true},
+		{"a dialogue", [](world_test::World_Globals &g, velk::Area &) { g.dialogue = true; }, false},
+		{"one member", [](world_test::World_Globals &g, velk::Area &) { g.instance->players.pop_back(); }, false},
+		{"an area change", [](world_test::World_Globals &, velk::Area &a) { a.set_next_area("east", {1, 1}, velk::DIRECTION_EAST); },
+			false},
+	};
+	for (const Guard_Case &c : cases) {
+		World::TearDown();
+		World::SetUp();
+		make_area({"....", "...."});
+		add_party({{1, 1}, {2, 1}});
+		c.change(*g, *area);
+		EXPECT_EQ(can_autosave(), c.expected) << c.name;
+	}
+}
+
+TEST_F(Autosave_Game, TheAutosaveStepWaitsTickAfterTickUntilItMaySave)
+{
+	make_area({"....", "...."});
+	add_party({{1, 1}, {2, 1}});
+	auto *system = new velk::System(game);
+	auto *task = new velk::Task(system);
+	auto *step = new Autosave_Step(task);
+	auto alive = velk::Step::handle_of(step);
+	task->take_step(step);
+	system->get_tasks().push_back(task);
+	game->get_systems().push_back(system);
+	g->dialogue = true;
+
+	tick(30);
+	EXPECT_TRUE(alive);
+	g->dialogue = false;
+	g->instance->add_gold(77);
+	tick(2);
+	EXPECT_FALSE(alive);
+	end_autosave_thread();
+	EXPECT_EQ(saved_game_number("gold"), 77);
 }
 
 } // namespace
