@@ -10,7 +10,9 @@
 #include "sprock/gui.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
+#include "recording_globals.h"
 #include "temp_dir.h"
+#include "velk/globals.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ protected:
 	void SetUp() override { tav::sprock::set_default_settings(); }
 	void TearDown() override
 	{
+		velk::globals = nullptr;
 		settings() = Settings();
 		tav::sprock::set_default_settings();
 	}
@@ -150,6 +153,35 @@ TEST_F(Launcher_Settings, AFileWithoutMusicVolumeLeavesThePlatformsOwn)
 	ASSERT_TRUE(prepare_settings());
 	EXPECT_FLOAT_EQ(tav::sprock::music_volume, platform_default);
 	EXPECT_FLOAT_EQ(tav::sprock::sfx_volume, 0.5f);
+}
+
+TEST_F(Launcher_Settings, BindingsGoLiveAndAreWrittenBackFromWhereTheyLive)
+{
+	test_support::write_file(cfg_filename(), "key_switch=9\nkey_l=97\nkey_fs=103\njoy_b3=6\nrumble_enabled=0\n"
+											 "language=French\n");
+	ASSERT_TRUE(prepare_settings());
+	test::Recording_Globals globals;
+	velk::globals = &globals;
+	apply_staged_settings();
+	EXPECT_EQ(globals.key_switch, 9);
+	EXPECT_EQ(globals.key_l, 97);
+	EXPECT_EQ(tav::sprock::key_l, 97);
+	EXPECT_EQ(tav::sprock::fullscreen_key, 103);
+	EXPECT_EQ(globals.joy_b3, 6);
+	EXPECT_FALSE(globals.rumble_enabled);
+	EXPECT_EQ(globals.language, "French");
+
+	// A settings screen changes the live bindings; the file follows them.
+	globals.key_b1 = 'x';
+	globals.language = "Spanish";
+	ASSERT_TRUE(save_settings());
+	velk::globals = nullptr;
+	auto text = test_support::read_file(cfg_filename());
+	ASSERT_TRUE(text.has_value());
+	for (const char *line : {"key_b1=120\n", "key_switch=9\n", "key_fs=103\n", "key_l=97\n", "joy_b3=6\n",
+			 "rumble_enabled=0\n", "language=Spanish\n"}) {
+		EXPECT_NE(text->find(line), std::string::npos) << line;
+	}
 }
 
 // The message boxes the fatal-error path shows, instead of a real one.
