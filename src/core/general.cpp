@@ -48,19 +48,6 @@ void use_default_shader()
 	}
 }
 
-// The current language's text of the entry whose English text is exactly `english`.
-std::string translate_exact(const std::string &english)
-{
-	if (velk::globals == nullptr || !velk::globals->english_translation || !velk::globals->translation) {
-		return english;
-	}
-	int id = velk::globals->english_translation->get_id(english);
-	if (id < 0) {
-		return english;
-	}
-	return velk::globals->translation->translate(id);
-}
-
 bool input_pending_in_sdl_queue()
 {
 	SDL_Event events[100];
@@ -288,6 +275,18 @@ void show_notice(std::string text, bool flip)
 	}
 }
 
+std::string translate_name(const std::string &english)
+{
+	if (velk::globals == nullptr || !velk::globals->english_translation || !velk::globals->translation) {
+		return english;
+	}
+	int id = velk::globals->english_translation->get_id(english);
+	if (id < 0) {
+		return english;
+	}
+	return velk::globals->translation->translate(id);
+}
+
 std::string get_status_name(int hp, int status)
 {
 	if (hp <= 0) {
@@ -321,12 +320,12 @@ SDL_Color get_status_colour(int hp, int status)
 
 std::string get_key_name(int key)
 {
-	return translate_exact(tav::util::uppercase(SDL_GetKeyName(static_cast<SDL_Keycode>(key))));
+	return translate_name(tav::util::uppercase(SDL_GetKeyName(static_cast<SDL_Keycode>(key))));
 }
 
 std::string get_joystick_button_name(int button)
 {
-	return translate_exact(tav::input::joystick_button_to_name(button));
+	return translate_name(tav::input::joystick_button_to_name(button));
 }
 
 bool is_mapped_key(int key)

@@ -84,6 +84,9 @@ void draw_shadowed_image(SDL_Color shadow, tav::gfx::Image *image, tav::util::Po
 void show_notice(std::string text, bool flip);
 
 // ---- status and names ----
+// The current language's text of the entry whose English text is `english`; the text itself when
+// no entry holds it (so a name without a translation still shows).
+std::string translate_name(const std::string &english);
 std::string get_status_name(int hp, int status);
 SDL_Color get_status_colour(int hp, int status);
 // SDL's name of the key, upper case, in the current language when the texts hold it.

@@ -1,6 +1,8 @@
 // A list of objects with their quantities and descriptions on request.
 #include "menus/widgets/quantity_list.h"
 
+#include "core/general.h"
+
 #include <cmath>
 
 #include "sprock/sprock.h"
@@ -34,7 +36,7 @@ void Widget_Quantity_List::show_description()
 	}
 	widget_input::play_button_sound();
 	if (description_shower != nullptr) {
-		description_shower(velk::translate_english(descriptions[selected]));
+		description_shower(translate_name(descriptions[selected]));
 	}
 }
 

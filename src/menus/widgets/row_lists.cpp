@@ -45,7 +45,7 @@ void Widget_Vampire_List::set_items(std::vector<std::pair<std::string, std::stri
 	for (auto &[cost, name] : rows) {
 		widest = std::max(widest, text_width(cost));
 		cost_texts.push_back(cost);
-		names.push_back(velk::translate_english(name));
+		names.push_back(translate_name(name));
 	}
 	cost_width = widest + 1;
 	Widget_List::set_items(std::move(names));
@@ -114,7 +114,7 @@ void Widget_Controls_List::draw_row(int index, SDL_Color, SDL_Color, int y)
 	// Always white: the row state shows only in the shadow.
 	const SDL_Color white = tav::sprock::white;
 	const int x = get_x();
-	draw_text(white, velk::translate_english(items[index]), x + 3, y);
+	draw_text(white, translate_name(items[index]), x + 3, y);
 	if (const std::string *binding = entry(bindings, index)) {
 		const int margin = is_scrollable() ? up_arrow_width() + 6 : 4;
 		draw_text(white, *binding, x + get_width() - text_width(*binding) - margin, y);

@@ -122,8 +122,11 @@ void Widget_Test::SetUp()
 	for (int i = 0; i < 32; i++) {
 		tav::sprock::palette[i] = palette_entry(i);
 	}
-	tav::sprock::white = palette_entry(20);
-	tav::sprock::black = palette_entry(27);
+	// As the game's palette has them: white and black.
+	tav::sprock::palette[20] = {255, 255, 255, 255};
+	tav::sprock::palette[27] = {35, 30, 60, 255};
+	tav::sprock::white = tav::sprock::palette[20];
+	tav::sprock::black = tav::sprock::palette[27];
 	Widget::static_start();
 	// Arrows of the bar's own sizes, portraits in colours no widget draws with.
 	images.push_back(solid_image({5, 3}, tav::sprock::white));

@@ -1,0 +1,150 @@
+// What the widgets draw, read back from the window: the framed panel, focus and hover on
+// buttons, the list's bar, and the rows of the save-slot, controls and spell-target lists.
+#include "widget_gallery.h"
+
+using namespace gallery;
+using test_support::RGBA;
+
+namespace {
+
+RGBA rgba(SDL_Color c)
+{
+	return {c.r, c.g, c.b, c.a};
+}
+
+RGBA pal(int i)
+{
+	return rgba(tav::sprock::palette[i]);
+}
+
+const RGBA red{255, 0, 0, 255};
+const RGBA blue{0, 0, 255, 255};
+const RGBA black_clear{0, 0, 0, 255};
+
+} // namespace
+
+class Widget_Drawing_GL : public Widget_Test {
+protected:
+	bool any_pixel(int x0, int y0, int x1, int y1, RGBA colour)
+	{
+		for (int y = y0; y <= y1; y++) {
+			for (int x = x0; x <= x1; x++) {
+				if (view_pixel(x, y) == colour) {
+					return true;
+				}
+			}
+		}
+		return false;
+	}
+};
+
+TEST_F(Widget_Drawing_GL, a_window_is_a_banded_panel_inside_two_outlines)
+{
+	push(new Single_GUI(new Widget_Window(40, 20), 10, 10));
+	draw_frame();
+	EXPECT_EQ(view_pixel(9, 9), black_clear);
+	EXPECT_EQ(view_pixel(10, 10), pal(27));
+	EXPECT_EQ(view_pixel(49, 29), pal(27));
+	EXPECT_EQ(view_pixel(11, 11), pal(24));
+	EXPECT_EQ(view_pixel(48, 28), pal(24));
+	// A gradient: the fill's top and bottom differ.
+	EXPECT_NE(view_pixel(20, 12), view_pixel(20, 27));
+}
+
+TEST_F(Widget_Drawing_GL, buttons_show_focus_hover_and_the_disabled_text)
+{
+	Gallery_GUI *screen = push(new Gallery_GUI());
+	Widget_Text_Button *ok = screen->ok, *off = screen->off;
+	const int ox = ok->get_x(), oy = ok->get_y(), ow = ok->get_width();
+	const int fx = off->get_x(), fy = off->get_y();
+	draw_frame();
+	// Focused: outer and inner borders and the focus fill beside the text.
+	EXPECT_EQ(view_pixel(ox, oy), pal(16));
+	EXPECT_EQ(view_pixel(ox + 1, oy + 1), pal(15));
+	EXPECT_EQ(view_pixel(ox + ow - 3, oy + 5), pal(14));
+	// The text "OK" in white.
+	EXPECT_EQ(view_pixel(ox + 4, oy + 5), pal(20));
+	// Not focused: the plain frame; its text is disabled: drawn in black.
+	EXPECT_EQ(view_pixel(fx, fy), pal(27));
+	EXPECT_EQ(view_pixel(fx + 1, fy + 1), pal(24));
+	EXPECT_EQ(view_pixel(fx + 4, fy + 5), pal(27));
+
+	// The pointer over an enabled button that has no focus: the hover fill.
+	off->set_enabled(true);
+	mouse_move(fx + 2, fy + 2);
+	draw_frame();
+	EXPECT_EQ(view_pixel(fx + off->get_width() - 3, fy + 5), pal(23));
+	EXPECT_EQ(view_pixel(fx + 1, fy + 1), pal(24));
+}
+
+TEST_F(Widget_Drawing_GL, the_list_bar_shows_focus_and_disabled_rows_their_colour)
+{
+	Gallery_GUI *screen = push(new Gallery_GUI());
+	Widget_List *list = screen->list;
+	list->set_disabled(1, true);
+	const int x = list->get_x(), y = list->get_y();
+	draw_frame();
+	EXPECT_EQ(view_pixel(x + 80, y + 3), (RGBA{0, 0, 255, 255})); // the bar without focus
+	EXPECT_EQ(view_pixel(x + 4, y + 3), (RGBA{255, 255, 255, 255}));    // "ROW0" on it
+	EXPECT_EQ(view_pixel(x + 4, y + 8), (RGBA{255, 0, 0, 255}));        // the disabled row
+	EXPECT_EQ(view_pixel(x + 4, y + 13), (RGBA{192, 192, 192, 255}));   // a plain row
+	// The scroll bar: the up arrow, and the thumb at the top of its track.
+	EXPECT_EQ(view_pixel(x + 96, y + 1), pal(20));
+	EXPECT_EQ(view_pixel(x + 96, y + 5), pal(20));
+	EXPECT_NE(view_pixel(x + 96, y + 18), pal(20));
+
+	screen->gui->set_focus(list);
+	draw_frame();
+	EXPECT_EQ(view_pixel(x + 80, y + 3), (RGBA{0, 255, 255, 255}));
+}
+
+TEST_F(Widget_Drawing_GL, save_slot_rows_show_portraits_and_numbers_but_not_for_empty_or_damaged_slots)
+{
+	auto *list = new Widget_Save_Game_List(80, 3 * row_height);
+	list->set_items({"AB", "X", "Y"}, {{2, 3}, {Widget_Save_Game_List::empty_slot, 0}, {5, Widget_Save_Game_List::corrupt_slot}});
+	push(new Single_GUI(list, 10, 10));
+	draw_frame();
+	// Row 0 (selected, on the bar): "AB", then the first portrait, 2, the second portrait, 3,
+	// ending two pixels before the right edge (one glyph is 3 pixels wide).
+	EXPECT_EQ(view_pixel(14, 13), (RGBA{255, 255, 255, 255}));
+	EXPECT_EQ(view_pixel(69, 15), red);
+	EXPECT_EQ(view_pixel(74, 13), (RGBA{255, 255, 255, 255}));
+	EXPECT_EQ(view_pixel(79, 15), blue);
+	EXPECT_EQ(view_pixel(84, 13), (RGBA{255, 255, 255, 255}));
+	EXPECT_EQ(view_pixel(87, 13), (RGBA{0, 255, 255, 255}));
+	// Row 1: the empty slot's text, five letters long, on the panel.
+	EXPECT_EQ(view_pixel(30, 19), (RGBA{192, 192, 192, 255}));
+	EXPECT_EQ(view_pixel(34, 19), pal(25));
+	// Row 2: the damaged slot's text, three letters long.
+	EXPECT_EQ(view_pixel(22, 24), (RGBA{192, 192, 192, 255}));
+	EXPECT_EQ(view_pixel(26, 24), pal(25));
+	// No portraits on either.
+	EXPECT_FALSE(any_pixel(10, 17, 89, 28, red));
+	EXPECT_FALSE(any_pixel(10, 17, 89, 28, blue));
+}
+
+TEST_F(Widget_Drawing_GL, controls_rows_put_the_binding_at_the_right_and_targets_their_portraits)
+{
+	auto *controls = new Widget_Controls_List(80, 2 * row_height);
+	controls->set_items({"ACTION", "BACK"}, {"ENTER", "ESC"});
+	push(new Single_GUI(controls, 10, 10));
+	draw_frame();
+	// "ENTER" (19 pixels) ends 4 pixels before the right edge: it starts at 10 + 80 - 19 - 4.
+	EXPECT_EQ(view_pixel(67, 13), pal(20));
+	EXPECT_EQ(view_pixel(66, 13), (RGBA{0, 255, 255, 255}));
+	EXPECT_EQ(view_pixel(85, 13), pal(20));
+	EXPECT_EQ(view_pixel(86, 13), (RGBA{0, 255, 255, 255}));
+	// The action's name, kept as it is when the texts have no entry for it.
+	EXPECT_EQ(view_pixel(14, 13), pal(20));
+
+	auto *targets = new Widget_Spell_Target_List(0.5f, 3 * row_height);
+	targets->set_items({"WREN", "BRANN", "ALL"});
+	push(new Single_GUI(targets, 10, 10));
+	draw_frame();
+	const int right = targets->get_x() + targets->get_width();
+	EXPECT_EQ(view_pixel(right - 6, 15), red);  // Wren's row
+	EXPECT_EQ(view_pixel(right - 6, 20), blue); // Brann's row
+	EXPECT_EQ(view_pixel(right - 6, 25), blue); // the whole party: both
+	EXPECT_EQ(view_pixel(right - 11, 25), red);
+	EXPECT_FALSE(any_pixel(right - 12, 13, right - 8, 21, red));
+}
