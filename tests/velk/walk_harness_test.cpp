@@ -62,12 +62,21 @@ TEST(Walk_GL, the_party_walks_across_a_small_map_one_tile_per_key_press)
 	std::vector<Rest> rests;
 	bool walking = true;
 	std::int64_t pressed_at = -1000;
+	std::int64_t frames_when_shown = -1;
 	test::drive(harness, 6, [&]() -> bool {
 		if (!game) {
 			return true; // the start map did not start
 		}
 		if (!tav::sprock::guis.empty()) {
 			return false; // the title screen is still closing
+		}
+		// The camera is set as the area is drawn: a slow first iteration may run many ticks first.
+		std::int64_t frames = harness.get_globals()->last_frames_drawn;
+		if (frames_when_shown < 0) {
+			frames_when_shown = frames;
+		}
+		if (frames == frames_when_shown) {
+			return false;
 		}
 		velk::Map_Entity *leader = game->get_player(0);
 		velk::Map_Entity *follower = game->get_player(1);
