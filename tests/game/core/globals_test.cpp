@@ -444,14 +444,25 @@ TEST_F(Globals_GL, QuestionsAreAnsweredWithTheActionAndBackKeys)
 		answer->count++;
 		answer->result = *result;
 	};
-	// One question at a time: the next is asked (and its key pressed) once the last was answered.
+	// One question at a time: a question is asked, its key pressed once it is the top screen, and
+	// the next asked once it was answered.
 	Driving_Services services(600);
 	size_t asked = 0;
+	bool pressed = false;
+	tav::gui::GUI *question = nullptr;
 	services.every_frame = [&] {
-		if (asked == cases.size() || (asked > 0 && answers[asked - 1].count == 0))
-			return asked == cases.size() && answers[asked - 1].count > 0;
+		if (asked > 0 && answers[asked - 1].count == 0) {
+			if (!pressed && !tav::sprock::guis.empty() && tav::sprock::guis.back() == question) {
+				test::push_key(cases[asked - 1].key);
+				pressed = true;
+			}
+			return false;
+		}
+		if (asked == cases.size())
+			return true;
 		made->add_yes_no_gui("Rest here?", cases[asked].back_cancels, true, record, &answers[asked]);
-		test::push_key(cases[asked].key);
+		question = tav::sprock::guis.back();
+		pressed = false;
 		asked++;
 		return false;
 	};
