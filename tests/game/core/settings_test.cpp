@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <random>
+#include <thread>
 #include <functional>
 
 #include "sprock/sprock.h"
@@ -247,6 +254,37 @@ TEST(Settings_File, MissingOversizedOrFolderFilesAreNotRead)
 	EXPECT_FALSE(read_settings_file(dir / "big.ini", s));
 	EXPECT_FALSE(read_settings_file(dir.path(), s));
 	EXPECT_EQ(s.language, "English");
+}
+
+TEST(Settings_File, KillingTheProcessWhileItWritesLeavesAWholeFile)
+{
+	Temp_Dir dir;
+	const std::string path = dir / "config.ini";
+	Settings first;
+	Settings second;
+	second.language = "Brazilian";
+	second.cfg_args.assign(2000, "+mute"); // a file long enough to take a while to write
+	const std::string texts[] = {settings_to_text(first), settings_to_text(second)};
+	ASSERT_TRUE(write_settings_file(path, first));
+	std::mt19937 generator(1214);
+	for (int round = 0; round < 10; round++) {
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+			for (int n = 0; std::chrono::steady_clock::now() < give_up; n++) {
+				write_settings_file(path, n % 2 ? first : second);
+			}
+			_exit(0);
+		}
+		std::this_thread::sleep_for(std::chrono::microseconds(2000 + generator() % 50000));
+		kill(child, SIGKILL);
+		int status = 0;
+		waitpid(child, &status, 0);
+		auto text = read_file(path);
+		ASSERT_TRUE(text.has_value()) << "round " << round;
+		EXPECT_TRUE(*text == texts[0] || *text == texts[1]) << "round " << round << ": " << text->size() << " bytes";
+	}
 }
 
 struct System_Language_Case {
