@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "skip.h"
 #include "temp_dir.h"
 
 extern char **environ;
@@ -35,7 +36,7 @@ protected:
 	void SetUp() override
 	{
 		if (!std::getenv("DISPLAY")) {
-			GTEST_SKIP() << "no display";
+			SKIP_OR_FAIL("no display");
 		}
 	}
 

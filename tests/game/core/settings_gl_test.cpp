@@ -9,6 +9,7 @@
 #include "gl_window.h"
 #include "sprock/error.h"
 #include "sprock/sprock.h"
+#include "skip.h"
 #include "temp_dir.h"
 #include "velk/main.h"
 
@@ -31,7 +32,7 @@ protected:
 		}
 		if (!started) {
 			if (std::getenv("DISPLAY") == nullptr) {
-				GTEST_SKIP() << "no display";
+				SKIP_OR_FAIL("no display");
 			}
 			GTEST_FAIL() << "the engine did not start";
 		}
