@@ -8,6 +8,7 @@
 
 #include "core/general.h"
 #include "core/instance.h"
+#include "menus/title_gui.h"
 #include "sprock/audio.h"
 #include "sprock/error.h"
 #include "sprock/font.h"
@@ -160,9 +161,9 @@ int icicle_compare_vertices(const void *a, const void *b)
 }
 
 // ---- screens and steps the engine asks for, until the game's own are built ----
-// The title, question and dialogue screens of the menus are made by their own modules; these plain
-// stand-ins keep the program usable (a title that quits, questions answered with the action and
-// back keys, dialogue text in the log) and are the only upward reach from here.
+// The question and dialogue screens of the menus are made by their own modules; these plain
+// stand-ins keep the program usable (questions answered with the action and back keys, dialogue
+// text in the log) and are the only upward reach from here besides the title screen.
 
 SDL_Color palette_colour(int index)
 {
@@ -170,32 +171,6 @@ SDL_Color palette_colour(int index)
 }
 
 constexpr int text_white = 20;
-constexpr int title_gold = 11;
-
-class Plain_Title_GUI : public tav::gui::GUI {
-public:
-	void handle_event(WULX_Event *event) override
-	{
-		const velk::Globals &g = *velk::globals;
-		bool key = event->type == WULX_KEY_DOWN &&
-				   (event->keyboard.code == g.key_b1 || event->keyboard.code == g.key_b2);
-		bool button = event->type == WULX_JOY_DOWN &&
-					  (event->joystick.button == g.joy_b1 || event->joystick.button == g.joy_b2);
-		if ((key || button) && !is_transitioning_out()) {
-			velk::globals->quit_requested = true;
-			exit();
-		}
-	}
-
-	void draw() override
-	{
-		tav::gfx::Font *font = tav::sprock::font;
-		if (font == nullptr)
-			return;
-		const tav::util::Size<int> screen = tav::sprock::screen_size;
-		font->draw(palette_colour(title_gold), "Ferrowyn", {screen.w / 2.0f, screen.h / 2.0f - 6}, true, true);
-	}
-};
 
 class Plain_Yes_No_GUI : public velk::Yes_No_GUI {
 public:
@@ -440,13 +415,13 @@ bool Ferrowyn_Globals::add_title_gui()
 			wind->stop();
 	if (quit_requested)
 		return false;
-	tav::sprock::guis.push_back(new Plain_Title_GUI());
+	tav::sprock::guis.push_back(new Title_GUI());
 	return true;
 }
 
 bool Ferrowyn_Globals::title_gui_is_top()
 {
-	return !tav::sprock::guis.empty() && dynamic_cast<Plain_Title_GUI *>(tav::sprock::guis.back()) != nullptr;
+	return !tav::sprock::guis.empty() && dynamic_cast<Title_GUI *>(tav::sprock::guis.back()) != nullptr;
 }
 
 void Ferrowyn_Globals::do_dialogue(std::string tag, std::string text, velk::Dialogue_Type, velk::Dialogue_Position,
