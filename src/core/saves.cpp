@@ -122,7 +122,13 @@ void Autosave_Thread::run()
 		pending.reset();
 		uint64_t covers = requested;
 		lock.unlock();
-		write(next);
+		try {
+			write(next);
+		}
+		catch (...) {
+			// Nothing may end the program from this thread; the earlier autosaves stay as they are.
+			tav::util::errormsg("Autosave failed.\n");
+		}
 		lock.lock();
 		served = covers;
 		written++;
