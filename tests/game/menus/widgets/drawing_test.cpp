@@ -2,6 +2,8 @@
 // buttons, the list's bar, and the rows of the save-slot, controls and spell-target lists.
 #include "widget_gallery.h"
 
+#include "sprock/gfx.h"
+
 using namespace gallery;
 using test_support::RGBA;
 
@@ -147,4 +149,71 @@ TEST_F(Widget_Drawing_GL, controls_rows_put_the_binding_at_the_right_and_targets
 	EXPECT_EQ(view_pixel(right - 6, 25), blue); // the whole party: both
 	EXPECT_EQ(view_pixel(right - 11, 25), red);
 	EXPECT_FALSE(any_pixel(right - 12, 13, right - 8, 21, red));
+}
+
+TEST_F(Widget_Drawing_GL, only_the_top_screen_paints_widget_backgrounds)
+{
+	auto *panel = new Widget(20, 10);
+	panel->set_background_colour({255, 0, 0, 255});
+	Single_GUI *below = push(new Single_GUI(panel, 10, 10));
+	auto *see_through = new Widget(20, 10); // transparent: paints nothing
+	Single_GUI *above = push(new Single_GUI(see_through, 50, 10));
+
+	tav::gfx::clear({0, 0, 0, 255});
+	below->draw();
+	above->draw();
+	EXPECT_FALSE(any_pixel(9, 9, 70, 20, red));
+
+	tav::sprock::guis.pop_back();
+	delete above;
+	draw_frame();
+	EXPECT_EQ(view_pixel(10, 10), red);
+	EXPECT_EQ(view_pixel(29, 19), red);
+	EXPECT_EQ(view_pixel(30, 19), black_clear);
+}
+
+TEST_F(Widget_Drawing_GL, labels_measure_their_wrapped_lines)
+{
+	struct Case {
+		const char *text;
+		int max_width;
+		int width, height;
+	};
+	const Case cases[] = {
+		{"GALLERY", -1, 27, 4},     // seven glyphs of 4 less the last gap; one line of 5 - 1
+		{"AB CD EF", 12, 7, 12},    // three lines of two glyphs
+		{"ABCD EF", 20, 15, 8},     // two lines, the first the widest
+	};
+	for (const Case &c : cases) {
+		Widget_Label label(c.text, c.max_width, false);
+		EXPECT_EQ(label.get_width(), c.width) << c.text << " " << c.max_width;
+		EXPECT_EQ(label.get_height(), c.height) << c.text << " " << c.max_width;
+	}
+}
+
+TEST_F(Widget_Drawing_GL, a_selected_row_too_long_rests_then_slides_to_its_end_within_the_list)
+{
+	auto *list = new Widget_List(60, 2 * row_height);
+	list->set_items({"ABCDEFGHIJKLMNOP", "SHORT"}); // 63 pixels in 52 of room: 11 over
+	push(new Single_GUI(list, 10, 10));
+	const RGBA bar{0, 255, 255, 255}, text{255, 255, 255, 255};
+
+	clock.set(900); // resting
+	draw_frame();
+	EXPECT_EQ(view_pixel(14, 13), text);
+	EXPECT_EQ(view_pixel(62, 13), text); // the 13th glyph, the last that fits
+	EXPECT_EQ(view_pixel(66, 13), bar);  // the 14th is cut off at the room's end
+
+	clock.set(4000); // slid by 13 pixels and resting at the end
+	draw_frame();
+	EXPECT_EQ(view_pixel(61, 13), text); // the last glyph
+	EXPECT_EQ(view_pixel(12, 13), bar);  // cut off left of the text's start
+	EXPECT_EQ(view_pixel(14, 13), text);
+
+	// Another selection and back: the rest starts again.
+	list->set_selected(1);
+	list->set_selected(0);
+	draw_frame();
+	EXPECT_EQ(view_pixel(14, 13), text);
+	EXPECT_EQ(view_pixel(66, 13), bar);
 }
