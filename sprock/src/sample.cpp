@@ -129,11 +129,15 @@ namespace internal {
 
 void clamp_wav_chunks(std::vector<Uint8> &bytes)
 {
-	if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) {
+	size_t at = 0;
+	if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+		put_u32(bytes, 4, std::min<Uint32>(get_u32(bytes, 4), static_cast<Uint32>(bytes.size() - 8)));
+		at = 12;
+	} else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "WAVE", 4) == 0) {
+		at = 4; // SDL also reads a file whose RIFF header is missing: its chunks follow "WAVE"
+	} else {
 		return;
 	}
-	put_u32(bytes, 4, std::min<Uint32>(get_u32(bytes, 4), static_cast<Uint32>(bytes.size() - 8)));
-	size_t at = 12;
 	while (at + 8 <= bytes.size()) {
 		const size_t room = bytes.size() - at - 8;
 		Uint32 length = get_u32(bytes, at + 4);

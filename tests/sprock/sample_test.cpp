@@ -186,6 +186,12 @@ TEST(Wav_Chunks, LengthsAreClampedToTheFile)
 			EXPECT_EQ(u32(bytes, 40), c.data);
 		}
 	}
+	// Without its RIFF header the chunks follow "WAVE" at once, and SDL reads them all the same.
+	std::vector<Uint8> headerless(good.begin() + 8, good.end());
+	headerless[32] = headerless[33] = headerless[34] = headerless[35] = 0xf0;
+	tav::audio::internal::clamp_wav_chunks(headerless);
+	EXPECT_EQ(u32(headerless, 8), 16u);
+	EXPECT_EQ(u32(headerless, 32), 5u);
 	std::vector<Uint8> not_riff = {'R', 'I', 'F', 'X', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E'};
 	auto before = not_riff;
 	tav::audio::internal::clamp_wav_chunks(not_riff);

@@ -59,7 +59,8 @@ private:
 std::vector<Uint8> decode_vorbis(SDL_RWops *stream, SDL_AudioSpec *spec);
 
 namespace internal {
-// Shortens every RIFF chunk length (the RIFF one included) that runs past the end of the file
+// Shortens every RIFF chunk length (the RIFF one included; also in a file whose RIFF header is
+// missing and that begins with "WAVE") that runs past the end of the file
 // to what the file holds, so a WAV reader never sizes a buffer from a damaged length word.
 void clamp_wav_chunks(std::vector<Uint8> &bytes);
 } // namespace internal
