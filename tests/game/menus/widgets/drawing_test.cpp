@@ -217,3 +217,35 @@ TEST_F(Widget_Drawing_GL, a_selected_row_too_long_rests_then_slides_to_its_end_w
 	EXPECT_EQ(view_pixel(14, 13), text);
 	EXPECT_EQ(view_pixel(66, 13), bar);
 }
+
+TEST_F(Widget_Drawing_GL, a_slider_at_its_first_stop_shows_only_its_trough)
+{
+	struct Case {
+		int value;
+		bool bar;
+	};
+	for (const Case &c : {Case{0, false}, Case{1, true}, Case{4, true}}) {
+		auto *slider = new Widget_Slider(42, 5, c.value);
+		push(new Single_GUI(slider, 10, 10));
+		draw_frame();
+		// The trough is black; the bar starts one pixel in.
+		EXPECT_EQ(view_pixel(10, 12), pal(27)) << c.value;
+		EXPECT_EQ(view_pixel(11, 12) != pal(27), c.bar) << c.value;
+		// At the first stop past 0 the bar is a quarter of the 40 pixels inside.
+		EXPECT_EQ(view_pixel(30, 12) != pal(27), c.value == 4) << c.value;
+	}
+}
+
+TEST_F(Widget_Drawing_GL, a_notice_is_a_framed_box_in_the_middle_of_the_darkened_screen)
+{
+	(*globals)->make_bold_font();
+	tav::gfx::clear({0, 0, 0, 255});
+	show_notice("HI", false);
+	tav::gfx::Font::end_batches();
+	// "HI" is 7 pixels wide and one line of 6: the box is 19 by 18 at ((144 - 19) / 2, (81 - 18) / 2).
+	EXPECT_EQ(view_pixel(62, 31), pal(27));
+	EXPECT_EQ(view_pixel(80, 48), pal(27));
+	EXPECT_EQ(view_pixel(63, 32), pal(24));
+	EXPECT_EQ(view_pixel(69, 39), pal(20)); // the text at the box's corner plus 6
+	EXPECT_EQ(view_pixel(61, 31), view_pixel(0, 0)); // outside: the darkened screen
+}

@@ -100,6 +100,7 @@ void Widget_Test::SetUp()
 		glyphs += c;
 	}
 	test_support::write_font(*data, "font", row_height, glyphs, std::vector<int>(glyphs.size(), glyph_advance - 1));
+	test_support::write_font(*data, "bold", row_height, glyphs, std::vector<int>(glyphs.size(), glyph_advance - 1));
 	data->write("audio/mml/sfx/widget.mml", test::tiny_score);
 	data->write("audio/mml/sfx/button.mml", test::tiny_score);
 
