@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -108,6 +110,33 @@ TEST(Autosave_Thread, SixAutosavesKeepTheFiveNewest)
 	}
 	EXPECT_FALSE(read_file(autosave_path(dir, 6)).has_value());
 	EXPECT_EQ(thread.completed(), 6u);
+}
+
+// The names of this process's threads, as a debugger or top shows them.
+std::vector<std::string> thread_names()
+{
+	std::vector<std::string> names;
+	for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+		auto comm = read_file(task.path().string() + "/comm");
+		if (comm) {
+			names.push_back(comm->substr(0, comm->find('\n')));
+		}
+	}
+	return names;
+}
+
+TEST(Autosave_Thread, TheThreadIsNamedAndGoneOnceEnded)
+{
+	auto count = [] {
+		auto names = thread_names();
+		return std::count(names.begin(), names.end(), "autosave_thread");
+	};
+	EXPECT_EQ(count(), 0);
+	{
+		Autosave_Thread thread;
+		EXPECT_EQ(count(), 1);
+	}
+	EXPECT_EQ(count(), 0);
 }
 
 TEST(Autosave_Thread, TheNewestRequestIsWrittenBeforeTheThreadEnds)
