@@ -1,9 +1,10 @@
-// Save names, play time text and the autosave thread.
+// Save names, saving to the current slot, play time text, the autosave thread and when it may run.
 #include "core/saves.h"
 
 #include <pthread.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/general.h"
