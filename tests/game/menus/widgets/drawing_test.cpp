@@ -3,6 +3,7 @@
 #include "widget_gallery.h"
 
 #include "sprock/gfx.h"
+#include "sprock/translation.h"
 
 using namespace gallery;
 using test_support::RGBA;
@@ -248,4 +249,29 @@ TEST_F(Widget_Drawing_GL, a_notice_is_a_framed_box_in_the_middle_of_the_darkened
 	EXPECT_EQ(view_pixel(63, 32), pal(24));
 	EXPECT_EQ(view_pixel(69, 39), pal(20)); // the text at the box's corner plus 6
 	EXPECT_EQ(view_pixel(61, 31), view_pixel(0, 0)); // outside: the darkened screen
+}
+
+TEST_F(Widget_Drawing_GL, quantities_and_costs_stand_right_aligned_before_the_names)
+{
+	auto *items = new Widget_Quantity_List(80, 2 * row_height);
+	items->set_items({{12, "AB"}, {3, "CD"}}); // "12" is 7 pixels: the column is 8
+	push(new Single_GUI(items, 10, 10));
+	draw_frame();
+	const RGBA selected{255, 255, 255, 255}, plain{192, 192, 192, 255};
+	EXPECT_EQ(view_pixel(13, 13), selected); // "12" from 10 + 2 + 8 - 7
+	EXPECT_EQ(view_pixel(18, 18), plain);    // "3" from 10 + 2 + 8 - 3
+	EXPECT_NE(view_pixel(14, 18), plain);
+	EXPECT_EQ(view_pixel(26, 13), selected); // the names from 10 + 7 + 8
+	EXPECT_NE(view_pixel(24, 13), selected);
+
+	auto *abilities = new Widget_Vampire_List(80, 2 * row_height);
+	(*globals)->translation = std::make_unique<tav::util::Translation>("30:FEU\n");
+	(*globals)->english_translation = std::make_unique<tav::util::Translation>("30:Fire\n");
+	abilities->set_items({{"10", "Fire"}, {"5", "ICE"}});
+	push(new Single_GUI(abilities, 10, 10));
+	draw_frame();
+	EXPECT_EQ(abilities->get_item(0), "FEU");
+	EXPECT_EQ(abilities->get_item(1), "ICE"); // no entry: kept
+	EXPECT_EQ(view_pixel(18, 18), plain);
+	EXPECT_EQ(view_pixel(26, 13), selected);
 }

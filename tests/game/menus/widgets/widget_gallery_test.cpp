@@ -3,7 +3,22 @@
 // the focus moves with the direction keys; every press sounds as it should.
 #include "widget_gallery.h"
 
+#include "sprock/audio.h"
+#include "sprock/mml.h"
+
 using namespace gallery;
+
+namespace {
+
+// Mixes a second of sound, so that a score started before has ended.
+void play_out_sounds()
+{
+	std::vector<float> out(44100);
+	tav::audio::internal::audio_callback(nullptr, reinterpret_cast<Uint8 *>(out.data()),
+		static_cast<int>(out.size() * sizeof(float)));
+}
+
+} // namespace
 
 class Widget_Gallery_GL : public Widget_Test {
 protected:
@@ -110,6 +125,10 @@ TEST_F(Widget_Gallery_GL, direction_keys_move_the_focus_and_step_the_slider_with
 	Widget_Slider *slider = screen->slider;
 	tap_key(SDLK_DOWN);
 	ASSERT_EQ(screen->gui->get_focus(), slider);
+	// The focus moved: the screen played the widget sound itself.
+	EXPECT_TRUE(tav::sprock::widget_mml->is_playing());
+	play_out_sounds();
+	ASSERT_FALSE(tav::sprock::widget_mml->is_playing());
 	sounds->played.clear();
 
 	tap_key(SDLK_LEFT); // already at 0: no step, no sound
@@ -124,6 +143,7 @@ TEST_F(Widget_Gallery_GL, direction_keys_move_the_focus_and_step_the_slider_with
 	}
 	EXPECT_EQ(slider->get_value(), 4); // five stops: 0 to 4
 	EXPECT_EQ(widget_sounds(), 4);
+	EXPECT_FALSE(tav::sprock::widget_mml->is_playing()); // the focus stayed: no second sound
 
 	tap_key(SDLK_DOWN);
 	EXPECT_EQ(screen->gui->get_focus(), screen->list);
