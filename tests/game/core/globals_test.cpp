@@ -42,7 +42,25 @@ public:
 	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
 	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
 	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
-	bool update() override { return real.update(); }
+	// Once a logic tick (frames may be skipped while the loop catches up).
+	bool update() override
+	{
+		std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
+		while (!actions.empty() && ticks >= actions.begin()->first) {
+			auto action = actions.begin()->second;
+			actions.erase(actions.begin());
+			action();
+		}
+		if (every_tick && every_tick())
+			close_at = ticks;
+		if (ticks >= close_at && !closed) {
+			SDL_Event quit{};
+			quit.type = SDL_QUIT;
+			SDL_PushEvent(&quit);
+			closed = true;
+		}
+		return real.update();
+	}
 	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
 	void update_animations() override { real.update_animations(); }
 	bool has_screens() override { return real.has_screens(); }
@@ -55,36 +73,13 @@ public:
 	void draw_screens() override { real.draw_screens(); }
 	void draw_notifications() override { real.draw_notifications(); }
 	void draw_controller() override { real.draw_controller(); }
-	void present() override
-	{
-		std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
-		while (!actions.empty() && ticks >= actions.begin()->first) {
-			auto action = actions.begin()->second;
-			actions.erase(actions.begin());
-			action();
-		}
-		if (every_frame && every_frame())
-			close_at = ticks;
-		if (ticks >= close_at && !closed) {
-			SDL_Event quit{};
-			quit.type = SDL_QUIT;
-			SDL_PushEvent(&quit);
-			closed = true;
-		}
-		real.present();
-	}
-
-	void key_at(std::int64_t tick, SDL_Keycode key)
-	{
-		actions.emplace(tick, [key] { test::push_key(key); });
-	}
-
+	void present() override { real.present(); }
 	velk::Loop_Services &real;
 	std::int64_t close_at;
 	bool closed = false;
 	std::multimap<std::int64_t, std::function<void()>> actions;
-	// Run once a frame; true closes the window.
-	std::function<bool()> every_frame;
+	// Run once a logic tick; true closes the window.
+	std::function<bool()> every_tick;
 };
 
 // ---- the icicle's triangles (no window needed) ----
@@ -412,8 +407,16 @@ TEST_F(Globals_GL, BackOnTheTitleEndsTheProgram)
 {
 	Ferrowyn_Globals *made = make_globals();
 	ASSERT_NE(made, nullptr);
-	Driving_Services services(600);
-	services.key_at(20, SDLK_ESCAPE);
+	// Escape once the title is up and has faded in.
+	Driving_Services services(1200);
+	bool pressed = false;
+	services.every_tick = [&] {
+		if (!pressed && made->title_gui_is_top() && !tav::sprock::guis.back()->is_transitioning_in()) {
+			test::push_key(SDLK_ESCAPE);
+			pressed = true;
+		}
+		return false;
+	};
 	velk::go(services);
 	EXPECT_FALSE(services.closed) << "the title did not end the program";
 	EXPECT_TRUE(velk::globals->quit_requested);
@@ -450,7 +453,7 @@ TEST_F(Globals_GL, QuestionsAreAnsweredWithTheActionAndBackKeys)
 	size_t asked = 0;
 	bool pressed = false;
 	tav::gui::GUI *question = nullptr;
-	services.every_frame = [&] {
+	services.every_tick = [&] {
 		if (asked > 0 && answers[asked - 1].count == 0) {
 			if (!pressed && !tav::sprock::guis.empty() && tav::sprock::guis.back() == question) {
 				test::push_key(cases[asked - 1].key);
