@@ -2,7 +2,11 @@
 // buttons, the list's bar, and the rows of the save-slot, controls and spell-target lists.
 #include "widget_gallery.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "sprock/gfx.h"
+#include "sprock/shader.h"
 #include "sprock/translation.h"
 
 using namespace gallery;
@@ -274,4 +278,38 @@ TEST_F(Widget_Drawing_GL, quantities_and_costs_stand_right_aligned_before_the_na
 	EXPECT_EQ(abilities->get_item(1), "ICE"); // no entry: kept
 	EXPECT_EQ(view_pixel(18, 18), plain);
 	EXPECT_EQ(view_pixel(26, 13), selected);
+}
+
+TEST_F(Widget_Drawing_GL, the_focused_button_pulses_with_the_platform_clock)
+{
+	// The game's own brightening shader, from the data's source.
+	std::ifstream file(std::string(FERROWYN_ASSETS_DIR) + "/gfx/shaders/glsl/darken_fragment.txt");
+	std::stringstream source;
+	source << file.rdbuf();
+	ASSERT_FALSE(source.str().empty());
+	auto *vertex = tav::gfx::Shader::load_opengl_vertex_shader(tav::gfx::internal::vertex_source_2d(), tav::gfx::Shader::LOW);
+	auto *fragment = tav::gfx::Shader::load_opengl_fragment_shader(source.str(), tav::gfx::Shader::LOW);
+	auto darken = std::make_unique<tav::gfx::Shader>(vertex, fragment, true, true);
+	resources.darken_shader = darken.get();
+
+	Gallery_GUI *screen = push(new Gallery_GUI());
+	const int x = screen->ok->get_x() + screen->ok->get_width() - 3, y = screen->ok->get_y() + 5;
+	struct Case {
+		Uint32 platform_ms;
+		RGBA fill;
+	};
+	// Palette 14 is (108, 130, 82): a quarter brighter at the pulse's peak, half a period on.
+	const Case cases[] = {{1000, {108, 130, 82, 255}}, {1250, {135, 162, 102, 255}}, {1500, {108, 130, 82, 255}}};
+	for (const Case &c : cases) {
+		platform_clock.set(c.platform_ms);
+		draw_frame();
+		const RGBA p = view_pixel(x, y);
+		EXPECT_NEAR(p.r, c.fill.r, 1) << c.platform_ms;
+		EXPECT_NEAR(p.g, c.fill.g, 1) << c.platform_ms;
+		EXPECT_NEAR(p.b, c.fill.b, 1) << c.platform_ms;
+	}
+	screen->gui->set_focus(nullptr);
+	draw_frame();
+	resources.darken_shader = nullptr;
+	EXPECT_EQ(view_pixel(screen->ok->get_x(), screen->ok->get_y()), pal(27)); // plain again
 }
