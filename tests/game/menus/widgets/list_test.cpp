@@ -288,3 +288,15 @@ TEST_F(Widget_Quantity_List_GL, a_long_touch_shows_the_description_and_cancels_t
 	EXPECT_EQ(shown_descriptions.size(), 1u);
 	finger(SDL_FINGERUP, fx + 8, row_y(0));
 }
+
+TEST_F(Widget_Quantity_List_GL, a_tap_on_a_disabled_row_shows_its_description_and_activates_nothing)
+{
+	const int fx = list->get_x() + 10;
+	click(fx, row_y(1));
+	EXPECT_EQ(list->get_selected(), 1);
+	EXPECT_EQ(shown_descriptions, std::vector<std::string>{"A PLAIN RING"});
+	EXPECT_EQ(list->pressed(), -1);
+	click(fx, row_y(0)); // an enabled row: activated, no description
+	EXPECT_EQ(list->pressed(), 0);
+	EXPECT_EQ(shown_descriptions.size(), 1u);
+}
