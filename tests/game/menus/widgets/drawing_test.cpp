@@ -2,6 +2,7 @@
 // buttons, the list's bar, and the rows of the save-slot, controls and spell-target lists.
 #include "widget_gallery.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -280,16 +281,50 @@ TEST_F(Widget_Drawing_GL, quantities_and_costs_stand_right_aligned_before_the_na
 	EXPECT_EQ(view_pixel(26, 13), selected);
 }
 
-TEST_F(Widget_Drawing_GL, the_focused_button_pulses_with_the_platform_clock)
+namespace {
+
+// One of the game's own shaders, built from the data's source with the platform's 2D stage.
+std::unique_ptr<tav::gfx::Shader> game_shader(const std::string &name)
 {
-	// The game's own brightening shader, from the data's source.
-	std::ifstream file(std::string(FERROWYN_ASSETS_DIR) + "/gfx/shaders/glsl/darken_fragment.txt");
+	std::ifstream file(std::string(FERROWYN_ASSETS_DIR) + "/gfx/shaders/glsl/" + name);
 	std::stringstream source;
 	source << file.rdbuf();
-	ASSERT_FALSE(source.str().empty());
+	EXPECT_FALSE(source.str().empty()) << name;
 	auto *vertex = tav::gfx::Shader::load_opengl_vertex_shader(tav::gfx::internal::vertex_source_2d(), tav::gfx::Shader::LOW);
 	auto *fragment = tav::gfx::Shader::load_opengl_fragment_shader(source.str(), tav::gfx::Shader::LOW);
-	auto darken = std::make_unique<tav::gfx::Shader>(vertex, fragment, true, true);
+	return std::make_unique<tav::gfx::Shader>(vertex, fragment, true, true);
+}
+
+} // namespace
+
+TEST_F(Widget_Drawing_GL, a_window_fill_shows_its_bands_through_the_banding_shader)
+{
+	push(new Single_GUI(new Widget_Window(40, 44), 10, 10));
+	auto distinct_colours_down_the_fill = [&] {
+		draw_frame();
+		std::vector<RGBA> seen;
+		for (int y = 12; y <= 51; y++) {
+			RGBA p = view_pixel(30, y);
+			if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+				seen.push_back(p);
+			}
+		}
+		return seen.size();
+	};
+	// Palette 24 to 22 over 40 rows blends through more than 8 shades.
+	EXPECT_GT(distinct_colours_down_the_fill(), 9u);
+	auto bander = game_shader("bander_fragment.txt");
+	resources.bander_shader = bander.get();
+	// num_bands(40) on an 81-pixel screen: 8.
+	const size_t banded = distinct_colours_down_the_fill();
+	EXPECT_LE(banded, 9u);
+	EXPECT_GE(banded, 2u);
+	resources.bander_shader = nullptr;
+}
+
+TEST_F(Widget_Drawing_GL, the_focused_button_pulses_with_the_platform_clock)
+{
+	auto darken = game_shader("darken_fragment.txt");
 	resources.darken_shader = darken.get();
 
 	Gallery_GUI *screen = push(new Gallery_GUI());
