@@ -263,9 +263,16 @@ void Title_GUI::resize(Size<int> new_size)
 	gui->resize(screen.w, screen.h);
 }
 
+bool Title_GUI::in_transition() const
+{
+	// The opening fade ends with its time even when no frame was drawn (a slow machine skips
+	// frames), so the title never stays deaf.
+	return (is_transitioning_in() && transition_progress() < 1.0f) || is_transitioning_out();
+}
+
 void Title_GUI::handle_event(WULX_Event *event)
 {
-	if (is_transitioning_in() || is_transitioning_out()) {
+	if (in_transition()) {
 		return;
 	}
 	if (is_back(event)) {
@@ -283,7 +290,7 @@ void Title_GUI::update()
 		exit();
 		return;
 	}
-	if (is_transitioning_in() || is_transitioning_out()) {
+	if (in_transition()) {
 		return;
 	}
 	if (check_buttons()) {

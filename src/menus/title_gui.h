@@ -87,6 +87,8 @@ public:
 	WULX_Widget *get_settings_button() const;
 
 private:
+	// Fading in or out: the title takes no input and does not animate.
+	bool in_transition() const;
 	void build_widgets();
 	bool check_buttons();
 	void retry_boss_battle();
