@@ -8,6 +8,7 @@
 
 #include "core/general.h"
 #include "core/instance.h"
+#include "core/items.h"
 #include "menus/title_gui.h"
 #include "sprock/audio.h"
 #include "sprock/error.h"
@@ -307,8 +308,9 @@ void Ferrowyn_Globals::fill_engine_tables()
 		item_sounds[static_cast<size_t>(sound.id)] = load_mml(sound.name);
 	for (const Spell_Sound &sound : spell_sound_names)
 		spell_sounds[sound.spell] = load_mml(sound.name);
-	// The item and spell rules are set by the item table and the spell table when they are made;
-	// the engine treats missing rules as "no effect".
+	object_interface = std::make_unique<Ferrowyn_Object_Interface>();
+	// The spell rules are set by the spell table when it is made; the engine treats missing
+	// rules as "no effect".
 }
 
 void Ferrowyn_Globals::load_sounds()
