@@ -192,4 +192,15 @@ bool run_away_fails(int draw)
 	return draw == 1;
 }
 
+int tint_palette_index(const std::string &background)
+{
+	if (background == "at_sea" || background == "hh")
+		return 25;
+	if (background == "desert")
+		return 4;
+	if (background == "forest")
+		return 15;
+	return 23;
+}
+
 } // namespace battle_rules

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "velk/stats.h"
 
@@ -82,5 +83,8 @@ int run_away_cost(int gold);
 
 // An escape attempt fails on a draw of 1 from rand(0, 1).
 bool run_away_fails(int draw);
+
+// The palette colour that tints a battle fought before the given background.
+int tint_palette_index(const std::string &background);
 
 } // namespace battle_rules

@@ -247,3 +247,11 @@ TEST(Battle_Rules, an_escape_fails_on_a_draw_of_one)
 	EXPECT_FALSE(battle_rules::run_away_fails(0));
 	EXPECT_TRUE(battle_rules::run_away_fails(1));
 }
+
+TEST(Battle_Rules, each_background_tints_the_battle_with_its_palette_colour)
+{
+	const std::vector<std::pair<std::string, int>> cases = {
+	    {"at_sea", 25}, {"desert", 4}, {"forest", 15}, {"hh", 25}, {"cave", 23}, {"", 23}, {"Desert", 23}};
+	for (const auto &[background, colour] : cases)
+		EXPECT_EQ(battle_rules::tint_palette_index(background), colour) << "background " << background;
+}
