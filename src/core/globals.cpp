@@ -6,9 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/dialogue_step.h"
 #include "core/general.h"
 #include "core/instance.h"
 #include "core/items.h"
+#include "menus/dialogs.h"
 #include "menus/title_gui.h"
 #include "sprock/audio.h"
 #include "sprock/error.h"
@@ -30,7 +32,6 @@
 #include "velk/step.h"
 #include "velk/system.h"
 #include "velk/task.h"
-#include "velk/yes_no_gui.h"
 #include "wulx3/event.h"
 
 using tav::gfx::Shader;
@@ -162,77 +163,12 @@ int icicle_compare_vertices(const void *a, const void *b)
 }
 
 // ---- screens and steps the engine asks for, until the game's own are built ----
-// The question and dialogue screens of the menus are made by their own modules; these plain
-// stand-ins keep the program usable (questions answered with the action and back keys, dialogue
-// text in the log) and are the only upward reach from here besides the title screen.
+// The dialogue box, the title screen and the question box are the only upward reaches from here.
 
 SDL_Color palette_colour(int index)
 {
 	return tav::sprock::palette[index & 255];
 }
-
-constexpr int text_white = 20;
-
-class Plain_Yes_No_GUI : public velk::Yes_No_GUI {
-public:
-	Plain_Yes_No_GUI(std::string text, bool back_cancels, void (*callback)(void *), void *data) :
-		text(std::move(text)), back_cancels(back_cancels), callback(callback), data(data)
-	{
-	}
-
-	void handle_event(WULX_Event *event) override
-	{
-		if (event->type != WULX_KEY_DOWN || answered)
-			return;
-		int key = event->keyboard.code;
-		if (key != velk::globals->key_b1 && key != velk::globals->key_b2)
-			return;
-		velk::Yes_No_Result result;
-		result.yes = key == velk::globals->key_b1;
-		result.cancelled = !result.yes && back_cancels;
-		result.callback_data = data;
-		answered = true;
-		if (callback)
-			callback(&result);
-		exit();
-	}
-
-	void draw() override
-	{
-		tav::gfx::Font *font = tav::sprock::font;
-		if (font == nullptr)
-			return;
-		const tav::util::Size<int> screen = tav::sprock::screen_size;
-		font->draw(palette_colour(text_white), text, {screen.w / 2.0f, screen.h / 2.0f - 8}, true, true);
-	}
-
-private:
-	std::string text;
-	bool back_cancels;
-	void (*callback)(void *);
-	void *data;
-	bool answered = false;
-};
-
-// Logs its text and finishes at once, so whatever waits on the box goes on.
-class Plain_Dialogue_Step : public velk::Step {
-public:
-	Plain_Dialogue_Step(std::string tag, std::string text, velk::Task *task) :
-		velk::Step(task), tag(std::move(tag)), text(std::move(text))
-	{
-	}
-
-	bool run() override
-	{
-		tav::util::infomsg("%s%s\n", tag.c_str(), text.c_str());
-		send_done_signal();
-		return false;
-	}
-
-private:
-	std::string tag;
-	std::string text;
-};
 
 velk::Game *top_game()
 {
@@ -426,18 +362,19 @@ bool Ferrowyn_Globals::title_gui_is_top()
 	return !tav::sprock::guis.empty() && dynamic_cast<Title_GUI *>(tav::sprock::guis.back()) != nullptr;
 }
 
-void Ferrowyn_Globals::do_dialogue(std::string tag, std::string text, velk::Dialogue_Type, velk::Dialogue_Position,
-	velk::Step *monitor)
+void Ferrowyn_Globals::do_dialogue(std::string tag, std::string text, velk::Dialogue_Type type,
+	velk::Dialogue_Position position, velk::Step *monitor)
 {
 	velk::Game *game = top_game();
 	if (game == nullptr) {
 		tav::util::errormsg("A dialogue box with no game to show it: %s\n", text.c_str());
 		return;
 	}
+	const bool darken = darken_screen_on_next_dialogue;
 	darken_screen_on_next_dialogue = false;
 	auto *system = new velk::System(game);
 	auto *task = new velk::Task(system);
-	auto *step = new Plain_Dialogue_Step(std::move(tag), std::move(text), task);
+	auto *step = new Dialogue_Step(std::move(tag), std::move(text), type, position, task, darken);
 	if (monitor)
 		step->add_monitor(monitor);
 	for (velk::Step *waiting : next_dialogue_monitors)
@@ -450,16 +387,20 @@ void Ferrowyn_Globals::do_dialogue(std::string tag, std::string text, velk::Dial
 
 bool Ferrowyn_Globals::dialogue_active(velk::Game *game, bool started_only)
 {
-	for (Plain_Dialogue_Step *step : find_steps<Plain_Dialogue_Step>(game))
+	for (Dialogue_Step *step : find_steps<Dialogue_Step>(game))
 		if (!started_only || step->is_initialised())
 			return true;
 	return false;
 }
 
-void Ferrowyn_Globals::add_yes_no_gui(std::string text, bool back_cancels, bool, void (*callback)(void *),
+void Ferrowyn_Globals::add_yes_no_gui(std::string text, bool back_cancels, bool yes_selected, void (*callback)(void *),
 	void *data)
 {
-	tav::sprock::guis.push_back(new Plain_Yes_No_GUI(std::move(text), back_cancels, callback, data));
+	// Hooked: the quit and boss-retry questions must show above everything the always-present game draws.
+	auto *question = new Yes_No_GUI(std::move(text), back_cancels, callback, data, true);
+	question->set_selected(yes_selected);
+	question->hook_omnipresent(true, true);
+	tav::sprock::guis.push_back(question);
 }
 
 Point<float> Ferrowyn_Globals::get_onscreen_button_position(velk::Onscreen_Button part)

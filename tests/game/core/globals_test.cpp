@@ -10,6 +10,7 @@
 
 #include "battle_fixture.h"
 #include "core/globals.h"
+#include "fake_clock.h"
 #include "core/instance.h"
 #include "gl_window.h"
 #include "harness_map.h"
@@ -28,6 +29,7 @@
 #include "velk/step.h"
 #include "velk/system.h"
 #include "velk/task.h"
+#include "wulx3/event.h"
 
 namespace {
 
@@ -425,14 +427,16 @@ TEST_F(Globals_GL, BackOnTheTitleEndsTheProgram)
 TEST_F(Globals_GL, QuestionsAreAnsweredWithTheActionAndBackKeys)
 {
 	struct Case {
-		SDL_Keycode key;
-		bool back_cancels;
+		std::vector<SDL_Keycode> keys; // one a tick, once the question has opened
+		bool back_cancels, yes_selected;
 		bool yes, cancelled;
 	};
 	const std::vector<Case> cases = {
-		{SDLK_RETURN, true, true, false},
-		{SDLK_ESCAPE, true, false, true},
-		{SDLK_ESCAPE, false, false, false},
+		{{SDLK_RETURN}, true, true, true, false},
+		{{SDLK_ESCAPE}, true, true, false, true},
+		{{SDLK_RETURN}, false, false, false, false},
+		// Back does nothing here: the answer comes from the Yes button after it.
+		{{SDLK_ESCAPE, SDLK_RETURN}, false, true, true, false},
 	};
 	Ferrowyn_Globals *made = make_globals();
 	ASSERT_NE(made, nullptr);
@@ -447,25 +451,28 @@ TEST_F(Globals_GL, QuestionsAreAnsweredWithTheActionAndBackKeys)
 		answer->count++;
 		answer->result = *result;
 	};
-	// One question at a time: a question is asked, its key pressed once it is the top screen, and
-	// the next asked once it was answered.
-	Driving_Services services(600);
+	// One question at a time: a question is asked, its keys pressed once it is the top screen and
+	// has opened, and the next asked once it was answered. The run ends with the last answer; the
+	// limit only stops a run whose questions never open or never answer (a slow machine draws seldom).
+	Driving_Services services(3000);
 	size_t asked = 0;
-	bool pressed = false;
+	size_t pressed = 0;
 	tav::gui::GUI *question = nullptr;
 	services.every_tick = [&] {
 		if (asked > 0 && answers[asked - 1].count == 0) {
-			if (!pressed && !tav::sprock::guis.empty() && tav::sprock::guis.back() == question) {
-				test::push_key(cases[asked - 1].key);
-				pressed = true;
+			const std::vector<SDL_Keycode> &keys = cases[asked - 1].keys;
+			if (pressed < keys.size() && !tav::sprock::guis.empty() && tav::sprock::guis.back() == question &&
+				!question->is_transitioning_in()) {
+				test::push_key(keys[pressed++]);
 			}
 			return false;
 		}
 		if (asked == cases.size())
 			return true;
-		made->add_yes_no_gui("Rest here?", cases[asked].back_cancels, true, record, &answers[asked]);
+		made->add_yes_no_gui("Rest here?", cases[asked].back_cancels, cases[asked].yes_selected, record,
+			&answers[asked]);
 		question = tav::sprock::guis.back();
-		pressed = false;
+		pressed = 0;
 		asked++;
 		return false;
 	};
@@ -645,20 +652,30 @@ TEST_F(Globals_GL, FinishedDialogueTellsEveryoneWaitingOnIt)
 	menu.get_systems().push_back(system);
 	g.menu_game = &menu;
 
+	// The box is confirmed with the action key, then fades out for 250 ms of game time.
+	test::Fake_Clock clock(1000);
+	auto confirm_and_fade = [&] {
+		menu.run();
+		WULX_Event key;
+		key.type = WULX_KEY_DOWN;
+		key.keyboard.code = g.key_b1;
+		menu.handle_event(&key);
+		clock.advance(300);
+		for (int tick = 0; tick < 3; tick++)
+			menu.run();
+	};
 	g.add_next_dialogue_monitor(next);
 	g.do_dialogue("", "The river is rising.", velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, caller);
 	EXPECT_TRUE(g.next_dialogue_monitors.empty());
 	EXPECT_TRUE(g.dialogue_active(&menu, false));
-	for (int tick = 0; tick < 3; tick++)
-		menu.run();
+	confirm_and_fade();
 	EXPECT_EQ(caller->signals, 1);
 	EXPECT_EQ(next->signals, 1);
 	EXPECT_FALSE(g.dialogue_active(&menu, false));
 
 	// A second box tells only its own caller.
 	g.do_dialogue("", "Mind the rocks.", velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, caller);
-	for (int tick = 0; tick < 3; tick++)
-		menu.run();
+	confirm_and_fade();
 	EXPECT_EQ(caller->signals, 2);
 	EXPECT_EQ(next->signals, 1);
 	g.menu_game = nullptr;
