@@ -475,4 +475,32 @@ TEST(Items_Texts, every_name_and_description_is_a_text_of_every_language)
 	EXPECT_NE(english.translate(1727).find("%s"), std::string::npos);
 }
 
+// The swing sprite of every weapon is in the game's data with the strikes the battle plays:
+// knives stab, the sickle reaps, every weapon attacks and stands.
+TEST(Items_Texts, every_weapon_has_its_swing_sprite_in_the_data)
+{
+	struct Case {
+		const char *sprite;
+		std::vector<std::string> animations;
+	};
+	const Case cases[] = {
+		{"axe", {"stand_w", "attack"}}, {"short_sword", {"stand_w", "attack"}},
+		{"ghoul_sword", {"stand_w", "attack"}}, {"shank", {"stand_w", "attack", "stab"}},
+		{"tomahawk", {"stand_w", "attack"}}, {"spear", {"stand_w", "attack", "stab"}},
+		{"long_sword", {"stand_w", "attack"}}, {"ice_sickle", {"stand_w", "attack", "reap"}},
+		{"onyx_blade", {"stand_w", "attack"}}, {"jade_sword", {"stand_w", "attack"}},
+		{"flame_sword", {"stand_w", "attack"}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.sprite);
+		const std::string folder = std::string(FERROWYN_DATA_DIR) + "/gfx/sprites/" + c.sprite + "/";
+		const std::string list = read_file(folder + "sprite.json");
+		ASSERT_NE(list, "");
+		for (const std::string &animation : c.animations) {
+			EXPECT_NE(list.find(animation + ","), std::string::npos) << animation;
+			EXPECT_NE(read_file(folder + animation + ".tga"), "") << animation;
+		}
+	}
+}
+
 } // namespace
