@@ -1,0 +1,90 @@
+// The question: its box, its answer list and the answer handed to the waiting step.
+#include "core/question_step.h"
+
+#include <list>
+
+#include "core/dialogue_step.h"
+#include "menus/dialogs.h"
+#include "sprock/gui.h"
+#include "sprock/sprock.h"
+#include "velk/area_game.h"
+#include "velk/battle_game.h"
+#include "velk/system.h"
+#include "velk/task.h"
+
+namespace {
+
+void answered(void *data)
+{
+	auto *result = static_cast<Choice_Result *>(data);
+	if (auto *step = static_cast<velk::Step_Handle<Question_Step> *>(result->callback_data))
+		if (Question_Step *question = step->get())
+			question->set_choice(result->choice);
+}
+
+} // namespace
+
+Question_Step::Question_Step(std::vector<std::string> choices, velk::Task *task) :
+	velk::Step(task), choices(std::move(choices))
+{
+}
+
+Question_Step::~Question_Step() = default;
+
+bool Question_Step::run()
+{
+	return !done;
+}
+
+void Question_Step::done_signal(velk::Step *step)
+{
+	auto *box = dynamic_cast<Dialogue_Step *>(step);
+	if (box == nullptr)
+		return;
+	dialogue = velk::Step::handle_of(box);
+	int h = 0;
+	Dialogue_Step::get_positions(&h, nullptr, nullptr, nullptr, nullptr, velk::DIALOGUE_TOP);
+	// The list may outlive this step (its game ends): it reaches the step only through a handle,
+	// kept for the program's life, that reads null once the step is gone.
+	static std::list<velk::Step_Handle<Question_Step>> handles;
+	if (answer_handle == nullptr)
+		answer_handle = &handles.emplace_back(velk::Step::handle_of(this));
+	auto *list = new Positioned_Multiple_Choice_GUI(false, "", choices, -1, 1, -1, 0, 0, h + 4, 0, 0.03f, 0.03f,
+		answered, answer_handle, 2, 50, true, 0.571f, nullptr);
+	list->resize(tav::sprock::screen_size);
+	tav::sprock::guis.push_back(list);
+}
+
+void Question_Step::set_choice(int index)
+{
+	if (done)
+		return;
+	choice = index;
+	if (Dialogue_Step *box = dialogue.get())
+		box->dismiss();
+	send_done_signal();
+	done = true;
+}
+
+void do_question(std::string tag, std::string text, velk::Dialogue_Type type, std::vector<std::string> choices,
+	velk::Step *monitor)
+{
+	velk::Game *game = velk::globals->battle_game ? static_cast<velk::Game *>(velk::globals->battle_game)
+												   : static_cast<velk::Game *>(velk::globals->area_game);
+	if (game == nullptr)
+		return;
+	auto *system = new velk::System(game);
+	auto *question_task = new velk::Task(system);
+	auto *question = new Question_Step(std::move(choices), question_task);
+	if (monitor)
+		question->add_monitor(monitor);
+	question_task->take_step(question);
+	auto *box_task = new velk::Task(system);
+	auto *box = new Dialogue_Step(std::move(tag), std::move(text), type, velk::DIALOGUE_TOP, box_task, false);
+	box->set_dismissable(false);
+	box->add_monitor(question);
+	box_task->take_step(box);
+	system->get_tasks().push_back(question_task);
+	system->get_tasks().push_back(box_task);
+	game->get_systems().push_back(system);
+}
