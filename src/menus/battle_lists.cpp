@@ -1,0 +1,277 @@
+// The battle lists, the number chooser and the single button: their boxes and their answers.
+#include "menus/battle_lists.h"
+
+#include "menus/widgets/button.h"
+#include "menus/widgets/list.h"
+#include "menus/widgets/quantity_list.h"
+#include "menus/widgets/row_lists.h"
+#include "menus/widgets/slider.h"
+#include "menus/widgets/widget.h"
+#include "sprock/sprock.h"
+#include "sprock/util.h"
+#include "wulx3/wulx3.h"
+
+using namespace dialogs;
+
+// ---- the battle lists ----
+
+Battle_List_Base::Battle_List_Base(int back_value, Dialog_Callback callback, void *callback_data)
+	: callback(callback), callback_data(callback_data), back_value(back_value)
+{
+}
+
+Battle_List_Base::~Battle_List_Base() = default;
+
+void Battle_List_Base::finish(Widget_List *new_list)
+{
+	list = new_list;
+	Widget *root = make_root(false);
+	window = new Widget_Window(106, 2 * font_height() + 10);
+	window->set_parent(root);
+	WULX_Widget *content = make_content(window);
+	list->set_parent(content);
+	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
+	gui->set_focus(list);
+}
+
+void Battle_List_Base::answer(int choice, bool cancelled)
+{
+	if (answered) {
+		return;
+	}
+	answered = true;
+	List_Result result{choice, cancelled, callback_data};
+	if (callback != nullptr) {
+		callback(&result);
+	}
+	exit();
+}
+
+void Battle_List_Base::handle_event(WULX_Event *event)
+{
+	if (answered) {
+		return;
+	}
+	if (is_back(event) && (back_value >= 0 || back_value == -2)) {
+		play_button_sound();
+		if (back_value >= 0) {
+			answer(back_value, true);
+		} else {
+			answered = true;
+			exit();
+		}
+		return;
+	}
+	tav::gui::GUI::handle_event(event);
+}
+
+void Battle_List_Base::update()
+{
+	if (answered) {
+		return;
+	}
+	const int row = list->pressed();
+	if (row >= 0) {
+		answer(row, false);
+	}
+}
+
+void Battle_List_Base::resize(tav::util::Size<int> size)
+{
+	const int pad = static_cast<int>(size.w * 0.03f);
+	window->set_padding_left(pad);
+	window->set_padding_top(size.h - (static_cast<int>(size.h * 0.03f) + window->fixed_height) - 1);
+	window->set_width(size.w - 2 * pad);
+	list->set_width(size.w - 2 * pad - 6);
+	// The manager keeps its size: only the layout runs again.
+	gui->layout();
+}
+
+void Battle_List_Base::set_disabled(int row, bool disabled)
+{
+	list->set_disabled(row, disabled);
+}
+
+int Battle_List_Base::get_selected() const
+{
+	return list->get_selected();
+}
+
+Battle_List_GUI::Battle_List_GUI(std::vector<std::pair<int, std::string>> rows, int back_value,
+	Dialog_Callback callback, void *callback_data)
+	: Battle_List_Base(back_value, callback, callback_data)
+{
+	quantity_list = new Widget_Quantity_List(1.0f, 2 * font_height());
+	quantity_list->set_items(std::move(rows));
+	finish(quantity_list);
+}
+
+Battle_List_GUI::~Battle_List_GUI() = default;
+
+void Battle_List_GUI::set_descriptions(std::vector<std::string> descriptions)
+{
+	quantity_list->set_descriptions(std::move(descriptions));
+}
+
+Battle_Vampire_List_GUI::Battle_Vampire_List_GUI(std::vector<std::pair<std::string, std::string>> rows,
+	int back_value, Dialog_Callback callback, void *callback_data)
+	: Battle_List_Base(back_value, callback, callback_data)
+{
+	auto *vampire_list = new Widget_Vampire_List(1.0f, 2 * font_height());
+	vampire_list->set_items(std::move(rows));
+	finish(vampire_list);
+}
+
+Battle_Vampire_List_GUI::~Battle_Vampire_List_GUI() = default;
+
+// ---- Get_Number_GUI ----
+
+Get_Number_GUI::Get_Number_GUI(std::string caption, int stops, int initial, Dialog_Callback callback,
+	void *callback_data)
+	: callback(callback), callback_data(callback_data)
+{
+	set_transition(true);
+	use_shrink_transition(true);
+	auto *caption_label = new Widget_Label(std::move(caption), 100, true);
+	caption_label->set_centre_x(true);
+	caption_label->set_padding(3);
+	slider = new Widget_Slider(100, stops, initial);
+	slider->set_centre_x(true);
+	slider->set_clear_float_x(true);
+	slider->set_break_line(true);
+	slider->set_padding_left(3);
+	slider->set_padding_right(3);
+	value_label = new Widget_Label("", 50, true);
+	value_label->set_centre_x(true);
+	value_label->set_clear_float_x(true);
+	value_label->set_break_line(true);
+	value_label->set_padding(3);
+	ok_button = new Widget_Text_Button(velk::translate(1434));
+	ok_button->set_centre_x(true);
+	ok_button->set_padding_bottom(3);
+	slider->set_down_widget(ok_button);
+	cancel_button = new Widget_Text_Button(velk::translate(1732));
+	cancel_button->set_centre_x(true);
+	cancel_button->set_padding_left(2);
+	ok_button->set_padding_right(2);
+	auto *button_row = new Widget(1.0f, ok_button->get_height());
+	button_row->set_float_bottom(true);
+	ok_button->set_parent(button_row);
+	cancel_button->set_parent(button_row);
+
+	Widget *root = make_root(true);
+	auto *box = new Widget_Window(112, caption_label->get_height() + slider->get_height() +
+		value_label->get_height() + ok_button->get_height() + 18);
+	box->set_centre_x(true);
+	box->set_centre_y(true);
+	box->set_parent(root);
+	WULX_Widget *content = make_content(box);
+	caption_label->set_parent(content);
+	slider->set_parent(content);
+	value_label->set_parent(content);
+	button_row->set_parent(content);
+	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
+	gui->set_focus(slider);
+}
+
+Get_Number_GUI::~Get_Number_GUI() = default;
+
+void Get_Number_GUI::answer(int number)
+{
+	if (answered) {
+		return;
+	}
+	answered = true;
+	Number_Result result{number, callback_data};
+	if (callback != nullptr) {
+		callback(&result);
+	}
+	exit();
+}
+
+void Get_Number_GUI::handle_event(WULX_Event *event)
+{
+	if (answered) {
+		return;
+	}
+	if (is_back(event)) {
+		play_button_sound();
+		answer(-1);
+		return;
+	}
+	tav::gui::GUI::handle_event(event);
+}
+
+void Get_Number_GUI::update()
+{
+	if (answered) {
+		return;
+	}
+	value_label->set_text(tav::util::itos(slider->get_value()));
+	gui->layout();
+	if (ok_button->pressed()) {
+		answer(slider->get_value());
+	} else if (cancel_button->pressed()) {
+		answer(-1);
+	}
+}
+
+// ---- Button_GUI ----
+
+Button_GUI::Button_GUI(std::string text, int h_align, int v_align, int pad_left, int pad_right, int pad_top,
+	int pad_bottom, float x_fraction, float y_fraction, Dialog_Callback callback, void *callback_data)
+	: callback(callback), callback_data(callback_data), h_align(h_align), v_align(v_align), pad_left(pad_left),
+	  pad_right(pad_right), pad_top(pad_top), pad_bottom(pad_bottom), x_fraction(x_fraction), y_fraction(y_fraction)
+{
+	button = new Widget_Text_Button(std::move(text));
+	window = new Widget_Window(button->get_width() + 6, button->get_height() + 6);
+	Widget *root = make_root(false);
+	window->set_parent(root);
+	WULX_Widget *content = make_content(window);
+	button->set_parent(content);
+	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
+	gui->set_focus(button);
+	resize(tav::sprock::screen_size);
+}
+
+Button_GUI::~Button_GUI() = default;
+
+void Button_GUI::resize(tav::util::Size<int> size)
+{
+	place_window(window, size, h_align, v_align, pad_left, pad_right, pad_top, pad_bottom, x_fraction, y_fraction);
+	gui->resize(size.w, size.h);
+}
+
+void Button_GUI::answer(bool cancelled)
+{
+	if (answered) {
+		return;
+	}
+	answered = true;
+	Close_Result result{cancelled, callback_data};
+	if (callback != nullptr) {
+		callback(&result);
+	}
+	exit();
+}
+
+void Button_GUI::handle_event(WULX_Event *event)
+{
+	if (answered) {
+		return;
+	}
+	if (is_back(event)) {
+		play_button_sound();
+		answer(true);
+		return;
+	}
+	// Straight to the manager: a focus move here makes no sound.
+	gui->handle_event(event);
+}
+
+void Button_GUI::update()
+{
+	if (!answered && button->pressed()) {
+		answer(false);
+	}
+}
