@@ -2,6 +2,7 @@
 #include "world_fixture.h"
 
 #include "sprock/mt19937ar.h"
+#include "sprock/notifications.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 #include "velk/input.h"
@@ -115,6 +116,8 @@ void World::SetUp()
 	set_args({});
 	while (tav::sprock::pop_pushed_event()) {
 	}
+	// A notice an earlier test queued would stand in front of the ones this test expects.
+	tav::gfx::internal::clear_notifications();
 
 	g = new World_Globals();
 	velk::globals = g;
