@@ -258,11 +258,21 @@ bool Engine_Harness::run(std::int64_t ticks)
 	harness_globals->red_triangle_colour = {255, 0, 0, 255};
 	harness_globals->load_translation();
 	harness_globals->actions = std::move(actions);
-	harness_globals->actions.emplace(ticks, [] {
+	// The window closes after the last tick asked for, once every frame asked for is captured: a
+	// loaded machine may draw no frame for a while, and a test must not find its frame missing.
+	const std::int64_t give_up = ticks + 3600;
+	std::function<void()> close_when_captured;
+	close_when_captured = [this, give_up, &close_when_captured] {
+		std::int64_t now = velk::get_running_loop()->get_ticks_run();
+		if (!capture_ticks.empty() && now < give_up) {
+			harness_globals->actions.emplace(now + 1, close_when_captured);
+			return;
+		}
 		SDL_Event close{};
 		close.type = SDL_QUIT;
 		SDL_PushEvent(&close);
-	});
+	};
+	harness_globals->actions.emplace(ticks, close_when_captured);
 
 	Watching_Services services(velk::get_platform_loop_services(), capture_ticks, frames);
 	Uint64 start = SDL_GetTicks64();
