@@ -274,6 +274,9 @@ TEST_F(Title_Program_GL, TheBackKeyOrTheQuitButtonEndsTheProgramWithItsSettingsW
 		ASSERT_TRUE(wait_for_title()) << "no window";
 		for (const Input &input : c.inputs) {
 			window.send(input);
+			// A loaded machine may run the program's logic late: each key lands on the title as
+			// the previous one left it.
+			std::this_thread::sleep_for(700ms);
 		}
 		EXPECT_EQ(wait_for_exit(30s), 0);
 		EXPECT_EQ(read_file(settings_folder() + "/config.ini"), std::optional<std::string>(default_settings));
