@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -54,7 +55,10 @@ Input mouse(unsigned button)
 // The program's window on the display, found by its title.
 class Program_Window {
 public:
-	Program_Window() : display(XOpenDisplay(nullptr)) {}
+	// Windows of other tests come and go while the tree is searched: a window gone in between is
+	// an X error that must not end this test (Xlib's own handler exits the process).
+	Program_Window() : display(XOpenDisplay(nullptr)) { XSetErrorHandler(ignore_x_error); }
+	static int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 	~Program_Window()
 	{
 		if (display) {
@@ -64,8 +68,10 @@ public:
 	Program_Window(const Program_Window &) = delete;
 	Program_Window &operator=(const Program_Window &) = delete;
 
-	bool find()
+	// The window of the program started as `pid` (other tests may show windows of the same name).
+	bool find(pid_t pid)
 	{
+		program = pid;
 		window = display ? search(DefaultRootWindow(display)) : 0;
 		return window != 0;
 	}
@@ -109,6 +115,29 @@ public:
 	}
 
 private:
+	// The process a window says it belongs to (_NET_WM_PID), or 0.
+	pid_t owner(Window w)
+	{
+		Atom wm_pid = XInternAtom(display, "_NET_WM_PID", True);
+		if (wm_pid == None) {
+			return 0;
+		}
+		Atom type = None;
+		int format = 0;
+		unsigned long items = 0, after = 0;
+		unsigned char *data = nullptr;
+		pid_t result = 0;
+		if (XGetWindowProperty(display, w, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+				Success &&
+			data != nullptr) {
+			if (format == 32 && items == 1) {
+				result = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data));
+			}
+			XFree(data);
+		}
+		return result;
+	}
+
 	Window search(Window parent)
 	{
 		Window root_return = 0, parent_return = 0;
@@ -121,7 +150,7 @@ private:
 		for (unsigned i = 0; i < count && found == 0; i++) {
 			char *name = nullptr;
 			if (XFetchName(display, children[i], &name) && name) {
-				if (std::strcmp(name, "Ferrowyn") == 0) {
+				if (std::strcmp(name, "Ferrowyn") == 0 && owner(children[i]) == program) {
 					found = children[i];
 				}
 				XFree(name);
@@ -171,6 +200,7 @@ private:
 
 	Display *display;
 	Window window = 0;
+	pid_t program = 0;
 };
 
 class Title_Program_GL : public ::testing::Test {
@@ -223,7 +253,7 @@ protected:
 		const auto deadline = std::chrono::steady_clock::now() + 60s;
 		std::optional<std::chrono::steady_clock::time_point> found;
 		while (std::chrono::steady_clock::now() < deadline) {
-			if (!found && window.find()) {
+			if (!found && window.find(pid)) {
 				found = std::chrono::steady_clock::now();
 			}
 			if (found && (window.shows_a_frame() || std::chrono::steady_clock::now() > *found + 3s)) {
