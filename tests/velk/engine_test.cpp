@@ -38,6 +38,13 @@ TEST(Engine_GL, frame_shows_the_corner_triangle_over_a_scripted_fade)
 		fade_start = velk::Globals::get_ticks();
 		velk::globals->omnipresent_game->start_fade(blue, 0, 1000);
 	});
+	// A stalled loop may have run the ticks after the fade's start quicker than the fade: wait out
+	// its time, so the last frame is drawn after the fade is over.
+	harness.at_tick(110, [&] {
+		while (velk::Globals::get_ticks() < fade_start + 1100) {
+			SDL_Delay(5);
+		}
+	});
 	for (int tick : {20, 60, 120}) {
 		harness.capture_after_tick(tick);
 	}
