@@ -1,0 +1,163 @@
+// A party member in battle: the command menu, choosing a target, browsing the party's statistics and the quit
+// question; then walking up, striking, defending, running away, taking damage, the second chance and game over.
+//
+// The battle makes one for each member of the saved party (create_player) and polls take_turn on the member's
+// turn until it returns true. Choosing happens through screens on the platform's stack (the command menu, the
+// statistics screen); the member keeps plain pointers to them and forgets each when it answers. Items, spells
+// and vampire abilities plug into the same turn through handle_item, handle_spell and handle_vampire.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sprock/geometry.h"
+#include "velk/battle_player.h"
+
+class Battle_Multiple_Choice_GUI;
+class Player_Stats_GUI;
+class WULX_Event;
+
+namespace tav::gfx {
+class Sprite;
+}
+namespace velk {
+class Battle_Entity;
+class Step;
+} // namespace velk
+
+class Ferrowyn_Battle_Player : public velk::Battle_Player {
+public:
+	// What the member is doing this turn.
+	enum Action {
+		ACTION_NONE = -1,	// before the first turn
+		ACTION_CHOOSING = 0, // the command menu is open
+		ACTION_ATTACK = 1,
+		ACTION_ITEM = 2,
+		ACTION_SPELL = 3,
+		ACTION_VAMPIRE = 4,
+		ACTION_DEFEND = 5,
+		ACTION_RUN = 6,
+		ACTION_BROWSE = 7, // outlining party members to open their statistics
+	};
+
+	// The commands in menu order; rows the member is not offered are skipped in the menu.
+	enum Command {
+		COMMAND_ATTACK = 0,
+		COMMAND_ITEM = 1,
+		COMMAND_SPELL = 2,
+		COMMAND_VAMPIRE = 3,
+		COMMAND_DEFEND = 4,
+		COMMAND_RUN = 5,
+	};
+
+	// Tiles walked per logic tick, both ways.
+	static constexpr float walk_speed = 0.05f;
+
+	// "Wren" for party index 0, "Brann" for any other; a member holding a weapon gets its swing sprite.
+	explicit Ferrowyn_Battle_Player(int index);
+	// Closes a command menu still open and frees the swing sprite.
+	~Ferrowyn_Battle_Player() override;
+
+	// Adds the step that ends the battle once the run-away message is read.
+	bool start() override;
+	void handle_event(WULX_Event *event) override;
+	void draw() override;
+	// The selection arrow over the chosen target and the outline while browsing.
+	void draw_fore() override;
+	// Every tick: walks away while running.
+	void run() override;
+	bool take_turn() override;
+	// Knocked out with nobody left standing: the second chance when one is carried, else game over.
+	void take_damage(int amount, int kind, int number_offset) override;
+	// The engine's column, lowered to the middle of a screen taller than 81, plus the walk offset.
+	tav::util::Point<float> get_draw_pos() override;
+
+	// ---- choosing (the command menu, targets, statistics) ----
+	void start_selecting_action();
+	// Carries out the chosen row of the command menu; a negative row does nothing.
+	void set_action(int row);
+	// The answer of the command menu (a Choice_Result whose callback_data is the member).
+	static void action_callback(void *record);
+	// Party members (when they may be chosen) top to bottom, then living enemies from right to left.
+	std::vector<velk::Battle_Entity *> get_entities_that_can_be_selected();
+	// True when a comes before b among the enemies: the right edge further right, then higher up.
+	static bool enemy_x_compare(velk::Battle_Entity *a, velk::Battle_Entity *b);
+	bool enemies_all_dead();
+	void show_player_stats(int party_index);
+	static void player_stats_callback(void *record);
+	void end_player_stats_gui(bool closed_by_back);
+	// Removes the notice on screen when it is one of the battle's tutorial notices.
+	void cancel_tutorial_notification();
+	void set_ignore_next_escape(bool value) { ignore_next_escape = value; }
+
+	// ---- acting ----
+	void handle_action();
+	void handle_attack();
+	// Later commands fill these in; until then choosing them returns to the command menu.
+	void handle_item();
+	void handle_spell();
+	void handle_vampire();
+	void set_running(bool value);
+	void handle_run();
+
+	// ---- read by the battle's drawing and by tests ----
+	int get_action() const { return action; }
+	int get_attack_stage() const { return attack_stage; }
+	int get_target_index() const { return target_index; }
+	int get_browse_index() const { return browse_index; }
+	bool is_menu_shown() const { return menu_shown; }
+	bool is_turn_done() const { return turn_done; }
+	bool is_running() const { return running; }
+	tav::util::Point<float> get_walk_offset() const { return walk_offset; }
+	Battle_Multiple_Choice_GUI *get_menu_gui() const { return menu_gui; }
+	Player_Stats_GUI *get_stats_gui() const { return stats_gui; }
+	// The command each menu row stands for, given what the member is offered.
+	std::vector<Command> get_menu_commands();
+
+private:
+	// One tick of walking: true once the member stands one tile forward (or back home).
+	bool walk_forward();
+	bool walk_back();
+	void choose_single_target(WULX_Event *event);
+	void confirm_single_target();
+	void handle_browsing(WULX_Event *event);
+	void back_to_command_menu();
+	void show_highlighted();
+	void defend();
+	void try_to_run();
+	void ran_away();
+	// The member whose fall ends the battle: revived by a second chance, or the game is over.
+	void last_member_down();
+	bool use_second_chance();
+	void game_over();
+	tav::util::Point<int> frame_size() const;
+	// Whether the event is the action, back or settings binding (keys or game-pad buttons).
+	static bool is_action(const WULX_Event *event);
+	static bool is_back(const WULX_Event *event);
+	static bool is_settings(const WULX_Event *event);
+	// The focus direction of an event: 1 left, 2 right, 3 up, 4 down; 0 for anything else.
+	static int direction_of(const WULX_Event *event);
+	bool click_inside(velk::Battle_Entity *entity, const WULX_Event *event);
+
+	bool menu_shown = false;
+	bool turn_done = false;
+	int action = ACTION_NONE;
+	int attack_stage = 0;
+	tav::util::Point<float> walk_offset{0.0f, 0.0f};
+	bool can_target_enemies = false;
+	bool can_target_party = false;
+	int target_index = 0;
+	// The entity confirmed as the attack's target; the strike hits it even if the list changed meanwhile.
+	velk::Battle_Entity *attack_target = nullptr;
+	bool run_handled = false;
+	velk::Step *ran_away_step = nullptr; // owned by its Task in the battle
+	Battle_Multiple_Choice_GUI *menu_gui = nullptr;
+	bool running = false;
+	std::unique_ptr<tav::gfx::Sprite> weapon_sprite; // the weapon's swing, synced to the body
+	bool ignore_next_escape = false;
+	int browse_index = 0;
+	Player_Stats_GUI *stats_gui = nullptr;
+	int last_menu_row = -1;
+	bool intro_talk_done = false;
+};
