@@ -1,0 +1,86 @@
+// The base every enemy kind shares: placement on the battle layout, kind-wide resources, stacked
+// damage numbers and the floating heal number.
+//
+// An encounter constructs a kind, calls start(), then set_position() in battle-layout pixels (the
+// 144 x 81 field), and adds it to the battle. On a taller screen the layout is moved down by the
+// vertical offset so it stays centred.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "battle/enemy_stats.h"
+#include "sprock/geometry.h"
+#include "velk/battle_enemy.h"
+
+namespace velk {
+class Battle_Player;
+}
+
+// The pixels the 81-pixel-high battle layout moves down on a screen screen_h pixels high.
+int battle_vertical_offset(int screen_h);
+
+// The floating-number offset of an enemy's k-th hit on one member in one turn (k from 0): the
+// numbers stack upwards by the font's height.
+int stacked_number_offset(int k, int font_height);
+
+class Ferrowyn_Battle_Enemy : public velk::Battle_Enemy {
+public:
+	// name: already translated.
+	explicit Ferrowyn_Battle_Enemy(std::string name);
+
+	// p in battle-layout pixels; the enemy stands there moved down by the vertical offset.
+	void set_position(tav::util::Point<int> p) override;
+	// The screen height changed: the enemy keeps its place on the layout (x in whole pixels).
+	void resize(tav::util::Size<int> new_size) override;
+
+	int get_vertical_offset() const { return vertical_offset; }
+	// Where the enemy stands on the battle layout (its position without the vertical offset).
+	tav::util::Point<int> get_layout_position() const;
+
+	// Shows amount rising in green beside the enemy, makes the battle wait for the number, and
+	// adds it to hp, at most up to max_hp when capped.
+	void heal(int amount, bool capped);
+
+protected:
+	// Fills the stats, sprite and rewards of a kind from its row of the enemy table.
+	void apply_kind(Enemy_Kind kind);
+
+	int vertical_offset = 0;
+};
+
+// Resources all live enemies of one kind share: the first live instance loads them, the last
+// one frees them. Each kind keeps one of these as a class member.
+template <typename Shared>
+class Kind_Resources {
+public:
+	// The first caller loads them with make(); every caller counts as one live instance.
+	template <typename Make>
+	Shared &acquire(Make make)
+	{
+		if (count == 0) {
+			shared = make();
+		}
+		count++;
+		return *shared;
+	}
+	// One live instance is gone; the last frees the resources.
+	void release()
+	{
+		if (count > 0 && --count == 0) {
+			shared.reset();
+		}
+	}
+	// The program's start: no instance lives and nothing is loaded.
+	void reset()
+	{
+		count = 0;
+		shared.reset();
+	}
+	int live() const { return count; }
+	Shared *get() const { return shared.get(); }
+
+private:
+	int count = 0;
+	std::unique_ptr<Shared> shared;
+};
