@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/party_member_rules.h"
 #include "sprock/geometry.h"
 #include "velk/battle_player.h"
+#include "velk/step.h"
 
 class Battle_Multiple_Choice_GUI;
 class Player_Stats_GUI;
@@ -23,8 +25,7 @@ class Sprite;
 }
 namespace velk {
 class Battle_Entity;
-class Step;
-} // namespace velk
+}
 
 class Ferrowyn_Battle_Player : public velk::Battle_Player {
 public:
@@ -39,16 +40,6 @@ public:
 		ACTION_DEFEND = 5,
 		ACTION_RUN = 6,
 		ACTION_BROWSE = 7, // outlining party members to open their statistics
-	};
-
-	// The commands in menu order; rows the member is not offered are skipped in the menu.
-	enum Command {
-		COMMAND_ATTACK = 0,
-		COMMAND_ITEM = 1,
-		COMMAND_SPELL = 2,
-		COMMAND_VAMPIRE = 3,
-		COMMAND_DEFEND = 4,
-		COMMAND_RUN = 5,
 	};
 
 	// Tiles walked per logic tick, both ways.
@@ -113,32 +104,45 @@ public:
 	Battle_Multiple_Choice_GUI *get_menu_gui() const { return menu_gui; }
 	Player_Stats_GUI *get_stats_gui() const { return stats_gui; }
 	// The command each menu row stands for, given what the member is offered.
-	std::vector<Command> get_menu_commands();
+	std::vector<party_rules::Command> get_menu_commands();
 
 private:
 	// One tick of walking: true once the member stands one tile forward (or back home).
 	bool walk_forward();
 	bool walk_back();
+	void set_animation(const std::string &animation);
+	// "punch" bare-handed, "stab" with a knife, "reap" with a sickle, else "attack".
+	std::string strike_animation() const;
+	velk::Battle_Entity *strike_target();
+	void queue_last_battle_talk();
+	party_rules::Offer offer() const;
 	void choose_single_target(WULX_Event *event);
 	void confirm_single_target();
 	void handle_browsing(WULX_Event *event);
 	void back_to_command_menu();
-	void show_highlighted();
+	// Tells the battle's panels which entity is targeted (or none).
+	void show_highlighted(bool on);
 	void defend();
 	void try_to_run();
 	void ran_away();
-	// The member whose fall ends the battle: revived by a second chance, or the game is over.
-	void last_member_down();
-	bool use_second_chance();
+	bool another_member_standing() const;
+	void use_second_chance();
 	void game_over();
+	bool quit_question_allowed() const;
+	// Screens answer only members still alive.
+	void register_live(bool live);
+	void close_screens();
 	tav::util::Point<int> frame_size() const;
-	// Whether the event is the action, back or settings binding (keys or game-pad buttons).
+	// Where the current frame is drawn: centred in the member's tile.
+	tav::util::Point<float> frame_pos();
+	// Whether the event is the action, back or settings binding (keys or game-pad buttons, never repeats).
 	static bool is_action(const WULX_Event *event);
 	static bool is_back(const WULX_Event *event);
 	static bool is_settings(const WULX_Event *event);
 	// The focus direction of an event: 1 left, 2 right, 3 up, 4 down; 0 for anything else.
 	static int direction_of(const WULX_Event *event);
-	bool click_inside(velk::Battle_Entity *entity, const WULX_Event *event);
+	// Whether a pointer press falls on the entity's opaque bounds.
+	static bool click_inside(velk::Battle_Entity *entity, const WULX_Event *event);
 
 	bool menu_shown = false;
 	bool turn_done = false;
@@ -151,7 +155,7 @@ private:
 	// The entity confirmed as the attack's target; the strike hits it even if the list changed meanwhile.
 	velk::Battle_Entity *attack_target = nullptr;
 	bool run_handled = false;
-	velk::Step *ran_away_step = nullptr; // owned by its Task in the battle
+	velk::Step_Handle<velk::Step> ran_away_step; // owned by its Task in the battle
 	Battle_Multiple_Choice_GUI *menu_gui = nullptr;
 	bool running = false;
 	std::unique_ptr<tav::gfx::Sprite> weapon_sprite; // the weapon's swing, synced to the body
