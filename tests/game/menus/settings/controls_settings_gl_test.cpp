@@ -1,0 +1,257 @@
+// The controls screen driven with keys and pad buttons through SDL's queue on the real engine:
+// a picked row takes the very next input as its binding, the changes are applied only when the
+// player says so, two rows on one binding are refused, and what is applied lands in config.ini
+// and acts at once.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+
+#include "core/settings.h"
+#include "menus/dialogs.h"
+#include "menus/settings/controls_settings.h"
+#include "menus/widgets/list.h"
+#include "screens_window.h"
+#include "sprock/sprock.h"
+#include "velk/globals.h"
+#include "virtual_pad.h"
+
+namespace {
+
+using settings_test::Screens_Window;
+
+class Controls_Settings_GL : public Screens_Window {
+protected:
+	Controls_Settings_GUI *open_keys() { return open(new Controls_Settings_GUI(true)); }
+
+	// Picks a row with the arrow keys and the action key: the screen then waits for a key.
+	void pick_row(Controls_Settings_GUI *screen, int row)
+	{
+		for (int i = 0; i < row; i++) {
+			press_key(SDLK_DOWN);
+		}
+		press_key(SDLK_RETURN);
+		ASSERT_TRUE(screen->is_waiting());
+		ASSERT_EQ(screen->get_waiting_row(), row);
+	}
+
+	Yes_No_GUI *question() const { return dynamic_cast<Yes_No_GUI *>(top()); }
+
+	// Lets every closing screen run out its transition and leave the stack.
+	void finish_closing()
+	{
+		platform_clock->advance(250);
+		frame();
+		tick();
+	}
+};
+
+TEST_F(Controls_Settings_GL, ActionReboundToXIsAppliedWrittenAndActsAtOnce)
+{
+	Controls_Settings_GUI *screen = open_keys();
+	pick_row(screen, 0);
+	press_key(SDLK_x);
+	EXPECT_FALSE(screen->is_waiting());
+	EXPECT_EQ(screen->get_bindings()[0], 120);
+	// Only the working copy has changed so far.
+	EXPECT_EQ(velk::globals->key_b1, 13);
+
+	press_key(SDLK_ESCAPE);
+	Yes_No_GUI *apply = question();
+	ASSERT_NE(apply, nullptr);
+	EXPECT_EQ(config_text(), "");
+	settle();
+	// Yes has the focus; the question still answers to the action key in force.
+	press_key(SDLK_RETURN);
+	EXPECT_TRUE(screen->is_transitioning_out());
+	EXPECT_EQ(velk::globals->key_b1, 120);
+	EXPECT_EQ(config_value("key_b1"), "120");
+	EXPECT_EQ(config_value("key_b2"), "27");
+	finish_closing();
+	EXPECT_TRUE(tav::sprock::guis.empty());
+
+	// The new key presses a row at once; the old one no longer does.
+	Controls_Settings_GUI *again = open_keys();
+	press_key(SDLK_RETURN);
+	EXPECT_FALSE(again->is_waiting());
+	press_key(SDLK_x);
+	EXPECT_TRUE(again->is_waiting());
+	EXPECT_EQ(again->get_waiting_row(), 0);
+}
+
+TEST_F(Controls_Settings_GL, TwoRowsOnOneKeyAskAgainAndYesKeepsConfigAsItWas)
+{
+	ASSERT_TRUE(save_settings());
+	const std::string before = config_text();
+	ASSERT_NE(before, "");
+
+	struct Case {
+		const char *name;
+		bool yes;		  // the answer to the duplicate question
+		bool leaves;	  // the screen leaves
+	};
+	const Case cases[] = {
+		{"no returns to editing", false, false},
+		{"yes leaves without applying", true, true},
+	};
+	Controls_Settings_GUI *screen = open_keys();
+	// Action on the back key: Escape is now on rows 0 and 1.
+	pick_row(screen, 0);
+	press_key(SDLK_ESCAPE);
+	ASSERT_EQ(screen->get_bindings()[0], 27);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		press_key(SDLK_ESCAPE);
+		Yes_No_GUI *apply = question();
+		ASSERT_NE(apply, nullptr);
+		settle();
+		press_key(SDLK_RETURN); // yes, apply
+		Yes_No_GUI *duplicates = question();
+		ASSERT_NE(duplicates, nullptr);
+		EXPECT_NE(duplicates, apply);
+		EXPECT_FALSE(screen->is_transitioning_out());
+		settle();
+		if (!c.yes) {
+			press_key(SDLK_RIGHT);
+		}
+		press_key(SDLK_RETURN);
+		EXPECT_EQ(screen->is_transitioning_out(), c.leaves);
+		EXPECT_EQ(velk::globals->key_b1, 13);
+		EXPECT_EQ(config_text(), before);
+		finish_closing();
+		EXPECT_EQ(top() == screen, !c.leaves);
+	}
+}
+
+TEST_F(Controls_Settings_GL, APickedRowTakesTheVeryNextKeyAndAClickLeavesItAsItWas)
+{
+	struct Case {
+		const char *name;
+		int row;
+		SDL_Keycode key; // 0: a mouse click instead
+		int binding;	 // the row's binding afterwards
+	};
+	const Case cases[] = {
+		{"the back key", 0, SDLK_ESCAPE, 27},
+		{"an arrow key", 2, SDLK_UP, 1073741906},
+		{"a letter on the settings row", 3, SDLK_q, 113},
+		{"a key on the last row", 9, SDLK_s, 115},
+		{"a click cancels", 4, 0, 44},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Controls_Settings_GUI *screen = open_keys();
+		pick_row(screen, c.row);
+		if (c.key != 0) {
+			press_key(c.key);
+		}
+		else {
+			mouse_down(72, 40);
+			mouse_up(72, 40);
+			tick();
+		}
+		EXPECT_FALSE(screen->is_waiting());
+		EXPECT_EQ(screen->get_bindings()[c.row], c.binding);
+		// The list did not move while waiting; the screen is still there.
+		EXPECT_EQ(screen->get_list()->get_selected(), c.row);
+		EXPECT_FALSE(screen->is_transitioning_out());
+		EXPECT_TRUE(tav::sprock::convert_directions_to_focus_events);
+		screen->exit();
+		finish_closing();
+		ASSERT_TRUE(tav::sprock::guis.empty());
+	}
+}
+
+TEST_F(Controls_Settings_GL, BackInTheWorkingCopyIsNotTheBackKeyUntilApplied)
+{
+	Controls_Settings_GUI *screen = open_keys();
+	pick_row(screen, 1);
+	press_key(SDLK_b);
+	EXPECT_EQ(screen->get_bindings()[1], 98);
+	press_key(SDLK_b);
+	EXPECT_EQ(top(), screen);
+	EXPECT_FALSE(screen->is_waiting());
+	press_key(SDLK_ESCAPE);
+	ASSERT_NE(question(), nullptr);
+	settle();
+	press_key(SDLK_RETURN);
+	EXPECT_EQ(velk::globals->key_b2, 98);
+	EXPECT_EQ(config_value("key_b2"), "98");
+}
+
+TEST_F(Controls_Settings_GL, LeavingWithoutAChangeWritesConfigWithoutAsking)
+{
+	Controls_Settings_GUI *screen = open_keys();
+	press_key(SDLK_ESCAPE);
+	EXPECT_EQ(question(), nullptr);
+	EXPECT_TRUE(screen->is_transitioning_out());
+	EXPECT_EQ(config_value("key_b1"), "13");
+	EXPECT_EQ(config_value("key_fs"), "102");
+	EXPECT_EQ(config_value("key_b4"), "1073741882");
+}
+
+TEST_F(Controls_Settings_GL, AnsweringNoDropsTheChanges)
+{
+	Controls_Settings_GUI *screen = open_keys();
+	pick_row(screen, 5);
+	press_key(SDLK_g);
+	press_key(SDLK_ESCAPE);
+	ASSERT_NE(question(), nullptr);
+	settle();
+	press_key(SDLK_RIGHT);
+	press_key(SDLK_RETURN);
+	EXPECT_TRUE(screen->is_transitioning_out());
+	EXPECT_EQ(tav::sprock::fullscreen_key, 102);
+	EXPECT_EQ(config_value("key_fs"), "102");
+}
+
+TEST_F(Controls_Settings_GL, TheKeyRowsShowTheirKeyNames)
+{
+	Controls_Settings_GUI *screen = open_keys();
+	const std::vector<std::string> expected = {"RETURN", "ESCAPE", "E", "F1", ",", "F", "LEFT", "RIGHT", "UP", "DOWN"};
+	auto *list = screen->get_list();
+	ASSERT_EQ(list->get_size(), 10);
+	EXPECT_EQ(list->get_item(0), "Action");
+	EXPECT_EQ(list->get_item(4), "Next Character");
+	EXPECT_EQ(list->get_item(9), "Down");
+	for (int row = 0; row < 10; row++) {
+		EXPECT_EQ(Controls_Settings_GUI::get_key_name(screen->get_bindings()[row]), expected[row]) << row;
+	}
+	EXPECT_EQ(Controls_Settings_GUI::get_key_name(-1), "");
+}
+
+TEST_F(Controls_Settings_GL, ThePadScreenTakesAButtonKeepsWaitingOnTheDpadAndAKeyCancels)
+{
+	test::Virtual_Pad pad;
+	pump();
+	pad_id = pad.id();
+	tav::sprock::convert_xbox_dpad_to_arrows = true;
+	Controls_Settings_GUI *screen = open(new Controls_Settings_GUI(false));
+	ASSERT_EQ(screen->get_list()->get_size(), 5);
+
+	press_pad(0); // the action button picks the first row
+	ASSERT_TRUE(screen->is_waiting());
+	press_pad(tav::sprock::xbox_u);
+	EXPECT_TRUE(screen->is_waiting());
+	press_pad(4);
+	EXPECT_FALSE(screen->is_waiting());
+	EXPECT_EQ(screen->get_bindings()[0], 4);
+
+	press_pad(4); // the new button is not in force yet
+	EXPECT_FALSE(screen->is_waiting());
+	press_pad(0);
+	ASSERT_TRUE(screen->is_waiting());
+	press_key(SDLK_x);
+	EXPECT_FALSE(screen->is_waiting());
+	EXPECT_EQ(screen->get_bindings()[0], 4);
+
+	press_pad(1); // back: the apply question
+	ASSERT_NE(question(), nullptr);
+	settle();
+	press_pad(0);
+	EXPECT_EQ(velk::globals->joy_b1, 4);
+	EXPECT_EQ(config_value("joy_b1"), "4");
+}
+
+} // namespace
