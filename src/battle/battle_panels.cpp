@@ -41,7 +41,7 @@ int party_row_colour(bool highlighted, bool their_turn, int hp, int max_hp)
 		return row_highlighted;
 	if (their_turn)
 		return row_their_turn;
-	const int margin = static_cast<int>(static_cast<float>(hp) - static_cast<float>(max_hp) * 0.15f);
+	const int margin = static_cast<int>(hp - max_hp * 0.15);
 	return margin <= 0 ? row_low_health : row_plain;
 }
 

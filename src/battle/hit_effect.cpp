@@ -1,17 +1,25 @@
 // The mark of a hit beside the struck fighter.
 #include "battle/hit_effect.h"
 
+#include "sprock/error.h"
 #include "sprock/image.h"
 #include "sprock/sprite.h"
+#include "sprock/util.h"
 #include "velk/battle_entity.h"
 #include "velk/battle_game.h"
 #include "velk/globals.h"
 
 Hit_Step::Hit_Step(velk::Battle_Entity *entity, int delay, velk::Task *task) :
 	velk::Step(task), start_time(velk::Globals::get_ticks() + delay), entity(entity),
-	hit_sprite(std::make_unique<tav::gfx::Sprite>("hit")), entity_sprite(entity ? entity->get_sprite() : nullptr)
+	entity_sprite(entity ? entity->get_sprite() : nullptr)
 {
-	if (tav::gfx::Image *mark = hit_sprite->get_current_image())
+	try {
+		hit_sprite = std::make_unique<tav::gfx::Sprite>("hit");
+	} catch (const tav::util::Error &e) {
+		// The fighter still flinches and the turn goes on without the mark.
+		tav::util::errormsg("The hit mark: %s\n", e.error_message.c_str());
+	}
+	if (tav::gfx::Image *mark = hit_sprite ? hit_sprite->get_current_image() : nullptr)
 		hit_size = mark->size;
 	if (entity_sprite) {
 		saved_animation = entity_sprite->get_animation();
@@ -50,9 +58,10 @@ void Hit_Step::draw()
 		if (velk::Globals::get_ticks() < start_time)
 			return;
 		started = true;
-		hit_sprite->reset();
+		if (hit_sprite)
+			hit_sprite->reset();
 	}
-	done = hit_sprite->is_finished();
+	done = !hit_sprite || hit_sprite->is_finished();
 	if (done) {
 		finish();
 		return;
