@@ -6,6 +6,7 @@
 #include "battle/battle_panels.h"
 #include "battle/battle_rules.h"
 #include "battle/hit_effect.h"
+#include "battle/party_member.h"
 #include "battle/transitions.h"
 #include "core/general.h"
 #include "core/globals.h"
@@ -244,9 +245,9 @@ tav::gfx::Image *Ferrowyn_Battle_Game::get_background() const
 
 // ---- the engine's hooks ----
 
-velk::Battle_Player *Ferrowyn_Battle_Game::create_player(int)
+velk::Battle_Player *Ferrowyn_Battle_Game::create_player(int index)
 {
-	return nullptr;
+	return new Ferrowyn_Battle_Player(index);
 }
 
 void Ferrowyn_Battle_Game::start_transition_in()
