@@ -24,6 +24,9 @@ int battle_vertical_offset(int screen_h);
 // numbers stack upwards by the font's height.
 int stacked_number_offset(int k, int font_height);
 
+// The kind's name in the current language.
+std::string enemy_kind_name(Enemy_Kind kind);
+
 class Ferrowyn_Battle_Enemy : public velk::Battle_Enemy {
 public:
 	// name: already translated.

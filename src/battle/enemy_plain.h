@@ -21,6 +21,9 @@ public:
 	bool take_turn() override;
 	// The Goo splits: two MiniGoos join the battle where it stood, one a tile down and right.
 	void set_dead() override;
+
+private:
+	bool split = false;
 };
 
 class Enemy_MiniGoo : public Ferrowyn_Battle_Enemy {

@@ -1,0 +1,35 @@
+// The battle of one encounter: creates its enemies where the layout puts them, in the order they
+// act, and hands out what the party finds after winning.
+#pragma once
+
+#include "battle/battle_game.h"
+#include "battle/encounters.h"
+
+class Encounter_Battle : public Ferrowyn_Battle_Game {
+public:
+	explicit Encounter_Battle(Encounter encounter);
+
+	// The engine's start (music, the party, the first-strike roll); then the enemies, each
+	// started, placed and counted towards the rewards, joining the battle in acting order.
+	// False, with no enemy created, when the engine's start fails.
+	bool start() override;
+	// The encounter's found object, made by the item table.
+	velk::Object get_found_object() override;
+
+	Encounter get_encounter() const { return encounter; }
+
+private:
+	Encounter encounter;
+};
+
+// Each encounter under the class name the scripts know it by.
+template <Encounter Which>
+class Encounter_Of : public Encounter_Battle {
+public:
+	Encounter_Of() : Encounter_Battle(Which) {}
+};
+
+using Battle_2Goos = Encounter_Of<Encounter::two_goos>;
+using Battle_Mushroom = Encounter_Of<Encounter::mushroom>;
+using Battle_3Tentacle = Encounter_Of<Encounter::three_tentacle>;
+using Battle_Wave = Encounter_Of<Encounter::wave>;

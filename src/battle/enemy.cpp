@@ -1,0 +1,111 @@
+// The enemy base: placement, the floating heal number and the kinds' numbers from the table.
+#include "battle/enemy.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "sprock/font.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "velk/battle_game.h"
+#include "velk/generic_callback_step.h"
+#include "velk/globals.h"
+#include "velk/special_number_step.h"
+#include "velk/stats.h"
+#include "velk/system.h"
+#include "velk/task.h"
+
+namespace {
+
+// The height of the field the battle is laid out on.
+constexpr int layout_height = 81;
+// Palette entries of a heal number and its shadow.
+constexpr int palette_heal = 13;
+constexpr int palette_shadow = 27;
+
+} // namespace
+
+int battle_vertical_offset(int screen_h)
+{
+	return screen_h > layout_height - 2 ? (screen_h - layout_height) / 2 : 0;
+}
+
+int stacked_number_offset(int k, int font_height)
+{
+	return -(font_height * k);
+}
+
+Ferrowyn_Battle_Enemy::Ferrowyn_Battle_Enemy(std::string name) : Battle_Enemy(std::move(name)) {}
+
+void Ferrowyn_Battle_Enemy::set_position(tav::util::Point<int> p)
+{
+	vertical_offset = battle_vertical_offset(tav::sprock::screen_size.h);
+	position = {static_cast<float>(p.x), static_cast<float>(p.y + vertical_offset)};
+}
+
+void Ferrowyn_Battle_Enemy::resize(tav::util::Size<int> new_size)
+{
+	int offset = battle_vertical_offset(new_size.h);
+	position = {static_cast<float>(static_cast<int>(position.x)),
+		static_cast<float>(static_cast<int>(position.y - static_cast<float>(vertical_offset)) + offset)};
+	vertical_offset = offset;
+}
+
+tav::util::Point<int> Ferrowyn_Battle_Enemy::get_layout_position() const
+{
+	return {static_cast<int>(position.x), static_cast<int>(position.y) - vertical_offset};
+}
+
+void Ferrowyn_Battle_Enemy::heal(int amount, bool capped)
+{
+	if (!stats) {
+		return;
+	}
+	std::string text = std::to_string(amount);
+	velk::Battle_Game *battle = get_battle();
+	if (battle) {
+		int width = tav::sprock::font ? tav::sprock::font->get_text_width(text) : 0;
+		tav::util::Point<int> at = get_decoration_offset(width, {tav::sprock::tile_size * 3 / 4, 0}, nullptr);
+		auto *system = new velk::System(battle);
+		auto *task = new velk::Task(system);
+		auto *number = new velk::Special_Number_Step(tav::sprock::palette[palette_heal],
+			tav::sprock::palette[palette_shadow], text, at, velk::Special_Number_Step::MOVEMENT_RISE, task, false);
+		auto *callback = new velk::Generic_Callback_Step(velk::battle_hit_callback, battle, task);
+		number->add_monitor(callback);
+		task->get_steps().push_back(number);
+		task->get_steps().push_back(callback);
+		system->get_tasks().push_back(task);
+		battle->get_systems().push_back(system);
+		battle->inc_waiting_for_hit(1);
+	}
+	std::int64_t hp = static_cast<std::int64_t>(stats->hp) + amount;
+	if (capped) {
+		hp = std::min<std::int64_t>(hp, stats->fixed.max_hp);
+	}
+	stats->hp = static_cast<int>(std::clamp<std::int64_t>(hp, INT_MIN, INT_MAX));
+}
+
+void Ferrowyn_Battle_Enemy::apply_kind(Enemy_Kind kind)
+{
+	const Enemy_Stats &row = enemy_stats(kind);
+	delete stats;
+	stats = new velk::Base_Stats();
+	stats->fixed.max_hp = row.max_hp;
+	stats->fixed.attack = row.attack;
+	stats->fixed.defense = row.defense;
+	stats->fixed.weakness = row.weakness;
+	stats->fixed.strength = row.strength;
+	stats->fixed.set_extra(0, row.luck);
+	stats->hp = row.max_hp;
+	delete sprite;
+	sprite = nullptr;
+	sprite = new tav::gfx::Sprite(std::string(row.sprite));
+	experience = row.experience;
+	gold = row.gold;
+}
+
+std::string enemy_kind_name(Enemy_Kind kind)
+{
+	return velk::translate(enemy_stats(kind).name_id);
+}

@@ -1,0 +1,46 @@
+// The kinds an encounter can create.
+#include "battle/enemy_factory.h"
+
+#include "battle/enemy_plain.h"
+
+Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
+{
+	switch (kind) {
+	case Enemy_Kind::goo:
+		return new Enemy_Goo();
+	case Enemy_Kind::minigoo:
+		return new Enemy_MiniGoo();
+	case Enemy_Kind::mushroom:
+		return new Enemy_Mushroom();
+	case Enemy_Kind::tentacle:
+		return new Enemy_Tentacle();
+	case Enemy_Kind::wave:
+		return new Enemy_Wave();
+	default:
+		return nullptr;
+	}
+}
+
+bool enemy_kind_available(Enemy_Kind kind)
+{
+	switch (kind) {
+	case Enemy_Kind::goo:
+	case Enemy_Kind::minigoo:
+	case Enemy_Kind::mushroom:
+	case Enemy_Kind::tentacle:
+	case Enemy_Kind::wave:
+		return true;
+	default:
+		return false;
+	}
+}
+
+bool encounter_kinds_available(Encounter encounter)
+{
+	for (Enemy_Kind kind : encounter_info(encounter).enemies) {
+		if (!enemy_kind_available(kind)) {
+			return false;
+		}
+	}
+	return true;
+}

@@ -1,0 +1,14 @@
+// Makes an enemy of a kind by its table entry, for the encounters.
+#pragma once
+
+#include "battle/encounters.h"
+#include "battle/enemy_stats.h"
+
+class Ferrowyn_Battle_Enemy;
+
+// A new enemy of the kind (not yet started; the caller owns it), or null for a kind that has no
+// class in this build.
+Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind);
+bool enemy_kind_available(Enemy_Kind kind);
+// Every kind the encounter creates has a class.
+bool encounter_kinds_available(Encounter encounter);

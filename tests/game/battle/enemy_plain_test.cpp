@@ -1,0 +1,285 @@
+// The plain enemy kinds fought in a battle: their attacks, the Wave's strike on the whole party
+// and the Goo's split into two MiniGoos.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/enemy_plain.h"
+#include "battle_fixture.h"
+#include "sprock/mml.h"
+#include "sprock/mt19937ar.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream out;
+	out << in.rdbuf();
+	return out.str();
+}
+
+class Plain_Enemy_Test : public velk_test::Battle_Test {
+protected:
+	void SetUp() override
+	{
+		Battle_Test::SetUp();
+		saved_screen = tav::sprock::screen_size;
+		saved_tile = tav::sprock::tile_size;
+		tav::sprock::screen_size = {144, 81};
+		tav::sprock::tile_size = 12;
+		saved_rate = tav::sprock::logic_rate;
+		tav::sprock::logic_rate = 60;
+		// The kinds load their pictures and sounds from the game's built data.
+		const fs::path built(FERROWYN_DATA_DIR);
+		for (const char *sprite : {"goo", "minigoo", "mushroom", "tentacle", "wave", "deck_water"}) {
+			for (const auto &entry : fs::directory_iterator(built / "gfx/sprites" / sprite)) {
+				data.write(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string(),
+					read_file(entry.path()));
+			}
+		}
+		for (const char *score : {"goo_die", "mini_enemy_attack", "growl", "wave", "big_splash"}) {
+			std::string name = std::string("audio/mml/sfx/") + score + ".mml";
+			data.write(name, read_file(built / name));
+		}
+		g().set_translations("1000:Ambush!\n1001:Found %d gold!\n1002:Gained %d experience!\n1003:No room.\n"
+							 "1004:Found %d %s!\n1005:Found %s!\n1006:%s gained %d levels!\n"
+							 "1007:%s gained a level!\n1008:Poisoned!\n1355:The party has fallen.\n"
+							 "1395:Goo\n1396:Mushroom\n1397:MiniGoo\n1413:Tentacle\n1414:Wave\n1415:Tidal wave\n",
+			"1395:Goo\n");
+	}
+	void TearDown() override
+	{
+		tav::sprock::screen_size = saved_screen;
+		tav::sprock::tile_size = saved_tile;
+		tav::sprock::logic_rate = saved_rate;
+		Battle_Test::TearDown();
+	}
+
+	// Starts the kind, places it and adds it to the battle as an encounter does.
+	template <typename Kind>
+	Kind *join(tav::util::Point<int> at)
+	{
+		auto *enemy = new Kind();
+		enemy->start();
+		enemy->set_position(at);
+		battle->add_gold(enemy->get_gold());
+		battle->add_experience(enemy->get_experience());
+		battle->add_entity(enemy);
+		return enemy;
+	}
+
+	// Ticks the battle until done() holds or the tick budget runs out.
+	template <typename Done>
+	bool tick_until(Done done, int budget = 600)
+	{
+		for (int i = 0; i < budget; i++) {
+			if (done()) {
+				return true;
+			}
+			step();
+		}
+		return done();
+	}
+
+	// Every enemy in the battle's list, dying or not, in list order.
+	std::vector<velk::Battle_Enemy *> all_enemies() const
+	{
+		std::vector<velk::Battle_Enemy *> list;
+		for (velk::Battle_Entity *entity : battle->get_all_entities()) {
+			if (entity->get_type() == velk::Battle_Entity::ENEMY) {
+				list.push_back(static_cast<velk::Battle_Enemy *>(entity));
+			}
+		}
+		return list;
+	}
+
+	int times_played(const std::string &score) const
+	{
+		int n = 0;
+		for (const auto &p : sounds.played) {
+			auto *mml = dynamic_cast<tav::audio::MML *>(p.sound);
+			if (mml && mml->get_name() == score) {
+				n++;
+			}
+		}
+		return n;
+	}
+
+	// One logic tick: the sprites' clocks, then the battle.
+	void step()
+	{
+		tav::gfx::Sprite::update_all();
+		tick();
+	}
+
+	tav::util::Size<int> saved_screen;
+	int saved_tile = 0;
+	int saved_rate = 0;
+};
+
+// A blow that kills the Goo leaves two MiniGoos a tile apart diagonally where it stood; the
+// MiniGoos' rewards join the battle's; later blows on the dying Goo split nothing more.
+TEST_F(Plain_Enemy_Test, goo_splits_into_two_minigoos_once)
+{
+	const struct {
+		int screen_h;
+		tav::util::Point<int> goo_at;
+		std::vector<tav::util::Point<int>> minis_at; // on the screen, with the vertical offset
+	} cases[] = {
+		{81, {36, 18}, {{36, 18}, {48, 30}}},
+		{108, {36, 18}, {{36, 31}, {48, 43}}},
+		{81, {12, 12}, {{12, 12}, {24, 24}}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.screen_h);
+		tav::sprock::screen_size = {144, c.screen_h};
+		g().instance->players.clear();
+		add_member("Wren", 100);
+		start_battle({});
+		Enemy_Goo *goo = join<Enemy_Goo>(c.goo_at);
+		battle->fighter(0)->target = goo;
+		battle->fighter(0)->damage = 85;
+
+		ASSERT_TRUE(tick_until([&] { return all_enemies().size() == 3; }));
+		std::vector<velk::Battle_Enemy *> list = all_enemies();
+		EXPECT_EQ(list[0], goo);
+		EXPECT_EQ(goo->get_stats()->hp, 0);
+		ASSERT_EQ(battle->get_enemies().size(), 2u);
+		for (size_t i = 0; i < 2; i++) {
+			auto *mini = dynamic_cast<Enemy_MiniGoo *>(list[i + 1]);
+			ASSERT_NE(mini, nullptr);
+			EXPECT_EQ(mini->get_position(), c.minis_at[i]);
+			EXPECT_EQ(mini->get_stats()->hp, 20);
+			EXPECT_EQ(mini->get_name(), "MiniGoo");
+		}
+		EXPECT_EQ(battle->get_gold(), 15);
+		EXPECT_EQ(battle->get_experience(), 12);
+		EXPECT_EQ(times_played("sfx/goo_die.mml"), 1);
+
+		// Another blow on the dying Goo: still two MiniGoos.
+		goo->take_damage(5, velk::Battle_Entity::DAMAGE_HIT, 0);
+		EXPECT_EQ(all_enemies().size(), 3u);
+		EXPECT_EQ(battle->get_gold(), 15);
+
+		delete g().battle_game;
+		g().battle_game = nullptr;
+		battle = nullptr;
+		sounds.played.clear();
+	}
+}
+
+// The whole fight: the Goo dies, both MiniGoos die, and the victory pays 15 gold and 12
+// experience.
+TEST_F(Plain_Enemy_Test, beating_a_goo_and_its_minigoos_pays_both)
+{
+	add_member("Wren", 100);
+	start_battle({});
+	Enemy_Goo *goo = join<Enemy_Goo>({36, 18});
+	velk_test::Test_Fighter *wren = battle->fighter(0);
+	wren->damage = 500;
+	wren->target = goo;
+	battle->fixed_damage = 1; // the enemies' blows barely scratch
+	int gold_before = g().instance->get_gold();
+	for (int i = 0; i < 4000 && !battle->is_done(); i++) {
+		std::vector<velk::Battle_Entity *> living = battle->get_enemies();
+		wren->target = living.empty() ? nullptr : living.front();
+		if (!g().dialogues.empty()) {
+			close_dialogue();
+		}
+		step();
+	}
+	EXPECT_TRUE(battle->is_done());
+	EXPECT_EQ(battle->get_experience(), 12);
+	EXPECT_EQ(g().instance->get_gold() - gold_before, 15);
+}
+
+// Each plain kind attacks a living member at the end of its "attack" animation with its own
+// sound; the Mushroom's hits poison one time in four; the Wave names its attack and hits
+// everyone.
+TEST_F(Plain_Enemy_Test, plain_kinds_attack_a_living_member)
+{
+	struct Case {
+		const char *kind;
+		const char *sound; // the attack sound, empty for the engine's
+		float poison_odds;
+	};
+	const Case cases[] = {
+		{"goo", "", 0.0f},
+		{"minigoo", "sfx/mini_enemy_attack.mml", 0.0f},
+		{"mushroom", "", 0.25f},
+		{"tentacle", "sfx/growl.mml", 0.0f},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.kind);
+		g().instance->players.clear();
+		add_member("Wren", 0);
+		add_member("Brann", 100);
+		start_battle({});
+		battle->fixed_damage = 7;
+		velk::Battle_Enemy *enemy = nullptr;
+		std::string kind = c.kind;
+		if (kind == "goo") {
+			enemy = join<Enemy_Goo>({36, 18});
+		} else if (kind == "minigoo") {
+			enemy = join<Enemy_MiniGoo>({36, 18});
+		} else if (kind == "mushroom") {
+			enemy = join<Enemy_Mushroom>({12, 18});
+		} else {
+			enemy = join<Enemy_Tentacle>({3, 6});
+		}
+		EXPECT_FLOAT_EQ(enemy->get_poison_odds(), c.poison_odds);
+		tav::util::srand(77);
+		ASSERT_TRUE(tick_until([&] { return battle->get_players()[1]->get_stats()->hp < 100; }));
+		EXPECT_EQ(battle->get_players()[1]->get_stats()->hp, 93);
+		EXPECT_EQ(battle->get_players()[0]->get_stats()->hp, 0);
+		EXPECT_EQ(enemy->get_sprite()->get_animation(), "idle");
+		if (*c.sound) {
+			EXPECT_EQ(times_played(c.sound), 1);
+		} else {
+			EXPECT_EQ(sounds.count(g().enemy_attack_sound.get()), 1);
+		}
+		delete g().battle_game;
+		g().battle_game = nullptr;
+		battle = nullptr;
+		sounds.played.clear();
+	}
+}
+
+TEST_F(Plain_Enemy_Test, wave_names_its_attack_and_hits_every_member)
+{
+	add_member("Wren", 100);
+	add_member("Brann", 100);
+	start_battle({});
+	battle->fixed_damage = 9;
+	Enemy_Wave *wave = join<Enemy_Wave>({0, -16});
+	EXPECT_EQ(wave->get_position(), (tav::util::Point<int>{0, -16}));
+	ASSERT_TRUE(tick_until([&] { return battle->get_acting() == 2 || battle->get_turn() == 2; }));
+	ASSERT_TRUE(tick_until([&] { return !battle->get_indicator().empty(); }));
+	EXPECT_EQ(battle->get_indicator(), "Tidal wave");
+	EXPECT_EQ(times_played("sfx/wave.mml"), 1);
+	ASSERT_TRUE(tick_until([&] { return battle->get_players()[1]->get_stats()->hp < 100; }));
+	EXPECT_EQ(battle->get_players()[0]->get_stats()->hp, 91);
+	EXPECT_EQ(battle->get_players()[1]->get_stats()->hp, 91);
+}
+
+TEST(Wave_Flood, deck_floods_during_frames_six_to_ten)
+{
+	const struct {
+		int frame;
+		int flood;
+	} cases[] = {{0, -1}, {5, -1}, {6, 0}, {8, 2}, {10, 4}, {11, -1}, {-1, -1}};
+	for (const auto &c : cases) {
+		EXPECT_EQ(Enemy_Wave::flood_frame(c.frame), c.flood) << c.frame;
+	}
+}
+
+} // namespace
