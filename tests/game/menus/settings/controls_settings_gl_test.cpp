@@ -109,8 +109,8 @@ TEST_F(Controls_Settings_GL, TwoRowsOnOneKeyAskAgainAndYesKeepsConfigAsItWas)
 		press_key(SDLK_RETURN); // yes, apply
 		Yes_No_GUI *duplicates = question();
 		ASSERT_NE(duplicates, nullptr);
-		EXPECT_NE(duplicates, apply);
-		EXPECT_FALSE(screen->is_transitioning_out());
+		ASSERT_NE(duplicates, apply);
+		ASSERT_FALSE(screen->is_transitioning_out());
 		settle();
 		if (!c.yes) {
 			press_key(SDLK_RIGHT);
