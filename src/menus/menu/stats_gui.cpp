@@ -1,0 +1,200 @@
+// The Stats page: the member's numbers with the equipment counted, read once when the page is made.
+#include "menus/menu/stats_gui.h"
+
+#include "core/general.h"
+#include "core/globals.h"
+#include "menus/widgets/widget.h"
+#include "sprock/image.h"
+#include "sprock/sprock.h"
+#include "sprock/util.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/stats.h"
+#include "wulx3/wulx3.h"
+
+using tav::util::itos;
+
+namespace {
+
+constexpr int text_hp = 1338;
+constexpr int text_mp = 1337;
+constexpr int text_level = 1476;
+constexpr int text_experience = 1477;
+constexpr int text_next_level = 1478;
+constexpr int text_attack = 1479;
+constexpr int text_defence = 1480;
+constexpr int text_luck = 1481;
+constexpr int text_gold = 1482;
+constexpr int gold_colour = 11;
+constexpr int gold_shadow = 24;
+
+Widget_Label *caption(int id, bool breaks_line)
+{
+	auto *label = new Widget_Label(velk::translate(id), -1, false);
+	label->set_padding_left(3);
+	label->set_break_line(breaks_line);
+	return label;
+}
+
+Widget_Label *value(bool breaks_line)
+{
+	auto *label = new Widget_Label("", -1, false);
+	label->set_padding_left(5);
+	label->set_break_line(breaks_line);
+	return label;
+}
+
+Widget *column(float width)
+{
+	return new Widget(width, 1.0f);
+}
+
+Widget *group(bool breaks_line)
+{
+	auto *w = new Widget();
+	w->set_break_line(breaks_line);
+	return w;
+}
+
+void add(WULX_Widget *parent, WULX_Widget *child)
+{
+	child->set_parent(parent);
+}
+
+tav::gfx::Image *portrait(int character)
+{
+	Ferrowyn_Globals *g = game_globals();
+	if (g == nullptr) {
+		return nullptr;
+	}
+	return character == 0 ? g->wren_profile.get() : g->brann_profile.get();
+}
+
+} // namespace
+
+Stats_Values stats_values(const velk::Player_Stats &member)
+{
+	const velk::Base_Stats &base = member.base;
+	Stats_Values v;
+	v.hp = itos(base.hp) + "/" + itos(base.fixed.max_hp);
+	v.hp_low = static_cast<int>(base.hp - 0.15f * base.fixed.max_hp) <= 0;
+	v.mp = itos(base.mp) + "/" + itos(base.fixed.max_mp);
+	v.level = itos(member.level);
+	v.experience = itos(member.experience);
+	const size_t entries = velk::globals ? velk::globals->levels.size() : 0;
+	if (member.level < 1 || static_cast<size_t>(member.level) > entries) {
+		v.next_level = "-";
+	}
+	else {
+		const long long needed = static_cast<long long>(velk::globals->levels[static_cast<size_t>(member.level - 1)].experience) -
+								 member.experience;
+		v.next_level = itos(needed < 0 ? 0 : static_cast<int>(needed));
+	}
+	v.attack = itos(base.fixed.attack + member.weapon.stats.attack + member.armour.stats.attack);
+	v.defence = itos(base.fixed.defense + member.armour.stats.defense + member.weapon.stats.defense);
+	v.luck = itos(base.fixed.get_extra(0) + member.weapon.stats.get_extra(0) + member.armour.stats.get_extra(0));
+	return v;
+}
+
+Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
+{
+	Widget_Window *window = make_page_window();
+
+	auto *top = new Widget(WULX_Widget::FIT_Y, 1.0f);
+	add(window, top);
+	if (tav::gfx::Image *image = portrait(character)) {
+		auto *picture = new Widget_Image(image, false);
+		picture->set_padding_top(3);
+		picture->set_padding_left(3);
+		add(top, picture);
+	}
+	const std::string name = stats ? translate_name(stats->name) : "";
+	auto *name_label = new Widget_Label(name + (velk::globals ? velk::globals->tag_end() : ""), -1, false);
+	name_label->set_padding_top(4);
+	name_label->set_padding_left(3);
+	add(top, name_label);
+	labels[STATUS] = new Widget_Label("", -1, false);
+	labels[STATUS]->set_padding_top(4);
+	labels[STATUS]->set_padding_left(1);
+	add(top, labels[STATUS]);
+
+	for (int i = HP; i < NUM_LABELS; i++) {
+		labels[i] = value(false);
+	}
+
+	Widget *left = column(0.555f);
+	add(window, left);
+	Widget *hp_captions = group(true);
+	add(left, hp_captions);
+	add(hp_captions, caption(text_hp, false));
+	add(hp_captions, caption(text_mp, true));
+	Widget *hp_values = group(false);
+	add(left, hp_values);
+	add(hp_values, labels[HP]);
+	labels[MP]->set_break_line(true);
+	add(hp_values, labels[MP]);
+	Widget *level_captions = group(true);
+	add(left, level_captions);
+	add(level_captions, caption(text_level, false));
+	add(level_captions, caption(text_experience, true));
+	add(level_captions, caption(text_next_level, true));
+	Widget *level_values = group(false);
+	add(left, level_values);
+	add(level_values, labels[LEVEL]);
+	labels[EXPERIENCE]->set_break_line(true);
+	add(level_values, labels[EXPERIENCE]);
+	labels[NEXT_LEVEL]->set_break_line(true);
+	add(level_values, labels[NEXT_LEVEL]);
+
+	set_text();
+
+	const int gap = labels[NEXT_LEVEL]->get_height();
+	Widget *right = column(0.44f);
+	add(window, right);
+	Widget *right_captions = group(false);
+	add(right, right_captions);
+	add(right_captions, caption(text_attack, false));
+	add(right_captions, caption(text_defence, true));
+	add(right_captions, caption(text_luck, true));
+	Widget_Label *gold_caption = caption(text_gold, true);
+	gold_caption->set_text_colour(tav::sprock::palette[gold_colour]);
+	gold_caption->set_shadow_colour(tav::sprock::palette[gold_shadow]);
+	gold_caption->set_padding_top(gap);
+	add(right_captions, gold_caption);
+	Widget *right_values = group(false);
+	add(right, right_values);
+	add(right_values, labels[ATTACK]);
+	labels[DEFENCE]->set_break_line(true);
+	add(right_values, labels[DEFENCE]);
+	labels[LUCK]->set_break_line(true);
+	add(right_values, labels[LUCK]);
+	labels[GOLD]->set_break_line(true);
+	labels[GOLD]->set_padding_top(gap);
+	labels[GOLD]->set_text_colour(tav::sprock::palette[gold_colour]);
+	labels[GOLD]->set_shadow_colour(tav::sprock::palette[gold_shadow]);
+	add(right_values, labels[GOLD]);
+
+	finish_layout(window);
+}
+
+void Stats_GUI::set_text()
+{
+	if (stats == nullptr) {
+		return;
+	}
+	const velk::Base_Stats &base = stats->base;
+	labels[STATUS]->set_text(get_status_name(base.hp, base.status));
+	labels[STATUS]->set_text_colour(get_status_colour(base.hp, base.status));
+	const Stats_Values v = stats_values(*stats);
+	labels[HP]->set_text(v.hp);
+	labels[HP]->set_text_colour(get_status_colour(static_cast<int>(base.hp - 0.15f * base.fixed.max_hp), 0));
+	labels[MP]->set_text(v.mp);
+	labels[LEVEL]->set_text(v.level);
+	labels[EXPERIENCE]->set_text(v.experience);
+	labels[NEXT_LEVEL]->set_text(v.next_level);
+	labels[ATTACK]->set_text(v.attack);
+	labels[DEFENCE]->set_text(v.defence);
+	labels[LUCK]->set_text(v.luck);
+	const int gold = velk::globals && velk::globals->instance ? velk::globals->instance->get_gold() : 0;
+	labels[GOLD]->set_text(itos(gold));
+}
