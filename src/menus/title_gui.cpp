@@ -1,5 +1,6 @@
 // The title screen: gradient, zooming logo, footer, the buttons, and starting or loading a game.
 #include "menus/title_gui.h"
+#include "menus/menu/menu_game.h"
 
 #include <SDL.h>
 
@@ -71,6 +72,9 @@ public:
 		entity->set_sprite(velk::new_named_sprite(name == "Brann" ? "brann" : "wren"));
 		return entity;
 	}
+
+	// The back binding in play opens the in-game menu.
+	velk::Game *create_menu() override { return new Menu_Game(); }
 };
 
 velk::Area_Game *make_starter_area_game()
