@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "gl_window.h"
 #include "menus/dialogs.h"
 #include "menus/settings/controls_settings.h"
 #include "menus/widgets/list.h"
@@ -252,6 +253,26 @@ TEST_F(Controls_Settings_GL, ThePadScreenTakesAButtonKeepsWaitingOnTheDpadAndAKe
 	press_pad(0);
 	EXPECT_EQ(velk::globals->joy_b1, 4);
 	EXPECT_EQ(config_value("joy_b1"), "4");
+}
+
+TEST_F(Controls_Settings_GL, WhileWaitingTheNoticeDarkensTheScreen)
+{
+	Controls_Settings_GUI *screen = open_keys();
+	// A point of the panel left of the list, in the 4-times window.
+	const int x = 2 * 4 + 2, y = 40 * 4 + 2;
+	frame();
+	const test_support::RGBA panel = test_support::target_pixel(x, y);
+	EXPECT_EQ(panel, (test_support::RGBA{30, 26, 56, 255}));
+
+	pick_row(screen, 0);
+	frame();
+	const test_support::RGBA waiting = test_support::target_pixel(x, y);
+	EXPECT_NE(waiting, panel);
+	EXPECT_LT(waiting.r + waiting.g + waiting.b, panel.r + panel.g + panel.b);
+
+	press_key(SDLK_x);
+	frame();
+	EXPECT_EQ(test_support::target_pixel(x, y), panel);
 }
 
 } // namespace
