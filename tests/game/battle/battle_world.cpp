@@ -3,6 +3,7 @@
 
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
+#include "sprock/vertex_cache.h"
 #include "sound_recorder.h"
 #include "test_files.h"
 
@@ -75,6 +76,8 @@ void Battle_World::TearDown()
 	delete g->battle_game;
 	g->battle_game = nullptr;
 	World::TearDown();
+	// The frames drawn without a window made the platform's vertex cache; no window will end it.
+	tav::gfx::Vertex_Cache::destroy();
 }
 
 void Battle_World::make_map(const std::string &area_name)

@@ -11,6 +11,7 @@
 #include "battle_fixture.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
+#include "sprock/vertex_cache.h"
 #include "test_files.h"
 
 namespace {
@@ -47,6 +48,13 @@ protected:
 		goo->sprite->set_animation(animation);
 		start_battle({goo});
 		return goo;
+	}
+
+	void TearDown() override
+	{
+		Battle_Test::TearDown();
+		// The frames drawn without a window made the platform's vertex cache; no window will end it.
+		tav::gfx::Vertex_Cache::destroy();
 	}
 
 	// Frames drawn a tick apart until the step is over; the number of frames, or -1.
