@@ -2,14 +2,11 @@
 // and the Goo's split into two MiniGoos.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "battle/enemy_plain.h"
-#include "battle_fixture.h"
+#include "enemy_fixture.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/sprite.h"
@@ -17,118 +14,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream out;
-	out << in.rdbuf();
-	return out.str();
-}
-
-class Plain_Enemy_Test : public velk_test::Battle_Test {
-protected:
-	void SetUp() override
-	{
-		Battle_Test::SetUp();
-		saved_screen = tav::sprock::screen_size;
-		saved_tile = tav::sprock::tile_size;
-		tav::sprock::screen_size = {144, 81};
-		tav::sprock::tile_size = 12;
-		saved_rate = tav::sprock::logic_rate;
-		tav::sprock::logic_rate = 60;
-		// The kinds load their pictures and sounds from the game's built data.
-		const fs::path built(FERROWYN_DATA_DIR);
-		for (const char *sprite : {"goo", "minigoo", "mushroom", "tentacle", "wave", "deck_water"}) {
-			for (const auto &entry : fs::directory_iterator(built / "gfx/sprites" / sprite)) {
-				data.write(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string(),
-					read_file(entry.path()));
-			}
-		}
-		for (const char *score : {"goo_die", "mini_enemy_attack", "growl", "wave", "big_splash"}) {
-			std::string name = std::string("audio/mml/sfx/") + score + ".mml";
-			data.write(name, read_file(built / name));
-		}
-		g().set_translations("1000:Ambush!\n1001:Found %d gold!\n1002:Gained %d experience!\n1003:No room.\n"
-							 "1004:Found %d %s!\n1005:Found %s!\n1006:%s gained %d levels!\n"
-							 "1007:%s gained a level!\n1008:Poisoned!\n1355:The party has fallen.\n"
-							 "1395:Goo\n1396:Mushroom\n1397:MiniGoo\n1413:Tentacle\n1414:Wave\n1415:Tidal wave\n",
-			"1395:Goo\n");
-	}
-	void TearDown() override
-	{
-		tav::sprock::screen_size = saved_screen;
-		tav::sprock::tile_size = saved_tile;
-		tav::sprock::logic_rate = saved_rate;
-		Battle_Test::TearDown();
-	}
-
-	// Starts the kind, places it and adds it to the battle as an encounter does.
-	template <typename Kind>
-	Kind *join(tav::util::Point<int> at)
-	{
-		auto *enemy = new Kind();
-		enemy->start();
-		enemy->set_position(at);
-		battle->add_gold(enemy->get_gold());
-		battle->add_experience(enemy->get_experience());
-		battle->add_entity(enemy);
-		return enemy;
-	}
-
-	// Ticks the battle until done() holds or the tick budget runs out.
-	template <typename Done>
-	bool tick_until(Done done, int budget = 600)
-	{
-		for (int i = 0; i < budget; i++) {
-			if (done()) {
-				return true;
-			}
-			step();
-		}
-		return done();
-	}
-
-	// Every enemy in the battle's list, dying or not, in list order.
-	std::vector<velk::Battle_Enemy *> all_enemies() const
-	{
-		std::vector<velk::Battle_Enemy *> list;
-		for (velk::Battle_Entity *entity : battle->get_all_entities()) {
-			if (entity->get_type() == velk::Battle_Entity::ENEMY) {
-				list.push_back(static_cast<velk::Battle_Enemy *>(entity));
-			}
-		}
-		return list;
-	}
-
-	int times_played(const std::string &score) const
-	{
-		int n = 0;
-		for (const auto &p : sounds.played) {
-			auto *mml = dynamic_cast<tav::audio::MML *>(p.sound);
-			if (mml && mml->get_name() == score) {
-				n++;
-			}
-		}
-		return n;
-	}
-
-	// One logic tick: the sprites' clocks, then the battle.
-	void step()
-	{
-		tav::gfx::Sprite::update_all();
-		tick();
-	}
-
-	tav::util::Size<int> saved_screen;
-	int saved_tile = 0;
-	int saved_rate = 0;
-};
+using Plain_Enemy = enemy_test::Enemy_Battle_Test;
 
 // A blow that kills the Goo leaves two MiniGoos a tile apart diagonally where it stood; the
 // MiniGoos' rewards join the battle's; later blows on the dying Goo split nothing more.
-TEST_F(Plain_Enemy_Test, goo_splits_into_two_minigoos_once)
+TEST_F(Plain_Enemy, goo_splits_into_two_minigoos_once)
 {
 	const struct {
 		int screen_h;
@@ -170,16 +60,13 @@ TEST_F(Plain_Enemy_Test, goo_splits_into_two_minigoos_once)
 		EXPECT_EQ(all_enemies().size(), 3u);
 		EXPECT_EQ(battle->get_gold(), 15);
 
-		delete g().battle_game;
-		g().battle_game = nullptr;
-		battle = nullptr;
-		sounds.played.clear();
+		end_battle();
 	}
 }
 
 // The whole fight: the Goo dies, both MiniGoos die, and the victory pays 15 gold and 12
 // experience.
-TEST_F(Plain_Enemy_Test, beating_a_goo_and_its_minigoos_pays_both)
+TEST_F(Plain_Enemy, beating_a_goo_and_its_minigoos_pays_both)
 {
 	add_member("Wren", 100);
 	start_battle({});
@@ -205,7 +92,7 @@ TEST_F(Plain_Enemy_Test, beating_a_goo_and_its_minigoos_pays_both)
 // Each plain kind attacks a living member at the end of its "attack" animation with its own
 // sound; the Mushroom's hits poison one time in four; the Wave names its attack and hits
 // everyone.
-TEST_F(Plain_Enemy_Test, plain_kinds_attack_a_living_member)
+TEST_F(Plain_Enemy, plain_kinds_attack_a_living_member)
 {
 	struct Case {
 		const char *kind;
@@ -247,14 +134,11 @@ TEST_F(Plain_Enemy_Test, plain_kinds_attack_a_living_member)
 		} else {
 			EXPECT_EQ(sounds.count(g().enemy_attack_sound.get()), 1);
 		}
-		delete g().battle_game;
-		g().battle_game = nullptr;
-		battle = nullptr;
-		sounds.played.clear();
+		end_battle();
 	}
 }
 
-TEST_F(Plain_Enemy_Test, wave_names_its_attack_and_hits_every_member)
+TEST_F(Plain_Enemy, wave_names_its_attack_and_hits_every_member)
 {
 	add_member("Wren", 100);
 	add_member("Brann", 100);

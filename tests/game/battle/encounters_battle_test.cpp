@@ -1,0 +1,127 @@
+// Encounter battles made by class name: their enemies, where they stand, the order they act in,
+// the rewards and what the party finds after winning.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/encounters.h"
+#include "battle/encounters_battle.h"
+#include "enemy_fixture.h"
+#include "sprock/mt19937ar.h"
+
+namespace {
+
+using Encounter_Fight = enemy_test::Enemy_Battle_Test;
+
+struct Placed {
+	std::string name;
+	tav::util::Point<int> at;
+};
+
+TEST_F(Encounter_Fight, enemies_join_in_acting_order_where_the_layout_puts_them)
+{
+	const struct {
+		const char *class_name;
+		std::vector<Placed> enemies; // in list order
+		int gold;
+		int experience;
+	} cases[] = {
+		{"Battle_2Goos", {{"Goo", {36, 18}}, {"Goo", {12, 12}}}, 22, 16},
+		{"Battle_Mushroom", {{"Mushroom", {12, 18}}}, 35, 30},
+		// The tentacle's picture is 34 pixels wide; the last created acts first.
+		{"Battle_3Tentacle", {{"Tentacle", {49, 3}}, {"Tentacle", {26, 3}}, {"Tentacle", {3, 6}}}, 180, 180},
+		{"Battle_Wave", {{"Wave", {0, -16}}}, 175, 200},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.class_name);
+		g().instance->players.clear();
+		add_member("Wren", 100);
+		add_member("Brann", 100);
+		velk::Battle_Game *made = make_encounter(c.class_name);
+		ASSERT_NE(made, nullptr);
+		g().battle_game = made;
+		seed_first_strike(false);
+		ASSERT_TRUE(made->start());
+		std::vector<velk::Battle_Entity *> all = made->get_all_entities();
+		ASSERT_EQ(all.size(), 2 + c.enemies.size());
+		EXPECT_EQ(all[0]->get_type(), velk::Battle_Entity::PLAYER);
+		EXPECT_EQ(all[1]->get_type(), velk::Battle_Entity::PLAYER);
+		for (size_t i = 0; i < c.enemies.size(); i++) {
+			auto *enemy = dynamic_cast<velk::Battle_Enemy *>(all[2 + i]);
+			ASSERT_NE(enemy, nullptr);
+			EXPECT_EQ(enemy->get_name(), c.enemies[i].name);
+			EXPECT_EQ(enemy->get_position(), c.enemies[i].at) << "enemy " << i;
+			EXPECT_EQ(enemy->get_battle(), made);
+		}
+		EXPECT_EQ(made->get_gold(), c.gold);
+		EXPECT_EQ(made->get_experience(), c.experience);
+		EXPECT_FALSE(made->is_boss_battle());
+		end_battle();
+	}
+}
+
+TEST_F(Encounter_Fight, a_taller_screen_moves_the_whole_group_down)
+{
+	tav::sprock::screen_size = {144, 108};
+	g().instance->players.clear();
+	add_member("Wren", 100);
+	velk::Battle_Game *made = make_encounter("Battle_2Goos");
+	g().battle_game = made;
+	seed_first_strike(false);
+	made->start();
+	std::vector<velk::Battle_Entity *> all = made->get_all_entities();
+	ASSERT_EQ(all.size(), 3u);
+	EXPECT_EQ(static_cast<velk::Battle_Enemy *>(all[1])->get_position(), (tav::util::Point<int>{36, 31}));
+	EXPECT_EQ(static_cast<velk::Battle_Enemy *>(all[2])->get_position(), (tav::util::Point<int>{12, 25}));
+}
+
+// The Mushroom leaves one Cure for each poisoned member without a random draw, else a Potion
+// one time in five; the item table makes the object.
+TEST_F(Encounter_Fight, mushroom_leaves_cures_for_the_poisoned)
+{
+	const struct {
+		int poisoned;
+		int draw; // rand(0, 4) when nobody is poisoned
+		int type, id, quantity;
+	} cases[] = {{2, -1, 1, 2, 2}, {1, -1, 1, 2, 1}, {0, 0, 1, 1, 1}, {0, 3, 0, 0, 0}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.poisoned);
+		g().instance->players.clear();
+		add_member("Wren", 100);
+		add_member("Brann", 100);
+		velk::Battle_Game *made = make_encounter("Battle_Mushroom");
+		g().battle_game = made;
+		seed_first_strike(false);
+		made->start();
+		for (int i = 0; i < c.poisoned; i++) {
+			made->get_players()[static_cast<size_t>(i)]->get_stats()->status = 1;
+		}
+		uint32_t seed = 1;
+		if (c.draw >= 0) {
+			while (true) {
+				tav::util::srand(seed);
+				if (tav::util::rand(0, 4) == c.draw) {
+					break;
+				}
+				seed++;
+			}
+		}
+		tav::util::srand(seed);
+		velk::Object found = made->get_found_object();
+		EXPECT_EQ(found.type, c.type);
+		EXPECT_EQ(found.id, c.id);
+		EXPECT_EQ(found.quantity, c.quantity);
+		// No draw when the poisoned decide it.
+		uint32_t next = tav::util::rand();
+		tav::util::srand(seed);
+		if (c.draw >= 0) {
+			tav::util::rand();
+		}
+		EXPECT_EQ(next, tav::util::rand());
+		end_battle();
+	}
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// A battle for enemy tests.
+#include "enemy_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sprock/mml.h"
+
+namespace enemy_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream out;
+	out << in.rdbuf();
+	return out.str();
+}
+
+const char *const sprites[] = {"goo", "minigoo", "mushroom", "tentacle", "wave", "deck_water"};
+const char *const scores[] = {"goo_die", "mini_enemy_attack", "growl", "wave", "big_splash"};
+
+} // namespace
+
+void Enemy_Battle_Test::SetUp()
+{
+	Battle_Test::SetUp();
+	saved_screen = tav::sprock::screen_size;
+	saved_tile = tav::sprock::tile_size;
+	saved_rate = tav::sprock::logic_rate;
+	tav::sprock::screen_size = {144, 81};
+	tav::sprock::tile_size = 12;
+	tav::sprock::logic_rate = 60;
+	// The kinds load their pictures and sounds from the game's built data.
+	const fs::path built(FERROWYN_DATA_DIR);
+	for (const char *sprite : sprites) {
+		for (const auto &entry : fs::directory_iterator(built / "gfx/sprites" / sprite)) {
+			data.write(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string(),
+				read_file(entry.path()));
+		}
+	}
+	for (const char *score : scores) {
+		std::string name = std::string("audio/mml/sfx/") + score + ".mml";
+		data.write(name, read_file(built / name));
+	}
+	g().set_translations("1000:Ambush!\n1001:Found %d gold!\n1002:Gained %d experience!\n1003:No room.\n"
+						 "1004:Found %d %s!\n1005:Found %s!\n1006:%s gained %d levels!\n"
+						 "1007:%s gained a level!\n1008:Poisoned!\n1355:The party has fallen.\n"
+						 "1395:Goo\n1396:Mushroom\n1397:MiniGoo\n1413:Tentacle\n1414:Wave\n1415:Tidal wave\n",
+		"1395:Goo\n");
+}
+
+void Enemy_Battle_Test::TearDown()
+{
+	tav::sprock::screen_size = saved_screen;
+	tav::sprock::tile_size = saved_tile;
+	tav::sprock::logic_rate = saved_rate;
+	Battle_Test::TearDown();
+}
+
+void Enemy_Battle_Test::step()
+{
+	tav::gfx::Sprite::update_all();
+	clock.advance(16);
+	g().battle_game->run();
+}
+
+std::vector<velk::Battle_Enemy *> Enemy_Battle_Test::all_enemies() const
+{
+	std::vector<velk::Battle_Enemy *> list;
+	for (velk::Battle_Entity *entity : test_globals->battle_game->get_all_entities()) {
+		if (entity->get_type() == velk::Battle_Entity::ENEMY) {
+			list.push_back(static_cast<velk::Battle_Enemy *>(entity));
+		}
+	}
+	return list;
+}
+
+int Enemy_Battle_Test::times_played(const std::string &score) const
+{
+	int n = 0;
+	for (const auto &p : sounds.played) {
+		auto *mml = dynamic_cast<tav::audio::MML *>(p.sound);
+		if (mml && mml->get_name() == score) {
+			n++;
+		}
+	}
+	return n;
+}
+
+void Enemy_Battle_Test::end_battle()
+{
+	delete g().battle_game;
+	g().battle_game = nullptr;
+	battle = nullptr;
+	sounds.played.clear();
+}
+
+} // namespace enemy_test
