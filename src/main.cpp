@@ -7,6 +7,7 @@
 #include "core/save_tool.h"
 #include "core/saves.h"
 #include "core/settings.h"
+#include "menus/settings/settings_gui.h"
 #include "menus/widgets/list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/image_base.h"
@@ -66,6 +67,8 @@ int run_game(int argc, char **argv)
 {
 	tav::sprock::static_start_all(0);
 	Autosave_Thread_Scope autosave_thread;
+	Settings_GUI::static_start();
+	install_settings_menu();
 
 	configure_platform();
 	prepare_settings();
