@@ -10,7 +10,9 @@
 #include "core/general.h"
 #include "core/instance.h"
 #include "core/items.h"
+#include "core/saves.h"
 #include "menus/dialogs.h"
+#include "menus/save_slot_gui.h"
 #include "menus/title_gui.h"
 #include "sprock/audio.h"
 #include "sprock/error.h"
@@ -466,4 +468,45 @@ void Ferrowyn_Globals::draw_custom_status(velk::Map_Entity *entity, int status, 
 bool Ferrowyn_Globals::can_walk()
 {
 	return can_show_settings(false, true, true, true) && tav::sprock::guis.empty() && battle_game == nullptr;
+}
+
+// ---- saving from the menu and the inn ----
+
+namespace {
+constexpr int text_game_saved = 1437;
+constexpr int text_save_failed = 1438;
+} // namespace
+
+void show_save_screen(velk::Step *step)
+{
+	Ferrowyn_Globals *game = game_globals();
+	const int slot = game != nullptr && game->save_slot >= 0 ? game->save_slot : 0;
+	tav::sprock::guis.push_back(new Save_Slot_GUI(true, slot, save_callback, step, false));
+}
+
+void save_callback(void *record)
+{
+	auto *result = static_cast<Save_Slot_Result *>(record);
+	auto *step = static_cast<velk::Step *>(result->callback_data);
+	Ferrowyn_Globals *game = game_globals();
+	if (result->slot < 0 || game == nullptr) {
+		if (step != nullptr)
+			step->done_signal(nullptr);
+		return;
+	}
+	const int previous_slot = game->save_slot;
+	game->save_slot = result->slot;
+	const bool saved = save();
+	// A slot that could not be written does not become the game's slot.
+	if (!saved)
+		game->save_slot = previous_slot;
+	tav::sprock::guis.push_back(
+		new Notification_GUI(velk::translate(saved ? text_game_saved : text_save_failed), save_callback2, step, true));
+}
+
+void save_callback2(void *record)
+{
+	auto *step = static_cast<velk::Step *>(static_cast<Notification_Result *>(record)->callback_data);
+	if (step != nullptr)
+		step->done_signal(nullptr);
 }

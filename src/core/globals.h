@@ -133,3 +133,16 @@ void sort_icicle_triangles(tav::gfx::Model &model);
 
 // The game's globals, or null when the engine's globals are not the game's (tests, before start).
 Ferrowyn_Globals *game_globals();
+
+namespace velk {
+class Step;
+}
+// Opens the save-slot screen to save the game in progress, the current slot selected (the first
+// without one). The chosen slot becomes current and is saved, and a notice tells whether that
+// worked; step (may be null) gets its done signal once the notice is closed or the player backs out.
+void show_save_screen(velk::Step *step);
+// The save-slot screen's answer (a Save_Slot_Result whose callback_data is the step): saves and
+// shows the notice, or signals the step when the player backed out.
+void save_callback(void *record);
+// The notice's answer (a Notification_Result whose callback_data is the step): signals the step.
+void save_callback2(void *record);

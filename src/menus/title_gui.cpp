@@ -13,6 +13,8 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "core/saves.h"
+#include "menus/dialogs.h"
+#include "menus/save_slot_gui.h"
 #include "menus/widgets/button.h"
 #include "sprock/error.h"
 #include "sprock/font.h"
@@ -38,6 +40,13 @@ using tav::util::Point;
 using tav::util::Size;
 
 namespace {
+
+// The save-slot screen's answer when loading from the title.
+void title_callback(void *record)
+{
+	auto *result = static_cast<Save_Slot_Result *>(record);
+	static_cast<Title_GUI *>(result->callback_data)->slot_chosen(result->slot, result->exists, result->is_auto);
+}
 
 constexpr int text_new_game = 1443;
 constexpr int text_load = 1444;
@@ -239,8 +248,6 @@ void Title_GUI::build_widgets()
 	}
 	settings_button = new Widget_Main_Menu_Icon_Button(new tav::gfx::Image("ui/gear.tga"), true);
 	settings_button->set_parent(button_row);
-	// Loading waits for the save-slot screen.
-	load_button->set_enabled(false);
 	button_row->set_padding_bottom(static_cast<int>(screen.h * button_row_bottom));
 
 	gui = new WULX(root, screen.w, screen.h);
@@ -316,8 +323,10 @@ bool Title_GUI::check_buttons()
 		return true;
 	}
 	if (load_button->pressed()) {
-		// The save-slot screen comes here once it exists.
-		return false;
+		// The slot screen drops over the title; the title no longer fades when it closes.
+		tav::sprock::guis.push_back(new Save_Slot_GUI(false, 0, title_callback, this, false));
+		set_transition(false);
+		return true;
 	}
 	if (quit_button->pressed()) {
 		velk::globals->quit_requested = true;

@@ -294,8 +294,8 @@ TEST_F(Title_Program_GL, TheBackKeyOrTheQuitButtonEndsTheProgramWithItsSettingsW
 {
 	const Quit_Case cases[] = {
 		{"escape", {key(XK_Escape)}},
-		// The focus starts on New game; Load cannot take it yet, so Right reaches Quit.
-		{"quit button", {key(XK_Right), key(XK_Return)}},
+		// The focus starts on New game; two steps right, past Load, is Quit.
+		{"quit button", {key(XK_Right), key(XK_Right), key(XK_Return)}},
 	};
 	for (const Quit_Case &c : cases) {
 		SCOPED_TRACE(c.name);
