@@ -69,6 +69,10 @@ TEST_F(Controls_Settings_GL, ActionReboundToXIsAppliedWrittenAndActsAtOnce)
 	EXPECT_EQ(velk::globals->key_b1, 120);
 	EXPECT_EQ(config_value("key_b1"), "120");
 	EXPECT_EQ(config_value("key_b2"), "27");
+	// The next start reads it back.
+	Settings next_start;
+	ASSERT_TRUE(read_settings_file(cfg_filename(), next_start));
+	EXPECT_EQ(next_start.key_b1, 120);
 	finish_closing();
 	EXPECT_TRUE(tav::sprock::guis.empty());
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "menus/settings/video_settings.h"
 #include "menus/widgets/list.h"
 #include "screens_window.h"
@@ -91,6 +92,13 @@ TEST_F(Video_Settings_GL, Picking960x540RemakesTheWindowAndLeavingWritesIt)
 	EXPECT_EQ(config_value("fullscreen"), "0");
 	EXPECT_EQ(config_value("screen_w"), "960");
 	EXPECT_EQ(config_value("screen_h"), "540");
+	// The next start reads it back.
+	Settings next_start;
+	ASSERT_TRUE(read_settings_file(cfg_filename(), next_start));
+	EXPECT_TRUE(next_start.force_windowed);
+	EXPECT_FALSE(next_start.force_fullscreen);
+	EXPECT_EQ(next_start.force_screen_size.w, 960);
+	EXPECT_EQ(next_start.force_screen_size.h, 540);
 }
 
 TEST_F(Video_Settings_GL, TheHeadingsCannotBePicked)
