@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/battle_game.h"
+#include "battle/transitions.h"
 #include "battle_fixture.h"
 #include "data_folder.h"
 #include "fake_clock.h"
@@ -212,4 +213,43 @@ TEST_F(Battle_Screen_GL, lost_battle_turns_to_the_fade_colour_once_the_whole_del
 	EXPECT_EQ(window.pixel(0, 0), (RGBA{10, 200, 30, 255}));
 	EXPECT_EQ(window.pixel(143, 80), (RGBA{10, 200, 30, 255}));
 	globals->battle_game = nullptr;
+}
+
+TEST_F(Battle_Screen_GL, wipe_covers_from_the_left_and_uncovers_towards_the_right)
+{
+	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
+	test::Fake_Clock clock{1000};
+	const SDL_Color saved_black = tav::sprock::black;
+	tav::sprock::black = {0, 0, 0, 255};
+	const RGBA black{0, 0, 0, 255};
+	const RGBA ground{200, 200, 200, 255};
+
+	struct Case {
+		bool out;
+		velk::Ticks elapsed;
+		std::vector<int> black_columns, clear_columns;
+	};
+	// Edge at 166 ms: 11. Covering: black left of it, fading over 11..42, untouched from 43. Uncovering: the
+	// mirror, black from 43 on.
+	const std::vector<Case> cases = {
+		{true, 0, {}, {0, 1, 72, 143}},
+		{true, 166, {0, 5, 10}, {43, 72, 143}},
+		{false, 0, {0, 1, 72, 143}, {}},
+		{false, 166, {43, 72, 143}, {0, 5, 10}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.out) + " " + std::to_string(c.elapsed));
+		clock.set(1000);
+		Transition_Step wipe(c.out, nullptr);
+		wipe.start();
+		clock.set(1000 + c.elapsed);
+		tav::gfx::clear({200, 200, 200, 255});
+		wipe.draw_fore();
+		for (int x : c.black_columns)
+			EXPECT_EQ(window.pixel(x, 40), black) << x;
+		for (int x : c.clear_columns)
+			EXPECT_EQ(window.pixel(x, 40), ground) << x;
+	}
+	tav::sprock::black = saved_black;
 }

@@ -1,6 +1,7 @@
 // A map with the party and the game's battle, run as the main loop runs them.
 #include "battle_world.h"
 
+#include "sprock/mml.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "sprock/vertex_cache.h"
@@ -76,6 +77,9 @@ void Battle_World::TearDown()
 	delete g->battle_game;
 	g->battle_game = nullptr;
 	World::TearDown();
+	// The score a battle left playing (the area's, or the victory music) ends with the test.
+	delete tav::sprock::music;
+	tav::sprock::music = nullptr;
 	// The frames drawn without a window made the platform's vertex cache; no window will end it.
 	tav::gfx::Vertex_Cache::destroy();
 }

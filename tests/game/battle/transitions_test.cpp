@@ -15,6 +15,8 @@
 #include "velk/area.h"
 #include "velk/globals.h"
 #include "velk/map_entity.h"
+#include "velk/system.h"
+#include "velk/task.h"
 
 using battle_world::Harness_Battle;
 using velk_test::Dummy_Enemy;
@@ -199,4 +201,38 @@ TEST_F(Battle_Transitions, ran_away_step_ends_the_battle_when_the_message_closes
 	loop_until([&] { return g->battle_game == nullptr; });
 	loop_tick();
 	EXPECT_EQ(deletions(), 1);
+}
+
+TEST_F(Battle_Transitions, battle_started_by_a_script_step_passes_through_the_same_halves)
+{
+	make_map();
+	g->instance->set_milestone_complete(7, true);
+	auto *goo = new Dummy_Enemy("Goo", 10, 5, 11, 8);
+	goo->passive = true;
+	auto *battle = new Harness_Battle(log, {goo});
+	auto *system = new velk::System(game);
+	auto *task = new velk::Task(system);
+	task->get_steps().push_back(new Start_Battle_Step(battle, task));
+	system->get_tasks().push_back(task);
+	game->get_systems().push_back(system);
+
+	ASSERT_GE(loop_until([&] { return g->battle_game == battle; }), 20);
+	win_and_close_messages();
+	loop_tick();
+	const std::vector<std::string> expected = {
+		"battle started in the slot", "battle ended, slot empty", "battle deleted"};
+	EXPECT_EQ(log, expected);
+}
+
+TEST_F(Battle_Transitions, battle_whose_start_never_came_is_deleted_with_its_step)
+{
+	make_map();
+	{
+		Start_Battle_Step step(new Harness_Battle(log, {new Dummy_Enemy("Goo", 10)}), nullptr);
+	}
+	{
+		Battle_Transition_In_Step step(new Harness_Battle(log, {}), nullptr);
+	}
+	EXPECT_EQ(deletions(), 2);
+	EXPECT_EQ(g->battle_game, nullptr);
 }
