@@ -72,12 +72,18 @@ tav::gfx::Image *portrait(int character)
 
 } // namespace
 
+int hp_warning_value(int hp, int max_hp)
+{
+	// In whole hundredths: 0.15 in floating point makes 16 - 0.15 x 100 fall just short of 1.
+	return static_cast<int>((100LL * hp - 15LL * max_hp) / 100);
+}
+
 Stats_Values stats_values(const velk::Player_Stats &member)
 {
 	const velk::Base_Stats &base = member.base;
 	Stats_Values v;
 	v.hp = itos(base.hp) + "/" + itos(base.fixed.max_hp);
-	v.hp_low = static_cast<int>(base.hp - 0.15f * base.fixed.max_hp) <= 0;
+	v.hp_low = hp_warning_value(base.hp, base.fixed.max_hp) <= 0;
 	v.mp = itos(base.mp) + "/" + itos(base.fixed.max_mp);
 	v.level = itos(member.level);
 	v.experience = itos(member.experience);
@@ -187,7 +193,7 @@ void Stats_GUI::set_text()
 	labels[STATUS]->set_text_colour(get_status_colour(base.hp, base.status));
 	const Stats_Values v = stats_values(*stats);
 	labels[HP]->set_text(v.hp);
-	labels[HP]->set_text_colour(get_status_colour(static_cast<int>(base.hp - 0.15f * base.fixed.max_hp), 0));
+	labels[HP]->set_text_colour(get_status_colour(hp_warning_value(base.hp, base.fixed.max_hp), 0));
 	labels[MP]->set_text(v.mp);
 	labels[LEVEL]->set_text(v.level);
 	labels[EXPERIENCE]->set_text(v.experience);

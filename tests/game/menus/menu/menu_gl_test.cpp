@@ -339,3 +339,319 @@ TEST_F(Menu_GL, LeftAndRightSlideThroughThePageOrder)
 		}
 	}
 }
+
+namespace {
+
+// Sets the language and loads its texts, as the language settings do.
+void use_language(const std::string &language)
+{
+	velk::globals->language = language;
+	velk::globals->load_translation();
+}
+
+// A mouse button pressed and released at a point of the virtual screen, as the window sends it.
+void push_click(float x, float y)
+{
+	const float scale = tav::sprock::scale;
+	SDL_Event press{};
+	press.type = SDL_MOUSEBUTTONDOWN;
+	press.button.button = SDL_BUTTON_LEFT;
+	press.button.state = SDL_PRESSED;
+	press.button.x = static_cast<int>(x * scale + tav::sprock::screen_offset.x);
+	press.button.y = static_cast<int>(y * scale + tav::sprock::screen_offset.y);
+	SDL_PushEvent(&press);
+	SDL_Event release = press;
+	release.type = SDL_MOUSEBUTTONUP;
+	release.button.state = SDL_RELEASED;
+	SDL_PushEvent(&release);
+}
+
+} // namespace
+
+TEST_F(Menu_GL, HotkeysFollowTheLanguageAndColourTheirLetterInTheCaption)
+{
+	struct Case {
+		const char *language;
+		SDL_Keycode key;
+		int page; // shown afterwards, opened from Stats
+		const char *caption;
+	};
+	const std::vector<Case> cases = {
+		{"English", SDLK_m, PAGE_MAP, "|14|0EM|14AP"},
+		{"English", SDLK_w, PAGE_WEAPONS, "|14|0EW|14EAPONS"},
+		{"English", SDLK_p, PAGE_PROGRESS, "|14|0EP|14ROGRESS"},
+		{"English", SDLK_t, PAGE_STATS, "|14S|0ET|14ATS"},		// the page shown: nothing happens
+		{"English", SDLK_s, PAGE_STATS, "|14S|0ET|14ATS"},		// no spells in the party
+		{"English", SDLK_v, PAGE_STATS, "|14S|0ET|14ATS"},		// no vampire ability
+		{"French", SDLK_c, PAGE_MAP, "|14|0EC|14ARTE"},
+		{"French", SDLK_m, PAGE_WEAPONS, "|14AR|0EM|14ES"},
+		{"French", SDLK_o, PAGE_ITEMS, "|14|0EO|14BJETS"},
+		{"French", SDLK_j, PAGE_DISCARD, "|14|0EJ|14ETER"},
+		{"French", SDLK_d, PAGE_STATS, "|14S|0ET|14ATS"},		// "d" is no hotkey in French
+		{"French", SDLK_w, PAGE_STATS, "|14S|0ET|14ATS"},
+		{"Spanish", SDLK_u, PAGE_ARMOUR, "|14ARMAD|0EU|14RAS"},
+		{"Spanish", SDLK_r, PAGE_WEAPONS, "|14A|0ER|14MAS"},
+	};
+	std::vector<Seen> seen(cases.size());
+	std::vector<std::string> captions(cases.size());
+	std::vector<Beat> beats;
+	for (size_t n = 0; n < cases.size(); n++) {
+		const Case &c = cases[n];
+		beats.push_back({area_plays, [&c] { use_language(c.language); }});
+		beats.push_back(press(SDLK_ESCAPE, area_plays));
+		beats.push_back(press(c.key));
+		beats.push_back(pause_ticks(2));
+		beats.push_back(wait_settled([&seen, &captions, n] {
+			seen[n] = seen_now();
+			captions[n] = top_page()->get_caption();
+		}));
+		beats.push_back(press(SDLK_ESCAPE));
+	}
+	const size_t ran = run(beats);
+	ASSERT_EQ(ran, beats.size()) << "the script stopped early";
+	for (size_t n = 0; n < cases.size(); n++) {
+		SCOPED_TRACE(std::string(cases[n].language) + " " + SDL_GetKeyName(cases[n].key));
+		EXPECT_EQ(seen[n], (Seen{cases[n].page, 0}));
+		EXPECT_EQ(captions[n], cases[n].caption);
+	}
+}
+
+TEST_F(Menu_GL, ABoundLetterIsNoHotkeyAndItsCaptionLetterStaysPlain)
+{
+	struct Case {
+		int confirm_key;
+		const char *text;
+		int key;
+		const char *expected;
+	};
+	const std::vector<Case> cases = {
+		{SDLK_RETURN, "PROGRESS", SDLK_p, "|14|0EP|14ROGRESS"},
+		{SDLK_p, "PROGRESS", SDLK_p, "PROGRESS"},
+		{SDLK_RETURN, "ARMES", SDLK_m, "|14AR|0EM|14ES"},
+		// Only a capital in the caption is marked.
+		{SDLK_RETURN, "Stats", SDLK_t, "Stats"},
+		{SDLK_RETURN, "", SDLK_t, ""},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		game->key_b1 = c.confirm_key;
+		EXPECT_EQ(Main_Menu_GUI::add_hotkey(c.text, c.key), c.expected);
+		EXPECT_EQ(Main_Menu_GUI::is_key(c.key, c.key), c.confirm_key != c.key);
+	}
+}
+
+TEST_F(Menu_GL, TheSwapKeyAndTheBarsMiddleShowTheOtherMember)
+{
+	// The bar row, in screen pixels: below the page window, above the arrows' line.
+	const float bar_y = 73.0f;
+	struct Step {
+		const char *what;
+		std::function<void()> act;
+		Seen expected;
+	};
+	const std::vector<Step> alone = {
+		{"swap key, one member", [] { test::push_key(SDLK_COMMA); }, {PAGE_STATS, 0}},
+	};
+	const std::vector<Step> together = {
+		{"swap key", [] { test::push_key(SDLK_COMMA); }, {PAGE_STATS, 1}},
+		{"swap key again", [] { test::push_key(SDLK_COMMA); }, {PAGE_STATS, 0}},
+		{"bar middle", [=] { push_click(72.0f, bar_y); }, {PAGE_STATS, 1}},
+		{"bar right third", [=] { push_click(130.0f, bar_y); }, {PAGE_ITEMS, 1}},
+		{"swap on Items", [] { test::push_key(SDLK_COMMA); }, {PAGE_ITEMS, 0}},
+		{"bar left third", [=] { push_click(10.0f, bar_y); }, {PAGE_STATS, 0}},
+		{"left to Progress", [] { test::push_key(SDLK_LEFT); }, {PAGE_PROGRESS, 0}},
+		{"no swap on Progress", [] { test::push_key(SDLK_COMMA); }, {PAGE_PROGRESS, 0}},
+		{"a click above the bar", [=] { push_click(72.0f, bar_y - 6.0f); }, {PAGE_PROGRESS, 0}},
+	};
+	std::vector<Seen> seen;
+	std::vector<Beat> beats;
+	auto add_steps = [&](const std::vector<Step> &steps) {
+		beats.push_back(press(SDLK_ESCAPE, area_plays));
+		for (const Step &s : steps) {
+			beats.push_back({page_settled, s.act});
+			beats.push_back(pause_ticks(2));
+			beats.push_back(wait_settled([&seen] { seen.push_back(seen_now()); }));
+		}
+		beats.push_back(press(SDLK_ESCAPE));
+	};
+	add_steps(alone);
+	beats.push_back({area_plays, [] { add_second_member(); }});
+	add_steps(together);
+	const size_t ran = run(beats);
+	ASSERT_EQ(ran, beats.size()) << "the script stopped early";
+	std::vector<Step> all = alone;
+	all.insert(all.end(), together.begin(), together.end());
+	ASSERT_EQ(seen.size(), all.size());
+	for (size_t i = 0; i < all.size(); i++) {
+		SCOPED_TRACE(all[i].what);
+		EXPECT_EQ(seen[i], all[i].expected);
+	}
+}
+
+TEST_F(Menu_GL, BackDuringASlideIsSwallowedAndClosesTheMenuAfterIt)
+{
+	Seen after_slide;
+	bool open_after_slide = false, closed_after = false;
+	const size_t ran = run({
+		press(SDLK_ESCAPE, area_plays),
+		{page_settled, [] {
+			 test::push_key(SDLK_RIGHT);
+			 test::push_key(SDLK_ESCAPE);
+		 }},
+		pause_ticks(2),
+		wait_settled([&] {
+			after_slide = seen_now();
+			open_after_slide = velk::globals->menu_game != nullptr;
+		}),
+		press(SDLK_ESCAPE),
+		pause_ticks(10),
+		{[] { return true; }, [&] { closed_after = area_plays(); }},
+	});
+	ASSERT_EQ(ran, 7u) << "the script stopped early";
+	EXPECT_EQ(after_slide, (Seen{PAGE_ITEMS, 0}));
+	EXPECT_TRUE(open_after_slide);
+	EXPECT_TRUE(closed_after);
+}
+
+TEST_F(Menu_GL, StatsPageShowsTheMembersNumbersWithTheEquipmentCounted)
+{
+	std::vector<std::string> texts;
+	const size_t ran = run(
+		{
+			press(SDLK_ESCAPE, area_plays),
+			wait_settled([&] {
+				auto *stats = dynamic_cast<Stats_GUI *>(top_page());
+				ASSERT_NE(stats, nullptr);
+				for (int i = 0; i < Stats_GUI::NUM_LABELS; i++)
+					texts.push_back(stats->get_label(i)->get_text());
+			}),
+		},
+		[] {
+			velk::globals->levels.assign(3, {});
+			velk::globals->levels[0].experience = 100;
+			velk::globals->levels[1].experience = 300;
+			velk::globals->levels[2].experience = 600;
+			velk::Player_Stats &m = velk::globals->instance->players.at(0);
+			m.level = 2;
+			m.experience = 120;
+			m.base.hp = 15;
+			m.base.mp = 7;
+			m.base.status = 0;
+			m.base.fixed.max_hp = 100;
+			m.base.fixed.max_mp = 20;
+			m.base.fixed.attack = 10;
+			m.base.fixed.defense = 4;
+			m.base.fixed.set_extra(0, 3);
+			m.weapon.stats = velk::Fixed_Stats();
+			m.weapon.stats.attack = 7;
+			m.weapon.stats.defense = 1;
+			m.weapon.stats.set_extra(0, 2);
+			m.armour.stats = velk::Fixed_Stats();
+			m.armour.stats.attack = 1;
+			m.armour.stats.defense = 5;
+			m.armour.stats.set_extra(0, 4);
+			velk::globals->instance->add_gold(-velk::globals->instance->get_gold() + 250);
+		});
+	ASSERT_EQ(ran, 2u) << "the script stopped early";
+	const std::vector<std::string> expected = {
+		velk::translate(1434), "15/100", "7/20", "2", "120", "180", "18", "10", "9", "250",
+	};
+	EXPECT_EQ(texts, expected);
+}
+
+TEST_F(Menu_GL, StatsValuesAtTheEdgesOfTheLevelTable)
+{
+	velk::globals->levels.assign(3, {});
+	velk::globals->levels[0].experience = 100;
+	velk::globals->levels[1].experience = 300;
+	velk::globals->levels[2].experience = 600;
+	struct Case {
+		int level, experience, hp, max_hp;
+		const char *next_level;
+		bool hp_low;
+	};
+	const std::vector<Case> cases = {
+		{1, 40, 100, 100, "60", false},
+		{2, 350, 16, 100, "0", false},   // beyond the next level's need: 0, never negative
+		{3, 600, 15, 100, "0", true},    // 15 % of max HP is a fallen member's colour
+		{4, 900, 0, 100, "-", true},     // past the table's last level
+		{0, 0, 50, 100, "-", false},     // no level at all
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.level);
+		velk::Player_Stats member;
+		member.level = c.level;
+		member.experience = c.experience;
+		member.base.hp = c.hp;
+		member.base.fixed.max_hp = c.max_hp;
+		const Stats_Values v = stats_values(member);
+		EXPECT_EQ(v.next_level, c.next_level);
+		EXPECT_EQ(v.hp_low, c.hp_low);
+	}
+}
+
+namespace {
+
+// A pixel of the virtual screen in the frame about to be shown.
+test_support::RGBA view_pixel(int x, int y)
+{
+	const float scale = tav::sprock::scale;
+	return test_support::target_pixel(static_cast<int>((x + 0.5f) * scale + tav::sprock::screen_offset.x),
+		static_cast<int>((y + 0.5f) * scale + tav::sprock::screen_offset.y));
+}
+
+// The gradient's colours, set for the test and put back after it.
+class Gradient_Colours {
+public:
+	Gradient_Colours() : top(tav::sprock::palette[17]), bottom(tav::sprock::palette[19])
+	{
+		tav::sprock::palette[17] = {0, 0, 200, 255};
+		tav::sprock::palette[19] = {0, 0, 40, 255};
+	}
+	~Gradient_Colours()
+	{
+		tav::sprock::palette[17] = top;
+		tav::sprock::palette[19] = bottom;
+	}
+
+private:
+	SDL_Color top, bottom;
+};
+
+} // namespace
+
+TEST_F(Menu_GL, TheMenuDrawsItsGradientAroundThePageOnlyWhileOpen)
+{
+	Gradient_Colours colours;
+	std::vector<test_support::RGBA> in_area, in_menu;
+	auto capture = [this](std::vector<test_support::RGBA> &into) {
+		return [this, &into] {
+			*on_frame_hook = [&into, this] {
+				if (into.empty()) {
+					into = {view_pixel(143, 0), view_pixel(0, 80)};
+					*on_frame_hook = nullptr;
+				}
+			};
+		};
+	};
+	const size_t ran = run({
+		{area_plays, capture(in_area)},
+		{[&] { return !in_area.empty(); }, [] {}},
+		press(SDLK_ESCAPE, area_plays),
+		wait_settled(capture(in_menu)),
+		{[&] { return !in_menu.empty(); }, [] {}},
+	});
+	ASSERT_EQ(ran, 5u) << "the script stopped early";
+	ASSERT_EQ(in_area.size(), 2u);
+	ASSERT_EQ(in_menu.size(), 2u);
+	// Top and bottom of the gradient, in the margins right of and left of the page window (the
+	// engine's corner mark takes the top left).
+	// (The software renderer may round the gradient's ends by one step.)
+	auto near = [](test_support::RGBA a, test_support::RGBA b) {
+		return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 && a.a == b.a;
+	};
+	EXPECT_PRED2(near, in_menu[0], (test_support::RGBA{0, 0, 200, 255}));
+	EXPECT_PRED2(near, in_menu[1], (test_support::RGBA{0, 0, 40, 255}));
+	EXPECT_NE(in_area[0], in_menu[0]);
+	EXPECT_NE(in_area[1], in_menu[1]);
+}
