@@ -31,5 +31,9 @@ public:
 
 using Battle_2Goos = Encounter_Of<Encounter::two_goos>;
 using Battle_Mushroom = Encounter_Of<Encounter::mushroom>;
+using Battle_3Bloated = Encounter_Of<Encounter::three_bloated>;
+using Battle_2Treant = Encounter_Of<Encounter::two_treant>;
+using Battle_3Sludge = Encounter_Of<Encounter::three_sludge>;
+using Battle_2Werewolf = Encounter_Of<Encounter::two_werewolf>;
 using Battle_3Tentacle = Encounter_Of<Encounter::three_tentacle>;
 using Battle_Wave = Encounter_Of<Encounter::wave>;

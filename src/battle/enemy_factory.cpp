@@ -1,7 +1,9 @@
 // The kinds an encounter can create.
 #include "battle/enemy_factory.h"
 
+#include "battle/enemy_beasts.h"
 #include "battle/enemy_plain.h"
+#include "battle/enemy_thrown.h"
 
 Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 {
@@ -16,6 +18,14 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Tentacle();
 	case Enemy_Kind::wave:
 		return new Enemy_Wave();
+	case Enemy_Kind::treant:
+		return new Enemy_Treant();
+	case Enemy_Kind::bloated:
+		return new Enemy_Bloated();
+	case Enemy_Kind::sludge:
+		return new Enemy_Sludge();
+	case Enemy_Kind::werewolf:
+		return new Enemy_Werewolf();
 	default:
 		return nullptr;
 	}
@@ -29,6 +39,10 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::mushroom:
 	case Enemy_Kind::tentacle:
 	case Enemy_Kind::wave:
+	case Enemy_Kind::treant:
+	case Enemy_Kind::bloated:
+	case Enemy_Kind::sludge:
+	case Enemy_Kind::werewolf:
 		return true;
 	default:
 		return false;
@@ -43,4 +57,11 @@ bool encounter_kinds_available(Encounter encounter)
 		}
 	}
 	return true;
+}
+
+void static_start_enemy_kinds()
+{
+	Enemy_Bloated::static_start();
+	Enemy_Sludge::static_start();
+	Enemy_Werewolf::static_start();
 }

@@ -33,6 +33,11 @@ TEST_F(Encounter_Fight, enemies_join_in_acting_order_where_the_layout_puts_them)
 		// The tentacle's picture is 34 pixels wide; the last created acts first.
 		{"Battle_3Tentacle", {{"Tentacle", {49, 3}}, {"Tentacle", {26, 3}}, {"Tentacle", {3, 6}}}, 180, 180},
 		{"Battle_Wave", {{"Wave", {0, -16}}}, 175, 200},
+		// Bloated 28 x 29, Treant 38 x 44, Sludge 30 x 24, Werewolf 32 x 44.
+		{"Battle_3Bloated", {{"Bloated", {60, 16}}, {"Bloated", {39, 47}}, {"Bloated", {18, 16}}}, 24, 24},
+		{"Battle_2Treant", {{"Treant", {56, 10}}, {"Treant", {12, 4}}}, 40, 40},
+		{"Battle_3Sludge", {{"Sludge", {76, 6}}, {"Sludge", {44, 26}}, {"Sludge", {12, 12}}}, 60, 75},
+		{"Battle_2Werewolf", {{"Werewolf", {56, 12}}, {"Werewolf", {12, 12}}}, 60, 80},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.class_name);

@@ -21,8 +21,10 @@ std::string read_file(const fs::path &path)
 	return out.str();
 }
 
-const char *const sprites[] = {"goo", "minigoo", "mushroom", "tentacle", "wave", "deck_water"};
-const char *const scores[] = {"goo_die", "mini_enemy_attack", "growl", "wave", "big_splash"};
+const char *const sprites[] = {"goo", "minigoo", "mushroom", "tentacle", "wave", "deck_water", "bloated", "sludge",
+	"gunk", "treant", "werewolf"};
+const char *const images[] = {"battle/spit.tga", "battle/acorn.tga"};
+const char *const scores[] = {"goo_die", "mini_enemy_attack", "growl", "wave", "big_splash", "spit", "acorn"};
 
 } // namespace
 
@@ -43,6 +45,10 @@ void Enemy_Battle_Test::SetUp()
 				read_file(entry.path()));
 		}
 	}
+	for (const char *image : images) {
+		std::string name = std::string("gfx/images/") + image;
+		data.write(name, read_file(built / name));
+	}
 	for (const char *score : scores) {
 		std::string name = std::string("audio/mml/sfx/") + score + ".mml";
 		data.write(name, read_file(built / name));
@@ -50,7 +56,8 @@ void Enemy_Battle_Test::SetUp()
 	g().set_translations("1000:Ambush!\n1001:Found %d gold!\n1002:Gained %d experience!\n1003:No room.\n"
 						 "1004:Found %d %s!\n1005:Found %s!\n1006:%s gained %d levels!\n"
 						 "1007:%s gained a level!\n1008:Poisoned!\n1355:The party has fallen.\n"
-						 "1395:Goo\n1396:Mushroom\n1397:MiniGoo\n1413:Tentacle\n1414:Wave\n1415:Tidal wave\n",
+						 "1398:Bloated\n1399:Spit\n1400:Treant\n1401:Acorn\n1402:Sludge\n1403:Gunk\n1406:Werewolf\n"
+						 "1407:Bite\n1395:Goo\n1396:Mushroom\n1397:MiniGoo\n1413:Tentacle\n1414:Wave\n1415:Tidal wave\n",
 		"1395:Goo\n");
 }
 

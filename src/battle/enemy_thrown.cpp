@@ -1,0 +1,334 @@
+// The Treant's acorn, the Bloated's spit and the Sludge's gunk.
+#include "battle/enemy_thrown.h"
+
+#include <cmath>
+
+#include "sprock/image.h"
+#include "sprock/mml.h"
+#include "sprock/mt19937ar.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "velk/battle_game.h"
+#include "velk/battle_player.h"
+#include "velk/globals.h"
+#include "velk/output.h"
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+constexpr int acorn_text = 1401;
+constexpr int spit_text = 1399;
+constexpr int gunk_text = 1403;
+// How high a lobbed object arcs, in pixels, and how long it flies.
+constexpr float lob_height = 24.0f;
+constexpr velk::Ticks lob_time = 1000;
+
+velk::Ticks now()
+{
+	return velk::Globals::get_ticks();
+}
+
+float ease_in(float x)
+{
+	return x <= 1.0f ? x * x : 1.0f;
+}
+
+void show_indicator(velk::Battle_Enemy *enemy, int text)
+{
+	if (velk::Battle_Game *battle = enemy->get_battle()) {
+		battle->set_indicator(velk::translate(text), true);
+	}
+}
+
+void hit(velk::Battle_Enemy *enemy, velk::Battle_Player *target, float multiplier)
+{
+	velk::Battle_Game *battle = enemy->get_battle();
+	if (battle && target) {
+		battle->hit(enemy, target, multiplier, 0, 0);
+	}
+}
+
+tav::util::Size<int> image_size(velk::Battle_Entity *entity)
+{
+	tav::gfx::Sprite *sprite = entity ? entity->get_sprite() : nullptr;
+	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
+	return image ? image->size : tav::util::Size<int>{0, 0};
+}
+
+// The middle of the target's picture, where lobbed things land.
+tav::util::Point<float> target_centre(velk::Battle_Player *target)
+{
+	if (!target) {
+		return {0.0f, 0.0f};
+	}
+	tav::util::Point<float> p = target->get_draw_pos();
+	tav::util::Size<int> size = image_size(target);
+	return {p.x + static_cast<float>(size.w / 2), p.y + static_cast<float>(size.h / 2)};
+}
+
+} // namespace
+
+tav::util::Point<float> lob_point(tav::util::Point<float> start, tav::util::Point<float> target, float progress)
+{
+	float q = progress > 0.5f ? 1.0f - progress : progress;
+	return {start.x + (target.x - start.x) * progress,
+		start.y + (target.y - start.y) * progress - std::sin(q * pi) * lob_height};
+}
+
+float acorn_y(int phase, velk::Ticks elapsed, float target_y, int tile_size)
+{
+	float e = static_cast<float>(elapsed);
+	float tile = static_cast<float>(tile_size);
+	switch (phase) {
+	case 0:
+		return (target_y + 10.0f) * ease_in(e / 500.0f) - 10.0f;
+	case 1:
+		return target_y - tile * ease_in((e - 500.0f) / 150.0f);
+	default:
+		return target_y - tile + 2.0f * tile * ease_in((e - 650.0f) / 300.0f);
+	}
+}
+
+// ---- Treant ----
+
+Enemy_Treant::Enemy_Treant() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::treant)) {}
+
+Enemy_Treant::~Enemy_Treant() = default;
+
+bool Enemy_Treant::start()
+{
+	apply_kind(Enemy_Kind::treant);
+	acorn_image = std::make_unique<tav::gfx::Image>("battle/acorn.tga");
+	acorn_sound = std::make_unique<tav::audio::MML>("sfx/acorn.mml");
+	return true;
+}
+
+bool Enemy_Treant::take_turn()
+{
+	if (mode == choose) {
+		if (tav::util::rand(0, 1) == 1) {
+			mode = acorn;
+			show_indicator(this, acorn_text);
+			if (sprite) {
+				sprite->set_animation("cast");
+			}
+		} else {
+			mode = plain;
+		}
+	}
+	bool done = mode == plain ? turn_attack() : turn_acorn();
+	if (done) {
+		mode = choose;
+	}
+	return done;
+}
+
+bool Enemy_Treant::turn_acorn()
+{
+	if (!acorn_flying) {
+		acorn_flying = true;
+		target = rand_living_player();
+		acorn_start = now();
+		phase = 0;
+		acorn_height = -10.0f;
+		velk::play_sound(acorn_sound.get());
+		return false;
+	}
+	velk::Ticks e = now() - acorn_start;
+	if (phase == 0 && e > 499) {
+		phase = 1;
+	} else if (phase == 1 && e > 649) {
+		hit(this, target, 1.25f);
+		phase = 2;
+	} else if (phase == 2 && e > 949) {
+		acorn_flying = false;
+		if (sprite) {
+			sprite->set_animation("idle");
+		}
+		return true;
+	}
+	float target_y = target ? target->get_draw_pos().y : 0.0f;
+	acorn_height = acorn_y(phase, e, target_y, tav::sprock::tile_size);
+	return false;
+}
+
+void Enemy_Treant::draw_fore()
+{
+	if (!acorn_flying || !acorn_image || !target) {
+		return;
+	}
+	velk::Ticks e = now() - acorn_start;
+	velk::Ticks t = now();
+	float angle = e < 500 ? static_cast<float>(t % 350) / 350.0f * 2.0f * pi : static_cast<float>(t % 250) / 250.0f * 2.0f * pi;
+	int alpha = 255;
+	if (e >= 650) {
+		float fade = 1.0f - static_cast<float>(e - 650) / 300.0f;
+		alpha = fade <= 0.0f ? 0 : static_cast<int>(fade * 255.0f);
+	}
+	auto a = static_cast<Uint8>(alpha);
+	tav::util::Size<int> size = acorn_image->size;
+	tav::util::Point<float> centre{static_cast<float>(size.w) / 2.0f, static_cast<float>(size.h) / 2.0f};
+	float x = target->get_draw_pos().x + static_cast<float>(image_size(target).w / 2);
+	acorn_image->draw_tinted_rotated({a, a, a, a}, centre, {x, acorn_height}, angle);
+}
+
+// ---- Bloated ----
+
+Kind_Resources<Bloated_Shared> Enemy_Bloated::shared;
+
+Enemy_Bloated::Enemy_Bloated() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::bloated)) {}
+
+Enemy_Bloated::~Enemy_Bloated()
+{
+	if (counted) {
+		shared.release();
+	}
+}
+
+void Enemy_Bloated::static_start()
+{
+	shared.reset();
+}
+
+bool Enemy_Bloated::start()
+{
+	apply_kind(Enemy_Kind::bloated);
+	if (!counted) {
+		shared.acquire([] {
+			auto loaded = std::make_unique<Bloated_Shared>();
+			loaded->spit = std::make_unique<tav::gfx::Image>("battle/spit.tga");
+			loaded->sound = std::make_unique<tav::audio::MML>("sfx/spit.mml");
+			return loaded;
+		});
+		counted = true;
+	}
+	return true;
+}
+
+bool Enemy_Bloated::take_turn()
+{
+	if (!in_turn) {
+		in_turn = true;
+		throw_start = now();
+		target = rand_living_player();
+		progress = 0.0f;
+		show_indicator(this, spit_text);
+		if (shared.get()) {
+			velk::play_sound(shared.get()->sound.get());
+		}
+		return false;
+	}
+	velk::Ticks e = now() - throw_start;
+	progress = static_cast<float>(e) / static_cast<float>(lob_time);
+	if (e > lob_time - 1) {
+		hit(this, target, 1.0f);
+		in_turn = false;
+		return true;
+	}
+	return false;
+}
+
+void Enemy_Bloated::draw_fore()
+{
+	tav::gfx::Image *spit = shared.get() ? shared.get()->spit.get() : nullptr;
+	if (!in_turn || progress > 1.0f || !spit || !target) {
+		return;
+	}
+	tav::util::Point<int> at = get_position();
+	tav::util::Point<float> from{static_cast<float>(at.x + 10), static_cast<float>(at.y + 6)};
+	tav::util::Point<float> p = lob_point(from, target_centre(target), progress);
+	spit->draw(p, progress > 0.5f ? 2 : 0);
+}
+
+// ---- Sludge ----
+
+Kind_Resources<Sludge_Shared> Enemy_Sludge::shared;
+
+Enemy_Sludge::Enemy_Sludge() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::sludge)) {}
+
+Enemy_Sludge::~Enemy_Sludge()
+{
+	if (counted) {
+		shared.release();
+	}
+}
+
+void Enemy_Sludge::static_start()
+{
+	shared.reset();
+}
+
+bool Enemy_Sludge::start()
+{
+	apply_kind(Enemy_Kind::sludge);
+	if (!counted) {
+		shared.acquire([] {
+			auto loaded = std::make_unique<Sludge_Shared>();
+			loaded->gunk = std::make_unique<tav::gfx::Sprite>("gunk");
+			loaded->sound = std::make_unique<tav::audio::MML>("sfx/poison.mml");
+			return loaded;
+		});
+		counted = true;
+	}
+	return true;
+}
+
+float Enemy_Sludge::get_poison_odds()
+{
+	return 1.0f / 30.0f;
+}
+
+bool Enemy_Sludge::take_turn()
+{
+	if (!in_turn) {
+		in_turn = true;
+		thrown = false;
+		progress = 0.0f;
+		show_indicator(this, gunk_text);
+		if (sprite) {
+			sprite->set_animation("attack");
+		}
+		return false;
+	}
+	if (!thrown) {
+		// The gunk leaves only when the wind-up has played out.
+		if (sprite && sprite->get_animation() == "attack" && !sprite->is_finished()) {
+			return false;
+		}
+		if (sprite) {
+			sprite->set_animation("idle");
+		}
+		thrown = true;
+		throw_start = now();
+		target = rand_living_player();
+		if (shared.get()) {
+			velk::play_sound(shared.get()->sound.get());
+		}
+		return false;
+	}
+	velk::Ticks e = now() - throw_start;
+	progress = static_cast<float>(e) / static_cast<float>(lob_time);
+	if (e > lob_time - 1) {
+		hit(this, target, 1.0f);
+		in_turn = false;
+		thrown = false;
+		return true;
+	}
+	return false;
+}
+
+void Enemy_Sludge::draw_fore()
+{
+	tav::gfx::Sprite *gunk = shared.get() ? shared.get()->gunk.get() : nullptr;
+	if (!in_turn || !thrown || progress > 1.0f || !gunk || !target) {
+		return;
+	}
+	tav::gfx::Image *image = gunk->get_current_image();
+	if (!image) {
+		return;
+	}
+	tav::util::Point<int> at = get_position();
+	tav::util::Point<float> from{static_cast<float>(at.x + 11), static_cast<float>(at.y + 8)};
+	tav::util::Point<float> p = lob_point(from, target_centre(target), progress);
+	image->draw({p.x - static_cast<float>(image->size.w / 2), p.y - static_cast<float>(image->size.h / 2)});
+}

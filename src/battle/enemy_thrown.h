@@ -1,0 +1,108 @@
+// Enemy kinds that throw something across the field: the Treant's acorn that drops on its target
+// and bounces, the Bloated's spit and the Sludge's poisonous gunk, both lobbed in an arc.
+#pragma once
+
+#include <memory>
+
+#include "battle/enemy.h"
+#include "velk/clock.h"
+
+namespace tav::audio {
+class MML;
+}
+namespace tav::gfx {
+class Image;
+class Sprite;
+} // namespace tav::gfx
+namespace velk {
+class Battle_Player;
+}
+
+// Where a lobbed object is at progress (0 to 1) on its way from start to target: along the
+// straight line between them, raised by an arc 24 pixels high at the middle.
+tav::util::Point<float> lob_point(tav::util::Point<float> start, tav::util::Point<float> target, float progress);
+
+// The acorn's height in its phase (0 falling onto the target, 1 bouncing up a tile, 2 falling a
+// tile below), elapsed ms after the throw, over a target drawn at target_y.
+float acorn_y(int phase, velk::Ticks elapsed, float target_y, int tile_size);
+
+class Enemy_Treant : public Ferrowyn_Battle_Enemy {
+public:
+	Enemy_Treant();
+	~Enemy_Treant() override;
+	bool start() override;
+	// Half the time a plain attack, else an acorn dropped on a member (hit x1.25).
+	bool take_turn() override;
+	void draw_fore() override;
+
+private:
+	bool turn_acorn();
+
+	enum Mode { choose, plain, acorn };
+	Mode mode = choose;
+	bool acorn_flying = false;
+	velk::Battle_Player *target = nullptr;
+	velk::Ticks acorn_start = 0;
+	int phase = 0;
+	float acorn_height = 0.0f;
+	std::unique_ptr<tav::gfx::Image> acorn_image;
+	std::unique_ptr<tav::audio::MML> acorn_sound;
+};
+
+// What every live Bloated shares.
+struct Bloated_Shared {
+	std::unique_ptr<tav::gfx::Image> spit;
+	std::unique_ptr<tav::audio::MML> sound;
+};
+
+class Enemy_Bloated : public Ferrowyn_Battle_Enemy {
+public:
+	Enemy_Bloated();
+	~Enemy_Bloated() override;
+	bool start() override;
+	// Spits at a random member; the spit lands (hit x1.0) a second later.
+	bool take_turn() override;
+	void draw_fore() override;
+
+	// The program's start: no Bloated lives.
+	static void static_start();
+	static const Kind_Resources<Bloated_Shared> &shared_resources() { return shared; }
+
+private:
+	bool counted = false;
+	bool in_turn = false;
+	velk::Battle_Player *target = nullptr;
+	velk::Ticks throw_start = 0;
+	float progress = 0.0f;
+	static Kind_Resources<Bloated_Shared> shared;
+};
+
+// What every live Sludge shares.
+struct Sludge_Shared {
+	std::unique_ptr<tav::gfx::Sprite> gunk;
+	std::unique_ptr<tav::audio::MML> sound;
+};
+
+class Enemy_Sludge : public Ferrowyn_Battle_Enemy {
+public:
+	Enemy_Sludge();
+	~Enemy_Sludge() override;
+	bool start() override;
+	// Winds up ("attack"), then lobs gunk at a random member; it lands a second later.
+	bool take_turn() override;
+	void draw_fore() override;
+	// One hit in thirty poisons.
+	float get_poison_odds() override;
+
+	static void static_start();
+	static const Kind_Resources<Sludge_Shared> &shared_resources() { return shared; }
+
+private:
+	bool counted = false;
+	bool in_turn = false;
+	bool thrown = false;
+	velk::Battle_Player *target = nullptr;
+	velk::Ticks throw_start = 0;
+	float progress = 0.0f;
+	static Kind_Resources<Sludge_Shared> shared;
+};

@@ -1,0 +1,178 @@
+// The throwing and biting kinds on the game clock: when their blows land, how hard, and the
+// resources each kind shares among its live members.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/encounters.h"
+#include "battle/enemy_beasts.h"
+#include "battle/enemy_thrown.h"
+#include "enemy_fixture.h"
+#include "sprock/mt19937ar.h"
+
+namespace {
+
+enum class Kind { treant, bloated, sludge, werewolf };
+
+class Thrown_Enemy : public enemy_test::Enemy_Battle_Test {
+protected:
+	velk::Battle_Enemy *add(Kind kind)
+	{
+		switch (kind) {
+		case Kind::treant:
+			return join<Enemy_Treant>({12, 12});
+		case Kind::bloated:
+			return join<Enemy_Bloated>({12, 12});
+		case Kind::sludge:
+			return join<Enemy_Sludge>({12, 12});
+		case Kind::werewolf:
+			return join<Enemy_Werewolf>({12, 12});
+		}
+		return nullptr;
+	}
+};
+
+// Seeds the generator so that its first rand(lo, hi) comes out as value.
+void seed_first_draw(int lo, int hi, int value)
+{
+	for (uint32_t seed = 1;; seed++) {
+		tav::util::srand(seed);
+		if (tav::util::rand(lo, hi) == value) {
+			tav::util::srand(seed);
+			return;
+		}
+	}
+}
+
+struct Timed_Turn {
+	velk::Ticks hit_at = -1;  // game time the member's hp first dropped
+	velk::Ticks done_at = -1; // game time take_turn returned true
+	int hp_after = 0;
+};
+
+// Polls the enemy's turn once a logic tick, with the sprites' clocks, from game time 0.
+Timed_Turn run_turn(velk::Battle_Enemy *enemy, velk::Battle_Entity *member, test::Fake_Clock &clock)
+{
+	Timed_Turn result;
+	int hp = member->get_stats()->hp;
+	for (int tick = 0; tick < 400; tick++) {
+		bool done = enemy->take_turn();
+		if (result.hit_at < 0 && member->get_stats()->hp != hp) {
+			result.hit_at = clock.now();
+		}
+		if (done) {
+			result.done_at = clock.now();
+			break;
+		}
+		tav::gfx::Sprite::update_all();
+		clock.advance(16);
+	}
+	result.hp_after = member->get_stats()->hp;
+	return result;
+}
+
+struct Turn_Case {
+	const char *name;
+	Kind kind;
+	int draw_hi; // the kind's first draw is rand(0, draw_hi); -1 when it draws none
+	int draw;	 // and comes out as this
+	const char *indicator;
+	velk::Ticks hit_at;
+	velk::Ticks done_at;
+	int hp_after; // from 100, with every blow worth 10 before its multiplier
+};
+
+TEST_F(Thrown_Enemy, blows_land_on_time_with_their_multiplier)
+{
+	const Turn_Case cases[] = {
+		// The acorn drops for 500 ms, bounces and hits (x1.25) on the first tick past 650 ms.
+		{"treant acorn", Kind::treant, 1, 1, "Acorn", 656, 960, 88},
+		{"treant plain", Kind::treant, 1, 0, "", 656, 656, 90},
+		// Spit flies a second.
+		{"bloated", Kind::bloated, -1, 0, "Spit", 1008, 1008, 90},
+		// Gunk leaves only when the 650 ms wind-up is over, and flies a second.
+		{"sludge", Kind::sludge, -1, 0, "Gunk", 1664, 1664, 90},
+		// The bite lands (x1.25) when its 800 ms animation ends.
+		{"werewolf bite", Kind::werewolf, 2, 0, "Bite", 800, 800, 88},
+		{"werewolf plain", Kind::werewolf, 2, 2, "", 656, 656, 90},
+	};
+	for (const Turn_Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		g().instance->players.clear();
+		add_member("Wren", 100);
+		start_battle({});
+		battle->fixed_damage = 10;
+		velk::Battle_Enemy *enemy = add(c.kind);
+		clock.set(0);
+		if (c.draw_hi >= 0) {
+			seed_first_draw(0, c.draw_hi, c.draw);
+		}
+		Timed_Turn turn = run_turn(enemy, battle->get_players()[0], clock);
+		EXPECT_EQ(turn.hit_at, c.hit_at);
+		EXPECT_EQ(turn.done_at, c.done_at);
+		EXPECT_EQ(turn.hp_after, c.hp_after);
+		EXPECT_EQ(battle->get_indicator(), c.indicator);
+		EXPECT_EQ(enemy->get_sprite()->get_animation(), "idle");
+		end_battle();
+	}
+}
+
+TEST_F(Thrown_Enemy, sludge_hits_poison_one_time_in_thirty)
+{
+	add_member("Wren", 100);
+	start_battle({});
+	EXPECT_FLOAT_EQ(join<Enemy_Sludge>({12, 12})->get_poison_odds(), 0.033333335f);
+	EXPECT_FLOAT_EQ(join<Enemy_Bloated>({40, 12})->get_poison_odds(), 0.0f);
+}
+
+// Every live Bloated shares one spit and one sound, and every Sludge one gunk; the last of
+// each kind to go frees them.
+TEST_F(Thrown_Enemy, kind_wide_resources_live_as_long_as_the_kind)
+{
+	add_member("Wren", 100);
+	start_battle({});
+	join<Enemy_Bloated>({12, 12});
+	join<Enemy_Bloated>({40, 12});
+	join<Enemy_Sludge>({70, 12});
+	join<Enemy_Werewolf>({90, 12});
+	EXPECT_EQ(Enemy_Bloated::shared_resources().live(), 2);
+	ASSERT_NE(Enemy_Bloated::shared_resources().get(), nullptr);
+	EXPECT_NE(Enemy_Bloated::shared_resources().get()->spit, nullptr);
+	EXPECT_EQ(Enemy_Sludge::shared_resources().live(), 1);
+	EXPECT_NE(Enemy_Sludge::shared_resources().get()->gunk, nullptr);
+	EXPECT_EQ(Enemy_Werewolf::shared_resources().live(), 1);
+	end_battle();
+	EXPECT_EQ(Enemy_Bloated::shared_resources().live(), 0);
+	EXPECT_EQ(Enemy_Bloated::shared_resources().get(), nullptr);
+	EXPECT_EQ(Enemy_Sludge::shared_resources().get(), nullptr);
+	EXPECT_EQ(Enemy_Werewolf::shared_resources().get(), nullptr);
+}
+
+TEST(Thrown_Paths, lobbed_objects_arc_24_pixels_over_the_middle)
+{
+	const struct {
+		float progress;
+		float x, y;
+	} cases[] = {{0.0f, 10.0f, 20.0f}, {0.5f, 60.0f, 6.0f}, {1.0f, 110.0f, 40.0f}, {0.25f, 35.0f, 8.03f}};
+	for (const auto &c : cases) {
+		tav::util::Point<float> p = lob_point({10.0f, 20.0f}, {110.0f, 40.0f}, c.progress);
+		EXPECT_NEAR(p.x, c.x, 0.01f) << c.progress;
+		EXPECT_NEAR(p.y, c.y, 0.02f) << c.progress;
+	}
+}
+
+TEST(Thrown_Paths, acorn_falls_bounces_and_drops_below)
+{
+	const struct {
+		int phase;
+		velk::Ticks elapsed;
+		float y;
+	} cases[] = {{0, 0, -10.0f}, {0, 250, 5.0f}, {0, 500, 50.0f}, {1, 500, 50.0f}, {1, 575, 47.0f},
+		{1, 650, 38.0f}, {2, 650, 38.0f}, {2, 800, 44.0f}, {2, 950, 62.0f}, {2, 2000, 62.0f}};
+	for (const auto &c : cases) {
+		EXPECT_NEAR(acorn_y(c.phase, c.elapsed, 50.0f, 12), c.y, 0.01f) << c.phase << " " << c.elapsed;
+	}
+}
+
+} // namespace
