@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/enemy_factory.h"
 #include "core/globals.h"
 #include "core/launcher.h"
 #include "core/save_tool.h"
@@ -68,6 +69,7 @@ int run_game(int argc, char **argv)
 	tav::sprock::static_start_all(0);
 	Autosave_Thread_Scope autosave_thread;
 	Settings_GUI::static_start();
+	static_start_enemy_kinds();
 	install_settings_menu();
 
 	configure_platform();
