@@ -153,8 +153,9 @@ void Video_Settings_GUI::pick(int row)
 	delete_sprock_args();
 	set_sprock_args(false);
 	tav::gfx::restart(view.w, view.h, true, -1, -1);
+	// The rows were rebuilt for the new display; the picked row stays where the player left it.
 	if (row < list->get_size()) {
 		list->set_selected(row);
-		list->set_top(top);
+		list->set_top(std::min(top, std::max(0, list->get_size() - list->visible_rows())));
 	}
 }

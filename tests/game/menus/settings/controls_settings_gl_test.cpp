@@ -259,6 +259,17 @@ TEST_F(Controls_Settings_GL, ThePadScreenTakesAButtonKeepsWaitingOnTheDpadAndAKe
 	EXPECT_EQ(config_value("joy_b1"), "4");
 }
 
+TEST_F(Controls_Settings_GL, ClosedWhileWaitingTheArrowsMoveTheFocusAgain)
+{
+	Controls_Settings_GUI *screen = open_keys();
+	pick_row(screen, 0);
+	EXPECT_FALSE(tav::sprock::convert_directions_to_focus_events);
+	screen->exit();
+	finish_closing();
+	ASSERT_TRUE(tav::sprock::guis.empty());
+	EXPECT_TRUE(tav::sprock::convert_directions_to_focus_events);
+}
+
 TEST_F(Controls_Settings_GL, WhileWaitingTheNoticeDarkensTheScreen)
 {
 	Controls_Settings_GUI *screen = open_keys();
