@@ -2,6 +2,7 @@
 #include "battle/enemy_factory.h"
 
 #include "battle/enemy_beasts.h"
+#include "battle/enemy_movers.h"
 #include "battle/enemy_plain.h"
 #include "battle/enemy_thrown.h"
 
@@ -26,6 +27,10 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Sludge();
 	case Enemy_Kind::werewolf:
 		return new Enemy_Werewolf();
+	case Enemy_Kind::rocky:
+		return new Enemy_Rocky();
+	case Enemy_Kind::cyclone:
+		return new Enemy_Cyclone();
 	default:
 		return nullptr;
 	}
@@ -43,6 +48,8 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::bloated:
 	case Enemy_Kind::sludge:
 	case Enemy_Kind::werewolf:
+	case Enemy_Kind::rocky:
+	case Enemy_Kind::cyclone:
 		return true;
 	default:
 		return false;
@@ -64,4 +71,5 @@ void static_start_enemy_kinds()
 	Enemy_Bloated::static_start();
 	Enemy_Sludge::static_start();
 	Enemy_Werewolf::static_start();
+	Enemy_Cyclone::static_start();
 }

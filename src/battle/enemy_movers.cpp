@@ -1,0 +1,331 @@
+// The Rocky's slam and the Cyclone's whirl.
+#include "battle/enemy_movers.h"
+
+#include <cmath>
+
+#include "battle/battle_rules.h"
+#include "sprock/image.h"
+#include "sprock/mml.h"
+#include "sprock/mt19937ar.h"
+#include "sprock/notifications.h"
+#include "sprock/primitives.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "velk/battle_game.h"
+#include "velk/battle_player.h"
+#include "velk/globals.h"
+#include "velk/output.h"
+#include "velk/stats.h"
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+constexpr int slam_text = 1654;
+constexpr int blinded_text = 1428;
+constexpr float slam_multiplier = 1.333f;
+constexpr float jump_height = 50.0f;
+// The Cyclone's turn: the whirl over, the spin at the target, the whirl back.
+constexpr velk::Ticks whirl_over = 750;
+constexpr velk::Ticks whirl_hit = 2250;
+constexpr velk::Ticks whirl_end = 3000;
+constexpr int dust_count = 200;
+
+velk::Ticks now()
+{
+	return velk::Globals::get_ticks();
+}
+
+tav::util::Size<int> current_size(const velk::Battle_Entity *entity)
+{
+	tav::gfx::Sprite *sprite = entity ? entity->get_sprite() : nullptr;
+	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
+	return image ? image->size : tav::util::Size<int>{0, 0};
+}
+
+} // namespace
+
+tav::util::Point<float> jump_point(tav::util::Point<float> from, tav::util::Point<float> to, float p)
+{
+	return {from.x + (to.x - from.x) * p, from.y + (to.y - from.y) * p - std::sin(p * pi) * jump_height};
+}
+
+// ---- Rocky ----
+
+Kind_Resources<Rocky_Shared> Enemy_Rocky::shared;
+
+Enemy_Rocky::Enemy_Rocky() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::rocky)) {}
+
+Enemy_Rocky::~Enemy_Rocky()
+{
+	if (sprite) {
+		sprite->clear_end_callback(this);
+	}
+	if (counted) {
+		shared.release();
+	}
+}
+
+void Enemy_Rocky::static_start()
+{
+	shared.reset();
+}
+
+bool Enemy_Rocky::start()
+{
+	apply_kind(Enemy_Kind::rocky);
+	attack_sound = new tav::audio::MML("sfx/growl.mml");
+	if (!counted) {
+		shared.acquire([] {
+			auto loaded = std::make_unique<Rocky_Shared>();
+			loaded->slam = std::make_unique<tav::audio::MML>("sfx/slam.mml");
+			return loaded;
+		});
+		counted = true;
+	}
+	return true;
+}
+
+void Enemy_Rocky::sprite_callback(void *data)
+{
+	static_cast<Enemy_Rocky *>(data)->slam_ended();
+}
+
+void Enemy_Rocky::slam_ended()
+{
+	if (sprite) {
+		sprite->set_animation("idle");
+	}
+	stage++;
+	if (shared.get()) {
+		velk::play_sound(shared.get()->slam.get());
+	}
+}
+
+bool Enemy_Rocky::take_turn()
+{
+	if (!in_turn) {
+		in_turn = true;
+		plain_attack = tav::util::rand(0, 1) == 0;
+		turn_start = now();
+		if (!plain_attack) {
+			target = rand_living_player();
+			stage = 0;
+			if (sprite) {
+				sprite->set_animation("slam", sprite_callback, this);
+				slam_length = sprite->get_length();
+			}
+			if (velk::Battle_Game *battle = get_battle()) {
+				battle->set_indicator(velk::translate(slam_text), true);
+			}
+		}
+	}
+	if (plain_attack) {
+		bool done = turn_attack();
+		if (done) {
+			in_turn = false;
+		}
+		return done;
+	}
+	velk::Ticks e = now() - turn_start;
+	if (stage == 1 && e >= slam_length + 750) {
+		if (sprite) {
+			sprite->set_animation("slam", sprite_callback, this);
+		}
+		stage = 2;
+		velk::Battle_Game *battle = get_battle();
+		if (battle && target) {
+			battle->hit(this, target, slam_multiplier, 0, 0);
+		}
+	} else if (stage == 3 && e >= 2 * static_cast<velk::Ticks>(slam_length) + 1500) {
+		in_turn = false;
+		return true;
+	}
+	return false;
+}
+
+tav::util::Point<float> Enemy_Rocky::landing_point()
+{
+	if (!target) {
+		return position;
+	}
+	tav::util::Point<float> at = target->get_draw_pos();
+	tav::util::Size<int> them = current_size(target);
+	tav::util::Size<int> me = current_size(this);
+	return {at.x + static_cast<float>(them.w / 2 - me.w / 2), at.y + static_cast<float>(them.h + (-4 * me.h) / 5)};
+}
+
+void Enemy_Rocky::draw()
+{
+	if (!in_turn || plain_attack) {
+		Ferrowyn_Battle_Enemy::draw();
+	}
+}
+
+void Enemy_Rocky::draw_fore()
+{
+	if (!in_turn || plain_attack) {
+		return;
+	}
+	float e = static_cast<float>(now() - turn_start);
+	float length = static_cast<float>(slam_length);
+	tav::util::Point<float> home = position;
+	tav::util::Point<float> landing = landing_point();
+	switch (stage) {
+	case 0:
+		break;
+	case 1:
+		position = jump_point(home, landing, std::min(1.0f, (e - length) / 750.0f));
+		break;
+	case 2:
+		position = landing;
+		break;
+	default:
+		position = jump_point(home, landing, std::max(0.0f, 1.0f - (e - 2.0f * length - 750.0f) / 750.0f));
+		break;
+	}
+	Ferrowyn_Battle_Enemy::draw();
+	position = home;
+}
+
+// ---- Cyclone ----
+
+Kind_Resources<Cyclone_Shared> Enemy_Cyclone::shared;
+
+Cyclone_Shared::~Cyclone_Shared()
+{
+	if (loop_sound) {
+		loop_sound->stop();
+	}
+}
+
+Enemy_Cyclone::Enemy_Cyclone() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::cyclone)) {}
+
+Enemy_Cyclone::~Enemy_Cyclone()
+{
+	if (counted) {
+		shared.release();
+	}
+}
+
+void Enemy_Cyclone::static_start()
+{
+	shared.reset();
+}
+
+bool Enemy_Cyclone::start()
+{
+	apply_kind(Enemy_Kind::cyclone);
+	stir_up_dust = std::make_unique<tav::audio::MML>("sfx/stirupdust.mml");
+	if (!counted) {
+		shared.acquire([] {
+			auto loaded = std::make_unique<Cyclone_Shared>();
+			loaded->loop_sound = std::make_unique<tav::audio::MML>("sfx/cyclone.mml");
+			velk::play_sound(loaded->loop_sound.get(), true);
+			return loaded;
+		});
+		counted = true;
+	}
+	return true;
+}
+
+tav::util::Size<int> Enemy_Cyclone::image_size() const
+{
+	return current_size(this);
+}
+
+bool Enemy_Cyclone::take_turn()
+{
+	tav::util::Size<int> size = image_size();
+	float w = static_cast<float>(size.w);
+	float h = static_cast<float>(size.h);
+	if (!in_turn) {
+		in_turn = true;
+		turn_start = now();
+		dust.clear();
+		for (int i = 0; i < dust_count; i++) {
+			Dust d;
+			d.angle = static_cast<float>(tav::util::rand(0, 1000)) / 1000.0f * 2.0f * pi;
+			d.radius = static_cast<float>(tav::util::rand(5, 15));
+			d.delay = tav::util::rand(750, 2250);
+			d.colour = tav::sprock::palette[tav::util::rand(0, 1) == 0 ? 4 : 31];
+			dust.push_back(d);
+		}
+		target = rand_living_player();
+		tav::util::Point<float> at = target ? target->get_draw_pos() : position;
+		float tile = static_cast<float>(tav::sprock::tile_size);
+		destination = {at.x + tile * 0.5f, at.y + tile};
+		home = {position.x + w * 0.5f, position.y + h};
+		if (velk::globals) {
+			velk::play_sound(velk::globals->enemy_attack_sound.get());
+		}
+		return false;
+	}
+	velk::Ticks e = now() - turn_start;
+	if (e > whirl_end) {
+		in_turn = false;
+		stir_played = false;
+		hit_dealt = false;
+		position = {home.x - w * 0.5f, home.y - h};
+		return true;
+	}
+	tav::util::Point<float> c;
+	if (e < whirl_over) {
+		float p = static_cast<float>(e) / static_cast<float>(whirl_over);
+		c = {home.x + (destination.x - home.x - 4.0f) * p,
+			home.y + (destination.y - home.y) * p + std::sin(p * pi) * 10.0f};
+	} else if (e < whirl_hit) {
+		if (!stir_played) {
+			stir_played = true;
+			velk::play_sound(stir_up_dust.get());
+		}
+		float angle = static_cast<float>(e - whirl_over) / 1500.0f * 5.0f * pi + pi;
+		c = {destination.x + std::cos(angle) * 4.0f, destination.y + std::sin(angle) * 4.0f};
+	} else {
+		if (!hit_dealt) {
+			hit_dealt = true;
+			velk::Battle_Game *battle = get_battle();
+			int dealt = battle && target ? battle->hit(this, target, 1.0f, 0, 0) : 0;
+			velk::Base_Stats *stats = target ? target->get_stats() : nullptr;
+			if (dealt > 0 && stats && stats->hp > 0 && tav::util::rand(0, 1) == 0) {
+				stats->status = battle_rules::status_blind;
+				tav::gfx::add_notification(velk::translate(blinded_text));
+			}
+		}
+		float p = 1.0f - static_cast<float>(e - whirl_hit) / static_cast<float>(whirl_end - whirl_hit);
+		c = {home.x + (destination.x - home.x + 4.0f) * p,
+			home.y + (destination.y - home.y) * p + std::sin(p * pi) * 10.0f};
+	}
+	position = {c.x - w * 0.5f, c.y - h};
+	return false;
+}
+
+void Enemy_Cyclone::draw()
+{
+	if (!in_turn) {
+		Ferrowyn_Battle_Enemy::draw();
+	}
+}
+
+void Enemy_Cyclone::draw_fore()
+{
+	if (!in_turn || !sprite) {
+		return;
+	}
+	if (tav::gfx::Image *image = sprite->get_current_image()) {
+		draw_enemy(tav::sprock::white, image, position, 1.0f);
+	}
+	velk::Ticks e = now() - turn_start;
+	tav::gfx::draw_primitives_start();
+	for (const Dust &d : dust) {
+		int life = static_cast<int>(d.radius / 15.0f * 333.0f);
+		velk::Ticks age = e - d.delay;
+		if (d.delay > e || age > life || life <= 0) {
+			continue;
+		}
+		float p = static_cast<float>(age) / static_cast<float>(life);
+		tav::util::Point<float> at{destination.x + std::cos(d.angle) * d.radius * p,
+			destination.y + std::sin(d.angle) * d.radius * p - std::sin(p * pi) * 5.0f};
+		tav::gfx::draw_filled_rectangle(d.colour, at, {1.0f, 1.0f});
+	}
+	tav::gfx::draw_primitives_end();
+}

@@ -1,0 +1,97 @@
+// Enemy kinds that cross the field to strike: the Rocky, which leaps onto its target and slams
+// it, and the Cyclone, which whirls over, may blind its target, and whirls back.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/enemy.h"
+#include "velk/clock.h"
+
+namespace tav::audio {
+class MML;
+}
+namespace velk {
+class Battle_Player;
+}
+
+// Where a leaping enemy stands at progress p (0 to 1) of its jump from `from` to `to`: along the
+// line, lifted by an arc 50 pixels high.
+tav::util::Point<float> jump_point(tav::util::Point<float> from, tav::util::Point<float> to, float p);
+
+// What every live Rocky shares.
+struct Rocky_Shared {
+	std::unique_ptr<tav::audio::MML> slam;
+};
+
+class Enemy_Rocky : public Ferrowyn_Battle_Enemy {
+public:
+	Enemy_Rocky();
+	~Enemy_Rocky() override;
+	bool start() override;
+	// Half the time a plain attack; else it leaps onto a member and slams (x1.333) as it lands.
+	bool take_turn() override;
+	void draw() override;
+	void draw_fore() override;
+
+	static void static_start();
+	// The end of a "slam": back to idle, the next stage, the slam sound.
+	static void sprite_callback(void *data);
+
+private:
+	void slam_ended();
+	tav::util::Point<float> landing_point();
+
+	bool counted = false;
+	bool in_turn = false;
+	bool plain_attack = false;
+	velk::Ticks turn_start = 0;
+	velk::Battle_Player *target = nullptr;
+	int stage = 0;
+	int slam_length = 0;
+	static Kind_Resources<Rocky_Shared> shared;
+};
+
+// What every live Cyclone shares: its wind, looping while any Cyclone lives.
+struct Cyclone_Shared {
+	std::unique_ptr<tav::audio::MML> loop_sound;
+	~Cyclone_Shared();
+};
+
+class Enemy_Cyclone : public Ferrowyn_Battle_Enemy {
+public:
+	Enemy_Cyclone();
+	~Enemy_Cyclone() override;
+	bool start() override;
+	// Whirls over to a member, spins there stirring up dust, hits (x1.0; a hit that leaves the
+	// member standing blinds it half the time) and whirls back: 3 seconds.
+	bool take_turn() override;
+	void draw() override;
+	void draw_fore() override;
+
+	static void static_start();
+	static const Kind_Resources<Cyclone_Shared> &shared_resources() { return shared; }
+
+private:
+	struct Dust {
+		float angle;
+		float radius;
+		int delay;
+		SDL_Color colour;
+	};
+	tav::util::Size<int> image_size() const;
+
+	bool counted = false;
+	bool in_turn = false;
+	velk::Ticks turn_start = 0;
+	std::vector<Dust> dust;
+	velk::Battle_Player *target = nullptr;
+	tav::util::Point<float> destination;
+	tav::util::Point<float> home;
+	bool stir_played = false;
+	bool hit_dealt = false;
+	std::unique_ptr<tav::audio::MML> stir_up_dust;
+	static Kind_Resources<Cyclone_Shared> shared;
+};

@@ -1,0 +1,155 @@
+// The Rocky's leap and slam and the Cyclone's whirl on the game clock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/enemy_movers.h"
+#include "enemy_fixture.h"
+#include "sprock/mml.h"
+#include "sprock/mt19937ar.h"
+
+namespace {
+
+using Moving_Enemy = enemy_test::Enemy_Battle_Test;
+
+struct Turn_Times {
+	velk::Ticks hit_at = -1;
+	velk::Ticks done_at = -1;
+};
+
+// Polls the enemy's turn once a logic tick, with the sprites' clocks, from game time 0.
+Turn_Times run_turn(velk::Battle_Enemy *enemy, velk::Battle_Entity *member, test::Fake_Clock &clock)
+{
+	Turn_Times result;
+	clock.set(0);
+	int hp = member->get_stats()->hp;
+	for (int tick = 0; tick < 400; tick++) {
+		bool done = enemy->take_turn();
+		if (result.hit_at < 0 && member->get_stats()->hp != hp) {
+			result.hit_at = clock.now();
+		}
+		if (done) {
+			result.done_at = clock.now();
+			break;
+		}
+		tav::gfx::Sprite::update_all();
+		clock.advance(16);
+	}
+	return result;
+}
+
+void seed_first_draw(int lo, int hi, int value)
+{
+	for (uint32_t seed = 1;; seed++) {
+		tav::util::srand(seed);
+		if (tav::util::rand(lo, hi) == value) {
+			tav::util::srand(seed);
+			return;
+		}
+	}
+}
+
+// The slam animation is 500 ms long: the Rocky lands and hits (x1.333) at 500 + 750 ms and its
+// turn ends at 2 x 500 + 1500 ms; the plain attack lands at the end of "attack".
+TEST_F(Moving_Enemy, rocky_slams_once_when_it_lands)
+{
+	const struct {
+		int draw;
+		const char *indicator;
+		velk::Ticks hit_at, done_at;
+		int hp_after;
+		int slams_heard;
+	} cases[] = {{1, "Slam", 1264, 2512, 87, 2}, {0, "", 656, 656, 90, 0}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.draw);
+		g().instance->players.clear();
+		add_member("Wren", 100);
+		start_battle({});
+		battle->fixed_damage = 10;
+		Enemy_Rocky *rocky = join<Enemy_Rocky>({6, 27});
+		seed_first_draw(0, 1, c.draw);
+		Turn_Times t = run_turn(rocky, battle->get_players()[0], clock);
+		EXPECT_EQ(t.hit_at, c.hit_at);
+		EXPECT_EQ(t.done_at, c.done_at);
+		EXPECT_EQ(battle->get_players()[0]->get_stats()->hp, c.hp_after);
+		EXPECT_EQ(battle->get_indicator(), c.indicator);
+		EXPECT_EQ(times_played("sfx/slam.mml"), c.slams_heard);
+		EXPECT_EQ(rocky->get_position(), (tav::util::Point<int>{6, 27}));
+		end_battle();
+	}
+}
+
+TEST(Moving_Paths, a_leap_arcs_fifty_pixels_high)
+{
+	const struct {
+		float p, x, y;
+	} cases[] = {{0.0f, 0.0f, 10.0f}, {0.5f, 50.0f, -30.0f}, {1.0f, 100.0f, 30.0f}};
+	for (const auto &c : cases) {
+		tav::util::Point<float> at = jump_point({0.0f, 10.0f}, {100.0f, 30.0f}, c.p);
+		EXPECT_NEAR(at.x, c.x, 0.01f);
+		EXPECT_NEAR(at.y, c.y, 0.01f);
+	}
+}
+
+// The Cyclone hits on the first tick from 2250 ms and is home again after 3000 ms; only a hit
+// that does damage and leaves the member standing may blind, about one time in two.
+TEST_F(Moving_Enemy, cyclone_blinds_only_standing_members_it_hurt)
+{
+	const struct {
+		int hp;
+		int damage;
+		int min_blinded, max_blinded; // of 40 turns
+	} cases[] = {{1000, 10, 10, 30}, {5, 10, 0, 0}, {1000, 0, 0, 0}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::to_string(c.hp) + " hp, " + std::to_string(c.damage) + " damage");
+		g().instance->players.clear();
+		add_member("Wren", c.hp, 1000);
+		start_battle({});
+		battle->fixed_damage = c.damage;
+		Enemy_Cyclone *cyclone = join<Enemy_Cyclone>({6, 12});
+		velk::Battle_Entity *wren = battle->get_players()[0];
+		int blinded = 0;
+		tav::util::srand(1234);
+		for (int turn = 0; turn < 40; turn++) {
+			wren->get_stats()->hp = c.hp;
+			wren->get_stats()->status = 0;
+			Turn_Times t = run_turn(cyclone, wren, clock);
+			if (c.damage > 0) {
+				EXPECT_EQ(t.hit_at, 2256);
+			}
+			EXPECT_EQ(t.done_at, 3008);
+			EXPECT_EQ(cyclone->get_position(), (tav::util::Point<int>{6, 12}));
+			if (wren->get_stats()->status == 2) {
+				blinded++;
+			}
+		}
+		EXPECT_GE(blinded, c.min_blinded);
+		EXPECT_LE(blinded, c.max_blinded);
+		end_battle();
+	}
+}
+
+// Three Cyclones start their howling wind once, looping; it goes with the last of them.
+TEST_F(Moving_Enemy, cyclones_share_one_looping_wind)
+{
+	add_member("Wren", 100);
+	start_battle({});
+	join<Enemy_Cyclone>({6, 12});
+	join<Enemy_Cyclone>({42, 6});
+	join<Enemy_Cyclone>({24, 9});
+	int loops = 0;
+	for (const auto &p : sounds.played) {
+		auto *mml = dynamic_cast<tav::audio::MML *>(p.sound);
+		if (mml && mml->get_name() == "sfx/cyclone.mml") {
+			loops++;
+			EXPECT_TRUE(p.loop);
+		}
+	}
+	EXPECT_EQ(loops, 1);
+	EXPECT_EQ(Enemy_Cyclone::shared_resources().live(), 3);
+	end_battle();
+	EXPECT_EQ(Enemy_Cyclone::shared_resources().live(), 0);
+	EXPECT_EQ(Enemy_Cyclone::shared_resources().get(), nullptr);
+}
+
+} // namespace
