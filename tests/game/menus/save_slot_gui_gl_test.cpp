@@ -21,6 +21,7 @@
 #include "menus/title_gui.h"
 #include "menus/widgets/button.h"
 #include "menus/widgets/row_lists.h"
+#include "menus/widgets/widget.h"
 #include "platform_clock.h"
 #include "sprock/error.h"
 #include "sprock/font.h"
@@ -36,6 +37,7 @@
 #include "velk/main.h"
 #include "velk/main_loop.h"
 #include "velk/save.h"
+#include "velk/step.h"
 
 namespace {
 
@@ -371,6 +373,70 @@ TEST_F(Save_Slot_GL, SavingAsksBeforeOverwritingButNotForAnEmptySlot)
 		tick();
 		ASSERT_TRUE(tav::sprock::guis.empty());
 		end_game();
+	}
+}
+
+// The step of the menu or the inn that waits for the save screen.
+class Waiting_Step : public velk::Step {
+public:
+	Waiting_Step() : velk::Step(nullptr) {}
+	void done_signal(velk::Step *) override { signals++; }
+	int signals = 0;
+};
+
+TEST_F(Save_Slot_GL, TheWaitingStepHearsOnceTheNoticeIsClosedOrThePlayerBacksOut)
+{
+	struct Case {
+		const char *name;
+		bool game_in_progress;
+		std::vector<SDL_Keycode> keys; // on the save screen
+		const char *notice;			   // "" for none
+		int slot_after;
+	};
+	const Case cases[] = {
+		{"saved", true, {SDLK_DOWN, SDLK_RETURN}, "Game saved.", 4},
+		// Nothing to save (no area game): the notice says so and the slot stays as it was.
+		{"the save fails", false, {SDLK_DOWN, SDLK_RETURN}, "The game could not be saved.", 3},
+		{"backed out", true, {SDLK_ESCAPE}, "", 3},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		fs::remove(save_filename(4, "save"));
+		if (c.game_in_progress)
+			write_save(0, 10, true);
+		game->save_slot = 3;
+		Waiting_Step step;
+		show_save_screen(&step);
+		Save_Slot_GUI *screen = opened_slot_screen();
+		ASSERT_NE(screen, nullptr);
+		EXPECT_EQ(screen->get_save_list()->get_selected(), 3) << "the game's slot";
+		taps(c.keys);
+		tick();
+		EXPECT_EQ(game->save_slot, c.slot_after);
+		EXPECT_EQ(fs::exists(save_filename(4, "save")), c.slot_after == 4);
+		auto *notice = top<Notification_GUI>();
+		if (*c.notice != 0) {
+			ASSERT_NE(notice, nullptr);
+			EXPECT_EQ(notice->get_label()->get_text(), c.notice);
+			EXPECT_EQ(step.signals, 0) << "not before the notice is closed";
+			settle(notice);
+			tap(SDLK_RETURN);
+			tick();
+		}
+		else {
+			EXPECT_EQ(notice, nullptr);
+		}
+		EXPECT_EQ(step.signals, 1);
+
+		for (tav::gui::GUI *screen_left : tav::sprock::guis)
+			screen_left->exit();
+		clock.advance(250);
+		platform_clock.advance(250);
+		tick();
+		tick();
+		ASSERT_TRUE(tav::sprock::guis.empty());
+		if (c.game_in_progress)
+			end_game();
 	}
 }
 
