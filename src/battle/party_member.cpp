@@ -223,7 +223,8 @@ void Ferrowyn_Battle_Player::handle_attack()
 		if (walk_forward()) {
 			attack_stage = 2;
 			std::string strike = strike_animation();
-			set_animation(strike);
+			// A sprite without that swing strikes at once rather than waiting on a looping walk.
+			striking = sprite && sprite->set_animation(strike);
 			if (weapon_sprite)
 				weapon_sprite->set_animation(strike);
 			if (Ferrowyn_Globals *g = game_globals())
@@ -231,7 +232,7 @@ void Ferrowyn_Battle_Player::handle_attack()
 		}
 		break;
 	case 2:
-		if (!sprite || sprite->is_finished()) {
+		if (!striking || sprite->is_finished()) {
 			if (velk::Battle_Entity *target = strike_target())
 				get_battle()->hit(this, target, 1.0f, 0, 0);
 			set_animation("walk_e");

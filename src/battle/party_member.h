@@ -148,6 +148,7 @@ private:
 	bool turn_done = false;
 	int action = ACTION_NONE;
 	int attack_stage = 0;
+	bool striking = false; // the swing animation plays
 	tav::util::Point<float> walk_offset{0.0f, 0.0f};
 	bool can_target_enemies = false;
 	bool can_target_party = false;

@@ -537,6 +537,8 @@ void Ferrowyn_Battle_Player::draw_fore()
 	SDL_Color colour = {static_cast<Uint8>(base.r * p), static_cast<Uint8>(base.g * p), static_cast<Uint8>(base.b * p),
 		static_cast<Uint8>(base.a * p)};
 	tav::util::Point<int> size = member->frame_size();
+	tav::gfx::draw_primitives_start();
 	tav::gfx::draw_rectangle(colour, member->frame_pos(),
 		tav::util::Size<float>(static_cast<float>(size.x), static_cast<float>(size.y)), 1);
+	tav::gfx::draw_primitives_end();
 }
