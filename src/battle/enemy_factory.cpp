@@ -31,6 +31,8 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Rocky();
 	case Enemy_Kind::cyclone:
 		return new Enemy_Cyclone();
+	case Enemy_Kind::bones:
+		return new Enemy_Bones();
 	default:
 		return nullptr;
 	}
@@ -50,6 +52,7 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::werewolf:
 	case Enemy_Kind::rocky:
 	case Enemy_Kind::cyclone:
+	case Enemy_Kind::bones:
 		return true;
 	default:
 		return false;
@@ -72,4 +75,5 @@ void static_start_enemy_kinds()
 	Enemy_Sludge::static_start();
 	Enemy_Werewolf::static_start();
 	Enemy_Cyclone::static_start();
+	Enemy_Bones::static_start();
 }

@@ -332,3 +332,136 @@ void Enemy_Sludge::draw_fore()
 	tav::util::Point<float> p = lob_point(from, target_centre(target), progress);
 	image->draw({p.x - static_cast<float>(image->size.w / 2), p.y - static_cast<float>(image->size.h / 2)});
 }
+
+// ---- Bones ----
+
+namespace {
+
+// Where the bones sit on the skeleton, from its position.
+const tav::util::Point<float> big_bone_spot{11.0f, 0.0f};
+const tav::util::Point<float> small_bone_spot{2.0f, 4.0f};
+constexpr velk::Ticks wind_up = 500;
+constexpr velk::Ticks bone_lands = 1000;
+constexpr velk::Ticks bone_back = 1500;
+
+float tri(float u)
+{
+	return u <= 0.5f ? 2.0f * u : 1.0f - (u - 0.5f) * 2.0f;
+}
+
+} // namespace
+
+Kind_Resources<Bones_Shared> Enemy_Bones::shared;
+
+Enemy_Bones::Enemy_Bones() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::bones))
+{
+	shared.acquire([] {
+		auto loaded = std::make_unique<Bones_Shared>();
+		loaded->big_bone = std::make_unique<tav::gfx::Image>("misc/big_bone.tga");
+		loaded->small_bone = std::make_unique<tav::gfx::Image>("misc/small_bone.tga");
+		loaded->throw_sound = std::make_unique<tav::audio::MML>("sfx/throw.mml");
+		return loaded;
+	});
+}
+
+Enemy_Bones::~Enemy_Bones()
+{
+	shared.release();
+}
+
+void Enemy_Bones::static_start()
+{
+	shared.reset();
+}
+
+bool Enemy_Bones::start()
+{
+	apply_kind(Enemy_Kind::bones);
+	return true;
+}
+
+bool Enemy_Bones::take_turn()
+{
+	if (!in_turn) {
+		in_turn = true;
+		big_thrown = tav::util::rand(0, 1) == 0;
+		hit_done = false;
+		throw_sound_played = false;
+		turn_start = now();
+		target = rand_living_player();
+		tav::gfx::Image *bone = shared.get() ? (big_thrown ? shared.get()->big_bone.get() : shared.get()->small_bone.get()) : nullptr;
+		int bone_h = bone ? bone->size.h : 0;
+		tav::util::Point<float> at = target ? target->get_draw_pos() : position;
+		landing = {at.x + static_cast<float>(tav::sprock::tile_size / 2 - bone_h / 2), at.y};
+		phase = 0;
+		if (velk::globals) {
+			velk::play_sound(velk::globals->enemy_attack_sound.get());
+		}
+		return false;
+	}
+	velk::Ticks e = now() - turn_start;
+	if (e <= wind_up) {
+		return false;
+	}
+	if (phase == 0) {
+		if (!throw_sound_played && shared.get()) {
+			throw_sound_played = true;
+			velk::play_sound(shared.get()->throw_sound.get());
+		}
+		phase = 1;
+	}
+	if (phase == 1 && e > bone_lands) {
+		if (!hit_done) {
+			hit_done = true;
+			hit(this, target, big_thrown ? 1.25f : 1.0f);
+		}
+		phase = 2;
+	}
+	if (phase == 2 && e > bone_back) {
+		in_turn = false;
+		return true;
+	}
+	return false;
+}
+
+void Enemy_Bones::draw_fore()
+{
+	Bones_Shared *bones = shared.get();
+	if (!bones || !bones->big_bone || !bones->small_bone) {
+		return;
+	}
+	tav::util::Point<int> at = get_position();
+	tav::util::Point<float> p{static_cast<float>(at.x), static_cast<float>(at.y)};
+	auto spot = [&](tav::util::Point<float> o) { return tav::util::Point<float>{p.x + o.x, p.y + o.y}; };
+	if (!in_turn) {
+		draw_enemy(tav::sprock::white, bones->big_bone.get(), spot(big_bone_spot), 1.0f);
+		draw_enemy(tav::sprock::white, bones->small_bone.get(), spot(small_bone_spot), 1.0f);
+		return;
+	}
+	tav::gfx::Image *thrown = big_thrown ? bones->big_bone.get() : bones->small_bone.get();
+	tav::gfx::Image *kept = big_thrown ? bones->small_bone.get() : bones->big_bone.get();
+	kept->draw(spot(big_thrown ? small_bone_spot : big_bone_spot));
+	tav::util::Point<float> o = big_thrown ? big_bone_spot : small_bone_spot;
+	float w = static_cast<float>(thrown->size.w);
+	float h = static_cast<float>(thrown->size.h);
+	tav::util::Point<float> home{p.x + o.x + static_cast<float>(thrown->size.w / 2),
+		p.y + o.y + static_cast<float>(thrown->size.h / 2)};
+	float e = static_cast<float>(now() - turn_start);
+	tav::util::Point<float> centre;
+	float angle;
+	if (e < 500.0f) {
+		float f = e / 500.0f - std::floor(e / 500.0f);
+		angle = f <= 0.5f ? tri(2.0f * f) : -tri(2.0f * (f - 0.5f));
+		centre = {home.x, home.y - e / 500.0f * 8.0f};
+	} else if (e <= 1000.0f) {
+		float t = (e - 500.0f) / 500.0f;
+		tav::util::Point<float> from{home.x, home.y - 8.0f};
+		centre = {from.x + (landing.x - from.x) * t, from.y + (landing.y - from.y) * t};
+		angle = (e - 500.0f) / 1000.0f * pi * 16.0f;
+	} else {
+		float t = std::min(1.0f, (e - 1000.0f) / 500.0f);
+		centre = {landing.x + (home.x - landing.x) * t, landing.y + (home.y - landing.y) * t};
+		angle = (e - 500.0f) / 1000.0f * pi * 16.0f;
+	}
+	thrown->draw_rotated({w / 2.0f, h / 2.0f}, {centre.x, centre.y}, angle);
+}

@@ -106,3 +106,37 @@ private:
 	float progress = 0.0f;
 	static Kind_Resources<Sludge_Shared> shared;
 };
+
+// What every live Bones shares: its two bones and the throw.
+struct Bones_Shared {
+	std::unique_ptr<tav::gfx::Image> big_bone;
+	std::unique_ptr<tav::gfx::Image> small_bone;
+	std::unique_ptr<tav::audio::MML> throw_sound;
+};
+
+class Enemy_Bones : public Ferrowyn_Battle_Enemy {
+public:
+	// Loads the kind's bones when it is the first live Bones.
+	Enemy_Bones();
+	~Enemy_Bones() override;
+	bool start() override;
+	// Throws its big bone (x1.25) or its small one (x1.0) at a member; it lands a second after
+	// the turn starts and flies back; the turn lasts 1.5 seconds.
+	bool take_turn() override;
+	// The two bones it holds, and the one in flight.
+	void draw_fore() override;
+
+	static void static_start();
+	static const Kind_Resources<Bones_Shared> &shared_resources() { return shared; }
+
+private:
+	bool in_turn = false;
+	bool big_thrown = false;
+	bool hit_done = false;
+	bool throw_sound_played = false;
+	velk::Ticks turn_start = 0;
+	velk::Battle_Player *target = nullptr;
+	int phase = 0;
+	tav::util::Point<float> landing;
+	static Kind_Resources<Bones_Shared> shared;
+};

@@ -41,6 +41,8 @@ TEST_F(Encounter_Fight, enemies_join_in_acting_order_where_the_layout_puts_them)
 		// Cyclone 26 x 34, Rocky 30 x 30.
 		{"Battle_3Cyclone", {{"Cyclone", {62, 6}}, {"Cyclone", {34, 9}}, {"Cyclone", {6, 12}}}, 375, 270},
 		{"Battle_3Rocky", {{"Rocky", {72, 15}}, {"Rocky", {39, 21}}, {"Rocky", {6, 27}}}, 375, 525},
+		// Bones 26 x 32.
+		{"Battle_2Bones", {{"Bones", {50, 18}}, {"Bones", {12, 24}}}, 190, 210},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.class_name);

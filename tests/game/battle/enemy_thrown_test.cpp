@@ -13,7 +13,7 @@
 
 namespace {
 
-enum class Kind { treant, bloated, sludge, werewolf };
+enum class Kind { treant, bloated, sludge, werewolf, bones };
 
 class Thrown_Enemy : public enemy_test::Enemy_Battle_Test {
 protected:
@@ -28,6 +28,8 @@ protected:
 			return join<Enemy_Sludge>({12, 12});
 		case Kind::werewolf:
 			return join<Enemy_Werewolf>({12, 12});
+		case Kind::bones:
+			return join<Enemy_Bones>({12, 12});
 		}
 		return nullptr;
 	}
@@ -96,6 +98,9 @@ TEST_F(Thrown_Enemy, blows_land_on_time_with_their_multiplier)
 		// The bite lands (x1.25) when its 800 ms animation ends.
 		{"werewolf bite", Kind::werewolf, 2, 0, "Bite", 800, 800, 88},
 		{"werewolf plain", Kind::werewolf, 2, 2, "", 656, 656, 90},
+		// A bone lands a second after the throw begins, the big one harder; 1.5 seconds a turn.
+		{"bones big", Kind::bones, 1, 0, "", 1008, 1504, 88},
+		{"bones small", Kind::bones, 1, 1, "", 1008, 1504, 90},
 	};
 	for (const Turn_Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -136,13 +141,18 @@ TEST_F(Thrown_Enemy, kind_wide_resources_live_as_long_as_the_kind)
 	join<Enemy_Bloated>({40, 12});
 	join<Enemy_Sludge>({70, 12});
 	join<Enemy_Werewolf>({90, 12});
+	join<Enemy_Bones>({100, 12});
+	join<Enemy_Bones>({110, 12});
 	EXPECT_EQ(Enemy_Bloated::shared_resources().live(), 2);
 	ASSERT_NE(Enemy_Bloated::shared_resources().get(), nullptr);
 	EXPECT_NE(Enemy_Bloated::shared_resources().get()->spit, nullptr);
 	EXPECT_EQ(Enemy_Sludge::shared_resources().live(), 1);
 	EXPECT_NE(Enemy_Sludge::shared_resources().get()->gunk, nullptr);
 	EXPECT_EQ(Enemy_Werewolf::shared_resources().live(), 1);
+	EXPECT_EQ(Enemy_Bones::shared_resources().live(), 2);
+	EXPECT_NE(Enemy_Bones::shared_resources().get()->big_bone, nullptr);
 	end_battle();
+	EXPECT_EQ(Enemy_Bones::shared_resources().get(), nullptr);
 	EXPECT_EQ(Enemy_Bloated::shared_resources().live(), 0);
 	EXPECT_EQ(Enemy_Bloated::shared_resources().get(), nullptr);
 	EXPECT_EQ(Enemy_Sludge::shared_resources().get(), nullptr);
