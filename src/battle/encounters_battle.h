@@ -38,5 +38,6 @@ using Battle_2Werewolf = Encounter_Of<Encounter::two_werewolf>;
 using Battle_3Cyclone = Encounter_Of<Encounter::three_cyclone>;
 using Battle_3Rocky = Encounter_Of<Encounter::three_rocky>;
 using Battle_2Bones = Encounter_Of<Encounter::two_bones>;
+using Battle_3Shadow = Encounter_Of<Encounter::three_shadow>;
 using Battle_3Tentacle = Encounter_Of<Encounter::three_tentacle>;
 using Battle_Wave = Encounter_Of<Encounter::wave>;

@@ -33,6 +33,8 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Cyclone();
 	case Enemy_Kind::bones:
 		return new Enemy_Bones();
+	case Enemy_Kind::shadow:
+		return new Enemy_Shadow();
 	default:
 		return nullptr;
 	}
@@ -53,6 +55,7 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::rocky:
 	case Enemy_Kind::cyclone:
 	case Enemy_Kind::bones:
+	case Enemy_Kind::shadow:
 		return true;
 	default:
 		return false;
@@ -76,4 +79,5 @@ void static_start_enemy_kinds()
 	Enemy_Werewolf::static_start();
 	Enemy_Cyclone::static_start();
 	Enemy_Bones::static_start();
+	Enemy_Shadow::static_start();
 }

@@ -9,6 +9,9 @@
 #include "sprock/mt19937ar.h"
 #include "sprock/notifications.h"
 #include "sprock/primitives.h"
+#include "sprock/sample.h"
+#include "sprock/audio.h"
+#include "sprock/font.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "velk/battle_game.h"
@@ -43,6 +46,13 @@ tav::util::Size<int> current_size(const velk::Battle_Entity *entity)
 }
 
 } // namespace
+
+float hop_progress(float f)
+{
+	float base = f >= 0.667f ? 0.667f : (f >= 0.333f ? 0.333f : 0.0f);
+	float g = 1.0f - (f - base) / 0.333f;
+	return (1.0f - g * g) / 3.0f + base;
+}
 
 tav::util::Point<float> jump_point(tav::util::Point<float> from, tav::util::Point<float> to, float p)
 {
@@ -328,4 +338,136 @@ void Enemy_Cyclone::draw_fore()
 		tav::gfx::draw_filled_rectangle(d.colour, at, {1.0f, 1.0f});
 	}
 	tav::gfx::draw_primitives_end();
+}
+
+// ---- Shadow ----
+
+Kind_Resources<Shadow_Shared> Enemy_Shadow::shared;
+
+Enemy_Shadow::Enemy_Shadow() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::shadow)) {}
+
+Enemy_Shadow::~Enemy_Shadow()
+{
+	if (counted) {
+		shared.release();
+	}
+}
+
+void Enemy_Shadow::static_start()
+{
+	shared.reset();
+}
+
+bool Enemy_Shadow::start()
+{
+	apply_kind(Enemy_Kind::shadow);
+	attack_sound = new tav::audio::MML("sfx/growl.mml");
+	if (!counted) {
+		shared.acquire([] {
+			auto loaded = std::make_unique<Shadow_Shared>();
+			loaded->footsteps = std::make_unique<tav::audio::Sample>("footsteps.ogg");
+			return loaded;
+		});
+		counted = true;
+	}
+	return true;
+}
+
+void Enemy_Shadow::play_footsteps()
+{
+	if (shared.get() && shared.get()->footsteps) {
+		shared.get()->footsteps->play_stretched(2.0f, 0, static_cast<unsigned>(tav::audio::millis_to_samples(1000)), 0);
+	}
+}
+
+bool Enemy_Shadow::take_turn()
+{
+	if (!in_turn) {
+		in_turn = true;
+		strikes = tav::util::rand(0, 4) < 2 ? 2 : 1;
+		strikes_dealt = 0;
+		turn_start = now();
+		target = rand_living_player();
+		home = position;
+		tav::util::Size<int> me = current_size(this);
+		tav::util::Size<int> them = current_size(target);
+		tav::util::Point<float> at = target ? target->get_draw_pos() : position;
+		destination = {at.x - 3.0f - static_cast<float>(me.w), at.y + static_cast<float>(them.h) - static_cast<float>(me.h) / 2.0f};
+		last_strike_done = false;
+		return_steps_played = false;
+		attack_sound_played = false;
+		numbers_stacked = 0;
+		play_footsteps();
+	}
+	velk::Ticks e = now() - turn_start;
+	const velk::Ticks striking = 500 * static_cast<velk::Ticks>(strikes);
+	auto walk = [&](float p) {
+		float h = hop_progress(p);
+		position = {home.x + (destination.x - home.x) * h, home.y + (destination.y - home.y) * h};
+	};
+	if (e < 1000) {
+		walk(static_cast<float>(e) / 1000.0f);
+	} else {
+		if (!attack_sound_played) {
+			attack_sound_played = true;
+			velk::play_sound(attack_sound);
+		}
+		if (e > striking + 1999) {
+			position = home;
+			in_turn = false;
+			return true;
+		}
+		if (e > striking + 1000) {
+			if (!return_steps_played) {
+				return_steps_played = true;
+				play_footsteps();
+			}
+			float f = static_cast<float>(e - striking - 1000) / 1000.0f;
+			if (f <= 1.0f) {
+				walk(1.0f - f);
+			} else {
+				position = home;
+			}
+		}
+	}
+	strike();
+	return false;
+}
+
+void Enemy_Shadow::strike()
+{
+	velk::Battle_Game *battle = get_battle();
+	if (!battle || !target) {
+		return;
+	}
+	velk::Ticks e = now() - turn_start;
+	int font_height = tav::sprock::font ? tav::sprock::font->get_height() : 0;
+	if (strikes >= 2 && strikes_dealt < strikes - 1 && e > 500 * static_cast<velk::Ticks>(strikes_dealt) + 999) {
+		int dealt = battle->hit(this, target, 1.0f, stacked_number_offset(numbers_stacked, font_height), 0);
+		strikes_dealt++;
+		numbers_stacked++;
+		velk::Base_Stats *stats = target->get_stats();
+		if (stats && stats->hp < 1) {
+			// The member is down: no further blow, and the walk back starts sooner.
+			if (target->get_sprite()) {
+				target->get_sprite()->set_animation("dead");
+			}
+			last_strike_done = true;
+			turn_start -= static_cast<velk::Ticks>(strikes - strikes_dealt) * 500;
+			strikes_dealt = strikes;
+		} else if (dealt != 0 && target->get_sprite()) {
+			target->get_sprite()->set_animation("hit");
+		}
+		return;
+	}
+	if (strikes_dealt == strikes - 1 && !last_strike_done && e > 500 * static_cast<velk::Ticks>(strikes_dealt) + 999) {
+		if (target->get_sprite()) {
+			target->get_sprite()->set_animation("idle");
+		}
+		if (turn_attack(target, stacked_number_offset(numbers_stacked, font_height))) {
+			last_strike_done = true;
+			strikes_dealt++;
+			numbers_stacked++;
+		}
+	}
 }

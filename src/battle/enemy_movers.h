@@ -12,10 +12,15 @@
 
 namespace tav::audio {
 class MML;
-}
+class Sample;
+} // namespace tav::audio
 namespace velk {
 class Battle_Player;
 }
+
+// How far along (0 to 1) a walk in three hops is at f (0 to 1): each third of the way is a hop
+// that starts fast and slows as it lands.
+float hop_progress(float f);
 
 // Where a leaping enemy stands at progress p (0 to 1) of its jump from `from` to `to`: along the
 // line, lifted by an arc 50 pixels high.
@@ -94,4 +99,40 @@ private:
 	bool hit_dealt = false;
 	std::unique_ptr<tav::audio::MML> stir_up_dust;
 	static Kind_Resources<Cyclone_Shared> shared;
+};
+
+// What every live Shadow shares: its footsteps.
+struct Shadow_Shared {
+	std::unique_ptr<tav::audio::Sample> footsteps;
+};
+
+class Enemy_Shadow : public Ferrowyn_Battle_Enemy {
+public:
+	Enemy_Shadow();
+	~Enemy_Shadow() override;
+	bool start() override;
+	// Walks up to a member in three hops, strikes once or (two times in five) twice, and walks
+	// back; a first strike that fells the member cuts the turn short.
+	bool take_turn() override;
+
+	static void static_start();
+	static const Kind_Resources<Shadow_Shared> &shared_resources() { return shared; }
+
+private:
+	void play_footsteps();
+	void strike();
+
+	bool counted = false;
+	bool in_turn = false;
+	int strikes = 1;
+	int strikes_dealt = 0;
+	velk::Ticks turn_start = 0;
+	tav::util::Point<float> home;
+	tav::util::Point<float> destination;
+	velk::Battle_Player *target = nullptr;
+	bool last_strike_done = false;
+	bool return_steps_played = false;
+	bool attack_sound_played = false;
+	int numbers_stacked = 0;
+	static Kind_Resources<Shadow_Shared> shared;
 };

@@ -43,6 +43,8 @@ TEST_F(Encounter_Fight, enemies_join_in_acting_order_where_the_layout_puts_them)
 		{"Battle_3Rocky", {{"Rocky", {72, 15}}, {"Rocky", {39, 21}}, {"Rocky", {6, 27}}}, 375, 525},
 		// Bones 26 x 32.
 		{"Battle_2Bones", {{"Bones", {50, 18}}, {"Bones", {12, 24}}}, 190, 210},
+		// Shadow 24 x 36.
+		{"Battle_3Shadow", {{"Shadow", {72, 27}}, {"Shadow", {42, 24}}, {"Shadow", {12, 30}}}, 750, 750},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.class_name);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "battle/enemy_movers.h"
 #include "enemy_fixture.h"
@@ -126,6 +127,69 @@ TEST_F(Moving_Enemy, cyclone_blinds_only_standing_members_it_hurt)
 		EXPECT_GE(blinded, c.min_blinded);
 		EXPECT_LE(blinded, c.max_blinded);
 		end_battle();
+	}
+}
+
+// One strike lands at the end of the attack begun on arrival (1000 ms); of two, the first lands
+// on arrival and the second 500 ms later; a first strike that fells the member ends the turn
+// 500 ms sooner.
+TEST_F(Moving_Enemy, shadow_walks_up_strikes_and_walks_back)
+{
+	const struct {
+		const char *name;
+		int draw; // rand(0, 4): below 2 means two strikes
+		int hp;
+		std::vector<velk::Ticks> hits;
+		velk::Ticks done_at;
+		int hp_after;
+	} cases[] = {
+		{"one strike", 3, 100, {1408}, 2512, 90},
+		{"two strikes", 0, 100, {1008, 1904}, 3008, 80},
+		{"first of two fells", 1, 10, {1008}, 2512, 0},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		g().instance->players.clear();
+		add_member("Wren", c.hp);
+		start_battle({});
+		battle->fixed_damage = 10;
+		Enemy_Shadow *shadow = join<Enemy_Shadow>({12, 30});
+		velk::Battle_Entity *wren = battle->get_players()[0];
+		seed_first_draw(0, 4, c.draw);
+		clock.set(0);
+		std::vector<velk::Ticks> hits;
+		velk::Ticks done_at = -1;
+		int hp = wren->get_stats()->hp;
+		bool moved = false;
+		for (int tick = 0; tick < 400 && done_at < 0; tick++) {
+			bool done = shadow->take_turn();
+			if (wren->get_stats()->hp != hp) {
+				hits.push_back(clock.now());
+				hp = wren->get_stats()->hp;
+			}
+			moved = moved || shadow->get_position() != tav::util::Point<int>{12, 30};
+			if (done) {
+				done_at = clock.now();
+			}
+			tav::gfx::Sprite::update_all();
+			clock.advance(16);
+		}
+		EXPECT_EQ(hits, c.hits);
+		EXPECT_EQ(done_at, c.done_at);
+		EXPECT_EQ(wren->get_stats()->hp, c.hp_after);
+		EXPECT_TRUE(moved);
+		EXPECT_EQ(shadow->get_position(), (tav::util::Point<int>{12, 30}));
+		end_battle();
+	}
+}
+
+TEST(Moving_Paths, a_walk_of_three_hops_lands_on_each_third)
+{
+	const struct {
+		float f, h;
+	} cases[] = {{0.0f, 0.0f}, {0.1665f, 0.25f}, {0.333f, 0.333f}, {0.5f, 0.583f}, {0.667f, 0.667f}, {1.0f, 1.0f}};
+	for (const auto &c : cases) {
+		EXPECT_NEAR(hop_progress(c.f), c.h, 0.002f) << c.f;
 	}
 }
 
