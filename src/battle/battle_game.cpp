@@ -389,9 +389,10 @@ void Ferrowyn_Battle_Game::draw_enemy_panel()
 			lit = lit || (e && e->get_name() == row.name);
 		const bool their_turn = acting_fighter && acting_fighter->get_name() == row.name;
 		const int y = l.line_y(line++);
-		draw_text(battle_panels::enemy_row_colour(lit, their_turn), row.name, {l.mx + 3, y});
+		const int colour = battle_panels::enemy_row_colour(lit, their_turn);
+		draw_text(colour, row.name, {l.mx + 3, y});
 		const std::string count = std::to_string(row.count);
-		draw_text(battle_panels::row_plain, count, {l.mx + l.pw - 3 - 1 - text_width(count), y});
+		draw_text(colour, count, {l.mx + l.pw - 3 - 1 - text_width(count), y});
 	}
 }
 

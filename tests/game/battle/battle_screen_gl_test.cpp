@@ -138,9 +138,10 @@ TEST_F(Battle_Screen_GL, panels_show_names_counts_and_health_in_their_colours_in
 	EXPECT_GT(count(window, entry(20), 7, 55, 30, 8), 0);
 	EXPECT_EQ(count(window, entry(13), 7, 55, 30, 8), 0);
 	EXPECT_GT(count(window, entry(13), 7, 64, 30, 8), 0);
-	// The counts at the right edge of the enemy panel: "1" then "2", in 20.
+	// The counts at the right edge of the enemy panel, "1" then "2", in their row's colour.
 	EXPECT_GT(count(window, entry(20), 60, 55, 8, 8), 0);
-	EXPECT_GT(count(window, entry(20), 60, 64, 8, 8), 0);
+	EXPECT_GT(count(window, entry(13), 60, 64, 8, 8), 0);
+	EXPECT_EQ(count(window, entry(20), 60, 64, 8, 8), 0);
 	// Party rows: member 0 has the turn (11); member 1 at 15 % shows 9.
 	EXPECT_GT(count(window, entry(11), 80, 55, 58, 8), 0);
 	EXPECT_EQ(count(window, entry(9), 80, 55, 58, 8), 0);
