@@ -14,6 +14,8 @@
 #include "battle/battle_game.h"
 #include "battle/party_member.h"
 #include "battle_fixture.h"
+#include "core/dialogue_step.h"
+#include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
 #include "fake_clock.h"
@@ -33,6 +35,7 @@
 #include "velk/inventory.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
+#include "velk/omnipresent.h"
 #include "velk/stats.h"
 #include "velk/yes_no_gui.h"
 
@@ -347,6 +350,50 @@ TEST_F(Party_Member_GL, AttackWalksUpAndStrikesTheTargetChosenWithTheArrows)
 	}
 }
 
+// The enemies' order on screen may change while the member walks up: the blow still lands on the one chosen.
+TEST_F(Party_Member_GL, TheStrikeHitsTheConfirmedTargetEvenWhenTheEnemiesMoved)
+{
+	start_battle({{"Near", 10, 20}, {"Far", 40, 20}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	Ferrowyn_Battle_Player *wren = member(0);
+	press(SDLK_RETURN);
+	press(SDLK_LEFT);
+	ASSERT_EQ(wren->get_target_index(), 1);
+	press(SDLK_RETURN);
+	ASSERT_EQ(wren->get_attack_stage(), 1);
+	// Far steps behind Near: Near now comes first among the enemies.
+	static_cast<velk::Battle_Enemy *>(enemy("Far"))->set_position({0, 20});
+	ASSERT_EQ(wren->get_entities_that_can_be_selected().at(0), enemy("Near"));
+	ASSERT_TRUE(run_until([&] { return wren->get_attack_stage() == 3; }, 200));
+	EXPECT_LT(enemy("Near")->get_stats()->hp, 1000);
+	EXPECT_EQ(enemy("Far")->get_stats()->hp, 1000);
+}
+
+// Once the last blow was struck, Wren and Brann speak before her first turn and the menu waits for them.
+TEST_F(Party_Member_GL, BeforeTheLastFightWrenAndBrannSpeakOnceThenTheMenuOpens)
+{
+	add_brann();
+	game->instance->set_milestone_complete(34, true);
+	start_battle({{"Goo"}});
+	ASSERT_TRUE(run_until([&] { return find_steps<Dialogue_Step>(battle).size() == 2; }, 30));
+	run_for(30);
+	EXPECT_FALSE(menu_open()) << "the menu waits for the talk";
+	for (int page = 0; page < 2; page++) {
+		ASSERT_TRUE(run_until([&] { return velk::globals->dialogue_active(battle, true); }, 100));
+		run_for(120); // every letter shown
+		press(SDLK_RETURN);
+		run_for(30);
+	}
+	ASSERT_TRUE(run_until([&] { return menu_open(); }, 200));
+	EXPECT_TRUE(find_steps<Dialogue_Step>(battle).empty());
+	// Defending hands the turn on; at her next turn nobody speaks again.
+	press_all({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+	ASSERT_TRUE(run_until([&] { return menu_open(1); }, 200));
+	press_all({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+	ASSERT_TRUE(run_until([&] { return menu_open(0); }, 300));
+	EXPECT_TRUE(find_steps<Dialogue_Step>(battle).empty());
+}
+
 TEST_F(Party_Member_GL, DefendingHoldsTheTurnASecondAndLastsUntilTheNextMenu)
 {
 	start_battle({{"Goo"}});
@@ -553,6 +600,7 @@ TEST_F(Party_Member_GL, AFallLiesDownRevivesWithASecondChanceOrEndsTheGameAfterT
 			ASSERT_TRUE(battle->is_gameover());
 			EXPECT_EQ(animation_of(member(0)), "dead");
 			EXPECT_EQ(tav::gfx::get_current_notification(), "The party has fallen...");
+			EXPECT_TRUE(velk::globals->omnipresent_game->is_fading());
 			velk::Ticks fell = velk::Globals::get_ticks();
 			ASSERT_TRUE(run_until([&] { return velk::Globals::get_ticks() >= fell + 9950; }, 1000));
 			EXPECT_EQ(velk::globals->battle_game, battle) << "still there before ten seconds";
