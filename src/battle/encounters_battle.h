@@ -35,6 +35,7 @@ using Battle_3Bloated = Encounter_Of<Encounter::three_bloated>;
 using Battle_2Treant = Encounter_Of<Encounter::two_treant>;
 using Battle_3Sludge = Encounter_Of<Encounter::three_sludge>;
 using Battle_2Werewolf = Encounter_Of<Encounter::two_werewolf>;
+using Battle_2Knightly = Encounter_Of<Encounter::two_knightly>;
 using Battle_3Cyclone = Encounter_Of<Encounter::three_cyclone>;
 using Battle_3Rocky = Encounter_Of<Encounter::three_rocky>;
 using Battle_2Bones = Encounter_Of<Encounter::two_bones>;

@@ -35,6 +35,8 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Bones();
 	case Enemy_Kind::shadow:
 		return new Enemy_Shadow();
+	case Enemy_Kind::knightly:
+		return new Enemy_Knightly();
 	default:
 		return nullptr;
 	}
@@ -56,6 +58,7 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::cyclone:
 	case Enemy_Kind::bones:
 	case Enemy_Kind::shadow:
+	case Enemy_Kind::knightly:
 		return true;
 	default:
 		return false;
@@ -77,6 +80,7 @@ void static_start_enemy_kinds()
 	Enemy_Bloated::static_start();
 	Enemy_Sludge::static_start();
 	Enemy_Werewolf::static_start();
+	Enemy_Knightly::static_start();
 	Enemy_Cyclone::static_start();
 	Enemy_Bones::static_start();
 	Enemy_Shadow::static_start();

@@ -1,7 +1,9 @@
 // The Treant's acorn, the Bloated's spit and the Sludge's gunk.
 #include "battle/enemy_thrown.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "sprock/image.h"
 #include "sprock/mml.h"
@@ -464,4 +466,148 @@ void Enemy_Bones::draw_fore()
 		angle = (e - 500.0f) / 1000.0f * pi * 16.0f;
 	}
 	thrown->draw_rotated({w / 2.0f, h / 2.0f}, {centre.x, centre.y}, angle);
+}
+
+// ---- Knightly ----
+
+namespace {
+
+// The defense the Knightly keeps once its head is off.
+constexpr int bare_defense = 10;
+constexpr velk::Ticks head_flight = 1200;
+constexpr velk::Ticks head_spin = 2000;
+constexpr float head_reach = 150.0f;
+
+} // namespace
+
+Kind_Resources<Knightly_Shared> Enemy_Knightly::shared;
+
+Enemy_Knightly::Enemy_Knightly() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::knightly)) {}
+
+Enemy_Knightly::~Enemy_Knightly()
+{
+	if (counted) {
+		shared.release();
+	}
+}
+
+void Enemy_Knightly::static_start()
+{
+	shared.reset();
+}
+
+bool Enemy_Knightly::start()
+{
+	apply_kind(Enemy_Kind::knightly);
+	if (!counted) {
+		shared.acquire([] {
+			auto loaded = std::make_unique<Knightly_Shared>();
+			loaded->head_image = std::make_unique<tav::gfx::Image>("battle/knightly_head.tga");
+			loaded->head_spin_sprite = std::make_unique<tav::gfx::Sprite>("knightly_head_spin");
+			loaded->head_spin_sound = std::make_unique<tav::audio::MML>("sfx/knightly_head_spin.mml");
+			loaded->throw_sound = std::make_unique<tav::audio::MML>("sfx/throw.mml");
+			return loaded;
+		});
+		counted = true;
+	}
+	return true;
+}
+
+void Enemy_Knightly::start_attack()
+{
+	attacking = true;
+	if (sprite) {
+		sprite->set_animation("throw");
+	}
+	head_on = false;
+	if (stats) {
+		stats->fixed.defense = bare_defense;
+	}
+}
+
+void Enemy_Knightly::start_throw()
+{
+	throw_time = now();
+	tav::util::Point<int> at = get_position();
+	head_start = {static_cast<float>(at.x + 23), static_cast<float>(at.y + 10)};
+	target = rand_living_player();
+	tav::util::Point<int> b = target ? target->get_decoration_offset(0, {0, 0}, nullptr) : at;
+	float angle = std::atan2(static_cast<float>(b.y - static_cast<int>(head_start.y)),
+		static_cast<float>(b.x - static_cast<int>(head_start.x)));
+	head_end = {static_cast<int>(head_start.x + std::cos(angle) * head_reach),
+		static_cast<int>(head_start.y + std::sin(angle) * head_reach)};
+	thrown = true;
+	if (shared.get()) {
+		velk::play_sound(shared.get()->throw_sound.get());
+	}
+}
+
+bool Enemy_Knightly::take_turn()
+{
+	if (spinning && now() - spin_start > head_spin - 1) {
+		spinning = false;
+		start_attack();
+	}
+	if (attacking) {
+		std::string animation = sprite ? sprite->get_animation() : "";
+		if (animation == "throw" && sprite->get_current_frame() == 2 && !thrown) {
+			start_throw();
+			return false;
+		}
+		if (animation == "throw" && sprite->is_finished()) {
+			// A throw whose release frame went by unseen still lets go of the head, once.
+			if (!thrown) {
+				start_throw();
+			}
+			thrown = false;
+			sprite->set_animation("sit");
+			return false;
+		}
+		if ((animation == "sit" || !sprite) && now() - throw_time > head_flight - 1) {
+			hit(this, target, 1.0f);
+			attacking = false;
+			return true;
+		}
+		return false;
+	}
+	if (head_on) {
+		start_attack();
+	} else if (!spinning) {
+		spinning = true;
+		spin_start = now();
+		if (shared.get()) {
+			velk::play_sound(shared.get()->head_spin_sound.get());
+			if (shared.get()->head_spin_sprite) {
+				shared.get()->head_spin_sprite->reset();
+			}
+		}
+	}
+	return false;
+}
+
+void Enemy_Knightly::draw()
+{
+	Ferrowyn_Battle_Enemy::draw();
+	Knightly_Shared *parts = shared.get();
+	if (!parts || !parts->head_image || !sprite) {
+		return;
+	}
+	tav::gfx::Image *head = parts->head_image.get();
+	tav::util::Point<float> centre{static_cast<float>(head->size.w) / 2.0f, static_cast<float>(head->size.h) / 2.0f};
+	if (attacking) {
+		if (sprite->get_animation() == "throw" && sprite->get_current_frame() == 1) {
+			head->draw_rotated(centre, {position.x + 1.0f, position.y + 7.0f}, -0.7853982f);
+		} else if (sprite->get_animation() != "throw" || sprite->get_current_frame() != 0) {
+			float t = std::min(1.0f, static_cast<float>(now() - throw_time) / static_cast<float>(head_flight));
+			tav::util::Point<float> at{head_start.x + (static_cast<float>(head_end.x) - head_start.x) * t,
+				head_start.y + (static_cast<float>(head_end.y) - head_start.y) * t};
+			head->draw_rotated(centre, at, -(std::fmod(t, 0.2f) / 0.2f * 2.0f * pi));
+		}
+	} else if (spinning && parts->head_spin_sprite) {
+		velk::Ticks e = now() - spin_start;
+		float drop = e > head_spin ? 0.0f : (1.0f - static_cast<float>(e) / static_cast<float>(head_spin)) * -50.0f;
+		if (tav::gfx::Image *spin = parts->head_spin_sprite->get_current_image()) {
+			spin->draw({position.x + 8.0f, position.y + static_cast<float>(static_cast<int>(drop + 4.0f))});
+		}
+	}
 }

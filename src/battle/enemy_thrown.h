@@ -140,3 +140,42 @@ private:
 	tav::util::Point<float> landing;
 	static Kind_Resources<Bones_Shared> shared;
 };
+
+// What every live Knightly shares: its head, the head spinning back, and their sounds.
+struct Knightly_Shared {
+	std::unique_ptr<tav::gfx::Image> head_image;
+	std::unique_ptr<tav::gfx::Sprite> head_spin_sprite;
+	std::unique_ptr<tav::audio::MML> head_spin_sound;
+	std::unique_ptr<tav::audio::MML> throw_sound;
+};
+
+class Enemy_Knightly : public Ferrowyn_Battle_Enemy {
+public:
+	Enemy_Knightly();
+	~Enemy_Knightly() override;
+	bool start() override;
+	// Throws its own head at a member (x1.0, 1.2 seconds in flight); from the second turn on the
+	// head first spins back onto its shoulders for 2 seconds. Until the first throw its armour
+	// turns every blow into the least damage.
+	bool take_turn() override;
+	void draw() override;
+
+	static void static_start();
+	static const Kind_Resources<Knightly_Shared> &shared_resources() { return shared; }
+
+private:
+	void start_attack();
+	void start_throw();
+
+	bool counted = false;
+	bool head_on = true;
+	bool attacking = false;
+	bool spinning = false;
+	bool thrown = false;
+	velk::Ticks spin_start = 0;
+	velk::Ticks throw_time = 0;
+	velk::Battle_Player *target = nullptr;
+	tav::util::Point<float> head_start;
+	tav::util::Point<int> head_end;
+	static Kind_Resources<Knightly_Shared> shared;
+};

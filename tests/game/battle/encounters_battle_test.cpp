@@ -38,6 +38,8 @@ TEST_F(Encounter_Fight, enemies_join_in_acting_order_where_the_layout_puts_them)
 		{"Battle_2Treant", {{"Treant", {56, 10}}, {"Treant", {12, 4}}}, 40, 40},
 		{"Battle_3Sludge", {{"Sludge", {76, 6}}, {"Sludge", {44, 26}}, {"Sludge", {12, 12}}}, 60, 75},
 		{"Battle_2Werewolf", {{"Werewolf", {56, 12}}, {"Werewolf", {12, 12}}}, 60, 80},
+		// Knightly 32 x 42.
+		{"Battle_2Knightly", {{"Knightly", {56, 12}}, {"Knightly", {12, 12}}}, 80, 90},
 		// Cyclone 26 x 34, Rocky 30 x 30.
 		{"Battle_3Cyclone", {{"Cyclone", {62, 6}}, {"Cyclone", {34, 9}}, {"Cyclone", {6, 12}}}, 375, 270},
 		{"Battle_3Rocky", {{"Rocky", {72, 15}}, {"Rocky", {39, 21}}, {"Rocky", {6, 27}}}, 375, 525},

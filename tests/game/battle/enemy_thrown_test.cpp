@@ -123,6 +123,49 @@ TEST_F(Thrown_Enemy, blows_land_on_time_with_their_multiplier)
 	}
 }
 
+// The first turn throws the head at once (released at frame 2 of "throw", 300 ms in) and it
+// lands 1200 ms later; every later turn first spins the head back for 2 seconds. Its armour is
+// unbreakable only until the first throw.
+TEST_F(Thrown_Enemy, knightly_throws_its_head_and_spins_it_back)
+{
+	add_member("Wren", 100);
+	start_battle({});
+	battle->fixed_damage = 10;
+	auto *knight = join<Enemy_Knightly>({56, 12});
+	EXPECT_EQ(knight->get_stats()->fixed.defense, 2147483647);
+	velk::Battle_Entity *wren = battle->get_players()[0];
+	const struct {
+		velk::Ticks from;
+		velk::Ticks hit_at;
+		int hp_after;
+		int spins_heard;
+	} turns[] = {{0, 1504, 90, 0}, {10000, 13504, 80, 1}};
+	for (const auto &t : turns) {
+		SCOPED_TRACE(t.from);
+		clock.set(t.from);
+		velk::Ticks hit_at = -1;
+		int hp = wren->get_stats()->hp;
+		bool done = false;
+		for (int tick = 0; tick < 400 && !done; tick++) {
+			done = knight->take_turn();
+			if (hit_at < 0 && wren->get_stats()->hp != hp) {
+				hit_at = clock.now();
+			}
+			if (!done) {
+				tav::gfx::Sprite::update_all();
+				clock.advance(16);
+			}
+		}
+		EXPECT_TRUE(done);
+		EXPECT_EQ(hit_at, t.hit_at);
+		EXPECT_EQ(clock.now(), t.hit_at);
+		EXPECT_EQ(wren->get_stats()->hp, t.hp_after);
+		EXPECT_EQ(knight->get_stats()->fixed.defense, 10);
+		EXPECT_EQ(times_played("sfx/knightly_head_spin.mml"), t.spins_heard);
+	}
+	EXPECT_EQ(times_played("sfx/throw.mml"), 2);
+}
+
 TEST_F(Thrown_Enemy, sludge_hits_poison_one_time_in_thirty)
 {
 	add_member("Wren", 100);
