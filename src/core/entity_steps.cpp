@@ -1,10 +1,20 @@
-// Small map-entity steps: the straight slide.
+// Small map-entity steps: the straight slide, the jump, the last animation and the drawing hook.
 #include "core/entity_steps.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/globals.h"
+#include "sprock/gui.h"
+#include "sprock/mml.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
 #include "velk/general.h"
+#include "velk/globals.h"
 #include "velk/map_entity.h"
+#include "velk/omnipresent.h"
 
 using tav::util::Point;
 
@@ -48,4 +58,205 @@ bool Custom_Slide_Entity_Step::run()
 		return false;
 	}
 	return true;
+}
+
+// ---- Jump_Step ----
+
+Jump_Step::Jump_Step(velk::Map_Entity *entity, Point<float> takeoff, float height, Point<int> target,
+	velk::Task *task) :
+	velk::Step(task), entity(entity), takeoff(takeoff), height(height), target(target)
+{
+}
+
+int Jump_Step::path_length(int rows_down, float height, float takeoff_y, int tile_size)
+{
+	const int pixels = static_cast<int>(rows_down * tile_size + 2 * height + std::fabs(takeoff_y) * tile_size);
+	// A jump far up the map would have no path to fall along: it still takes a pixel's time.
+	return std::max(pixels, 1);
+}
+
+Point<float> Jump_Step::arc_offset(float t, Point<float> takeoff, float height, int distance, int columns_across,
+	int tile_size)
+{
+	const float rising = std::min(height / distance, 1.0f);
+	const float half_across = (columns_across - takeoff.x) * 0.5f;
+	const float top = takeoff.y - height / tile_size;
+	if (t <= rising) {
+		const float up = rising > 0 ? t / rising : 0.0f;
+		return Point<float>(takeoff.x + half_across * up, takeoff.y - up * height / tile_size);
+	}
+	const float down = (t - rising) / (1 - rising);
+	return Point<float>(takeoff.x + half_across + half_across * down, top + down * (distance - height) / tile_size);
+}
+
+bool Jump_Step::heading_east() const
+{
+	return start_tile.x < target.x;
+}
+
+void Jump_Step::start()
+{
+	start_tile = entity->get_position();
+	distance = path_length(target.y - start_tile.y, height, takeoff.y, tav::sprock::tile_size);
+	duration = distance * ms_per_pixel;
+	if (tav::gfx::Sprite *sprite = entity->get_sprite()) {
+		sprite->set_animation(heading_east() ? "walk_e" : "walk_w");
+	}
+	was_solid = entity->is_solid();
+	entity->set_solid(false);
+}
+
+bool Jump_Step::run()
+{
+	if (!jumping) {
+		return walk_to_takeoff();
+	}
+	if (!timing) {
+		return wait_for_leap();
+	}
+	return fly();
+}
+
+bool Jump_Step::walk_to_takeoff()
+{
+	const Point<float> at = entity->get_offset();
+	const float speed = entity->get_speed();
+	const float dx = takeoff.x - at.x, dy = takeoff.y - at.y;
+	if (speed >= std::hypot(dx, dy)) {
+		entity->set_offset(takeoff);
+		jumping = true;
+		timing = false;
+		if (tav::gfx::Sprite *sprite = entity->get_sprite()) {
+			sprite->set_animation(heading_east() ? "jump_e" : "jump_w");
+		}
+		if (Ferrowyn_Globals *game = game_globals(); game != nullptr && game->sfx_jump) {
+			game->sfx_jump->play(false);
+		}
+		return true;
+	}
+	const float angle = std::atan2(dy, dx);
+	entity->set_offset(Point<float>(at.x + speed * std::cos(angle), at.y + speed * std::sin(angle)));
+	return true;
+}
+
+bool Jump_Step::wait_for_leap()
+{
+	tav::gfx::Sprite *sprite = entity->get_sprite();
+	// The first two frames are the crouch: the flight starts with the leap.
+	if (sprite != nullptr && sprite->get_current_frame() < 2) {
+		return true;
+	}
+	jump_start = velk::Globals::get_ticks();
+	timing = true;
+	if (sprite != nullptr) {
+		sprite->stop();
+	}
+	return true;
+}
+
+bool Jump_Step::fly()
+{
+	const float t = static_cast<float>(velk::Globals::get_ticks() - jump_start) / duration;
+	if (t >= 1) {
+		entity->set_position(target);
+		entity->set_offset(Point<float>(0, 0));
+		entity->set_direction(heading_east() ? velk::DIRECTION_EAST : velk::DIRECTION_WEST, true, false);
+		entity->set_solid(was_solid);
+		send_done_signal();
+		return false;
+	}
+	entity->set_offset(arc_offset(t, takeoff, height, distance, target.x - start_tile.x, tav::sprock::tile_size));
+	return true;
+}
+
+// ---- Play_Animation_And_Delete_Step ----
+
+Play_Animation_And_Delete_Step::Play_Animation_And_Delete_Step(velk::Map_Entity *entity, std::string animation,
+	velk::Task *task) :
+	velk::Step(task), entity(entity), animation(std::move(animation))
+{
+}
+
+Play_Animation_And_Delete_Step::~Play_Animation_And_Delete_Step()
+{
+	if (!removed && entity_alive() && entity->get_sprite() != nullptr) {
+		entity->get_sprite()->clear_end_callback(this);
+	}
+}
+
+bool Play_Animation_And_Delete_Step::entity_alive() const
+{
+	// The entity belongs to its area, which may have removed it already.
+	velk::Area *area = entity->get_area();
+	if (velk::globals == nullptr || velk::globals->area_game == nullptr) {
+		return false;
+	}
+	velk::Area *current = velk::globals->area_game->get_current_area();
+	if (current == nullptr || area != current) {
+		return false;
+	}
+	const auto &entities = current->get_entities();
+	return std::find(entities.begin(), entities.end(), entity) != entities.end();
+}
+
+void Play_Animation_And_Delete_Step::start()
+{
+	if (entity->get_sprite() == nullptr) {
+		done = true;
+		return;
+	}
+	entity->get_sprite()->set_animation(animation, animation_ended, this);
+}
+
+void Play_Animation_And_Delete_Step::animation_ended(void *data)
+{
+	static_cast<Play_Animation_And_Delete_Step *>(data)->done = true;
+}
+
+bool Play_Animation_And_Delete_Step::run()
+{
+	if (!done) {
+		return true;
+	}
+	if (velk::Area *area = entity->get_area()) {
+		if (entity->get_sprite() != nullptr) {
+			entity->get_sprite()->clear_end_callback(this);
+		}
+		area->remove_entity(entity, true);
+		removed = true;
+	}
+	send_done_signal();
+	return false;
+}
+
+// ---- GUI_Drawing_Hook_Step ----
+
+GUI_Drawing_Hook_Step::GUI_Drawing_Hook_Step(tav::gui::GUI *gui, bool draw_last) :
+	velk::Step(nullptr), gui(gui), draw_last(draw_last)
+{
+}
+
+GUI_Drawing_Hook_Step::~GUI_Drawing_Hook_Step()
+{
+	if (velk::globals != nullptr && velk::globals->omnipresent_game != nullptr) {
+		velk::globals->omnipresent_game->forget_hooks(this);
+	}
+}
+
+void GUI_Drawing_Hook_Step::draw_fore()
+{
+	gui->draw_fore();
+}
+
+void GUI_Drawing_Hook_Step::hook()
+{
+	velk::Omnipresent_Game *game = velk::globals != nullptr ? velk::globals->omnipresent_game : nullptr;
+	if (game == nullptr) {
+		return;
+	}
+	if (draw_last) {
+		game->hook_draw_last(this);
+	} else {
+		game->hook_draw_fore(this);
+	}
 }

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "core/entity_steps.h"
 #include "menus/widgets/button.h"
 #include "menus/widgets/list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/font.h"
 #include "sprock/pixel_font.h"
 #include "sprock/sprock.h"
-#include "velk/omnipresent.h"
 #include "wulx3/wulx3.h"
 
 namespace dialogs {
@@ -323,42 +323,6 @@ int Battle_Multiple_Choice_GUI::get_selected() const
 
 // ---- Yes_No_GUI ----
 
-namespace {
-
-// Calls the screen's draw_fore from the always-present game's pass, in the frame it was hooked.
-class Screen_Drawing_Hook_Step : public velk::Step {
-public:
-	Screen_Drawing_Hook_Step(tav::gui::GUI *screen, bool draw_last) :
-		velk::Step(nullptr), screen(screen), draw_last(draw_last)
-	{
-	}
-	~Screen_Drawing_Hook_Step() override
-	{
-		if (velk::globals != nullptr && velk::globals->omnipresent_game != nullptr) {
-			velk::globals->omnipresent_game->forget_hooks(this);
-		}
-	}
-	void draw_fore() override { screen->draw_fore(); }
-	void hook()
-	{
-		velk::Omnipresent_Game *game = velk::globals != nullptr ? velk::globals->omnipresent_game : nullptr;
-		if (game == nullptr) {
-			return;
-		}
-		if (draw_last) {
-			game->hook_draw_last(this);
-		} else {
-			game->hook_draw_fore(this);
-		}
-	}
-
-private:
-	tav::gui::GUI *screen;
-	bool draw_last;
-};
-
-} // namespace
-
 Yes_No_GUI::Yes_No_GUI(std::string text, bool back_cancels, Dialog_Callback callback, void *callback_data,
 	bool shrink_to_fit)
 	: back_cancels(back_cancels), callback(callback), callback_data(callback_data)
@@ -470,9 +434,9 @@ void Yes_No_GUI::draw_fore()
 		const int count = draw_count++;
 		if (count % 2 == 0) {
 			if (!hook_step) {
-				hook_step = std::make_unique<Screen_Drawing_Hook_Step>(this, hook_last);
+				hook_step = std::make_unique<GUI_Drawing_Hook_Step>(this, hook_last);
 			}
-			static_cast<Screen_Drawing_Hook_Step *>(hook_step.get())->hook();
+			hook_step->hook();
 		} else {
 			tav::gfx::Font::end_batches();
 			velk::Yes_No_GUI::draw_back();

@@ -19,6 +19,7 @@
 #include "velk/step.h"
 #include "velk/yes_no_gui.h"
 
+class GUI_Drawing_Hook_Step;
 class Widget;
 class Widget_Window;
 class Widget_Label;
@@ -198,7 +199,7 @@ private:
 	bool hook_last = false;
 	int draw_count = 0;
 	// Registers the box with the always-present game's pass; made on first use.
-	std::unique_ptr<velk::Step> hook_step;
+	std::unique_ptr<GUI_Drawing_Hook_Step> hook_step;
 	bool answered = false;
 };
 
