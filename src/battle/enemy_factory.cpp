@@ -37,6 +37,8 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Shadow();
 	case Enemy_Kind::knightly:
 		return new Enemy_Knightly();
+	case Enemy_Kind::sandworm:
+		return new Enemy_Sandworm();
 	default:
 		return nullptr;
 	}
@@ -59,6 +61,7 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::bones:
 	case Enemy_Kind::shadow:
 	case Enemy_Kind::knightly:
+	case Enemy_Kind::sandworm:
 		return true;
 	default:
 		return false;

@@ -471,3 +471,82 @@ void Enemy_Shadow::strike()
 		}
 	}
 }
+
+// ---- Sandworm ----
+
+namespace {
+
+constexpr int burrow_text = 1423;
+constexpr int burrow_heal = 500;
+// The item whose sound the healing plays (the stronger potion).
+constexpr size_t heal_sound_item = 11;
+
+} // namespace
+
+Enemy_Sandworm::Enemy_Sandworm() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::sandworm)) {}
+
+Enemy_Sandworm::~Enemy_Sandworm()
+{
+	if (sprite) {
+		sprite->clear_end_callback(this);
+	}
+}
+
+bool Enemy_Sandworm::start()
+{
+	apply_kind(Enemy_Kind::sandworm);
+	return true;
+}
+
+void Enemy_Sandworm::hide_done_callback(void *data)
+{
+	auto *worm = static_cast<Enemy_Sandworm *>(data);
+	if (worm->sprite) {
+		worm->sprite->set_animation("idle");
+	}
+	worm->set_hide_done(true);
+}
+
+bool Enemy_Sandworm::take_turn()
+{
+	if (!in_turn) {
+		in_turn = true;
+		heal_mode = tav::util::rand(0, 2) == 0;
+		if (heal_mode) {
+			if (velk::Battle_Game *battle = get_battle()) {
+				battle->set_indicator(velk::translate(burrow_text), true);
+			}
+			hide_done = false;
+			second_sound_played = false;
+			if (sprite) {
+				sprite->set_animation("hide", hide_done_callback, this);
+			}
+			if (velk::globals) {
+				velk::play_sound(velk::globals->enemy_attack_sound.get());
+			}
+			turn_start = now();
+		}
+	}
+	if (!heal_mode) {
+		bool done = turn_attack();
+		if (done) {
+			in_turn = false;
+		}
+		return done;
+	}
+	if (!second_sound_played && now() > turn_start + 3000) {
+		second_sound_played = true;
+		if (velk::globals) {
+			velk::play_sound(velk::globals->enemy_attack_sound.get());
+		}
+	}
+	if (!hide_done) {
+		return false;
+	}
+	heal(burrow_heal, false);
+	if (velk::globals && velk::globals->item_sounds.size() > heal_sound_item) {
+		velk::play_sound(velk::globals->item_sounds[heal_sound_item].get());
+	}
+	in_turn = false;
+	return true;
+}

@@ -136,3 +136,24 @@ private:
 	int numbers_stacked = 0;
 	static Kind_Resources<Shadow_Shared> shared;
 };
+
+class Enemy_Sandworm : public Ferrowyn_Battle_Enemy {
+public:
+	Enemy_Sandworm();
+	~Enemy_Sandworm() override;
+	bool start() override;
+	// Two times in three a plain attack; else it burrows ("hide") and comes back healed by 500,
+	// even beyond its most hp.
+	bool take_turn() override;
+
+	// The end of "hide": back to idle, and the burrow is done.
+	static void hide_done_callback(void *data);
+	void set_hide_done(bool value) { hide_done = value; }
+
+private:
+	bool in_turn = false;
+	bool heal_mode = false;
+	bool hide_done = false;
+	velk::Ticks turn_start = 0;
+	bool second_sound_played = false;
+};

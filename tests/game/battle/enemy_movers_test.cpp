@@ -193,6 +193,37 @@ TEST(Moving_Paths, a_walk_of_three_hops_lands_on_each_third)
 	}
 }
 
+// A third of the time the Sandworm burrows for its 1300 ms "hide" and comes back with 500 hp
+// more, beyond its most; the battle waits for the rising number.
+TEST_F(Moving_Enemy, sandworm_burrows_and_heals_beyond_its_most)
+{
+	const struct {
+		int draw;
+		const char *indicator;
+		velk::Ticks done_at;
+		int worm_hp;
+		int member_hp;
+	} cases[] = {{0, "Burrow", 1312, 1300, 100}, {1, "", 656, 800, 90}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.draw);
+		g().instance->players.clear();
+		add_member("Wren", 100);
+		start_battle({});
+		battle->fixed_damage = 10;
+		Enemy_Sandworm *worm = join<Enemy_Sandworm>({6, 12});
+		int waiting = battle->get_waiting_for_hit();
+		seed_first_draw(0, 2, c.draw);
+		Turn_Times t = run_turn(worm, battle->get_players()[0], clock);
+		EXPECT_EQ(t.done_at, c.done_at);
+		EXPECT_EQ(worm->get_stats()->hp, c.worm_hp);
+		EXPECT_EQ(battle->get_players()[0]->get_stats()->hp, c.member_hp);
+		EXPECT_EQ(battle->get_indicator(), c.indicator);
+		// The heal's number, or the hit's, holds the next turn back.
+		EXPECT_EQ(battle->get_waiting_for_hit() - waiting, 1);
+		end_battle();
+	}
+}
+
 // Three Cyclones start their howling wind once, looping; it goes with the last of them.
 TEST_F(Moving_Enemy, cyclones_share_one_looping_wind)
 {
