@@ -20,6 +20,8 @@ namespace settings_test {
 
 void Screens_Window::SetUp()
 {
+	kept_focus_conversion = tav::sprock::convert_directions_to_focus_events;
+	kept_dpad_conversion = tav::sprock::convert_xbox_dpad_to_arrows;
 	home_env = std::make_unique<test_support::Scoped_Env>("HOME", home.path());
 	cwd = std::make_unique<test_support::Scoped_Cwd>(std::filesystem::path(FERROWYN_ARCHIVE).parent_path().string());
 	settings() = Settings();
@@ -65,6 +67,8 @@ void Screens_Window::TearDown()
 	delete_sprock_args();
 	tav::sprock::static_end();
 	settings() = Settings();
+	tav::sprock::convert_directions_to_focus_events = kept_focus_conversion;
+	tav::sprock::convert_xbox_dpad_to_arrows = kept_dpad_conversion;
 	cwd.reset();
 	home_env.reset();
 }

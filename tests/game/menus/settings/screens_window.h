@@ -70,6 +70,9 @@ protected:
 	std::vector<char *> argv;
 	bool started = false;
 	Ferrowyn_Globals *game = nullptr;
+	// The platform's switches the screens change, given back as they were.
+	bool kept_focus_conversion = false;
+	bool kept_dpad_conversion = false;
 };
 
 } // namespace settings_test
