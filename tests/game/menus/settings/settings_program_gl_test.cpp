@@ -1,0 +1,140 @@
+// The real program's settings menu reached from the title's gear with keys sent to its window: the
+// notices row starts the desktop's opener (a stand-in first in PATH) with exactly one argument,
+// the absolute path of the notices page beside the program, whatever folder it was started from.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "program_window.h"
+#include "temp_dir.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_support::key;
+using test_support::Program_Window;
+using test_support::read_file;
+using test_support::Temp_Dir;
+
+class Settings_Program_GL : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (!std::getenv("DISPLAY")) {
+			GTEST_SKIP() << "no display";
+		}
+		fs::create_directories(tools / "bin");
+		test_support::write_file(tools / "bin/xdg-open",
+			"#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
+			"mv \"$0.tmp\" \"$0.out\"\n");
+		chmod((tools / "bin/xdg-open").c_str(), 0755);
+	}
+
+	void TearDown() override
+	{
+		if (pid > 0) {
+			kill(pid, SIGKILL);
+			waitpid(pid, nullptr, 0);
+		}
+	}
+
+	// Started from the data's folder by a relative name, so its argv[0] names no absolute folder.
+	bool start()
+	{
+		std::vector<std::string> env;
+		for (char **e = environ; *e; e++) {
+			std::string entry = *e;
+			if (entry.rfind("HOME=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
+				entry.rfind("LANG=", 0) != 0 && entry.rfind("PATH=", 0) != 0) {
+				env.push_back(entry);
+			}
+		}
+		const char *path = std::getenv("PATH");
+		env.push_back("PATH=" + tools.path() + "/bin:" + (path ? path : "/usr/bin:/bin"));
+		env.push_back("HOME=" + home.path());
+		env.push_back("LANG=C");
+		env.push_back("ASAN_OPTIONS=detect_leaks=0");
+		std::string program = fs::relative(FERROWYN_PROGRAM, FERROWYN_BINARY_DIR).string();
+		std::vector<char *> argv = {program.data(), nullptr};
+		std::vector<char *> envp;
+		for (auto &s : env) {
+			envp.push_back(s.data());
+		}
+		envp.push_back(nullptr);
+		test_support::Scoped_Cwd cwd(FERROWYN_BINARY_DIR);
+		return posix_spawn(&pid, FERROWYN_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) == 0;
+	}
+
+	bool wait_for_title()
+	{
+		const auto deadline = std::chrono::steady_clock::now() + 60s;
+		std::optional<std::chrono::steady_clock::time_point> found;
+		while (std::chrono::steady_clock::now() < deadline) {
+			if (!found && window.find(pid)) {
+				found = std::chrono::steady_clock::now();
+			}
+			if (found && (window.shows_a_frame() || std::chrono::steady_clock::now() > *found + 3s)) {
+				std::this_thread::sleep_for(1s);
+				return true;
+			}
+			std::this_thread::sleep_for(50ms);
+		}
+		return false;
+	}
+
+	// What the stand-in opener wrote, once it has run.
+	std::optional<std::string> opener_output() const
+	{
+		const auto deadline = std::chrono::steady_clock::now() + 20s;
+		while (std::chrono::steady_clock::now() < deadline) {
+			if (auto text = read_file(tools / "bin/xdg-open.out")) {
+				return text;
+			}
+			std::this_thread::sleep_for(50ms);
+		}
+		return std::nullopt;
+	}
+
+	Temp_Dir home;
+	Temp_Dir tools;
+	Program_Window window;
+	pid_t pid = -1;
+};
+
+TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgument)
+{
+	ASSERT_TRUE(fs::exists(fs::path(FERROWYN_PROGRAM).parent_path() / "3rd_party.html"));
+	ASSERT_TRUE(start());
+	ASSERT_TRUE(wait_for_title()) << "no window";
+	// New game has the focus; the gear is the last button to the right (whether Load takes the
+	// focus or not), so four Rights end on it. Then the menu slides in and the bar goes down to
+	// the last row.
+	std::vector<test_support::Input> inputs = {key(XK_Right), key(XK_Right), key(XK_Right), key(XK_Right),
+		key(XK_Return)};
+	for (int i = 0; i < 6; i++) {
+		inputs.push_back(key(XK_Down));
+	}
+	inputs.push_back(key(XK_Return));
+	for (const test_support::Input &input : inputs) {
+		window.send(input);
+		// A loaded machine may run the program's logic late: each key lands where the last left it.
+		std::this_thread::sleep_for(700ms);
+	}
+	const std::string page =
+		fs::canonical(fs::path(FERROWYN_PROGRAM).parent_path()).string() + "/3rd_party.html";
+	EXPECT_EQ(opener_output(), std::optional<std::string>("1\n" + page + "\n"));
+}
+
+} // namespace
