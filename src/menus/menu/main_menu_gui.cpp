@@ -204,7 +204,8 @@ Main_Menu_GUI::Main_Menu_GUI(int character, int page) : Menu_GUI(character), pag
 
 Main_Menu_GUI::~Main_Menu_GUI()
 {
-	if (change_pending()) {
+	// A page replaced by another leaves the buttons as the new page set them.
+	if (change_pending() || was_handed_over()) {
 		return;
 	}
 	if (menu_page_swaps(page)) {

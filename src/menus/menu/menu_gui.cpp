@@ -249,6 +249,7 @@ void Menu_GUI::update()
 	}
 	if (successor != nullptr) {
 		tav::sprock::guis.push_back(successor);
+		handed_over = true;
 		exit();
 		return;
 	}

@@ -43,6 +43,8 @@ public:
 	Menu_GUI *get_next_gui() const { return next_gui; }
 	Menu_GUI *get_next_character_gui() const { return next_character_gui; }
 	bool is_exit_requested() const { return exit_requested; }
+	// This page has pushed its successor (the menu goes on without it).
+	bool was_handed_over() const { return handed_over; }
 
 	// Where the page's tree is drawn on the screen.
 	tav::util::Point<float> get_offset() const;
@@ -84,4 +86,5 @@ private:
 	bool next_gui_left = false;
 	velk::Ticks next_gui_start = 0;
 	bool exit_requested = false;
+	bool handed_over = false;
 };

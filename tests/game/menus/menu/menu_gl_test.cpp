@@ -16,10 +16,16 @@
 #include "fake_clock.h"
 #include "gl_window.h"
 #include "harness_map.h"
+#include "menus/dialogs.h"
 #include "menus/menu/main_menu_gui.h"
+#include "menus/menu/map_gui.h"
+#include "menus/menu/progress_gui.h"
 #include "menus/menu/stats_gui.h"
 #include "menus/title_gui.h"
+#include "menus/widgets/button.h"
 #include "menus/widgets/widget.h"
+#include "sprock/gfx.h"
+#include "sprock/image.h"
 #include "sprock/error.h"
 #include "sprock/sprock.h"
 #include "temp_dir.h"
@@ -29,6 +35,7 @@
 #include "velk/main.h"
 #include "velk/main_loop.h"
 #include "velk/stats.h"
+#include "wulx3/wulx3.h"
 
 namespace {
 
@@ -654,4 +661,92 @@ TEST_F(Menu_GL, TheMenuDrawsItsGradientAroundThePageOnlyWhileOpen)
 	EXPECT_PRED2(near, in_menu[1], (test_support::RGBA{0, 0, 40, 255}));
 	EXPECT_NE(in_area[0], in_menu[0]);
 	EXPECT_NE(in_area[1], in_menu[1]);
+}
+
+TEST_F(Menu_GL, MapPageShowsTheLeaderInTheMiddleAndTheLegendOnConfirm)
+{
+	test_support::RGBA middle, corner;
+	SDL_Color leader_colour{};
+	tav::util::Size<int> picture;
+	std::string legend;
+	const size_t ran = run({
+		press(SDLK_ESCAPE, area_plays),
+		press(SDLK_m),
+		pause_ticks(2),
+		wait_settled([&] {
+			auto *map = dynamic_cast<Map_GUI *>(top_page());
+			ASSERT_NE(map, nullptr);
+			ASSERT_NE(map->get_map_image(), nullptr);
+			picture = map->get_map_image()->size;
+			tav::gfx::set_target_image(map->get_map_image());
+			middle = test_support::target_pixel(picture.w / 2, picture.h / 2);
+			corner = test_support::target_pixel(0, 0);
+			tav::gfx::set_target_backbuffer();
+			leader_colour = tav::sprock::palette[10];
+		}),
+		press(SDLK_RETURN),
+		pause_ticks(3),
+		{[] { return true; },
+			[&] {
+				auto *notice = dynamic_cast<Notification_GUI *>(tav::sprock::guis.back());
+				ASSERT_NE(notice, nullptr);
+				legend = notice->get_label()->get_text();
+			}},
+	});
+	ASSERT_EQ(ran, 7u) << "the script stopped early";
+	// 65 % of the page window (94 % of 144 by 81).
+	EXPECT_EQ(picture, (tav::util::Size<int>{87, 49}));
+	EXPECT_EQ(middle, (test_support::RGBA{leader_colour.r, leader_colour.g, leader_colour.b, 255}));
+	EXPECT_EQ(corner.a, 0);
+	EXPECT_EQ(legend, "|0aWren$|0dBrann$|00Walls are white, exits flash.");
+}
+
+TEST_F(Menu_GL, ProgressResumeClosesTheMenuAndQuitAsksTheQuitQuestion)
+{
+	bool resumed = false, quit_asked = false, kept = false;
+	bool save_enabled = true, area_saves = false;
+	auto focus_is_quit = [] {
+		auto *progress = dynamic_cast<Progress_GUI *>(top_page());
+		return progress && progress->gui->get_focus() == progress->get_quit_button();
+	};
+	auto step_to_quit = [focus_is_quit] {
+		if (!focus_is_quit())
+			test::push_key(SDLK_DOWN);
+	};
+	const size_t ran = run({
+		press(SDLK_ESCAPE, area_plays),
+		press(SDLK_p),
+		pause_ticks(2),
+		wait_settled([&] {
+			auto *progress = dynamic_cast<Progress_GUI *>(top_page());
+			ASSERT_NE(progress, nullptr);
+			save_enabled = progress->get_save_button()->is_enabled();
+			area_saves = velk::globals->area_game->get_current_area()->can_save();
+		}),
+		press(SDLK_RETURN),
+		pause_ticks(10),
+		{[] { return true; }, [&] { resumed = area_plays(); }},
+		press(SDLK_ESCAPE, area_plays),
+		press(SDLK_p),
+		pause_ticks(2),
+		{page_settled, step_to_quit},
+		{page_settled, step_to_quit},
+		{focus_is_quit, [] { test::push_key(SDLK_RETURN); }},
+		pause_ticks(5),
+		{[] { return true; }, [&] { quit_asked = velk::globals->is_mini_paused(); }},
+		// Back answers the question with no, and the menu is still there.
+		// (The question takes keys once it has faded in, on the real clock.)
+		{[] {
+			 return velk::globals->is_mini_paused() && !tav::sprock::guis.empty() &&
+					!tav::sprock::guis.back()->is_transitioning_in();
+		 },
+			[] { test::push_key(SDLK_ESCAPE); }},
+		pause_ticks(5),
+		{[] { return !velk::globals->is_mini_paused() && top_page() != nullptr; }, [&] { kept = true; }},
+	});
+	ASSERT_EQ(ran, 18u) << "the script stopped early";
+	EXPECT_TRUE(resumed);
+	EXPECT_EQ(save_enabled, area_saves);
+	EXPECT_TRUE(quit_asked);
+	EXPECT_TRUE(kept);
 }
