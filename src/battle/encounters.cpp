@@ -253,7 +253,8 @@ Found_Object encounter_found_object(Encounter encounter, int poisoned_members)
 velk::Battle_Game *make_encounter(std::string_view class_name)
 {
 	const Encounter_Info *info = find_encounter(class_name);
-	if (!info || !encounter_kinds_available(info->encounter)) {
+	// Boss encounters come with their own opening scenes and classes.
+	if (!info || info->boss || !encounter_kinds_available(info->encounter)) {
 		return nullptr;
 	}
 	return new Encounter_Battle(info->encounter);

@@ -89,5 +89,5 @@ struct Found_Object {
 Found_Object encounter_found_object(Encounter encounter, int poisoned_members);
 
 // A new battle of the encounter with that class name, not yet started (the caller owns it), or
-// null for a name no encounter has.
+// null for a name no encounter has and for the boss encounters, which have classes of their own.
 velk::Battle_Game *make_encounter(std::string_view class_name);

@@ -2,6 +2,7 @@
 #include "battle/enemy_factory.h"
 
 #include "battle/enemy_beasts.h"
+#include "battle/enemy_bosses.h"
 #include "battle/enemy_movers.h"
 #include "battle/enemy_plain.h"
 #include "battle/enemy_thrown.h"
@@ -39,6 +40,8 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Knightly();
 	case Enemy_Kind::sandworm:
 		return new Enemy_Sandworm();
+	case Enemy_Kind::fiddler:
+		return new Enemy_Fiddler();
 	default:
 		return nullptr;
 	}
@@ -62,6 +65,7 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::shadow:
 	case Enemy_Kind::knightly:
 	case Enemy_Kind::sandworm:
+	case Enemy_Kind::fiddler:
 		return true;
 	default:
 		return false;

@@ -23,7 +23,7 @@ std::string read_file(const fs::path &path)
 
 const char *const sprites[] = {"goo", "minigoo", "mushroom", "tentacle", "wave", "deck_water", "bloated", "sludge",
 	"gunk", "treant", "werewolf", "rocky", "cyclone", "bones", "shadow", "knightly",
-	"knightly_head_spin", "sandworm"};
+	"knightly_head_spin", "sandworm", "fiddler", "fiddler_bottom"};
 const char *const images[] = {"battle/spit.tga", "battle/acorn.tga", "misc/big_bone.tga", "misc/small_bone.tga",
 	"battle/knightly_head.tga"};
 const char *const samples[] = {"footsteps.ogg"};
@@ -65,7 +65,7 @@ void Enemy_Battle_Test::SetUp()
 						 "1004:Found %d %s!\n1005:Found %s!\n1006:%s gained %d levels!\n"
 						 "1007:%s gained a level!\n1008:Poisoned!\n1355:The party has fallen.\n"
 						 "1398:Bloated\n1399:Spit\n1400:Treant\n1401:Acorn\n1402:Sludge\n1403:Gunk\n1406:Werewolf\n"
-						 "1407:Bite\n1422:Sandworm\n1423:Burrow\n1408:Knightly\n1648:Shadow\n1429:Bones\n1427:Cyclone\n1428:Blinded!\n1647:Rocky\n1654:Slam\n1395:Goo\n1396:Mushroom\n1397:MiniGoo\n1413:Tentacle\n1414:Wave\n1415:Tidal wave\n",
+						 "1407:Bite\n1394:Fiddler\n1422:Sandworm\n1423:Burrow\n1408:Knightly\n1648:Shadow\n1429:Bones\n1427:Cyclone\n1428:Blinded!\n1647:Rocky\n1654:Slam\n1395:Goo\n1396:Mushroom\n1397:MiniGoo\n1413:Tentacle\n1414:Wave\n1415:Tidal wave\n",
 		"1395:Goo\n");
 }
 
