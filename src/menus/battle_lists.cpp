@@ -1,6 +1,11 @@
-// The battle lists, the number chooser and the single button: their boxes and their answers.
+// The battle lists, the number chooser, the single button and the member statistics: their boxes and answers.
 #include "menus/battle_lists.h"
 
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/general.h"
+#include "core/globals.h"
 #include "menus/widgets/button.h"
 #include "menus/widgets/list.h"
 #include "menus/widgets/quantity_list.h"
@@ -9,6 +14,8 @@
 #include "menus/widgets/widget.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
+#include "velk/instance.h"
+#include "velk/stats.h"
 #include "wulx3/wulx3.h"
 
 using namespace dialogs;
@@ -272,6 +279,135 @@ void Button_GUI::handle_event(WULX_Event *event)
 void Button_GUI::update()
 {
 	if (!answered && button->pressed()) {
+		answer(false);
+	}
+}
+
+// ---- Player_Stats_GUI ----
+
+namespace {
+
+// The member's profile picture from the game's globals; null without them.
+tav::gfx::Image *profile_image(int member)
+{
+	Ferrowyn_Globals *game = game_globals();
+	if (game == nullptr) {
+		return nullptr;
+	}
+	return member == 0 ? game->wren_profile.get() : game->brann_profile.get();
+}
+
+// A column of widgets stacked one a line, as wide as its widest.
+Widget *make_column(WULX_Widget *first, WULX_Widget *second)
+{
+	auto *column = new Widget(WULX_Widget::FIT_X, first->get_height() + second->get_height());
+	column->set_background_colour({0, 0, 0, 0});
+	column->set_padding_top(1);
+	first->set_parent(column);
+	second->set_break_line(true);
+	second->set_parent(column);
+	return column;
+}
+
+} // namespace
+
+Player_Stats_GUI::Player_Stats_GUI(int member, Dialog_Callback callback, void *callback_data)
+	: callback(callback), callback_data(callback_data)
+{
+	set_transition(true);
+	use_shrink_transition(true);
+	velk::Player_Stats stats;
+	if (velk::globals != nullptr && velk::globals->instance != nullptr && member >= 0 &&
+		member < static_cast<int>(velk::globals->instance->players.size())) {
+		stats = velk::globals->instance->players[static_cast<size_t>(member)];
+	}
+	const int hp = stats.base.hp, mp = stats.base.mp;
+	const int max_hp = stats.base.fixed.max_hp, max_mp = stats.base.fixed.max_mp;
+
+	int portrait_w = 0, portrait_h = 0;
+	if (tav::gfx::Image *image = profile_image(member)) {
+		portrait = new Widget_Image(image, false);
+		portrait_w = portrait->get_width();
+		portrait_h = portrait->get_height();
+	}
+	const std::string tag_end = velk::globals != nullptr ? velk::globals->tag_end() : ": ";
+	name_label = new Widget_Label(velk::translate_english(stats.name) + tag_end, -1, false);
+	name_label->set_padding_left(3);
+	name_label->set_padding_top(1);
+	status_label = new Widget_Label(get_status_name(hp, stats.base.status), -1, false);
+	status_label->set_text_colour(get_status_colour(hp, stats.base.status));
+	status_label->set_padding_top(1);
+	status_label->set_padding_left(1);
+
+	auto *hp_caption = new Widget_Label(velk::translate(1338), -1, false);
+	auto *mp_caption = new Widget_Label(velk::translate(1337), -1, false);
+	Widget *captions = make_column(hp_caption, mp_caption);
+	captions->set_break_line(true);
+	hp_label = new Widget_Label(tav::util::itos(hp) + "/" + tav::util::itos(max_hp), -1, false);
+	// The warning colour at or below 15 % of the maximum.
+	hp_label->set_text_colour(get_status_colour(static_cast<int>(hp - 0.15 * max_hp), 0));
+	hp_label->set_padding_left(5);
+	mp_label = new Widget_Label(tav::util::itos(mp) + "/" + tav::util::itos(max_mp), -1, false);
+	mp_label->set_padding_left(5);
+	Widget *values = make_column(hp_label, mp_label);
+
+	auto *spacer = new Widget(0, 0);
+	spacer->set_background_colour({0, 0, 0, 0});
+	spacer->set_break_line(true);
+	ok_button = new Widget_Text_Button(velk::translate(1434));
+	ok_button->set_centre_x(true);
+	ok_button->set_float_bottom(true);
+
+	const int d = std::max({0, portrait_w + name_label->get_width() + status_label->get_width() + 4,
+		hp_caption->get_width() + hp_label->get_width() + 5, mp_caption->get_width() + mp_label->get_width() + 5});
+	window = new Widget_Window(d + 9,
+		portrait_h + hp_label->get_height() + mp_label->get_height() + ok_button->get_height() + 10);
+	window->set_centre_x(true);
+	window->set_centre_y(true);
+	Widget *root = make_root(true);
+	window->set_parent(root);
+	WULX_Widget *content = make_content(window);
+	if (portrait != nullptr) {
+		portrait->set_parent(content);
+	}
+	for (WULX_Widget *w : std::initializer_list<WULX_Widget *>{name_label, status_label, captions, values, spacer, ok_button}) {
+		w->set_parent(content);
+	}
+	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
+}
+
+Player_Stats_GUI::~Player_Stats_GUI() = default;
+
+void Player_Stats_GUI::answer(bool cancelled)
+{
+	if (answered) {
+		return;
+	}
+	answered = true;
+	Close_Result result{cancelled, callback_data};
+	if (callback != nullptr) {
+		callback(&result);
+	}
+	exit();
+}
+
+void Player_Stats_GUI::handle_event(WULX_Event *event)
+{
+	if (answered) {
+		return;
+	}
+	if (is_back(event)) {
+		play_button_sound();
+		answer(true);
+		return;
+	}
+	// Straight to the manager: a focus move here makes no sound.
+	gui->handle_event(event);
+}
+
+void Player_Stats_GUI::update()
+{
+	if (!answered && ok_button->pressed()) {
 		answer(false);
 	}
 }

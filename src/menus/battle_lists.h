@@ -1,5 +1,6 @@
-// The battle's item, spell and ability lists, the number chooser and the single button: small modal screens
-// answering through the dialog records (List_Result, Number_Result, Close_Result).
+// The battle's item, spell and ability lists, the number chooser, the single button and a member's
+// statistics: small modal screens answering through the dialog records (List_Result, Number_Result,
+// Close_Result).
 #pragma once
 
 #include <string>
@@ -106,5 +107,38 @@ private:
 	int h_align, v_align;
 	int pad_left, pad_right, pad_top, pad_bottom;
 	float x_fraction, y_fraction;
+	bool answered = false;
+};
+
+// One party member's portrait, name, status, HP and MP, with OK; answers a Close_Result (cancelled on
+// back). The callback may be null.
+class Player_Stats_GUI : public tav::gui::GUI, public Dialog_Data_Keeper {
+public:
+	// member: 0 or 1, the index in the saved game's party.
+	Player_Stats_GUI(int member, Dialog_Callback callback, void *callback_data);
+	~Player_Stats_GUI() override;
+	void handle_event(WULX_Event *event) override;
+	void update() override;
+
+	Widget_Window *get_window() const { return window; }
+	Widget_Label *get_name_label() const { return name_label; }
+	Widget_Label *get_status_label() const { return status_label; }
+	Widget_Label *get_hp_label() const { return hp_label; }
+	Widget_Label *get_mp_label() const { return mp_label; }
+	// The portrait (the member's profile picture); null when the game has none loaded.
+	Widget *get_portrait() const { return portrait; }
+
+private:
+	void answer(bool cancelled);
+
+	Widget_Label *status_label = nullptr;
+	Widget_Label *hp_label = nullptr;
+	Widget_Label *mp_label = nullptr;
+	Widget_Text_Button *ok_button = nullptr;
+	Dialog_Callback callback;
+	void *callback_data;
+	Widget_Window *window = nullptr;
+	Widget_Label *name_label = nullptr;
+	Widget *portrait = nullptr;
 	bool answered = false;
 };

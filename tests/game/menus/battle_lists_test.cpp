@@ -1,8 +1,14 @@
-// The number chooser, the battle lists and the single button answered with keys through SDL's queue.
+// The number chooser, the battle lists, the single button and a member's statistics answered with keys
+// through SDL's queue.
 #include "dialogs_fixture.h"
+
+#include <memory>
 
 #include "menus/battle_lists.h"
 #include "menus/widgets/slider.h"
+#include "sprock/sprock.h"
+#include "velk/instance.h"
+#include "velk/stats.h"
 
 using namespace dialogs_test;
 
@@ -78,4 +84,74 @@ TEST_F(Dialogs_GL, a_button_without_a_callback_still_closes_on_a_press_or_on_bac
 	tap_key(SDLK_ESCAPE);
 	tick();
 	EXPECT_EQ(recorder.closes, (std::vector<bool>{true}));
+}
+
+TEST_F(Dialogs_GL, member_statistics_show_status_and_hp_in_their_colours_and_close_on_ok_or_back)
+{
+	const SDL_Color red = {255, 0, 0, 255}, white = {255, 255, 255, 255}, violet = {160, 0, 160, 255};
+	const SDL_Color saved[3] = {tav::sprock::palette[9], tav::sprock::palette[20], tav::sprock::palette[29]};
+	tav::sprock::palette[9] = red;
+	tav::sprock::palette[20] = white;
+	tav::sprock::palette[29] = violet;
+	struct Case {
+		const char *name;
+		int member, hp, max_hp, mp, max_mp, status;
+		SDL_Keycode key;
+		const char *status_text;
+		SDL_Color status_colour;
+		const char *hp_text;
+		SDL_Color hp_colour;
+		const char *mp_text;
+		bool cancelled;
+	};
+	const Case cases[] = {
+		{"healthy", 0, 100, 120, 5, 20, 0, SDLK_RETURN, "OK", white, "100/120", white, "5/20", false},
+		{"at 15 % of the maximum", 1, 18, 120, 0, 20, 0, SDLK_ESCAPE, "OK", white, "18/120", red, "0/20", true},
+		{"just above 15 %", 0, 19, 120, 20, 20, 0, SDLK_RETURN, "OK", white, "19/120", white, "20/20", false},
+		{"fallen", 1, 0, 120, 20, 20, 0, SDLK_RETURN, "OUT", red, "0/120", red, "20/20", false},
+		{"poisoned", 0, 50, 120, 3, 20, 1, SDLK_ESCAPE, "POISONED", violet, "50/120", white, "3/20", true},
+	};
+	(*globals)->instance = std::make_unique<velk::Globals::Instance>();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		(*globals)->instance->players.assign(2, velk::Player_Stats());
+		velk::Player_Stats &stats = (*globals)->instance->players[static_cast<size_t>(c.member)];
+		stats.name = c.member == 0 ? "WREN" : "BRANN";
+		stats.base.hp = c.hp;
+		stats.base.fixed.max_hp = c.max_hp;
+		stats.base.mp = c.mp;
+		stats.base.fixed.max_mp = c.max_mp;
+		stats.base.status = c.status;
+		Recorder recorder;
+		auto *box = open(new Player_Stats_GUI(c.member, Recorder::on_close, &recorder));
+		EXPECT_EQ(box->get_name_label()->get_text(), std::string(c.member == 0 ? "WREN: " : "BRANN: "));
+		EXPECT_EQ(box->get_status_label()->get_text(), c.status_text);
+		EXPECT_EQ(box->get_hp_label()->get_text(), c.hp_text);
+		EXPECT_EQ(box->get_mp_label()->get_text(), c.mp_text);
+
+		draw_frame();
+		auto count = [&](WULX_Widget *w, SDL_Color colour) {
+			int n = 0;
+			for (int y = w->get_y(); y < w->get_y() + w->get_height(); y++)
+				for (int x = w->get_x(); x < w->get_x() + w->get_width(); x++)
+					if (view_pixel(x, y) == test_support::RGBA{colour.r, colour.g, colour.b, colour.a})
+						n++;
+			return n;
+		};
+		EXPECT_GT(count(box->get_status_label(), c.status_colour), 0) << "the status is not in its colour";
+		EXPECT_GT(count(box->get_hp_label(), c.hp_colour), 0) << "the HP are not in their colour";
+		EXPECT_GT(count(box->get_mp_label(), Widget_Label::default_text_colour), 0) << "the MP are coloured";
+		if (c.hp_colour.g == 0) {
+			EXPECT_EQ(count(box->get_hp_label(), white), 0) << "the HP are not all in the warning colour";
+		}
+
+		tap_key(c.key);
+		tick();
+		EXPECT_EQ(recorder.closes, (std::vector<bool>{c.cancelled}));
+		close_all();
+	}
+	(*globals)->instance.reset();
+	tav::sprock::palette[9] = saved[0];
+	tav::sprock::palette[20] = saved[1];
+	tav::sprock::palette[29] = saved[2];
 }

@@ -11,7 +11,7 @@ namespace dialogs_test {
 
 namespace {
 
-const char *texts = "0:WREN\n1:BRANN\n1337:MP\n1338:HP\n1433:OUT\n1434:OK\n1729:YES\n1730:NO\n1732:CANCEL\n";
+const char *texts = "0:WREN\n1:BRANN\n1337:MP\n1338:HP\n1433:OUT\n1434:OK\n1435:POISONED\n1729:YES\n1730:NO\n1732:CANCEL\n";
 
 } // namespace
 
