@@ -193,10 +193,13 @@ void Battle_Transition_In_Step::first_battle_joins()
 		return;
 	}
 	velk::Map_Entity *member = area_game->create_player("Brann");
-	try {
-		member->set_sprite(new tav::gfx::Sprite("brann"));
-	} catch (const tav::util::Error &e) {
-		tav::util::errormsg("The second member's map sprite: %s\n", e.error_message.c_str());
+	// The area game may dress its party members itself; only a bare figure gets his sprite here.
+	if (!member->get_sprite()) {
+		try {
+			member->set_sprite(new tav::gfx::Sprite("brann"));
+		} catch (const tav::util::Error &e) {
+			tav::util::errormsg("The second member's map sprite: %s\n", e.error_message.c_str());
+		}
 	}
 	member->set_position(waiting->get_position());
 	member->start(area);

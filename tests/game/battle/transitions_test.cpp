@@ -12,6 +12,8 @@
 
 #include "battle_world.h"
 #include "fake_clock.h"
+#include "sprock/sprite.h"
+#include "test_files.h"
 #include "velk/area.h"
 #include "velk/globals.h"
 #include "velk/map_entity.h"
@@ -137,6 +139,7 @@ TEST_F(Battle_Transitions, first_battle_brings_the_second_member_in_where_he_sto
 	g->instance->players.resize(1);
 	velk::Map_Entity *waiting = add_entity("bran", {4, 2});
 	waiting->set_direction(velk::DIRECTION_WEST, false, false);
+	test_support::write_sprite(data, "brann", {{"stand_w", {{0, 0, 12, 16, 1000}}}});
 
 	start_battle();
 	loop_until([&] { return g->battle_game != nullptr; });
@@ -165,6 +168,10 @@ TEST_F(Battle_Transitions, first_battle_brings_the_second_member_in_where_he_sto
 	EXPECT_EQ(game->get_player(1), joined);
 	EXPECT_EQ(joined->get_position(), tav::util::Point<int>(4, 2));
 	EXPECT_EQ(joined->get_direction(), velk::DIRECTION_WEST);
+	ASSERT_NE(joined->get_sprite(), nullptr);
+	EXPECT_EQ(joined->get_sprite()->get_animation(), "stand_w");
+	EXPECT_NE(brann.sprite, nullptr);
+	EXPECT_NE(brann.sprite, joined->get_sprite());
 
 	win_and_close_messages();
 	loop_tick();
