@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "fake_clock.h"
 #include "core/instance.h"
+#include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
 #include "sprock/error.h"
@@ -148,55 +149,9 @@ TEST(Icicle_Triangles, AModelWithoutItsMeshNodeIsAnError)
 
 // ---- the globals on the engine, started from the build folder ----
 
-class Globals_GL : public ::testing::Test {
+class Globals_GL : public game_test::Game_Window {
 protected:
-	void SetUp() override
-	{
-		tav::sprock::static_start_all(0);
-		tav::sprock::tile_size = 12;
-		argv = test_support::make_argv(args);
-		tav::sprock::argc = static_cast<int>(args.size());
-		tav::sprock::argv = argv.data();
-		try {
-			started = velk::start({144, 81});
-		}
-		catch (const tav::util::Error &e) {
-			ADD_FAILURE() << e.error_message;
-		}
-		if (!started) {
-			if (getenv("DISPLAY") == nullptr)
-				GTEST_SKIP() << "no display";
-			GTEST_FAIL() << "the engine did not start";
-		}
-		test_support::pin_loaded_libraries();
-	}
-
-	void TearDown() override
-	{
-		if (started)
-			velk::end();
-		tav::sprock::static_end();
-	}
-
-	// The game's globals made the engine's, as main makes them; null (and a failure naming
-	// the cause) when they cannot be made.
-	Ferrowyn_Globals *make_globals()
-	{
-		try {
-			auto *made = new Ferrowyn_Globals();
-			velk::globals = made;
-			return made;
-		}
-		catch (const tav::util::Error &e) {
-			ADD_FAILURE() << "the globals were not made: " << e.error_message;
-			return nullptr;
-		}
-	}
-
-	test_support::Scoped_Cwd cwd{fs::path(FERROWYN_ARCHIVE).parent_path().string()};
-	std::vector<std::string> args = {"ferrowyn", "-custom-cursor", "+windowed", "+width", "1440", "+height", "810"};
-	std::vector<char *> argv;
-	bool started = false;
+	Globals_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "1440", "+height", "810"}) {}
 };
 
 TEST_F(Globals_GL, EverySharedResourceIsLoaded)

@@ -2,55 +2,15 @@
 // free on every side; switched off, the picture is as large as before.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "core/settings.h"
-#include "gl_window.h"
-#include "sprock/error.h"
+#include "game_window.h"
 #include "sprock/sprock.h"
-#include "skip.h"
-#include "temp_dir.h"
-#include "velk/main.h"
 
 namespace {
 
-class Settings_GL : public ::testing::Test {
+class Settings_GL : public game_test::Game_Window {
 protected:
-	void SetUp() override
-	{
-		tav::sprock::static_start_all(0);
-		tav::sprock::tile_size = 12;
-		argv = test_support::make_argv(args);
-		tav::sprock::argc = static_cast<int>(args.size());
-		tav::sprock::argv = argv.data();
-		try {
-			started = velk::start({144, 81});
-		}
-		catch (const tav::util::Error &e) {
-			ADD_FAILURE() << e.error_message;
-		}
-		if (!started) {
-			if (std::getenv("DISPLAY") == nullptr) {
-				SKIP_OR_FAIL("no display");
-			}
-			GTEST_FAIL() << "the engine did not start";
-		}
-		test_support::pin_loaded_libraries();
-	}
-
-	void TearDown() override
-	{
-		if (started) {
-			velk::end();
-		}
-		tav::sprock::static_end();
-	}
-
-	test_support::Scoped_Cwd cwd{std::filesystem::path(FERROWYN_ARCHIVE).parent_path().string()};
-	std::vector<std::string> args = {"ferrowyn", "-custom-cursor", "+windowed", "+width", "1440", "+height", "810"};
-	std::vector<char *> argv;
-	bool started = false;
+	Settings_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "1440", "+height", "810"}) {}
 };
 
 TEST_F(Settings_GL, TheTvSafeBorderKeepsTheEdgesFreeAndGoesAway)

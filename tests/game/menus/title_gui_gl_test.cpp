@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "core/saves.h"
-#include "gl_window.h"
+#include "game_window.h"
 #include "menus/title_gui.h"
 #include "platform_clock.h"
 #include "sprock/error.h"
@@ -29,30 +29,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Title_GL : public ::testing::Test {
+class Title_GL : public game_test::Game_Window {
 protected:
+	Title_GL() : Game_Window({"ferrowyn", "+windowed", "+width", "288", "+height", "162"}) {}
+
 	void SetUp() override
 	{
-		tav::sprock::static_start_all(0);
-		tav::sprock::tile_size = 12;
-		argv = test_support::make_argv(args);
-		tav::sprock::argc = static_cast<int>(args.size());
-		tav::sprock::argv = argv.data();
+		Game_Window::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		game = make_globals();
+		if (game == nullptr)
+			GTEST_FAIL() << "no globals";
 		try {
-			started = velk::start({144, 81});
-		}
-		catch (const tav::util::Error &e) {
-			ADD_FAILURE() << e.error_message;
-		}
-		if (!started) {
-			if (getenv("DISPLAY") == nullptr)
-				GTEST_SKIP() << "no display";
-			GTEST_FAIL() << "the engine did not start";
-		}
-		test_support::pin_loaded_libraries();
-		try {
-			game = new Ferrowyn_Globals();
-			velk::globals = game;
 			velk::globals->load_translation();
 			title = std::make_unique<Title_GUI>();
 		}
@@ -64,9 +53,7 @@ protected:
 	void TearDown() override
 	{
 		title.reset();
-		if (started)
-			velk::end();
-		tav::sprock::static_end();
+		Game_Window::TearDown();
 	}
 
 	// A game saved to manual slot `slot` whose first member knows the spells.
@@ -82,12 +69,6 @@ protected:
 		velk::globals->instance.reset();
 	}
 
-	test_support::Temp_Dir home;
-	test_support::Scoped_Env home_env{"HOME", home.path()};
-	test_support::Scoped_Cwd cwd{fs::path(FERROWYN_ARCHIVE).parent_path().string()};
-	std::vector<std::string> args = {"ferrowyn", "+windowed", "+width", "288", "+height", "162"};
-	std::vector<char *> argv;
-	bool started = false;
 	Ferrowyn_Globals *game = nullptr;
 	std::unique_ptr<Title_GUI> title;
 };

@@ -1,0 +1,67 @@
+// The game's window tests' fixture: the engine started on the built data, and the game's globals.
+#include "game_window.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/globals.h"
+#include "gl_window.h"
+#include "skip.h"
+#include "sprock/error.h"
+#include "sprock/sprock.h"
+#include "velk/globals.h"
+#include "velk/main.h"
+
+namespace game_test {
+
+Game_Window::Game_Window(std::vector<std::string> args) : args(std::move(args)) {}
+
+void Game_Window::SetUp()
+{
+	home_env = std::make_unique<test_support::Scoped_Env>("HOME", home.path());
+	// The archive is found in the working folder, as beside the program.
+	cwd = std::make_unique<test_support::Scoped_Cwd>(std::filesystem::path(FERROWYN_ARCHIVE).parent_path().string());
+	tav::sprock::static_start_all(0);
+	tav::sprock::tile_size = 12;
+	argv = test_support::make_argv(args);
+	tav::sprock::argc = static_cast<int>(args.size());
+	tav::sprock::argv = argv.data();
+	try {
+		started = velk::start({144, 81});
+	}
+	catch (const tav::util::Error &e) {
+		ADD_FAILURE() << e.error_message;
+	}
+	if (!started) {
+		if (std::getenv("DISPLAY") == nullptr) {
+			SKIP_OR_FAIL("no display");
+		}
+		GTEST_FAIL() << "the engine did not start";
+	}
+	test_support::pin_loaded_libraries();
+}
+
+void Game_Window::TearDown()
+{
+	if (started) {
+		velk::end();
+	}
+	tav::sprock::static_end();
+	cwd.reset();
+	home_env.reset();
+}
+
+Ferrowyn_Globals *Game_Window::make_globals()
+{
+	try {
+		auto *made = new Ferrowyn_Globals();
+		velk::globals = made;
+		return made;
+	}
+	catch (const tav::util::Error &e) {
+		ADD_FAILURE() << "the globals were not made: " << e.error_message;
+		return nullptr;
+	}
+}
+
+} // namespace game_test
