@@ -1,6 +1,7 @@
 // The Progress page: resume, save and quit.
 #include "menus/menu/progress_gui.h"
 
+#include "core/globals.h"
 #include "menus/widgets/button.h"
 #include "menus/widgets/widget.h"
 #include "velk/area.h"
@@ -14,8 +15,6 @@ namespace {
 constexpr int text_resume = 1471;
 constexpr int text_save = 1472;
 constexpr int text_quit = 1473;
-
-Progress_Save_Opener save_opener = nullptr;
 
 bool area_allows_saving()
 {
@@ -34,11 +33,6 @@ Widget_Text_Button *centred_button(int text)
 }
 
 } // namespace
-
-void set_progress_save_opener(Progress_Save_Opener opener)
-{
-	save_opener = opener;
-}
 
 Progress_GUI::Progress_GUI(int character) : Main_Menu_GUI(character, PAGE_PROGRESS)
 {
@@ -77,8 +71,8 @@ void Progress_GUI::update()
 		Main_Menu_GUI::handle_event(&back);
 	}
 	else if (save_button->pressed()) {
-		if (save_button->is_enabled() && save_opener != nullptr) {
-			save_opener();
+		if (save_button->is_enabled()) {
+			show_save_screen(nullptr);
 		}
 	}
 	else if (quit_button->pressed()) {

@@ -6,10 +6,6 @@
 
 class Widget_Text_Button;
 
-// What the Save button opens: installed by the save screens (null: the button does nothing yet).
-using Progress_Save_Opener = void (*)();
-void set_progress_save_opener(Progress_Save_Opener opener);
-
 class Progress_GUI : public Main_Menu_GUI {
 public:
 	explicit Progress_GUI(int character);

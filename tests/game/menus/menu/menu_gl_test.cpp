@@ -20,6 +20,7 @@
 #include "menus/menu/main_menu_gui.h"
 #include "menus/menu/map_gui.h"
 #include "menus/menu/progress_gui.h"
+#include "menus/save_slot_gui.h"
 #include "menus/menu/stats_gui.h"
 #include "menus/title_gui.h"
 #include "menus/widgets/button.h"
@@ -31,6 +32,7 @@
 #include "temp_dir.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
+#include "velk/area_hooks.h"
 #include "velk/instance.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
@@ -749,4 +751,84 @@ TEST_F(Menu_GL, ProgressResumeClosesTheMenuAndQuitAsksTheQuitQuestion)
 	EXPECT_EQ(save_enabled, area_saves);
 	EXPECT_TRUE(quit_asked);
 	EXPECT_TRUE(kept);
+}
+
+namespace {
+
+// A script that only lets the game be saved.
+class Saving_Hooks : public velk::Area_Hooks {
+public:
+	using velk::Area_Hooks::Area_Hooks;
+	bool can_save() override { return true; }
+};
+
+} // namespace
+
+TEST_F(Menu_GL, ProgressSaveOpensTheSaveScreenWhereTheAreaAllowsSaving)
+{
+	bool enabled = false, slot_screen = false, back_on_progress = false;
+	const size_t ran = run({
+		{area_plays,
+			[] {
+				velk::Area *area = velk::globals->area_game->get_current_area();
+				area->set_hooks(new Saving_Hooks(area));
+			}},
+		press(SDLK_ESCAPE, area_plays),
+		press(SDLK_p),
+		pause_ticks(2),
+		wait_settled([&] {
+			auto *progress = dynamic_cast<Progress_GUI *>(top_page());
+			ASSERT_NE(progress, nullptr);
+			enabled = progress->get_save_button()->is_enabled();
+		}),
+		press(SDLK_DOWN),
+		press(SDLK_RETURN),
+		{[] { return !tav::sprock::guis.empty() && dynamic_cast<Save_Slot_GUI *>(tav::sprock::guis.back()); },
+			[&] { slot_screen = true; }},
+		// Back once the screen has slid in.
+		{[] {
+			 auto *slots = dynamic_cast<Save_Slot_GUI *>(tav::sprock::guis.back());
+			 return slots != nullptr && !slots->is_sliding() && !slots->is_transitioning_in();
+		 },
+			[] { test::push_key(SDLK_ESCAPE); }},
+		{[] { return dynamic_cast<Progress_GUI *>(top_page()) != nullptr; }, [&] { back_on_progress = true; }},
+	});
+	ASSERT_EQ(ran, 10u) << "the script stopped early";
+	EXPECT_TRUE(enabled);
+	EXPECT_TRUE(slot_screen);
+	EXPECT_TRUE(back_on_progress);
+}
+
+TEST_F(Menu_GL, OnscreenButtonThreeFollowsThePagesAndClosingHidesBoth)
+{
+	struct Seen_Buttons {
+		bool b3, b4;
+	};
+	std::vector<Seen_Buttons> seen;
+	auto record = [&seen] {
+		seen.push_back({velk::get_onscreen_controller_b3_enabled(), velk::get_onscreen_controller_b4_enabled()});
+	};
+	const size_t ran = run(
+		{
+			press(SDLK_ESCAPE, area_plays),
+			wait_settled(record),
+			press(SDLK_RIGHT),
+			pause_ticks(2),
+			wait_settled(record),
+			press(SDLK_t),
+			pause_ticks(2),
+			press(SDLK_LEFT),
+			pause_ticks(2),
+			wait_settled(record),
+			press(SDLK_ESCAPE),
+			{area_plays, record},
+		},
+		[] { add_second_member(); });
+	ASSERT_EQ(ran, 12u) << "the script stopped early";
+	ASSERT_EQ(seen.size(), 4u);
+	EXPECT_TRUE(seen[0].b3);	// Stats, two members: the swap button
+	EXPECT_TRUE(seen[1].b3);	// Items
+	EXPECT_FALSE(seen[2].b3);	// Progress has no swap
+	EXPECT_FALSE(seen[3].b3);	// the menu closed
+	EXPECT_FALSE(seen[3].b4);
 }
