@@ -1,0 +1,158 @@
+// The enemies drawn in a window and read back: a Goo where it stands, the deck flooding only while
+// the Wave breaks, and every kind's three drawing layers through a whole turn.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/enemy_beasts.h"
+#include "battle/enemy_bosses.h"
+#include "battle/enemy_movers.h"
+#include "battle/enemy_plain.h"
+#include "battle/enemy_thrown.h"
+#include "enemy_fixture.h"
+#include "gl_window.h"
+#include "sprock/gfx.h"
+#include "sprock/mt19937ar.h"
+
+namespace {
+
+using test_support::RGBA;
+
+class Enemy_Drawing_GL : public enemy_test::Enemy_Battle_Test {
+protected:
+	// The window first: its start resets the platform, which must not forget what the battle
+	// fixture then loads.
+	void SetUp() override
+	{
+		window.emplace(tav::util::Size<int>{144, 81}, tav::util::Size<int>{144, 81}, std::vector<std::string>{},
+			[] { tav::sprock::use_cwd = true; });
+		Enemy_Battle_Test::SetUp();
+	}
+	void TearDown() override
+	{
+		Enemy_Battle_Test::TearDown();
+		window.reset();
+	}
+
+	std::optional<test_support::GL_Window> window;
+
+	// Pixels in a rectangle that are not the black the frame was cleared to.
+	int painted(const test_support::GL_Window &window, int x, int y, int w, int h) const
+	{
+		std::vector<unsigned char> px = window.read(x, y, w, h);
+		int n = 0;
+		for (size_t i = 0; i + 3 < px.size(); i += 4) {
+			if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0) {
+				n++;
+			}
+		}
+		return n;
+	}
+	// The game's sizes again: the window's start resets the platform's settings.
+	void set_sizes()
+	{
+		tav::sprock::screen_size = {144, 81};
+		tav::sprock::tile_size = 12;
+		tav::sprock::logic_rate = 60;
+	}
+	void draw_layers(velk::Battle_Enemy *enemy)
+	{
+		tav::gfx::clear({0, 0, 0, 255});
+		enemy->draw_back();
+		enemy->draw();
+		enemy->draw_fore();
+	}
+};
+
+TEST_F(Enemy_Drawing_GL, goo_is_drawn_where_it_stands)
+{
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(*window);
+	set_sizes();
+	add_member("Wren", 100);
+	start_battle({});
+	Enemy_Goo *goo = join<Enemy_Goo>({36, 18});
+	draw_layers(goo);
+	// The Goo's picture is 28 x 20: painted inside, nothing around it.
+	EXPECT_GT(painted(*window, 36, 18, 28, 20), 200);
+	EXPECT_EQ(painted(*window, 0, 0, 144, 18), 0);
+	EXPECT_EQ(painted(*window, 0, 0, 36, 81), 0);
+	EXPECT_EQ(painted(*window, 64, 0, 80, 81), 0);
+}
+
+TEST_F(Enemy_Drawing_GL, deck_floods_only_while_the_wave_breaks)
+{
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(*window);
+	set_sizes();
+	add_member("Wren", 100);
+	start_battle({});
+	Enemy_Wave *wave = join<Enemy_Wave>({0, -16});
+	ASSERT_FALSE(wave->take_turn());
+	std::vector<int> flooded; // painted pixels on the right of the deck, per frame of "attack"
+	for (int tick = 0; tick < 200 && wave->get_sprite()->get_animation() == "attack"; tick++) {
+		int frame = wave->get_sprite()->get_current_frame();
+		if (static_cast<int>(flooded.size()) <= frame) {
+			tav::gfx::clear({0, 0, 0, 255});
+			wave->draw_back();
+			flooded.push_back(painted(*window, 90, 60, 54, 21));
+		}
+		tav::gfx::Sprite::update_all();
+		clock.advance(16);
+		wave->take_turn();
+	}
+	ASSERT_GE(flooded.size(), 11u);
+	for (size_t frame = 0; frame < flooded.size(); frame++) {
+		SCOPED_TRACE(frame);
+		if (frame >= 7 && frame <= 10) {
+			EXPECT_GT(flooded[frame], 0);
+		} else if (frame < 6 || frame > 10) {
+			EXPECT_EQ(flooded[frame], 0);
+		}
+	}
+	EXPECT_EQ(times_played("sfx/big_splash.mml"), 1);
+}
+
+// Every kind drawn in all three layers on every tick of two turns, and while it dies.
+TEST_F(Enemy_Drawing_GL, every_kind_draws_through_its_turns)
+{
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(*window);
+	set_sizes();
+	add_member("Wren", 5000, 5000);
+	start_battle({});
+	battle->fixed_damage = 1;
+	std::vector<velk::Battle_Enemy *> kinds = {join<Enemy_Goo>({12, 12}), join<Enemy_Mushroom>({12, 12}),
+		join<Enemy_Tentacle>({12, 12}), join<Enemy_Wave>({0, -16}), join<Enemy_Treant>({12, 4}),
+		join<Enemy_Bloated>({12, 12}), join<Enemy_Sludge>({12, 12}), join<Enemy_Werewolf>({12, 12}),
+		join<Enemy_Bones>({12, 12}), join<Enemy_Knightly>({12, 12}), join<Enemy_Rocky>({6, 27}),
+		join<Enemy_Cyclone>({6, 12}), join<Enemy_Shadow>({12, 30}), join<Enemy_Sandworm>({6, 12}),
+		join<Enemy_Fiddler>({12, 18})};
+	tav::util::srand(5);
+	for (velk::Battle_Enemy *enemy : kinds) {
+		SCOPED_TRACE(enemy->get_name());
+		int painted_ticks = 0;
+		for (int turn = 0; turn < 2; turn++) {
+			bool done = false;
+			for (int tick = 0; tick < 400 && !done; tick++) {
+				done = enemy->take_turn();
+				draw_layers(enemy);
+				if (painted(*window, 0, 0, 144, 81) > 0) {
+					painted_ticks++;
+				}
+				tav::gfx::Sprite::update_all();
+				clock.advance(16);
+			}
+			EXPECT_TRUE(done);
+		}
+		EXPECT_GT(painted_ticks, 0);
+		enemy->take_damage(enemy->get_stats()->hp, velk::Battle_Entity::DAMAGE_HIT, 0);
+		for (int tick = 0; tick < 120; tick++) {
+			draw_layers(enemy);
+			tav::gfx::Sprite::update_all();
+			clock.advance(16);
+		}
+		EXPECT_TRUE(enemy->is_dead());
+	}
+}
+
+} // namespace
