@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "fake_clock.h"
+#include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
 #include "menus/dialogs.h"
@@ -29,7 +29,6 @@
 #include "sprock/image.h"
 #include "sprock/error.h"
 #include "sprock/sprock.h"
-#include "temp_dir.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/area_hooks.h"
@@ -40,8 +39,6 @@
 #include "wulx3/wulx3.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The platform's loop services with the test's game clock: every loop iteration moves it on by one
 // logic tick, so the loop runs one tick an iteration whatever the machine's speed. Once a tick the
@@ -117,44 +114,20 @@ struct Beat {
 	std::function<void()> act;
 };
 
-class Menu_GL : public ::testing::Test {
+class Menu_GL : public game_test::Game_Window {
 protected:
+	Menu_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+
 	void SetUp() override
 	{
-		tav::sprock::static_start_all(0);
-		tav::sprock::tile_size = 12;
-		argv = test_support::make_argv(args);
-		tav::sprock::argc = static_cast<int>(args.size());
-		tav::sprock::argv = argv.data();
-		try {
-			started = velk::start({144, 81});
-		}
-		catch (const tav::util::Error &e) {
-			ADD_FAILURE() << e.error_message;
-		}
-		if (!started) {
-			if (getenv("DISPLAY") == nullptr)
-				GTEST_SKIP() << "no display";
-			GTEST_FAIL() << "the engine did not start";
-		}
-		test_support::pin_loaded_libraries();
-		try {
-			game = new Ferrowyn_Globals();
-			velk::globals = game;
-			velk::globals->load_translation();
-			// As the program sets it: direction keys reach the screens as focus moves.
-			tav::sprock::convert_directions_to_focus_events = true;
-		}
-		catch (const tav::util::Error &e) {
-			GTEST_FAIL() << e.error_message;
-		}
-	}
-
-	void TearDown() override
-	{
-		if (started)
-			velk::end();
-		tav::sprock::static_end();
+		Game_Window::SetUp();
+		if (!started)
+			return;
+		game = make_globals();
+		ASSERT_NE(game, nullptr);
+		velk::globals->load_translation();
+		// As the program sets it: direction keys reach the screens as focus moves.
+		tav::sprock::convert_directions_to_focus_events = true;
 	}
 
 	// The area is up (the title gone) and plays.
@@ -241,12 +214,6 @@ protected:
 		velk::globals->instance->players.push_back(brann);
 	}
 
-	test_support::Temp_Dir home;
-	test_support::Scoped_Env home_env{"HOME", home.path()};
-	test_support::Scoped_Cwd cwd{fs::path(FERROWYN_ARCHIVE).parent_path().string()};
-	std::vector<std::string> args = {"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"};
-	std::vector<char *> argv;
-	bool started = false;
 	Ferrowyn_Globals *game = nullptr;
 	std::function<void()> *on_frame_hook = nullptr;
 };
