@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "data_folder.h"
+#include "forwarding_loop_services.h"
 #include "sprock/gfx.h"
 #include "sprock/gui.h"
 #include "sprock/primitives.h"
@@ -30,34 +31,19 @@ Read_Pixels read_pixels()
 }
 
 // The platform's services with every frame looked at before it is shown.
-class Watching_Services : public velk::Loop_Services {
+class Watching_Services : public Forwarding_Loop_Services {
 public:
 	Watching_Services(velk::Loop_Services &real, std::vector<std::int64_t> &capture_ticks,
 		std::map<std::int64_t, Captured_Frame> &frames)
-		: real(real), capture_ticks(capture_ticks), frames(frames)
+		: Forwarding_Loop_Services(real), capture_ticks(capture_ticks), frames(frames)
 	{
 	}
 
-	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
-	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
-	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
-	bool update() override { return real.update(); }
-	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
-	void update_animations() override { real.update_animations(); }
-	bool has_screens() override { return real.has_screens(); }
-	void check_work_image() override { real.check_work_image(); }
-	bool controller_enabled() override { return real.controller_enabled(); }
-	void enable_controller(bool on) override { real.enable_controller(on); }
-	bool controller_event(SDL_Event &event) override { return real.controller_event(event); }
-	void update_controller() override { real.update_controller(); }
 	void clear_frame() override
 	{
 		frame_clock = velk::Globals::get_ticks();
 		real.clear_frame();
 	}
-	void draw_screens() override { real.draw_screens(); }
-	void draw_notifications() override { real.draw_notifications(); }
-	void draw_controller() override { real.draw_controller(); }
 	void present() override
 	{
 		capture();
@@ -93,7 +79,6 @@ private:
 		}
 	}
 
-	velk::Loop_Services &real;
 	velk::Ticks frame_clock = 0; // when this frame's drawing began
 	std::vector<std::int64_t> &capture_ticks;
 	std::map<std::int64_t, Captured_Frame> &frames;

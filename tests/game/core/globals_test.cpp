@@ -11,6 +11,7 @@
 #include "battle_fixture.h"
 #include "core/globals.h"
 #include "fake_clock.h"
+#include "forwarding_loop_services.h"
 #include "core/instance.h"
 #include "game_window.h"
 #include "gl_window.h"
@@ -38,13 +39,13 @@ namespace fs = std::filesystem;
 
 // The platform's own loop services, with actions and key presses at given logic ticks and the
 // window closed at close_at as a player would close it.
-class Driving_Services : public velk::Loop_Services {
+class Driving_Services : public test::Forwarding_Loop_Services {
 public:
-	explicit Driving_Services(std::int64_t close_at) : real(velk::get_platform_loop_services()), close_at(close_at) {}
+	explicit Driving_Services(std::int64_t close_at) :
+		Forwarding_Loop_Services(velk::get_platform_loop_services()), close_at(close_at)
+	{
+	}
 
-	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
-	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
-	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
 	// Once a logic tick (frames may be skipped while the loop catches up).
 	bool update() override
 	{
@@ -64,20 +65,6 @@ public:
 		}
 		return real.update();
 	}
-	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
-	void update_animations() override { real.update_animations(); }
-	bool has_screens() override { return real.has_screens(); }
-	void check_work_image() override { real.check_work_image(); }
-	bool controller_enabled() override { return real.controller_enabled(); }
-	void enable_controller(bool on) override { real.enable_controller(on); }
-	bool controller_event(SDL_Event &event) override { return real.controller_event(event); }
-	void update_controller() override { real.update_controller(); }
-	void clear_frame() override { real.clear_frame(); }
-	void draw_screens() override { real.draw_screens(); }
-	void draw_notifications() override { real.draw_notifications(); }
-	void draw_controller() override { real.draw_controller(); }
-	void present() override { real.present(); }
-	velk::Loop_Services &real;
 	std::int64_t close_at;
 	bool closed = false;
 	std::multimap<std::int64_t, std::function<void()>> actions;
