@@ -86,6 +86,10 @@ TEST(Enemy_Data, every_kind_has_the_animations_its_turns_play)
 		{"shocker_ring", {"glow"}},
 		{"flare", base},
 		{"flare_bottom", base},
+		{"monster", with({"screech", "whirlpool"})},
+		{"monster_top", with({"screech", "whirlpool"})},
+		{"whirlpool", {"turn"}},
+		{"splash", {"only"}},
 	};
 	Built_Data built;
 	for (const Case &c : cases) {
@@ -107,7 +111,8 @@ TEST(Enemy_Data, every_kind_has_the_animations_its_turns_play)
 TEST(Enemy_Data, synced_halves_match_frame_for_frame)
 {
 	Built_Data built;
-	const std::pair<const char *, const char *> pairs[] = {{"fiddler", "fiddler_bottom"}, {"flare", "flare_bottom"}};
+	const std::pair<const char *, const char *> pairs[] = {{"fiddler", "fiddler_bottom"}, {"flare", "flare_bottom"},
+		{"monster", "monster_top"}};
 	for (const auto &[main, follower] : pairs) {
 		SCOPED_TRACE(main);
 		auto a = built_sprite(main);
