@@ -10,6 +10,7 @@
 #include "sprock/cd.h"
 #include "sprock/font.h"
 #include "sprock/image.h"
+#include "sprock/input.h"
 #include "sprock/pixel_font.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
@@ -64,6 +65,10 @@ constexpr Hotkey_Swap hotkey_swaps[] = {
 };
 
 constexpr int caption_colour = 20;
+constexpr int third_button_milestone = 21;
+constexpr int text_help_before = 1024;
+constexpr int text_help_after = 1467;
+constexpr int text_help_onscreen = 1468;
 
 bool valid_page(int page)
 {
@@ -294,6 +299,31 @@ bool Main_Menu_GUI::settings_button_hit(float x, float y)
 	const Point<int> topleft = settings_button_position();
 	const Point<int> bottomright{topleft.x + image->size.w - 1, topleft.y + image->size.h - 1};
 	return p.x + 1 >= topleft.x && p.x <= bottomright.x && p.y + 1 >= topleft.y && p.y <= bottomright.y;
+}
+
+std::string Main_Menu_GUI::third_button_help_text()
+{
+	if (tav::input::is_joystick_connected()) {
+		return velk::translate(text_help_before) + " " + get_joystick_button_name(velk::globals->joy_b3) + " " +
+			   velk::translate(text_help_after);
+	}
+	if (velk::globals->use_onscreen_controller) {
+		return velk::translate(text_help_onscreen);
+	}
+	return velk::translate(text_help_before) + " " + get_key_name(velk::globals->key_b3) + " " +
+		   velk::translate(text_help_after);
+}
+
+void Main_Menu_GUI::maybe_show_third_button_help()
+{
+	Ferrowyn_Globals *g = game_globals();
+	if (g == nullptr || g->instance == nullptr || change_pending() ||
+		g->instance->is_milestone_complete(third_button_milestone)) {
+		return;
+	}
+	g->instance->set_milestone_complete(third_button_milestone, true);
+	g->set_darken_screen_on_next_dialogue(true);
+	g->do_dialogue("", third_button_help_text(), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, nullptr);
 }
 
 // ---- events ----

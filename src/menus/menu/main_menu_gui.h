@@ -81,6 +81,11 @@ public:
 	// The settings button: shown, where, and whether a pointer at (x, y) hits it.
 	static bool settings_button_shown();
 	static bool settings_button_hit(float x, float y);
+	// Once per saved game, on a list page: a message naming the third button, which shows a row's
+	// description. Nothing while a change is pending.
+	void maybe_show_third_button_help();
+	// The message's text for the way the player plays now (pad, on-screen controller or keys).
+	static std::string third_button_help_text();
 
 protected:
 	bool shows_swap_hint() const override;

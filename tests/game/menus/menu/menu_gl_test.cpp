@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/dialogue_step.h"
+#include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
 #include "fake_clock.h"
@@ -798,4 +800,31 @@ TEST_F(Menu_GL, OnscreenButtonThreeFollowsThePagesAndClosingHidesBoth)
 	EXPECT_FALSE(seen[2].b3);	// Progress has no swap
 	EXPECT_FALSE(seen[3].b3);	// the menu closed
 	EXPECT_FALSE(seen[3].b4);
+}
+
+TEST_F(Menu_GL, TheThirdButtonHelpShowsOncePerGameAndHoldsThePageMeanwhile)
+{
+	size_t dialogues = 0;
+	bool milestone = false;
+	std::string text;
+	Seen while_open;
+	const size_t ran = run({
+		press(SDLK_ESCAPE, area_plays),
+		wait_settled([&] {
+			top_page()->maybe_show_third_button_help();
+			top_page()->maybe_show_third_button_help();
+			dialogues = find_steps<Dialogue_Step>(velk::globals->menu_game).size();
+			milestone = velk::globals->instance->is_milestone_complete(21);
+			text = Main_Menu_GUI::third_button_help_text();
+		}),
+		// The page takes no keys while the message is open.
+		press(SDLK_RIGHT),
+		pause_ticks(20),
+		{[] { return true; }, [&] { while_open = seen_now(); }},
+	});
+	ASSERT_EQ(ran, 5u) << "the script stopped early";
+	EXPECT_EQ(dialogues, 1u);
+	EXPECT_TRUE(milestone);
+	EXPECT_EQ(text, "Press E to read about the selected row.");
+	EXPECT_EQ(while_open, (Seen{PAGE_STATS, 0}));
 }
