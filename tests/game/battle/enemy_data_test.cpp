@@ -90,6 +90,12 @@ TEST(Enemy_Data, every_kind_has_the_animations_its_turns_play)
 		{"monster_top", with({"screech", "whirlpool"})},
 		{"whirlpool", {"turn"}},
 		{"splash", {"only"}},
+		{"palla_battle", with({"throw", "point"})},
+		{"palla_sword", {"spin"}},
+		{"vamp", {"bite"}},
+		{"vamp_small", {"bite"}},
+		{"bat", {"fly", "bite"}},
+		{"gayan-battle", with({"grow", "cry", "creepy"})},
 	};
 	Built_Data built;
 	for (const Case &c : cases) {
