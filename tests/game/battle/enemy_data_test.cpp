@@ -142,7 +142,10 @@ TEST(Enemy_Data, every_enemy_sound_reads)
 		std::string path = data_dir + "/audio/mml/sfx/" + score + ".mml";
 		EXPECT_NO_THROW({ tav::audio::MML loaded(path, true); });
 	}
-	EXPECT_NO_THROW({ tav::audio::Sample footsteps(data_dir + "/audio/samples/footsteps.ogg", true); });
+	for (const char *sample : {"footsteps", "screech", "cry_big"}) {
+		SCOPED_TRACE(sample);
+		EXPECT_NO_THROW({ tav::audio::Sample loaded(data_dir + "/audio/samples/" + sample + ".ogg", true); });
+	}
 }
 
 } // namespace
