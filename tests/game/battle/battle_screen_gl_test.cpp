@@ -17,6 +17,7 @@
 #include "recording_globals.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
+#include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "test_files.h"
 #include "velk/instance.h"
@@ -253,4 +254,48 @@ TEST_F(Battle_Screen_GL, wipe_covers_from_the_left_and_uncovers_towards_the_righ
 			EXPECT_EQ(window.pixel(x, 40), ground) << x;
 	}
 	tav::sprock::black = saved_black;
+}
+
+TEST_F(Battle_Screen_GL, poisoned_fighter_wears_the_poison_mark_in_its_middle)
+{
+	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
+	test::Fake_Clock clock{5000};
+	test::Globals_Scope globals;
+	globals->start_new_game();
+	tav::sprock::logic_rate = 60;
+	tav::gfx::Sprite::static_start();
+	// A 12 x 8 fighter in frame 0's colour; a 4 x 4 mark whose first frame passes at once, so it shows
+	// frame 1's colour.
+	test_support::write_sprite(data, "goo", {{"idle", {{0, 0, 12, 8, 1000}}}});
+	test_support::write_sprite(data, "poison", {{"bubble", {{0, 0, 4, 4, 10}, {4, 0, 4, 4, 1000}}}});
+	globals->poison_sprite = std::make_unique<tav::gfx::Sprite>("poison");
+	tav::gfx::Sprite::update_all();
+
+	Shown_Battle battle;
+	globals->battle_game = &battle;
+	auto *goo = new velk_test::Dummy_Enemy("GOO", 10);
+	goo->sprite = new tav::gfx::Sprite("goo");
+	goo->set_position({20, 10});
+	battle.add_entity(goo);
+	const test_support::RGBA body = test_support::sprite_frame_colour(0);
+	const test_support::RGBA mark = test_support::sprite_frame_colour(1);
+
+	struct Case {
+		int status;
+		bool marked;
+	};
+	for (const Case &c : std::vector<Case>{{0, false}, {1, true}, {2, false}}) {
+		SCOPED_TRACE(c.status);
+		goo->get_stats()->status = c.status;
+		tav::gfx::clear({0, 0, 0, 255});
+		battle.draw();
+		// The fighter covers (20..31, 10..17); the mark its middle, (24..27, 12..15).
+		EXPECT_EQ(window.pixel(25, 13) == mark, c.marked);
+		EXPECT_EQ(window.pixel(25, 13) == body, !c.marked);
+		EXPECT_EQ(window.pixel(21, 11), body);
+		EXPECT_EQ(window.pixel(30, 16), body);
+	}
+	globals->battle_game = nullptr;
+	globals->poison_sprite.reset();
 }
