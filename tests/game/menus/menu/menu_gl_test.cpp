@@ -23,6 +23,8 @@
 #include "menus/menu/map_gui.h"
 #include "menus/menu/progress_gui.h"
 #include "menus/save_slot_gui.h"
+#include "menus/settings/settings_gui.h"
+#include "menus/sliding_menu_gui.h"
 #include "menus/menu/stats_gui.h"
 #include "menus/title_gui.h"
 #include "menus/widgets/button.h"
@@ -827,4 +829,27 @@ TEST_F(Menu_GL, TheThirdButtonHelpShowsOncePerGameAndHoldsThePageMeanwhile)
 	EXPECT_TRUE(milestone);
 	EXPECT_EQ(text, "Press E to read about the selected row.");
 	EXPECT_EQ(while_open, (Seen{PAGE_STATS, 0}));
+}
+
+TEST_F(Menu_GL, TheSettingsKeyOpensTheSettingsOverThePage)
+{
+	install_settings_menu();
+	bool settings_open = false, page_after = false;
+	const size_t ran = run({
+		press(SDLK_ESCAPE, area_plays),
+		press(SDLK_F1),
+		{[] { return settings_active(); }, [&] { settings_open = true; }},
+		// Back once the settings have slid in.
+		{[] {
+			 auto *settings = dynamic_cast<Sliding_Menu_GUI *>(tav::sprock::guis.back());
+			 return settings != nullptr && !settings->is_sliding() && !settings->is_transitioning_in();
+		 },
+			[] { test::push_key(SDLK_ESCAPE); }},
+		{[] { return !settings_active() && page_settled(); }, [&] { page_after = seen_now() == Seen{PAGE_STATS, 0}; }},
+	});
+	set_settings_maker(nullptr);
+	set_title_settings_opener(nullptr);
+	ASSERT_EQ(ran, 5u) << "the script stopped early";
+	EXPECT_TRUE(settings_open);
+	EXPECT_TRUE(page_after);
 }
