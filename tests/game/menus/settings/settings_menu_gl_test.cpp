@@ -17,6 +17,7 @@
 #include "core/general.h"
 #include "core/settings.h"
 #include "fake_clock.h"
+#include "gl_window.h"
 #include "menus/dialogs.h"
 #include "menus/settings/audio_settings.h"
 #include "menus/settings/controls_settings.h"
@@ -114,6 +115,15 @@ protected:
 		tav::sprock::guis.clear();
 	}
 
+	// A pixel of the view in the frame just drawn (through the window's scale and offset).
+	test_support::RGBA view_pixel(int x, int y) const
+	{
+		const float scale = tav::sprock::scale;
+		return test_support::target_pixel(static_cast<int>(tav::sprock::screen_offset.x + (x + 0.5f) * scale),
+			static_cast<int>(tav::sprock::screen_offset.y + (y + 0.5f) * scale));
+	}
+	static test_support::RGBA rgba(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
+
 	test::Fake_Clock game_clock{100000};
 };
 
@@ -170,6 +180,29 @@ TEST_F(Settings_Menu_GL, EveryRowOpensItsScreenAndBackReturnsToTheMenu)
 	}
 }
 
+TEST_F(Settings_Menu_GL, TheMenuAndItsScreensDrawTheirPanelsAndCaptions)
+{
+	Settings_GUI *menu = open_menu();
+	ASSERT_NE(menu, nullptr);
+	frame();
+	Widget_List *list = menu->get_list();
+	const int list_bottom = list->get_y() + list->get_height() - 2;
+	EXPECT_EQ(view_pixel(1, 40), rgba(tav::sprock::palette[24]));
+	EXPECT_EQ(view_pixel(list->get_x() + 1, list_bottom), rgba(tav::sprock::palette[25]));
+
+	// A settings screen over it: its own panel, and its caption in white near the top.
+	open(new Audio_Settings_GUI());
+	frame();
+	EXPECT_EQ(view_pixel(1, 40), rgba(tav::sprock::palette[24]));
+	int white = 0;
+	for (int y = 0; y < 14; y++) {
+		for (int x = 50; x < 94; x++) {
+			white += view_pixel(x, y) == rgba(tav::sprock::white) ? 1 : 0;
+		}
+	}
+	EXPECT_GT(white, 10);
+}
+
 TEST_F(Settings_Menu_GL, BackWhileTheMenuStillSlidesInIsIgnored)
 {
 	push_settings_menu();
@@ -184,7 +217,10 @@ TEST_F(Settings_Menu_GL, BackWhileTheMenuStillSlidesInIsIgnored)
 TEST_F(Settings_Menu_GL, DuringPlayTheLanguageRowIsDisabledAndCannotBePressed)
 {
 	start_game();
-	Settings_GUI *menu = open_menu();
+	// The settings key's way in.
+	show_settings();
+	run_out();
+	auto *menu = dynamic_cast<Settings_GUI *>(top());
 	ASSERT_NE(menu, nullptr);
 	EXPECT_TRUE(menu->get_list()->is_disabled(0));
 	menu->get_list()->set_selected(0);

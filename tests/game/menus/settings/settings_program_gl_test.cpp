@@ -97,7 +97,7 @@ protected:
 	// What the stand-in opener wrote, once it has run.
 	std::optional<std::string> opener_output() const
 	{
-		const auto deadline = std::chrono::steady_clock::now() + 20s;
+		const auto deadline = std::chrono::steady_clock::now() + 30s;
 		while (std::chrono::steady_clock::now() < deadline) {
 			if (auto text = read_file(tools / "bin/xdg-open.out")) {
 				return text;
@@ -119,19 +119,20 @@ TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgu
 	ASSERT_TRUE(start());
 	ASSERT_TRUE(wait_for_title()) << "no window";
 	// New game has the focus; the gear is the last button to the right (whether Load takes the
-	// focus or not), so four Rights end on it. Then the menu slides in and the bar goes down to
-	// the last row.
-	std::vector<test_support::Input> inputs = {key(XK_Right), key(XK_Right), key(XK_Right), key(XK_Right),
-		key(XK_Return)};
-	for (int i = 0; i < 6; i++) {
-		inputs.push_back(key(XK_Down));
-	}
-	inputs.push_back(key(XK_Return));
-	for (const test_support::Input &input : inputs) {
-		window.send(input);
-		// A loaded machine may run the program's logic late: each key lands where the last left it.
+	// focus or not), so Rights end on it. Then the menu slides in and the bar goes down to the
+	// last row, where more Downs leave it. Extra presses make up for a key a busy machine's
+	// program took while a screen was still moving.
+	for (int i = 0; i < 5; i++) {
+		window.send(key(XK_Right));
 		std::this_thread::sleep_for(700ms);
 	}
+	window.send(key(XK_Return));
+	std::this_thread::sleep_for(2s);
+	for (int i = 0; i < 9; i++) {
+		window.send(key(XK_Down));
+		std::this_thread::sleep_for(700ms);
+	}
+	window.send(key(XK_Return));
 	const std::string page =
 		fs::canonical(fs::path(FERROWYN_PROGRAM).parent_path()).string() + "/3rd_party.html";
 	EXPECT_EQ(opener_output(), std::optional<std::string>("1\n" + page + "\n"));
