@@ -131,7 +131,8 @@ party_rules::Offer Ferrowyn_Battle_Player::offer() const
 	party_rules::Offer offer;
 	offer.knows_spells = stats && stats->num_spells() > 0;
 	auto *game = dynamic_cast<Ferrowyn_Globals::Instance *>(saved_game());
-	offer.has_abilities = game && game->num_vampires() > 0;
+	// An ability is paid for by the partner: a member fighting alone is not offered any.
+	offer.has_abilities = game && game->num_vampires() > 0 && game->players.size() >= 2;
 	velk::Battle_Game *battle = get_battle();
 	offer.may_run = !(battle && battle->is_boss_battle()) && !(game && game->boatin);
 	return offer;

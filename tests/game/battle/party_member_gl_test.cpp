@@ -90,6 +90,40 @@ private:
 	std::vector<velk_test::Dummy_Enemy *> waiting;
 };
 
+// The platform's loop services, keeping the colour of one virtual-screen pixel of the frame about to be shown.
+class Capturing_Services : public velk::Loop_Services {
+public:
+	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
+	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
+	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
+	bool update() override { return real.update(); }
+	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
+	void update_animations() override { real.update_animations(); }
+	bool has_screens() override { return real.has_screens(); }
+	void check_work_image() override { real.check_work_image(); }
+	bool controller_enabled() override { return real.controller_enabled(); }
+	void enable_controller(bool on) override { real.enable_controller(on); }
+	bool controller_event(SDL_Event &event) override { return real.controller_event(event); }
+	void update_controller() override { real.update_controller(); }
+	void clear_frame() override { real.clear_frame(); }
+	void draw_screens() override { real.draw_screens(); }
+	void draw_notifications() override { real.draw_notifications(); }
+	void draw_controller() override { real.draw_controller(); }
+	void present() override
+	{
+		const int x = tav::sprock::screen_offset.x + static_cast<int>(watched.x * tav::sprock::scale);
+		const int y = tav::sprock::screen_offset.y + static_cast<int>(watched.y * tav::sprock::scale);
+		last = test_support::target_pixel(x, y);
+		frames++;
+		real.present();
+	}
+
+	velk::Loop_Services &real = velk::get_platform_loop_services();
+	tav::util::Point<int> watched{72, 8};
+	test_support::RGBA last;
+	int frames = 0;
+};
+
 struct Enemy_Spec {
 	std::string name;
 	int x = 20;
@@ -135,7 +169,7 @@ protected:
 		velk::Globals::reset_mini_pause();
 		// Notices come and go on the test clock too.
 		tav::gfx::internal::set_notification_clock([] { return static_cast<Uint32>(velk::real_ticks()); });
-		loop = std::make_unique<velk::Main_Loop>(velk::get_platform_loop_services());
+		loop = std::make_unique<velk::Main_Loop>(services);
 		loop->begin();
 		settle();
 	}
@@ -296,6 +330,7 @@ protected:
 	std::vector<char *> argv;
 	bool started = false;
 	Party_Globals *game = nullptr;
+	Capturing_Services services;
 	std::unique_ptr<velk::Main_Loop> loop;
 	Party_Battle *battle = nullptr;
 };
@@ -346,6 +381,40 @@ TEST_F(Party_Member_GL, AttackWalksUpAndStrikesTheTargetChosenWithTheArrows)
 		ASSERT_TRUE(run_until([&] { return battle->get_turn() != 0; }, 200));
 		EXPECT_EQ(wren->get_walk_offset().x, 0.0f);
 		EXPECT_EQ(animation_of(wren), "stand_w");
+		end_battle();
+	}
+}
+
+// The menu offers what the member can do: abilities only with a partner to pay for them, no escape from a boss.
+TEST_F(Party_Member_GL, TheMenuOffersAbilitiesOnlyWithAPartnerAndNoEscapeFromABoss)
+{
+	using party_rules::Command;
+	struct Case {
+		bool with_brann;
+		bool boss;
+		std::vector<Command> rows;
+	};
+	const std::vector<Case> cases = {
+		{false, false,
+			{party_rules::COMMAND_ATTACK, party_rules::COMMAND_ITEM, party_rules::COMMAND_DEFEND,
+				party_rules::COMMAND_RUN}},
+		{true, false,
+			{party_rules::COMMAND_ATTACK, party_rules::COMMAND_ITEM, party_rules::COMMAND_VAMPIRE,
+				party_rules::COMMAND_DEFEND, party_rules::COMMAND_RUN}},
+		{true, true,
+			{party_rules::COMMAND_ATTACK, party_rules::COMMAND_ITEM, party_rules::COMMAND_VAMPIRE,
+				party_rules::COMMAND_DEFEND}},
+	};
+	auto *saved = dynamic_cast<Ferrowyn_Globals::Instance *>(game->instance.get());
+	ASSERT_NE(saved, nullptr);
+	saved->add_vampire("vBolt", true);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "brann " << c.with_brann << " boss " << c.boss);
+		if (c.with_brann && game->instance->players.size() == 1)
+			add_brann();
+		start_battle({{"Goo"}}, c.boss);
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		EXPECT_EQ(member(0)->get_menu_commands(), c.rows);
 		end_battle();
 	}
 }
@@ -611,6 +680,41 @@ TEST_F(Party_Member_GL, AFallLiesDownRevivesWithASecondChanceOrEndsTheGameAfterT
 			battle = nullptr; // the loop deleted it
 		}
 		end_battle();
+	}
+}
+
+// What the player sees of a lost battle: the picture stays for most of the ten seconds and fades over the
+// last two and a half to the fade colour.
+TEST_F(Party_Member_GL, ALostBattleFadesTheScreenOverItsLastSeconds)
+{
+	const SDL_Color fade = {200, 0, 0, 255};
+	velk::globals->gameover_fade_colour = fade;
+	game->instance->players[0].base.hp = 1;
+	start_battle({{"Brute", 20, 50, false, 99999}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	press_all({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+	ASSERT_TRUE(run_until([&] { return battle->is_gameover(); }, 600));
+	const velk::Ticks fell = velk::Globals::get_ticks();
+	struct Moment {
+		velk::Ticks after;
+		const char *what;
+		int min_red, max_red; // of the fade colour's 200
+	};
+	const std::vector<Moment> moments = {{1000, "the battle still shows", 0, 99},
+		{7000, "the fade has not begun", 0, 99}, {8750, "halfway through the fade", 61, 159},
+		{9900, "all but faded", 190, 200}};
+	for (const Moment &m : moments) {
+		SCOPED_TRACE(m.what);
+		ASSERT_TRUE(run_until([&] { return velk::Globals::get_ticks() >= fell + m.after; }, 1000));
+		const int frames = services.frames;
+		ASSERT_TRUE(run_until([&] { return services.frames > frames; }, 30)) << "no frame was drawn";
+		const test_support::RGBA seen = services.last;
+		EXPECT_GE(seen.r, m.min_red);
+		EXPECT_LE(seen.r, m.max_red);
+		if (m.after > 9000) {
+			EXPECT_EQ(seen.g, 0);
+			EXPECT_EQ(seen.b, 0);
+		}
 	}
 }
 
