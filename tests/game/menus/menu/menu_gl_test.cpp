@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "fake_clock.h"
+#include "forwarding_loop_services.h"
 #include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
@@ -47,10 +48,10 @@ namespace {
 // The platform's loop services with the test's game clock: every loop iteration moves it on by one
 // logic tick, so the loop runs one tick an iteration whatever the machine's speed. Once a tick the
 // test's script looks at the game and may press keys.
-class Menu_Services : public velk::Loop_Services {
+class Menu_Services : public test::Forwarding_Loop_Services {
 public:
 	Menu_Services(test::Fake_Clock &clock, std::int64_t limit)
-		: real(velk::get_platform_loop_services()), clock(clock), limit(limit)
+		: Forwarding_Loop_Services(velk::get_platform_loop_services()), clock(clock), limit(limit)
 	{
 	}
 
@@ -62,8 +63,6 @@ public:
 		clock.set(1000 + iterations * 1000 / 60);
 		return false;
 	}
-	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
-	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
 	bool update() override
 	{
 		const std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
@@ -75,18 +74,6 @@ public:
 		}
 		return real.update();
 	}
-	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
-	void update_animations() override { real.update_animations(); }
-	bool has_screens() override { return real.has_screens(); }
-	void check_work_image() override { real.check_work_image(); }
-	bool controller_enabled() override { return real.controller_enabled(); }
-	void enable_controller(bool on) override { real.enable_controller(on); }
-	bool controller_event(SDL_Event &event) override { return real.controller_event(event); }
-	void update_controller() override { real.update_controller(); }
-	void clear_frame() override { real.clear_frame(); }
-	void draw_screens() override { real.draw_screens(); }
-	void draw_notifications() override { real.draw_notifications(); }
-	void draw_controller() override { real.draw_controller(); }
 	void present() override
 	{
 		if (on_frame)
@@ -94,7 +81,6 @@ public:
 		real.present();
 	}
 
-	velk::Loop_Services &real;
 	test::Fake_Clock &clock;
 	std::int64_t limit;
 	std::int64_t iterations = 0;
