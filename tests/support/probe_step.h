@@ -47,6 +47,15 @@ private:
 	std::function<bool(Function_Step *)> body;
 };
 
+// A step that stays and counts the done signals it gets from the steps it monitors.
+class Done_Counter : public velk::Step {
+public:
+	explicit Done_Counter(velk::Task *task) : velk::Step(task) {}
+	bool run() override { return true; }
+	void done_signal(velk::Step *) override { signals++; }
+	int signals = 0;
+};
+
 // The System and Task calling order of a script: a System in game holding one Task with steps
 // made by make(task), appended to the game. Returns the Task.
 velk::Task *add_script(velk::Game *game, const std::function<std::vector<velk::Step *>(velk::Task *)> &make);

@@ -23,15 +23,6 @@ using tav::util::Point;
 
 const SDL_Color leader_colour = {255, 0, 0, 255};
 
-// Counts the done signals it gets.
-class Done_Counter : public velk::Step {
-public:
-	explicit Done_Counter(velk::Task *task) : velk::Step(task) {}
-	bool run() override { return true; }
-	void done_signal(velk::Step *) override { signals++; }
-	int signals = 0;
-};
-
 struct Snapshot {
 	std::int64_t tick = 0;
 	int offset = 0;
@@ -95,7 +86,7 @@ TEST(Dialogue_Step_GL, three_pages_take_three_confirms_and_the_party_stays_froze
 
 	Dialogue_Step *box = nullptr;
 	velk::Step_Handle<Dialogue_Step> box_handle;
-	Done_Counter *counter = nullptr;
+	test::Done_Counter *counter = nullptr;
 	std::vector<Snapshot> snapshots;
 	std::int64_t before_box = -1, box_open = -1, walked = -1;
 	std::int64_t frames_when_shown = -1;
@@ -125,7 +116,7 @@ TEST(Dialogue_Step_GL, three_pages_take_three_confirms_and_the_party_stays_froze
 			before_box = now;
 			harness.capture_after_tick(now);
 			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
-				counter = new Done_Counter(task);
+				counter = new test::Done_Counter(task);
 				return {counter};
 			});
 			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {

@@ -25,15 +25,6 @@ using tav::util::Point;
 const SDL_Color leader_colour = {255, 0, 0, 255};
 const test_support::RGBA floor_pixel = {40, 160, 40, 255};
 
-// Counts the done signals it gets.
-class Done_Counter : public velk::Step {
-public:
-	explicit Done_Counter(velk::Task *task) : velk::Step(task) {}
-	bool run() override { return true; }
-	void done_signal(velk::Step *) override { signals++; }
-	int signals = 0;
-};
-
 // A square on the map with a sprite made in code (frames of the given times), not moved by input.
 test::Square_Entity *add_square(velk::Area *area, const std::string &name, Point<int> tile, SDL_Color colour,
 	const std::vector<tav::gfx::Sprite::Animation_Timing> &animations)
@@ -45,6 +36,13 @@ test::Square_Entity *add_square(velk::Area *area, const std::string &name, Point
 	area->add_entity(entity);
 	entity->start(area);
 	return entity;
+}
+
+// An 8 x 4 field without walls, the leader in its top-left corner.
+test::Square_Area_Game *start_open_field()
+{
+	return test::start_square_game({"........", "........", "........", "........"},
+		{{"Wren", {0, 0}, leader_colour}});
 }
 
 test_support::RGBA tile_centre(const test::Captured_Frame &frame, Point<float> camera, Point<int> tile)
@@ -63,17 +61,11 @@ struct Jump_Sample {
 
 TEST(Entity_Steps_GL, a_jump_and_a_slide_land_exactly_on_their_tiles_through_the_loop)
 {
-	const std::vector<std::string> rows = {
-		"........",
-		"........",
-		"........",
-		"........",
-	};
 	const SDL_Color jumper_colour = {0, 0, 255, 255}, slider_colour = {255, 255, 0, 255};
 	test::Engine_Harness harness;
 	test::Square_Area_Game *game = nullptr;
 	test::Square_Entity *jumper = nullptr, *slider = nullptr;
-	Done_Counter *counter = nullptr;
+	test::Done_Counter *counter = nullptr;
 	velk::Step_Handle<Jump_Step> jump;
 	velk::Step_Handle<Custom_Slide_Entity_Step> slide;
 	std::vector<Jump_Sample> samples;
@@ -88,7 +80,7 @@ TEST(Entity_Steps_GL, a_jump_and_a_slide_land_exactly_on_their_tiles_through_the
 		Point<float> camera;
 	} end;
 	harness.at_tick(5, [&] {
-		game = test::start_square_game(rows, {{"Wren", {0, 0}, leader_colour}});
+		game = start_open_field();
 		if (!game)
 			return;
 		velk::Area *area = game->get_current_area();
@@ -109,7 +101,7 @@ TEST(Entity_Steps_GL, a_jump_and_a_slide_land_exactly_on_their_tiles_through_the
 			before = now;
 			harness.capture_after_tick(now);
 			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
-				counter = new Done_Counter(task);
+				counter = new test::Done_Counter(task);
 				return {counter};
 			});
 			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
@@ -191,24 +183,18 @@ TEST(Entity_Steps_GL, a_jump_and_a_slide_land_exactly_on_their_tiles_through_the
 
 TEST(Entity_Steps_GL, a_splash_leaves_the_map_in_the_tick_its_animation_ends)
 {
-	const std::vector<std::string> rows = {
-		"........",
-		"........",
-		"........",
-		"........",
-	};
 	const SDL_Color splash_colour = {255, 255, 255, 255};
 	test::Engine_Harness harness;
 	test::Square_Area_Game *game = nullptr;
 	tav::gfx::Sprite *sprite = nullptr;
-	Done_Counter *counter = nullptr;
+	test::Done_Counter *counter = nullptr;
 	std::vector<unsigned> elapsed_while_there;
 	bool gone = false;
 	int signals = -1;
 	Point<float> camera;
 	std::int64_t before = -1, after = -1;
 	harness.at_tick(5, [&] {
-		game = test::start_square_game(rows, {{"Wren", {0, 0}, leader_colour}});
+		game = start_open_field();
 		if (!game)
 			return;
 		test::Square_Entity *splash =
@@ -228,7 +214,7 @@ TEST(Entity_Steps_GL, a_splash_leaves_the_map_in_the_tick_its_animation_ends)
 			before = now;
 			harness.capture_after_tick(now);
 			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
-				counter = new Done_Counter(task);
+				counter = new test::Done_Counter(task);
 				return {counter};
 			});
 			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
