@@ -20,6 +20,7 @@
 #include "core/instance.h"
 #include "fake_clock.h"
 #include "gl_window.h"
+#include "platform_clock.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
@@ -198,6 +199,7 @@ protected:
 	void iterate()
 	{
 		clock.advance(tick_ms);
+		platform_clock.advance(tick_ms);
 		ASSERT_TRUE(loop->iterate()) << "the loop ended";
 	}
 
@@ -323,6 +325,8 @@ protected:
 	}
 
 	test::Fake_Clock clock{1000};
+	// Screens open and close on the platform's clock: it keeps pace with the game's.
+	test::Fake_Platform_Clock platform_clock{1000};
 	test_support::Temp_Dir home;
 	test_support::Scoped_Env home_env{"HOME", home.path()};
 	test_support::Scoped_Cwd cwd{fs::path(FERROWYN_ARCHIVE).parent_path().string()};
