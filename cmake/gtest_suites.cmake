@@ -1,7 +1,7 @@
 # Runs after a test program is built: lists its test suites and writes the CTest file that
 # registers one test per suite, each running all of that suite's tests in one process (a
 # process start under the sanitizers costs more than most tests).
-# In: TEST_PROGRAM, LAYER (the name prefix), OUTPUT.
+# In: TEST_PROGRAM, LAYER (the name prefix), OUTPUT, WINDOW_RUNNER (optional).
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0 "${TEST_PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -37,8 +37,14 @@ foreach(suite IN LISTS suites)
     math(EXPR timeout "60 + 30 * ${count_${suite}}")
     set(labels "plain")
   endif()
+  # A window suite runs on an X server of its own (WINDOW_RUNNER), so parallel suites never share
+  # a pointer or a keyboard focus.
+  set(command "[==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==]")
+  if(labels STREQUAL "gl" AND WINDOW_RUNNER)
+    set(command "[==[${WINDOW_RUNNER}]==] ${command}")
+  endif()
   string(APPEND content
-    "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "add_test([==[${name}]==] ${command})\n"
     "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} LABELS ${labels}"
     " ENVIRONMENT \"\${ferrowyn_test_env}\"\n"
     # A skipped test marks its suite skipped, so a run can tell.
