@@ -100,6 +100,13 @@ TEST(Entity_Steps_GL, a_jump_and_a_slide_land_exactly_on_their_tiles_through_the
 		case 0:
 			before = now;
 			harness.capture_after_tick(now);
+			stage = 1;
+			return false;
+		case 1:
+			// A busy machine may run several ticks before it draws: the steps start only once the
+			// frame of the start positions is taken.
+			if (!harness.has_frame(before))
+				return false;
 			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
 				counter = new test::Done_Counter(task);
 				return {counter};
@@ -117,9 +124,9 @@ TEST(Entity_Steps_GL, a_jump_and_a_slide_land_exactly_on_their_tiles_through_the
 				slide = velk::Step::handle_of(step);
 				return {step};
 			});
-			stage = 1;
+			stage = 2;
 			return false;
-		case 1:
+		case 2:
 			samples.push_back({velk::Globals::get_ticks(), jumper->get_offset(), jumper->get_position(),
 				jumper->is_solid()});
 			if (jump || slide || now < before + 10)
@@ -128,7 +135,7 @@ TEST(Entity_Steps_GL, a_jump_and_a_slide_land_exactly_on_their_tiles_through_the
 			harness.capture_after_tick(after);
 			end = {counter->signals, jumper->get_position(), slider->get_position(), jumper->get_offset(),
 				slider->get_offset(), jumper->get_direction(), jumper->is_solid(), game->camera};
-			stage = 2;
+			stage = 3;
 			return false;
 		default:
 			return now > after + 4;
