@@ -20,10 +20,11 @@
 #include "core/instance.h"
 #include "fake_clock.h"
 #include "gl_window.h"
-#include "platform_clock.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
+#include "platform_clock.h"
+#include "skip.h"
 #include "sprock/error.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/notifications.h"
@@ -154,7 +155,7 @@ protected:
 		}
 		if (!started) {
 			if (getenv("DISPLAY") == nullptr)
-				GTEST_SKIP() << "no display";
+				SKIP_OR_FAIL("no display");
 			GTEST_FAIL() << "the engine did not start";
 		}
 		test_support::pin_loaded_libraries();

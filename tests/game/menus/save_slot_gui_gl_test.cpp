@@ -23,6 +23,7 @@
 #include "menus/widgets/row_lists.h"
 #include "menus/widgets/widget.h"
 #include "platform_clock.h"
+#include "skip.h"
 #include "sprock/error.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
@@ -74,7 +75,7 @@ protected:
 		}
 		if (!started) {
 			if (getenv("DISPLAY") == nullptr)
-				GTEST_SKIP() << "no display";
+				SKIP_OR_FAIL("no display");
 			GTEST_FAIL() << "the engine did not start";
 		}
 		test_support::pin_loaded_libraries();

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "program_window.h"
+#include "skip.h"
 #include "temp_dir.h"
 
 extern char **environ;
@@ -38,177 +40,17 @@ const char *const default_settings =
 	"joy_switch=5\ntv_safe_mode=0\nhide_onscreen_settings_button=0\nrumble_enabled=1\n"
 	"use_onscreen_controller=0\nuse_hires_font=0\nlanguage=English\nextra_args=\nprompt_to_install_desktop=1\n";
 
-// One input a player gives: a key (pressed, held a moment, released) or a mouse button.
-struct Input {
-	KeySym key = NoSymbol;
-	unsigned mouse_button = 0;
-};
-Input key(KeySym k)
-{
-	return {k, 0};
-}
-Input mouse(unsigned button)
-{
-	return {NoSymbol, button};
-}
-
-// The program's window on the display, found by its title.
-class Program_Window {
-public:
-	// Windows of other tests come and go while the tree is searched: a window gone in between is
-	// an X error that must not end this test (Xlib's own handler exits the process).
-	Program_Window() : display(XOpenDisplay(nullptr)) { XSetErrorHandler(ignore_x_error); }
-	static int ignore_x_error(Display *, XErrorEvent *) { return 0; }
-	~Program_Window()
-	{
-		if (display) {
-			XCloseDisplay(display);
-		}
-	}
-	Program_Window(const Program_Window &) = delete;
-	Program_Window &operator=(const Program_Window &) = delete;
-
-	// The window of the program started as `pid` (other tests may show windows of the same name).
-	bool find(pid_t pid)
-	{
-		program = pid;
-		window = display ? search(DefaultRootWindow(display)) : 0;
-		return window != 0;
-	}
-
-	void send(const Input &input)
-	{
-		if (input.key != NoSymbol) {
-			send_key(input.key, KeyPress);
-			// Held a moment, as a finger does: press and release reach the game in different frames.
-			std::this_thread::sleep_for(100ms);
-			send_key(input.key, KeyRelease);
-		}
-		else {
-			send_button(input.mouse_button, ButtonPress);
-			std::this_thread::sleep_for(100ms);
-			send_button(input.mouse_button, ButtonRelease);
-		}
-		std::this_thread::sleep_for(150ms);
-	}
-
-	// Something has been drawn on the display (it is black until the first frame is shown).
-	bool shows_a_frame()
-	{
-		Window root = DefaultRootWindow(display);
-		XWindowAttributes attributes;
-		if (!XGetWindowAttributes(display, root, &attributes)) {
-			return false;
-		}
-		XImage *image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-		if (image == nullptr) {
-			return false;
-		}
-		bool drawn = false;
-		for (int y = 0; y < attributes.height && !drawn; y += 8) {
-			for (int x = 0; x < attributes.width && !drawn; x += 8) {
-				drawn = (XGetPixel(image, x, y) & 0xffffff) != 0;
-			}
-		}
-		XDestroyImage(image);
-		return drawn;
-	}
-
-private:
-	// The process a window says it belongs to (_NET_WM_PID), or 0.
-	pid_t owner(Window w)
-	{
-		Atom wm_pid = XInternAtom(display, "_NET_WM_PID", True);
-		if (wm_pid == None) {
-			return 0;
-		}
-		Atom type = None;
-		int format = 0;
-		unsigned long items = 0, after = 0;
-		unsigned char *data = nullptr;
-		pid_t result = 0;
-		if (XGetWindowProperty(display, w, wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-				Success &&
-			data != nullptr) {
-			if (format == 32 && items == 1) {
-				result = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data));
-			}
-			XFree(data);
-		}
-		return result;
-	}
-
-	Window search(Window parent)
-	{
-		Window root_return = 0, parent_return = 0;
-		Window *children = nullptr;
-		unsigned count = 0;
-		if (!XQueryTree(display, parent, &root_return, &parent_return, &children, &count)) {
-			return 0;
-		}
-		Window found = 0;
-		for (unsigned i = 0; i < count && found == 0; i++) {
-			char *name = nullptr;
-			if (XFetchName(display, children[i], &name) && name) {
-				if (std::strcmp(name, "Ferrowyn") == 0 && owner(children[i]) == program) {
-					found = children[i];
-				}
-				XFree(name);
-			}
-			if (found == 0) {
-				found = search(children[i]);
-			}
-		}
-		if (children) {
-			XFree(children);
-		}
-		return found;
-	}
-
-	void send_key(KeySym sym, int type)
-	{
-		XKeyEvent e;
-		std::memset(&e, 0, sizeof e);
-		e.type = type;
-		e.display = display;
-		e.window = window;
-		e.root = DefaultRootWindow(display);
-		e.time = CurrentTime;
-		e.same_screen = True;
-		e.keycode = XKeysymToKeycode(display, sym);
-		XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-			reinterpret_cast<XEvent *>(&e));
-		XFlush(display);
-	}
-
-	void send_button(unsigned button, int type)
-	{
-		XButtonEvent e;
-		std::memset(&e, 0, sizeof e);
-		e.type = type;
-		e.display = display;
-		e.window = window;
-		e.root = DefaultRootWindow(display);
-		e.time = CurrentTime;
-		e.same_screen = True;
-		e.button = button;
-		e.x = e.y = 40;
-		XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-			reinterpret_cast<XEvent *>(&e));
-		XFlush(display);
-	}
-
-	Display *display;
-	Window window = 0;
-	pid_t program = 0;
-};
+using test_support::Input;
+using test_support::key;
+using test_support::mouse;
+using test_support::Program_Window;
 
 class Title_Program_GL : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
 		if (!std::getenv("DISPLAY")) {
-			GTEST_SKIP() << "no display";
+			SKIP_OR_FAIL("no display");
 		}
 	}
 

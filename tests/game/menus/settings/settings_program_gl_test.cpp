@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "program_window.h"
+#include "skip.h"
 #include "temp_dir.h"
 
 extern char **environ;
@@ -33,7 +34,7 @@ protected:
 	void SetUp() override
 	{
 		if (!std::getenv("DISPLAY")) {
-			GTEST_SKIP() << "no display";
+			SKIP_OR_FAIL("no display");
 		}
 		fs::create_directories(tools / "bin");
 		test_support::write_file(tools / "bin/xdg-open",
