@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/effects/healing_effects.h"
+#include "battle/effects/lightning_effect.h"
 #include "battle/enemy_factory.h"
 #include "core/globals.h"
 #include "core/launcher.h"
@@ -70,6 +72,8 @@ int run_game(int argc, char **argv)
 	Autosave_Thread_Scope autosave_thread;
 	Settings_GUI::static_start();
 	static_start_enemy_kinds();
+	Bolt_Step::static_start();
+	Cure_Step::static_start();
 	install_settings_menu();
 
 	configure_platform();
