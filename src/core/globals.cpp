@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/spells.h"
 #include "core/dialogue_step.h"
 #include "core/general.h"
 #include "core/instance.h"
@@ -247,8 +248,8 @@ void Ferrowyn_Globals::fill_engine_tables()
 	for (const Spell_Sound &sound : spell_sound_names)
 		spell_sounds[sound.spell] = load_mml(sound.name);
 	object_interface = std::make_unique<Ferrowyn_Object_Interface>();
-	// The spell rules are set by the spell table when it is made; the engine treats missing
-	// rules as "no effect".
+	// The battle's spell table answers the engine, the menu's spells page and the party in battle.
+	spell_interface = std::make_unique<Ferrowyn_Spell_Interface>();
 }
 
 void Ferrowyn_Globals::load_sounds()
