@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "core/general.h"
 #include "core/globals.h"
@@ -230,13 +231,22 @@ float Cure_Step::sparkle_brightness(velk::Ticks d, int total, int a, int i)
 	return f >= 0 ? f * 1.5f : 0;
 }
 
+std::unique_ptr<tav::gfx::Image> Cure_Step::load_image()
+{
+	try {
+		return std::make_unique<tav::gfx::Image>(image_name, false, false);
+	} catch (const tav::util::Error &e) {
+		throw tav::util::LoadError(std::string("the cure needs ") + image_name + " (" + e.error_message + ")");
+	}
+}
+
 void Cure_Step::start()
 {
 	start_time = velk::Globals::get_ticks();
 	Cure_Shared &s = shared();
 	if (!s.image) {
 		try {
-			s.image = std::make_unique<tav::gfx::Image>(image_name, false, false);
+			s.image = load_image();
 		} catch (const tav::util::Error &e) {
 			// The cure still takes its time and ends, so the battle goes on without its sparkles.
 			tav::util::errormsg("The cure's sparkles cannot be drawn: %s\n", e.error_message.c_str());
@@ -265,7 +275,7 @@ bool Cure_Step::run()
 	const velk::Ticks d = velk::Globals::get_ticks() - start_time;
 	const int a = sparkle_count;
 	const int n = static_cast<int>(points.size());
-	const float x0 = position.x, y0 = position.y, h = size.h;
+	const float y0 = position.y, h = size.h;
 	const float bottom = y0 + h - 2;
 	for (int i = 0; i < n; i++) {
 		const float k = static_cast<float>(i + 1) / n;
@@ -277,7 +287,6 @@ bool Cure_Step::run()
 			const float rise = (d - a * 50 - 250) / static_cast<float>(std::max(1, phase_time / 2));
 			p.y = std::max(y0, bottom - rise * ((1 - k * k) * 0.5f + 0.5f) * h);
 		}
-		(void)x0;
 	}
 	if (d < total_time)
 		return true;

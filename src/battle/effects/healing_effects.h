@@ -9,15 +9,13 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <vector>
 
 #include "sprock/geometry.h"
+#include "sprock/image.h"
 #include "velk/clock.h"
 #include "velk/step.h"
-
-namespace tav::gfx {
-class Image;
-}
 
 class Heal_Step : public velk::Step {
 public:
@@ -73,6 +71,9 @@ public:
 	int get_sparkle_count() const { return sparkle_count; }
 	int get_phase_time() const { return phase_time; }
 	int get_total_time() const { return total_time; }
+	// The sparkle picture; a LoadError naming the file when it cannot be loaded.
+	static std::unique_ptr<tav::gfx::Image> load_image();
+
 	// The number of started cures alive.
 	static int get_count();
 	// Whether the shared picture and work images are loaded.

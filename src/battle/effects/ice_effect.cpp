@@ -33,9 +33,9 @@ Ice_Step::Ice_Step(velk::Task *task) : velk::Step(task) {}
 
 Ice_Step::~Ice_Step() = default;
 
-void Ice_Step::load_images()
+std::vector<std::unique_ptr<tav::gfx::Image>> Ice_Step::load_snowflakes()
 {
-	images.clear();
+	std::vector<std::unique_ptr<tav::gfx::Image>> images;
 	for (int i = 1; i <= max_images; i++) {
 		const std::string name = "battle/snowflake" + std::to_string(i) + ".tga";
 		try {
@@ -48,6 +48,7 @@ void Ice_Step::load_images()
 			break;
 		}
 	}
+	return images;
 }
 
 void Ice_Step::start()
@@ -55,7 +56,7 @@ void Ice_Step::start()
 	const velk::Ticks now = velk::Globals::get_ticks();
 	particles.clear();
 	try {
-		load_images();
+		images = load_snowflakes();
 	} catch (const tav::util::Error &e) {
 		// No snow, and the step ends at once so the battle goes on.
 		tav::util::errormsg("The ice effect cannot be drawn: %s\n", e.error_message.c_str());

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "sprock/geometry.h"
+#include "sprock/image.h"
 #include "velk/clock.h"
 #include "velk/step.h"
-
-namespace tav::gfx {
-class Image;
-}
 
 class Ice_Step : public velk::Step {
 public:
@@ -65,6 +62,10 @@ public:
 	static float lessen_mids(float x, int n);
 	static float increase_mids(float x, int n);
 
+	// "battle/snowflake1.tga", 2, ... up to the first missing one; a LoadError naming the file when even the
+	// first is missing.
+	static std::vector<std::unique_ptr<tav::gfx::Image>> load_snowflakes();
+
 	const std::vector<Ice_Particle> &get_particles() const { return particles; }
 	int get_image_count() const { return static_cast<int>(images.size()); }
 	velk::Ticks get_start_time() const { return start_time; }
@@ -79,6 +80,4 @@ protected:
 	int left = 0;
 	int bottom = 0;
 	std::vector<std::unique_ptr<tav::gfx::Image>> images;
-
-	void load_images();
 };
