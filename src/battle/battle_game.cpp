@@ -438,6 +438,18 @@ void Ferrowyn_Battle_Game::draw_indicator()
 	draw_text(battle_panels::row_plain, get_indicator(), {x + 3, y + 3});
 }
 
+void Ferrowyn_Battle_Game::draw_cost_box(const std::string &text)
+{
+	if (!font())
+		return;
+	const int lh = font()->get_height();
+	const battle_panels::Layout l = battle_panels::layout(tav::sprock::screen_size, lh);
+	const int w = text_width(text);
+	draw_box({l.mx + 2, l.py - lh - 4}, {w + 3, lh + 2}, {l.mx + 1, l.py - lh - 5}, {w + 5, lh + 4},
+		{l.mx, l.py - lh - 6}, {w + 7, lh + 6});
+	font()->draw(SDL_Color{255, 255, 255, 255}, text, Point<float>(Point<int>{l.mx + 3, l.py - lh - 3}));
+}
+
 void Ferrowyn_Battle_Game::draw_selection_arrow(velk::Battle_Entity *entity)
 {
 	tav::gfx::Image *arrow = game_globals() ? game_globals()->selection_arrow.get() : nullptr;

@@ -66,6 +66,9 @@ public:
 
 	// The pulsing arrow over a targeted fighter (the acting member's top layer draws it).
 	void draw_selection_arrow(velk::Battle_Entity *entity);
+	// A small box on top of the stat panels at the left margin, with the text in white (what a list's row
+	// costs while a member chooses).
+	void draw_cost_box(const std::string &text);
 
 protected:
 	// The floating miss word beside the target, counted as a hit effect.

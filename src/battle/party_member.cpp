@@ -263,20 +263,17 @@ velk::Battle_Entity *Ferrowyn_Battle_Player::strike_target()
 	return selectable.empty() ? nullptr : selectable.front();
 }
 
-// Items, spells and abilities come with their own commands; until a member has them the menu returns.
-void Ferrowyn_Battle_Player::handle_item()
-{
-	back_to_command_menu();
-}
-
-void Ferrowyn_Battle_Player::handle_spell()
-{
-	back_to_command_menu();
-}
-
+// The ability stages come with the vampire abilities: for now the list shows what they cost, and a choice
+// returns to the command menu.
 void Ferrowyn_Battle_Player::handle_vampire()
 {
-	back_to_command_menu();
+	if (vampire_index >= 0) {
+		vampire_index = -1;
+		vampire_list_open = false;
+		back_to_command_menu();
+	} else if (!vampire_list_open) {
+		start_selecting_vampire();
+	}
 }
 
 // ---- running away ----

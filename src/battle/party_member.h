@@ -7,6 +7,8 @@
 // and vampire abilities plug into the same turn through handle_item, handle_spell and handle_vampire.
 #pragma once
 
+#include <SDL.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +18,10 @@
 #include "velk/battle_player.h"
 #include "velk/step.h"
 
+class Battle_List_GUI;
 class Battle_Multiple_Choice_GUI;
+class Battle_Vampire_List_GUI;
+class Button_GUI;
 class Player_Stats_GUI;
 class WULX_Event;
 
@@ -82,13 +87,39 @@ public:
 	void cancel_tutorial_notification();
 	void set_ignore_next_escape(bool value) { ignore_next_escape = value; }
 
+	// ---- items, spells and abilities: the lists and several targets ----
+	// The usable items of the bag (no scrolls); an empty bag tells so and the command menu returns.
+	void start_selecting_item();
+	// The member's spells with their costs; those the member cannot pay are greyed out.
+	void start_selecting_spell();
+	// The party's abilities with what the partner pays; greyed out when the partner cannot pay or anyone is down.
+	void start_selecting_vampire();
+	// The lists' answers (a List_Result whose callback_data is the member).
+	static void item_callback(void *record);
+	static void spell_callback(void *record);
+	static void vampire_callback(void *record);
+	void set_item_index(int row, bool cancelled);
+	void set_spell_index(int row, bool cancelled);
+	void set_vampire_index(int row, bool cancelled);
+	// The confirm button's answer while choosing several targets (a Close_Result).
+	static void spell_mouse_callback(void *record);
+	static void vampire_mouse_callback(void *record);
+	// The member who pays for this member's abilities: the first of the party unless that is this member.
+	velk::Battle_Entity *get_partner();
+
 	// ---- acting ----
 	void handle_action();
 	void handle_attack();
-	// Later commands fill these in; until then choosing them returns to the command menu.
 	void handle_item();
 	void handle_spell();
+	// The ability stages come with the vampire abilities; until then the ability list only shows them.
 	void handle_vampire();
+	// Starts the walk to cast the chosen spell on the chosen targets, paying its magic points; with no target
+	// the command menu returns and nothing is paid.
+	void cast_spell_now();
+	// One spell effect has ended (data is the member).
+	static void spell_effect_callback(void *member);
+	void set_spell_effect_done();
 	void set_running(bool value);
 	void handle_run();
 
@@ -97,6 +128,15 @@ public:
 	int get_attack_stage() const { return attack_stage; }
 	int get_target_index() const { return target_index; }
 	int get_browse_index() const { return browse_index; }
+	int get_item_stage() const { return item_stage; }
+	int get_item_slot() const { return item_slot; }
+	int get_spell_stage() const { return spell_stage; }
+	int get_spell_index() const { return spell_index; }
+	const std::vector<velk::Battle_Entity *> &get_spell_targets() const { return spell_targets; }
+	Battle_List_GUI *get_item_gui() const { return item_gui; }
+	Battle_List_GUI *get_spell_gui() const { return spell_gui; }
+	Battle_Vampire_List_GUI *get_vampire_gui() const { return vampire_gui; }
+	Button_GUI *get_confirm_gui() const { return confirm_gui; }
 	bool is_menu_shown() const { return menu_shown; }
 	bool is_turn_done() const { return turn_done; }
 	bool is_running() const { return running; }
@@ -118,6 +158,22 @@ private:
 	party_rules::Offer offer() const;
 	void choose_single_target(WULX_Event *event);
 	void confirm_single_target();
+	// Several targets for a spell or ability: arrows move over members, enemies and the two groups; a click
+	// adds or removes one.
+	void choose_group_targets(WULX_Event *event, std::vector<velk::Battle_Entity *> &targets);
+	void rebuild_group_targets(std::vector<velk::Battle_Entity *> &targets);
+	// The button that casts on the chosen targets; back returns to the command menu.
+	void push_confirm_button(void (*callback)(void *));
+	void close_confirm_button();
+	void answer_confirm_button(bool cancelled);
+	// The chosen item on its target: the floating number, the target standing up again.
+	void use_item();
+	// The spell's amounts on its targets: misses by luck (not for white magic), floating numbers, the fallen.
+	void resolve(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, bool is_ability);
+	void show_floating_text(velk::Battle_Entity *target, const std::string &text, SDL_Color colour, bool rise);
+	// Whether an entity is still in the battle (a target may have left it while the effect played).
+	bool in_battle(velk::Battle_Entity *entity);
+	void draw_cost_box();
 	void handle_browsing(WULX_Event *event);
 	void back_to_command_menu();
 	// Tells the battle's panels which entity is targeted (or none).
@@ -155,6 +211,29 @@ private:
 	int target_index = 0;
 	// The entity confirmed as the attack's target; the strike hits it even if the list changed meanwhile.
 	velk::Battle_Entity *attack_target = nullptr;
+	// Items: 0 list, 1 choosing the target, 2 walking up, 3 using, 4 walking back.
+	int item_stage = 0;
+	bool item_list_open = false;
+	std::vector<int> item_rows; // the bag slot of each row of the item list
+	int item_slot = -1;
+	Battle_List_GUI *item_gui = nullptr;
+	bool item_gui_closing = false;
+	velk::Battle_Entity *item_target = nullptr;
+	// Spells: 0 list, 1 choosing targets, 2 walking up, 3 casting, 4 waiting for the effects, 5 walking back.
+	int spell_stage = 0;
+	bool spell_list_open = false;
+	int spell_index = -1;
+	bool spell_gui_closing = false;
+	Battle_List_GUI *spell_gui = nullptr;
+	std::vector<velk::Battle_Entity *> spell_targets;
+	int spell_effects_done = 0;
+	int vampire_stage = 0;
+	bool vampire_list_open = false;
+	int vampire_index = -1;
+	bool vampire_gui_closing = false;
+	Battle_Vampire_List_GUI *vampire_gui = nullptr;
+	std::vector<velk::Battle_Entity *> vampire_targets;
+	Button_GUI *confirm_gui = nullptr;
 	bool run_handled = false;
 	velk::Step_Handle<velk::Step> ran_away_step; // owned by its Task in the battle
 	Battle_Multiple_Choice_GUI *menu_gui = nullptr;

@@ -121,6 +121,15 @@ void Ferrowyn_Battle_Player::close_screens()
 	if (on_stack(menu_gui) && !menu_gui->is_transitioning_out())
 		menu_gui->exit();
 	menu_gui = nullptr;
+	for (tav::gui::GUI *screen : {static_cast<tav::gui::GUI *>(item_gui), static_cast<tav::gui::GUI *>(spell_gui),
+			 static_cast<tav::gui::GUI *>(vampire_gui), static_cast<tav::gui::GUI *>(confirm_gui)}) {
+		if (on_stack(screen) && !screen->is_transitioning_out())
+			screen->exit();
+	}
+	item_gui = nullptr;
+	spell_gui = nullptr;
+	vampire_gui = nullptr;
+	confirm_gui = nullptr;
 	stats_gui = nullptr; // it closes by itself; its answer no longer finds the member
 }
 
@@ -192,15 +201,27 @@ void Ferrowyn_Battle_Player::set_action(int row)
 		break;
 	case party_rules::COMMAND_ITEM:
 		action = ACTION_ITEM;
+		item_stage = 0;
+		item_slot = -1;
+		item_list_open = false;
+		item_target = nullptr;
 		if (saved_game() && saved_game()->inventory.count(velk::OBJECT_ITEM) > 0)
 			show_tutorial(tutorial_item);
 		break;
 	case party_rules::COMMAND_SPELL:
 		action = ACTION_SPELL;
+		spell_stage = 0;
+		spell_index = -1;
+		spell_list_open = false;
+		spell_targets.clear();
 		show_tutorial(tutorial_spell);
 		break;
 	case party_rules::COMMAND_VAMPIRE:
 		action = ACTION_VAMPIRE;
+		vampire_stage = 0;
+		vampire_index = -1;
+		vampire_list_open = false;
+		vampire_targets.clear();
 		show_tutorial(tutorial_vampire);
 		break;
 	case party_rules::COMMAND_DEFEND:
@@ -250,6 +271,13 @@ void Ferrowyn_Battle_Player::back_to_command_menu()
 {
 	attack_stage = 0;
 	attack_target = nullptr;
+	item_stage = 0;
+	item_target = nullptr;
+	spell_stage = 0;
+	spell_targets.clear();
+	vampire_stage = 0;
+	vampire_targets.clear();
+	close_confirm_button();
 	show_highlighted(false);
 	start_selecting_action();
 }
@@ -371,6 +399,12 @@ bool Ferrowyn_Battle_Player::quit_question_allowed() const
 		return true;
 	case ACTION_ATTACK:
 		return attack_stage >= 1;
+	case ACTION_ITEM:
+		return item_stage >= 2;
+	case ACTION_SPELL:
+		return spell_stage >= 2;
+	case ACTION_VAMPIRE:
+		return vampire_stage >= 2;
 	default:
 		return false;
 	}
@@ -381,7 +415,8 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 	velk::Battle_Game *battle = get_battle();
 	if (!event || !battle || !velk::globals)
 		return;
-	if (!ignore_next_escape && quit_question_allowed() && is_back(event)) {
+	const bool list_open = item_gui || spell_gui || vampire_gui;
+	if (!list_open && !ignore_next_escape && quit_question_allowed() && is_back(event)) {
 		velk::globals->mini_pause();
 		return;
 	}
@@ -391,8 +426,12 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 		show_settings();
 	} else if (settings_active()) {
 		return;
-	} else if (action == ACTION_ATTACK && attack_stage == 0) {
+	} else if ((action == ACTION_ATTACK && attack_stage == 0) || (action == ACTION_ITEM && item_stage == 1)) {
 		choose_single_target(event);
+	} else if (action == ACTION_SPELL && spell_stage == 1) {
+		choose_group_targets(event, spell_targets);
+	} else if (action == ACTION_VAMPIRE && vampire_stage == 1) {
+		choose_group_targets(event, vampire_targets);
 	} else {
 		show_highlighted(false);
 		if (action == ACTION_CHOOSING && menu_gui && event->type == WULX_MOUSE_DOWN) {
@@ -418,6 +457,13 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 			battle->show_player_stats(true);
 		}
 	}
+	if (item_gui_closing)
+		item_gui = nullptr;
+	if (spell_gui_closing)
+		spell_gui = nullptr;
+	if (vampire_gui_closing)
+		vampire_gui = nullptr;
+	item_gui_closing = spell_gui_closing = vampire_gui_closing = false;
 	ignore_next_escape = false;
 	last_menu_row = menu_gui && on_stack(menu_gui) ? menu_gui->get_selected() : -1;
 }
@@ -446,7 +492,12 @@ void Ferrowyn_Battle_Player::choose_single_target(WULX_Event *event)
 		return;
 	} else if (int direction = direction_of(event)) {
 		widget_input::play_widget_sound();
-		target_index = party_rules::next_attack_target(target_index, count, direction);
+		if (action == ACTION_ITEM) {
+			const int party = static_cast<int>(get_battle()->get_players().size());
+			target_index = party_rules::next_item_target(target_index, party, count, direction);
+		} else {
+			target_index = party_rules::next_attack_target(target_index, count, direction);
+		}
 	}
 	show_highlighted(true);
 }
@@ -458,8 +509,13 @@ void Ferrowyn_Battle_Player::confirm_single_target()
 		return;
 	if (target_index < 0 || target_index >= static_cast<int>(selectable.size()))
 		target_index = 0;
-	attack_target = selectable[static_cast<size_t>(target_index)];
-	attack_stage = 1;
+	if (action == ACTION_ITEM) {
+		item_target = selectable[static_cast<size_t>(target_index)];
+		item_stage = 2;
+	} else {
+		attack_target = selectable[static_cast<size_t>(target_index)];
+		attack_stage = 1;
+	}
 	walk_offset = {0.0f, 0.0f};
 	set_animation("walk_w");
 }
@@ -516,12 +572,19 @@ void Ferrowyn_Battle_Player::end_player_stats_gui(bool closed_by_back)
 
 void Ferrowyn_Battle_Player::draw_fore()
 {
-	if (action == ACTION_ATTACK && attack_stage == 0) {
+	Ferrowyn_Battle_Game *arrows = current_battle();
+	if ((action == ACTION_ATTACK && attack_stage == 0) || (action == ACTION_ITEM && item_stage == 1)) {
 		std::vector<velk::Battle_Entity *> selectable = get_entities_that_can_be_selected();
-		Ferrowyn_Battle_Game *battle = current_battle();
-		if (battle && target_index >= 0 && target_index < static_cast<int>(selectable.size()))
-			battle->draw_selection_arrow(selectable[static_cast<size_t>(target_index)]);
+		if (arrows && target_index >= 0 && target_index < static_cast<int>(selectable.size()))
+			arrows->draw_selection_arrow(selectable[static_cast<size_t>(target_index)]);
 	}
+	if (arrows && action == ACTION_SPELL && spell_stage == 1)
+		for (velk::Battle_Entity *target : spell_targets)
+			arrows->draw_selection_arrow(target);
+	if (arrows && action == ACTION_VAMPIRE && vampire_stage == 1)
+		for (velk::Battle_Entity *target : vampire_targets)
+			arrows->draw_selection_arrow(target);
+	draw_cost_box();
 	if (action != ACTION_BROWSE)
 		return;
 	velk::Battle_Game *battle = get_battle();

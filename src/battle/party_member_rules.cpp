@@ -37,6 +37,72 @@ int next_attack_target(int index, int count, int direction)
 	return index;
 }
 
+namespace {
+
+int group_left(int index, const Group_Choice &c)
+{
+	const int p = c.party_size;
+	if (index == all_party)
+		return p - 1;
+	if (index == all_enemies) {
+		if (!c.party_selectable)
+			return 0;
+		if (!c.enemies_selectable)
+			return p - 1;
+		return all_party;
+	}
+	if (index == c.count - 1) {
+		if (c.living_enemies == 1)
+			return c.party_selectable ? all_party : index;
+		return all_enemies;
+	}
+	if (!c.party_selectable)
+		return index + 1;
+	if (index == 0)
+		return p;
+	if (index < p)
+		return index - 1;
+	return index + 1;
+}
+
+int group_right(int index, const Group_Choice &c)
+{
+	const int p = c.party_size;
+	if (index == all_party)
+		return c.living_enemies == 1 ? c.count - 1 : all_enemies;
+	if (index == all_enemies)
+		return c.enemies_selectable ? c.count - 1 : 0;
+	if (c.party_selectable) {
+		if (index == p)
+			return 0;
+		if (index == p - 1)
+			return c.enemies_selectable ? all_party : all_enemies;
+		if (index > p)
+			return index - 1;
+		return index + 1;
+	}
+	if (index == 0)
+		return all_enemies;
+	return index - 1;
+}
+
+} // namespace
+
+int next_group_target(int index, const Group_Choice &choice, int direction)
+{
+	if (choice.count <= 0)
+		return index;
+	int next = index;
+	if (direction == LEFT || direction == UP)
+		next = group_left(index, choice);
+	else if (direction == RIGHT || direction == DOWN)
+		next = group_right(index, choice);
+	// A list that changed under the choice (an enemy fell) never leaves the index outside it.
+	if (next < all_party || next >= choice.count)
+		return 0;
+	return next;
+}
+
 int next_item_target(int index, int party_size, int count, int direction)
 {
 	if (count <= 0)

@@ -42,6 +42,24 @@ int next_attack_target(int index, int count, int direction);
 // left and up step from the members to the enemies and on along them, right and down come back.
 int next_item_target(int index, int party_size, int count, int direction);
 
+// Group targets of a spell or ability, beside the indices of single entries.
+constexpr int all_enemies = -1; // all living enemies (all selectable entities when only one kind is)
+constexpr int all_party = -2;
+
+// Who may be chosen for a spell or ability: party_size members first when party_selectable, then
+// living_enemies enemies; count entries in all.
+struct Group_Choice {
+	int party_size = 0;
+	int living_enemies = 0;
+	int count = 0;
+	bool party_selectable = false;
+	bool enemies_selectable = true;
+};
+
+// The next target of a spell or ability: left and up walk from the members to the enemies, on to the group
+// of all enemies, then of all the party, and round again; right and down come back the same way.
+int next_group_target(int index, const Group_Choice &choice, int direction);
+
 // The walk offset after one tick towards -1 (forward) or back to 0, and whether it has arrived (the offset
 // is then exactly the end).
 struct Walk {

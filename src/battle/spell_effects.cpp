@@ -1,6 +1,10 @@
 // The effect step a spell or vampire ability plays on one target.
 #include "battle/spell_effects.h"
 
+#include "battle/effects/fire_effect.h"
+#include "battle/effects/healing_effects.h"
+#include "battle/effects/ice_effect.h"
+#include "battle/effects/lightning_effect.h"
 #include "battle/spells.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
@@ -26,9 +30,25 @@ spells::Effect_Place place_of(velk::Battle_Entity *target)
 
 velk::Step *make_spell_effect(const std::string &name, velk::Battle_Entity *target, velk::Task *task)
 {
-	(void)task;
 	const spells::Effect_Place place = place_of(target);
-	(void)place;
-	(void)name;
+	const tav::util::Point<int> ground = spells::effect_ground(place);
+	const tav::util::Rectangle<int> area = spells::healing_area(place);
+	if (name == "Fire")
+		return new Fire_Step(ground, task);
+	if (name == "Bolt") {
+		const tav::util::Point<int> from = spells::bolt_origin(place);
+		const SDL_Color *palette = tav::sprock::palette;
+		// A bolt on a party member comes from the upper left, towards the enemies' side.
+		const bool on_party = target->get_type() == velk::Battle_Entity::PLAYER;
+		return new Bolt_Step(tav::util::Point<float>(from), tav::util::Point<float>(ground), 16, on_party, palette[17],
+			palette[18], palette[19], tav::sprock::white, task);
+	}
+	if (name == "Ice")
+		return new Ice_Step(task);
+	if (const int pulse = spells::heal_pulse_ms(name))
+		return new Heal_Step(area.pos(), area.size(), pulse, task);
+	if (name == "Cure")
+		return new Cure_Step(area.pos(), area.size(), task);
+	// vBolt, vIce and vFire come with the vampire abilities.
 	return nullptr;
 }

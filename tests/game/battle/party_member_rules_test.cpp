@@ -92,6 +92,53 @@ TEST(Party_Targets, ItemTargetsGoFromTheMembersToTheEnemiesAndBack)
 	}
 }
 
+// Each case presses one direction again and again from index 0 and lists where the choice lands.
+TEST(Party_Targets, SpellTargetsCycleOverMembersEnemiesAndBothGroups)
+{
+	struct Case {
+		const char *what;
+		Group_Choice choice;
+		int direction;
+		std::vector<int> visits;
+	};
+	// Two members and three enemies: indices 0 and 1 are the members, 2 to 4 the enemies from the right.
+	const Group_Choice white{2, 3, 5, true, true};
+	const Group_Choice black{2, 3, 3, false, true};
+	const Group_Choice white_one_enemy{2, 1, 3, true, true};
+	const Group_Choice black_one_enemy{2, 1, 1, false, true};
+	const std::vector<Case> cases = {
+		{"white magic, left", white, LEFT, {2, 3, 4, -1, -2, 1, 0, 2}},
+		{"white magic, up goes as left", white, UP, {2, 3, 4, -1, -2, 1, 0, 2}},
+		{"white magic, right", white, RIGHT, {1, -2, -1, 4, 3, 2, 0, 1}},
+		{"white magic, down goes as right", white, DOWN, {1, -2, -1, 4, 3, 2, 0, 1}},
+		{"black magic, left", black, LEFT, {1, 2, -1, 0, 1}},
+		{"black magic, right", black, RIGHT, {-1, 2, 1, 0, -1}},
+		{"white magic against one enemy skips the group of one", white_one_enemy, LEFT, {2, -2, 1, 0, 2}},
+		{"white magic against one enemy, right", white_one_enemy, RIGHT, {1, -2, 2, 0, 1}},
+		{"black magic against one enemy stays on it going left", black_one_enemy, LEFT, {0, 0}},
+		{"black magic against one enemy selects all going right", black_one_enemy, RIGHT, {-1, 0, -1}},
+		{"other events leave the choice", white, 0, {0}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		int index = 0;
+		std::vector<int> visits;
+		for (size_t i = 0; i < c.visits.size(); i++) {
+			index = next_group_target(index, c.choice, c.direction);
+			visits.push_back(index);
+		}
+		EXPECT_EQ(visits, c.visits);
+	}
+}
+
+TEST(Party_Targets, ASpellTargetOutsideAShrunkenListComesBackToTheFirst)
+{
+	// An enemy fell: the list has two entries left while the choice still stood on the fourth.
+	const Group_Choice choice{2, 0, 2, true, true};
+	EXPECT_EQ(next_group_target(3, choice, LEFT), 0);
+	EXPECT_EQ(next_group_target(-1, Group_Choice{2, 0, 0, true, true}, LEFT), -1);
+}
+
 TEST(Party_Walk, OneTileTakesTwentyTicksEachWayAndEndsExactly)
 {
 	float offset = 0.0f;

@@ -38,6 +38,11 @@ public:
 	// The point the text is drawn at in the frame drawn now (draws the jitter for jittering text).
 	tav::util::Point<float> draw_position();
 
+	const std::string &get_text() const { return text; }
+	SDL_Color get_colour() const { return colour; }
+	Movement_Type get_movement() const { return movement; }
+	tav::util::Point<int> get_position() const { return position; }
+
 private:
 	SDL_Color colour;
 	SDL_Color shadow_colour;

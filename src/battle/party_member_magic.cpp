@@ -1,0 +1,660 @@
+// A party member using items, spells and vampire abilities: the lists with their costs, choosing one or several
+// targets, the confirm button, walking up, casting, and what the spell does to each target.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "battle/battle_game.h"
+#include "battle/battle_rules.h"
+#include "battle/party_member.h"
+#include "battle/spells.h"
+#include "core/globals.h"
+#include "core/instance.h"
+#include "core/items.h"
+#include "menus/battle_lists.h"
+#include "menus/dialogs.h"
+#include "menus/widgets/widget.h"
+#include "sprock/font.h"
+#include "sprock/mml.h"
+#include "sprock/notifications.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "velk/battle_enemy.h"
+#include "velk/generic_callback_step.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/inventory.h"
+#include "velk/output.h"
+#include "velk/special_number_step.h"
+#include "velk/stats.h"
+#include "velk/system.h"
+#include "velk/task.h"
+#include "wulx3/event.h"
+
+namespace {
+
+constexpr int text_nothing_to_use = 1353;
+constexpr int text_cast = 1342;
+constexpr int text_mp = 1337;
+constexpr int text_hp = 1338;
+
+constexpr int milestone_last_blow = 34;
+
+struct Tutorial {
+	int milestone;
+	int text;
+};
+// Shown once each when the target choice for an item, a spell or an ability starts.
+constexpr Tutorial tutorial_item_target = {3, 1332};
+constexpr Tutorial tutorial_spell_target = {5, 1332};
+constexpr Tutorial tutorial_ability_target = {24, 1332};
+
+constexpr int colour_healed = 13;
+constexpr int colour_damage = 20;
+constexpr int colour_shadow = 27;
+
+velk::Globals::Instance *saved_game()
+{
+	return velk::globals ? velk::globals->instance.get() : nullptr;
+}
+
+void show_tutorial(const Tutorial &tutorial)
+{
+	velk::Globals::Instance *game = saved_game();
+	if (!game || game->is_milestone_complete(tutorial.milestone))
+		return;
+	game->set_milestone_complete(tutorial.milestone, true);
+	tav::gfx::add_notification(velk::translate(tutorial.text));
+}
+
+bool on_stack(const tav::gui::GUI *screen)
+{
+	return screen && std::find(tav::sprock::guis.begin(), tav::sprock::guis.end(), screen) != tav::sprock::guis.end();
+}
+
+void close_screen(tav::gui::GUI *screen)
+{
+	if (on_stack(screen) && !screen->is_transitioning_out())
+		screen->exit();
+}
+
+Ferrowyn_Spell_Interface *rules()
+{
+	return spell_interface();
+}
+
+int text_width(const std::string &text)
+{
+	return tav::sprock::font ? tav::sprock::font->get_text_width(text) : 0;
+}
+
+// A screen answers the member only while it is in a battle: the member's record may be gone.
+Ferrowyn_Battle_Player *member_of(void *data)
+{
+	auto *member = static_cast<Ferrowyn_Battle_Player *>(data);
+	velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr;
+	if (!battle)
+		return nullptr;
+	for (velk::Battle_Entity *entity : battle->get_players())
+		if (entity == member)
+			return member;
+	return nullptr;
+}
+
+} // namespace
+
+// ---- the item list ----
+
+void Ferrowyn_Battle_Player::start_selecting_item()
+{
+	velk::Battle_Game *battle = get_battle();
+	velk::Globals::Instance *game = saved_game();
+	if (!battle || !game)
+		return;
+	std::vector<std::pair<int, std::string>> rows;
+	std::vector<std::string> descriptions;
+	item_rows.clear();
+	const velk::Inventory::Slots &slots = game->inventory.get_all();
+	for (size_t i = 0; i < slots.size(); i++) {
+		const velk::Object &object = slots[i];
+		if (object.type != velk::OBJECT_ITEM || object.quantity <= 0 || is_scroll(object.id))
+			continue;
+		rows.emplace_back(object.quantity, velk::translate_english(object.name));
+		descriptions.push_back(object.description);
+		item_rows.push_back(static_cast<int>(i));
+	}
+	if (rows.empty()) {
+		tav::gfx::add_notification(velk::translate(text_nothing_to_use));
+		back_to_command_menu();
+		return;
+	}
+	item_slot = -1;
+	auto *list = new Battle_List_GUI(rows, velk::Inventory::num_slots, item_callback, this);
+	list->set_descriptions(descriptions);
+	list->resize(tav::sprock::screen_size);
+	tav::sprock::guis.push_back(list);
+	item_gui = list;
+	battle->show_enemy_stats(false);
+	battle->show_player_stats(false);
+	item_list_open = true;
+}
+
+void Ferrowyn_Battle_Player::item_callback(void *record)
+{
+	auto *result = static_cast<List_Result *>(record);
+	if (Ferrowyn_Battle_Player *member = member_of(result->callback_data))
+		member->set_item_index(result->choice, result->cancelled);
+}
+
+void Ferrowyn_Battle_Player::set_item_index(int row, bool cancelled)
+{
+	if (cancelled)
+		item_gui_closing = true;
+	else
+		item_gui = nullptr;
+	cancel_tutorial_notification();
+	if (row < 0 || row >= static_cast<int>(item_rows.size())) {
+		item_list_open = false;
+		back_to_command_menu();
+		return;
+	}
+	item_slot = item_rows[static_cast<size_t>(row)];
+}
+
+// ---- the spell list ----
+
+void Ferrowyn_Battle_Player::start_selecting_spell()
+{
+	velk::Battle_Game *battle = get_battle();
+	if (!battle || !stats)
+		return;
+	const std::vector<std::string> known = stats->get_spells();
+	std::vector<std::pair<int, std::string>> rows;
+	for (const std::string &spell : known)
+		rows.emplace_back(spells::cost_of(spell), velk::translate_english(spell));
+	spell_index = -1;
+	auto *list = new Battle_List_GUI(rows, static_cast<int>(known.size()), spell_callback, this);
+	list->resize(tav::sprock::screen_size);
+	for (size_t i = 0; i < known.size(); i++)
+		list->set_disabled(static_cast<int>(i), stats->mp < spells::cost_of(known[i]));
+	tav::sprock::guis.push_back(list);
+	spell_gui = list;
+	battle->show_enemy_stats(false);
+	battle->show_player_stats(false);
+	spell_list_open = true;
+}
+
+void Ferrowyn_Battle_Player::spell_callback(void *record)
+{
+	auto *result = static_cast<List_Result *>(record);
+	if (Ferrowyn_Battle_Player *member = member_of(result->callback_data))
+		member->set_spell_index(result->choice, result->cancelled);
+}
+
+void Ferrowyn_Battle_Player::set_spell_index(int row, bool cancelled)
+{
+	if (cancelled)
+		spell_gui_closing = true;
+	else
+		spell_gui = nullptr;
+	cancel_tutorial_notification();
+	const int count = stats ? stats->num_spells() : 0;
+	if (row < 0 || row >= count) {
+		spell_list_open = false;
+		back_to_command_menu();
+		return;
+	}
+	spell_index = row;
+}
+
+// ---- the ability list ----
+
+velk::Battle_Entity *Ferrowyn_Battle_Player::get_partner()
+{
+	velk::Battle_Game *battle = get_battle();
+	if (!battle)
+		return nullptr;
+	std::vector<velk::Battle_Entity *> party = battle->get_players();
+	if (party.empty())
+		return nullptr;
+	if (party[0] != this)
+		return party[0];
+	return party.size() > 1 ? party[1] : nullptr;
+}
+
+void Ferrowyn_Battle_Player::start_selecting_vampire()
+{
+	velk::Battle_Game *battle = get_battle();
+	auto *game = dynamic_cast<Ferrowyn_Globals::Instance *>(saved_game());
+	if (!battle || !game)
+		return;
+	std::vector<std::pair<std::string, std::string>> rows;
+	std::vector<std::string> abilities;
+	for (int i = 0; i < game->num_vampires(); i++) {
+		const std::string name = game->vampire(i);
+		abilities.push_back(name);
+		rows.emplace_back(spells::vampire_cost_text(name), velk::translate_english(name));
+	}
+	vampire_index = -1;
+	auto *list = new Battle_Vampire_List_GUI(rows, static_cast<int>(rows.size()), vampire_callback, this);
+	list->resize(tav::sprock::screen_size);
+	bool anyone_down = false;
+	for (velk::Battle_Entity *member : battle->get_players())
+		anyone_down = anyone_down || !member->get_stats() || member->get_stats()->hp < 1;
+	velk::Battle_Entity *partner = get_partner();
+	const int partner_mp = partner && partner->get_stats() ? partner->get_stats()->mp : 0;
+	const bool first_always = game->is_milestone_complete(milestone_last_blow);
+	for (size_t i = 0; i < abilities.size(); i++) {
+		// Without a partner nobody can pay.
+		bool disabled = anyone_down || !partner || partner_mp < spells::vampire_cost(abilities[i]).mp;
+		if (i == 0 && first_always)
+			disabled = false;
+		list->set_disabled(static_cast<int>(i), disabled);
+	}
+	tav::sprock::guis.push_back(list);
+	vampire_gui = list;
+	battle->show_enemy_stats(false);
+	battle->show_player_stats(false);
+	vampire_list_open = true;
+}
+
+void Ferrowyn_Battle_Player::vampire_callback(void *record)
+{
+	auto *result = static_cast<List_Result *>(record);
+	if (Ferrowyn_Battle_Player *member = member_of(result->callback_data))
+		member->set_vampire_index(result->choice, result->cancelled);
+}
+
+void Ferrowyn_Battle_Player::set_vampire_index(int row, bool cancelled)
+{
+	if (cancelled)
+		vampire_gui_closing = true;
+	else
+		vampire_gui = nullptr;
+	cancel_tutorial_notification();
+	auto *game = dynamic_cast<Ferrowyn_Globals::Instance *>(saved_game());
+	const int count = game ? game->num_vampires() : 0;
+	if (row < 0 || row >= count) {
+		vampire_list_open = false;
+		back_to_command_menu();
+		return;
+	}
+	vampire_index = row;
+}
+
+// ---- several targets and the confirm button ----
+
+void Ferrowyn_Battle_Player::push_confirm_button(void (*callback)(void *))
+{
+	close_confirm_button();
+	const int font_h = tav::sprock::font ? tav::sprock::font->get_height() : 0;
+	const int pad_bottom =
+		static_cast<int>(static_cast<float>(tav::sprock::screen_size.h) * 0.03f) + font_h + 5 - (font_h + 10) / 2;
+	auto *button = new Button_GUI(velk::translate(text_cast), 0, 1, 0, 0, 0, pad_bottom, 0.0f, 0.0f, callback, this);
+	button->resize(tav::sprock::screen_size);
+	tav::sprock::guis.push_back(button);
+	confirm_gui = button;
+}
+
+void Ferrowyn_Battle_Player::close_confirm_button()
+{
+	close_screen(confirm_gui);
+	confirm_gui = nullptr;
+}
+
+void Ferrowyn_Battle_Player::spell_mouse_callback(void *record)
+{
+	auto *result = static_cast<Close_Result *>(record);
+	if (Ferrowyn_Battle_Player *member = member_of(result->callback_data))
+		member->answer_confirm_button(result->cancelled);
+}
+
+void Ferrowyn_Battle_Player::vampire_mouse_callback(void *record)
+{
+	spell_mouse_callback(record);
+}
+
+void Ferrowyn_Battle_Player::answer_confirm_button(bool cancelled)
+{
+	confirm_gui = nullptr;
+	if (cancelled) {
+		back_to_command_menu();
+		ignore_next_escape = true;
+		return;
+	}
+	cancel_tutorial_notification();
+	if (action == ACTION_SPELL && spell_stage == 1)
+		cast_spell_now();
+	else
+		back_to_command_menu(); // the abilities' casting comes with their stages
+}
+
+void Ferrowyn_Battle_Player::rebuild_group_targets(std::vector<velk::Battle_Entity *> &targets)
+{
+	velk::Battle_Game *battle = get_battle();
+	std::vector<velk::Battle_Entity *> selectable = get_entities_that_can_be_selected();
+	targets.clear();
+	if (target_index == party_rules::all_enemies) {
+		if (can_target_party && can_target_enemies && battle)
+			targets = battle->get_enemies();
+		else
+			targets = selectable;
+	} else if (target_index == party_rules::all_party) {
+		if (battle)
+			targets = battle->get_players();
+	} else if (target_index >= 0 && target_index < static_cast<int>(selectable.size())) {
+		targets.push_back(selectable[static_cast<size_t>(target_index)]);
+	}
+}
+
+void Ferrowyn_Battle_Player::choose_group_targets(WULX_Event *event, std::vector<velk::Battle_Entity *> &targets)
+{
+	Ferrowyn_Battle_Game *battle = current_battle();
+	if (!battle)
+		return;
+	std::vector<velk::Battle_Entity *> selectable = get_entities_that_can_be_selected();
+	if (event->type == WULX_MOUSE_DOWN) {
+		for (velk::Battle_Entity *entity : selectable) {
+			if (!click_inside(entity, event))
+				continue;
+			dialogs::play_button_sound();
+			auto found = std::find(targets.begin(), targets.end(), entity);
+			if (found == targets.end())
+				targets.push_back(entity);
+			else
+				targets.erase(found);
+		}
+	} else if (int direction = direction_of(event)) {
+		widget_input::play_widget_sound();
+		party_rules::Group_Choice choice;
+		choice.party_size = static_cast<int>(battle->get_players().size());
+		choice.living_enemies = static_cast<int>(battle->get_enemies().size());
+		choice.count = static_cast<int>(selectable.size());
+		choice.party_selectable = can_target_party;
+		choice.enemies_selectable = can_target_enemies;
+		target_index = party_rules::next_group_target(target_index, choice, direction);
+		rebuild_group_targets(targets);
+	}
+	battle->set_highlighted_entities(targets);
+}
+
+// ---- acting: items ----
+
+void Ferrowyn_Battle_Player::handle_item()
+{
+	velk::Battle_Game *battle = get_battle();
+	if (!battle)
+		return;
+	switch (item_stage) {
+	case 0:
+		if (item_slot >= 0) {
+			show_tutorial(tutorial_item_target);
+			item_list_open = false;
+			item_stage = 1;
+			battle->show_enemy_stats(true);
+			battle->show_player_stats(true);
+			can_target_enemies = true;
+			can_target_party = true;
+			target_index = 0;
+			show_highlighted(true);
+		} else if (!item_list_open) {
+			start_selecting_item();
+		} else {
+			battle->show_enemy_stats(true);
+			battle->show_player_stats(true);
+		}
+		break;
+	case 2:
+		if (walk_forward()) {
+			item_stage = 3;
+			striking = sprite && sprite->set_animation("use");
+		}
+		break;
+	case 3:
+		if (!striking || sprite->is_finished()) {
+			use_item();
+			set_animation("walk_e");
+			item_stage = 4;
+		}
+		break;
+	case 4:
+		walk_back();
+		break;
+	default: // choosing the target: the keys decide
+		break;
+	}
+}
+
+void Ferrowyn_Battle_Player::use_item()
+{
+	velk::Battle_Game *battle = get_battle();
+	velk::Globals::Instance *game = saved_game();
+	velk::Battle_Entity *target = in_battle(item_target) ? item_target : nullptr;
+	if (!battle || !game || !target || !target->get_stats())
+		return;
+	if (item_slot < 0 || item_slot >= velk::Inventory::num_slots)
+		return;
+	const velk::Object object = game->inventory.get_all()[static_cast<size_t>(item_slot)];
+	if (object.type != velk::OBJECT_ITEM || object.quantity <= 0)
+		return;
+	const int amount = game->inventory.use(item_slot, target->get_stats());
+	SDL_Color colour{};
+	SDL_Color shadow{};
+	std::string text;
+	get_use_item_info(amount, object.id, colour, shadow, text);
+	if (colour.a != 0 || shadow.a != 0) {
+		battle->inc_waiting_for_hit(1);
+		show_floating_text(target, text, colour, true);
+	}
+	if (target != this && target->get_type() == velk::Battle_Entity::PLAYER && target->get_stats()->hp > 0 &&
+		target->get_sprite())
+		target->get_sprite()->set_animation("stand_w");
+}
+
+// ---- acting: spells ----
+
+void Ferrowyn_Battle_Player::handle_spell()
+{
+	velk::Battle_Game *battle = get_battle();
+	if (!battle || !stats)
+		return;
+	switch (spell_stage) {
+	case 0:
+		if (spell_index >= 0) {
+			show_tutorial(tutorial_spell_target);
+			spell_list_open = false;
+			spell_stage = 1;
+			battle->show_enemy_stats(true);
+			battle->show_player_stats(true);
+			can_target_enemies = true;
+			can_target_party = spells::is_white_magic(stats->spell(spell_index));
+			spell_targets.clear();
+			std::vector<velk::Battle_Entity *> selectable = get_entities_that_can_be_selected();
+			if (!selectable.empty())
+				spell_targets.push_back(selectable.front());
+			target_index = 0;
+			if (Ferrowyn_Battle_Game *game_battle = current_battle())
+				game_battle->set_highlighted_entities(spell_targets);
+			push_confirm_button(spell_mouse_callback);
+		} else if (!spell_list_open) {
+			start_selecting_spell();
+		} else {
+			battle->show_enemy_stats(true);
+			battle->show_player_stats(true);
+		}
+		break;
+	case 2:
+		if (walk_forward()) {
+			spell_stage = 3;
+			striking = sprite && sprite->set_animation("cast");
+		}
+		break;
+	case 3:
+		if (!striking || sprite->is_finished()) {
+			const std::string spell = stats->spell(spell_index);
+			set_animation("stand_w");
+			spell_effects_done = 0;
+			// Targets that left the battle while the member walked up get no effect.
+			std::vector<velk::Battle_Entity *> present;
+			for (velk::Battle_Entity *target : spell_targets)
+				if (in_battle(target))
+					present.push_back(target);
+			spell_targets = present;
+			if (Ferrowyn_Spell_Interface *spell_rules = rules()) {
+				spell_rules->play_sound(spell);
+				battle->set_indicator(velk::translate_english(spell), false);
+				spell_stage = 4;
+				spell_rules->start_effect(spell, spell_targets, spell_effect_callback, this);
+			} else {
+				spell_stage = 4;
+				spell_effects_done = static_cast<int>(spell_targets.size());
+			}
+		}
+		break;
+	case 4:
+		if (spell_effects_done >= static_cast<int>(spell_targets.size())) {
+			spell_effects_done = 0;
+			resolve(stats->spell(spell_index), spell_targets, false);
+			set_animation("walk_e");
+			spell_stage = 5;
+		}
+		break;
+	case 5:
+		walk_back();
+		break;
+	default: // choosing targets: the keys and the confirm button decide
+		break;
+	}
+}
+
+void Ferrowyn_Battle_Player::cast_spell_now()
+{
+	if (Ferrowyn_Battle_Game *battle = current_battle())
+		battle->set_highlighted_entities({});
+	if (spell_targets.empty() || !stats) {
+		back_to_command_menu();
+		return;
+	}
+	stats->mp = std::max(0, stats->mp - spells::cost_of(stats->spell(spell_index)));
+	walk_offset = {0.0f, 0.0f};
+	spell_stage = 2;
+	set_animation("walk_w");
+}
+
+void Ferrowyn_Battle_Player::spell_effect_callback(void *member)
+{
+	if (Ferrowyn_Battle_Player *caster = member_of(member))
+		caster->set_spell_effect_done();
+}
+
+void Ferrowyn_Battle_Player::set_spell_effect_done()
+{
+	spell_effects_done++;
+}
+
+bool Ferrowyn_Battle_Player::in_battle(velk::Battle_Entity *entity)
+{
+	velk::Battle_Game *battle = get_battle();
+	if (!battle || !entity)
+		return false;
+	for (velk::Battle_Entity *e : battle->get_all_entities())
+		if (e == entity)
+			return true;
+	return false;
+}
+
+void Ferrowyn_Battle_Player::show_floating_text(velk::Battle_Entity *target, const std::string &text,
+	SDL_Color colour, bool rise)
+{
+	velk::Battle_Game *battle = get_battle();
+	const int t = tav::sprock::tile_size;
+	const tav::util::Point<int> pos = target->get_decoration_offset(text_width(text), {t * 3 / 4, 0}, nullptr);
+	auto *system = new velk::System(battle);
+	auto *task = new velk::Task(system);
+	auto *number = new velk::Special_Number_Step(colour, tav::sprock::palette[colour_shadow], text, pos,
+		rise ? velk::Special_Number_Step::MOVEMENT_RISE : velk::Special_Number_Step::MOVEMENT_JITTER, task, false);
+	auto *counter = new velk::Generic_Callback_Step(velk::battle_hit_callback, battle, task);
+	number->add_monitor(counter);
+	task->get_steps().push_back(number);
+	task->get_steps().push_back(counter);
+	system->get_tasks().push_back(task);
+	battle->get_systems().push_back(system);
+}
+
+void Ferrowyn_Battle_Player::resolve(const std::string &name, const std::vector<velk::Battle_Entity *> &targets,
+	bool is_ability)
+{
+	Ferrowyn_Battle_Game *battle = current_battle();
+	Ferrowyn_Spell_Interface *spell_rules = rules();
+	if (!battle || !spell_rules)
+		return;
+	const bool white = spells::is_white_magic(name);
+	std::vector<velk::Base_Stats *> entries;
+	bool any_hit = false;
+	for (velk::Battle_Entity *target : targets) {
+		bool miss = false;
+		if (!white || is_ability) {
+			bool critical = false;
+			battle->get_lucky_misses(this, target, &miss, &critical);
+		}
+		entries.push_back(miss ? nullptr : target->get_stats());
+		any_hit = any_hit || !miss;
+	}
+	if (!white && any_hit && velk::globals->hit_sound)
+		velk::play_sound(velk::globals->hit_sound.get());
+	const std::vector<int> amounts = spell_rules->use(name, entries, 1.0f);
+	battle->inc_waiting_for_hit(static_cast<int>(amounts.size()));
+	for (size_t i = 0; i < amounts.size() && i < targets.size(); i++) {
+		const int amount = amounts[i];
+		if (!entries[i]) {
+			show_floating_text(targets[i], velk::translate(battle_rules::miss_text_id),
+				tav::sprock::palette[colour_healed], white);
+		} else if (white && amount == 0) {
+			battle->hit_done();
+		} else {
+			const bool healed = white || amount < 0;
+			show_floating_text(targets[i], std::to_string(std::abs(amount)),
+				tav::sprock::palette[healed ? colour_healed : colour_damage], white);
+		}
+	}
+	for (velk::Battle_Entity *target : targets) {
+		velk::Base_Stats *target_stats = target->get_stats();
+		if (!target_stats)
+			continue;
+		if (target->get_type() == velk::Battle_Entity::PLAYER && target != this && target_stats->hp > 0) {
+			if (target->get_sprite())
+				target->get_sprite()->set_animation("stand_w");
+		} else if (target->get_type() == velk::Battle_Entity::ENEMY && target_stats->hp <= 0) {
+			auto *enemy = static_cast<velk::Battle_Enemy *>(target);
+			enemy->play_die_sound();
+			enemy->set_dead();
+			if (enemy->get_sprite())
+				enemy->get_sprite()->set_animation("die");
+		}
+	}
+	for (size_t i = 0; i < targets.size() && i < entries.size(); i++) {
+		if (entries[i] && (is_ability || !white))
+			battle->start_hit_effect(targets[i]);
+	}
+}
+
+// ---- the cost box ----
+
+void Ferrowyn_Battle_Player::draw_cost_box()
+{
+	Ferrowyn_Battle_Game *battle = current_battle();
+	if (!battle || !velk::globals)
+		return;
+	if (spell_list_open && spell_gui && stats) {
+		battle->draw_cost_box(velk::translate(text_mp) + velk::globals->tag_end() + std::to_string(stats->mp) + "/" +
+			std::to_string(stats->fixed.max_mp));
+	} else if (vampire_list_open && vampire_gui) {
+		auto *game = dynamic_cast<Ferrowyn_Globals::Instance *>(saved_game());
+		const int row = vampire_gui->get_selected();
+		if (!game || row < 0 || row >= game->num_vampires())
+			return;
+		const spells::Vampire_Cost cost = spells::vampire_cost(game->vampire(row));
+		battle->draw_cost_box(std::to_string(cost.hp) + " " + velk::translate(text_hp) + "/" + std::to_string(cost.mp) +
+			" " + velk::translate(text_mp));
+	}
+}

@@ -1,0 +1,307 @@
+// A party member using items and spells in a battle on the real engine: keys go into SDL's queue, through
+// the command menu, the item and spell lists and the confirm button, to the member walking up, casting and
+// the numbers floating over the targets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/party_member.h"
+#include "core/items.h"
+#include "harness_map.h"
+#include "menus/battle_lists.h"
+#include "menus/widgets/list.h"
+#include "party_window.h"
+#include "sprock/notifications.h"
+#include "sprock/sprock.h"
+#include "velk/inventory.h"
+#include "velk/special_number_step.h"
+#include "velk/system.h"
+#include "velk/task.h"
+
+using namespace party_window;
+
+namespace {
+
+struct Floating {
+	std::string text;
+	int palette; // -1 when the colour is none of the entries looked for
+	bool rises;
+};
+
+class Party_Magic_GL : public Party_Member_GL {
+protected:
+	// The numbers and words floating over fighters right now.
+	std::vector<Floating> floating_texts()
+	{
+		std::vector<Floating> found;
+		for (velk::System *system : battle->get_systems())
+			for (velk::Task *task : system->get_tasks())
+				for (velk::Step *step : task->get_steps())
+					if (auto *number = dynamic_cast<velk::Special_Number_Step *>(step))
+						found.push_back({number->get_text(), palette_entry(number->get_colour()),
+							number->get_movement() == velk::Special_Number_Step::MOVEMENT_RISE});
+		return found;
+	}
+
+	static int palette_entry(SDL_Color c)
+	{
+		for (int entry : {9, 13, 19, 20}) {
+			SDL_Color p = tav::sprock::palette[entry];
+			if (p.r == c.r && p.g == c.g && p.b == c.b)
+				return entry;
+		}
+		return -1;
+	}
+
+	void give_items(int id, int quantity)
+	{
+		velk::Object object = velk::globals->object_interface->make_object(velk::OBJECT_ITEM, id, quantity);
+		ASSERT_EQ(game->instance->inventory.add(object), quantity);
+	}
+
+	void teach(const std::vector<std::string> &spells, int mp = 100)
+	{
+		velk::Base_Stats &wren = game->instance->players[0].base;
+		wren.spells.clear();
+		for (const std::string &spell : spells)
+			wren.add_spell(spell);
+		wren.fixed.max_mp = 100;
+		wren.mp = mp;
+		wren.fixed.max_hp = 100;
+		wren.fixed.set_extra(0, 10); // as lucky as the enemies: no spell misses
+		game->instance->players[0].weapon = velk::Weapon_Stats(0);
+	}
+
+	// Down the command menu to the row, then the action key.
+	void choose_command(int row)
+	{
+		for (int i = 0; i < row; i++)
+			press(SDLK_DOWN);
+		press(SDLK_RETURN);
+	}
+
+	bool list_on_top(tav::gui::GUI *list)
+	{
+		return list && !tav::sprock::guis.empty() && tav::sprock::guis.back() == list;
+	}
+
+	// The battle waits for the member's turn to end with every number gone.
+	void finish_turn(int index = 0)
+	{
+		Ferrowyn_Battle_Player *m = member(index);
+		ASSERT_TRUE(run_until([&] { return !m->is_menu_shown() && battle->get_waiting_for_hit() == 0; }, 600));
+	}
+};
+
+constexpr int command_item = 1;
+constexpr int command_spell = 2; // when the member knows a spell
+
+} // namespace
+
+TEST_F(Party_Magic_GL, AnItemHealsTheAllyOrTheEnemyChosenWithTheArrows)
+{
+	struct Case {
+		const char *what;
+		std::vector<SDL_Keycode> arrows; // in the target choice, starting on Wren
+		bool on_enemy;
+	};
+	const std::vector<Case> cases = {
+		{"Brann, one to the right", {SDLK_RIGHT}, false},
+		{"the enemy, one to the left", {SDLK_LEFT}, true},
+	};
+	add_brann(30);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		game->instance->players[1].base.hp = 30;
+		game->instance->inventory = velk::Inventory();
+		give_items(1, 2); // potions
+		start_battle({{"Goo", 20, 20, true, 10, 500}});
+		battle->get_enemies()[0]->get_stats()->fixed.max_hp = 1000;
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		Ferrowyn_Battle_Player *wren = member(0);
+
+		choose_command(command_item);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		EXPECT_EQ(wren->get_target_index(), 0);
+		press_all(c.arrows);
+		ASSERT_EQ(battle->get_highlighted_entities().size(), 1u);
+		velk::Battle_Entity *target = c.on_enemy ? enemy("Goo") : member(1);
+		EXPECT_EQ(battle->get_highlighted_entities()[0], target);
+		press(SDLK_RETURN);
+		EXPECT_EQ(wren->get_item_stage(), 2);
+		EXPECT_EQ(animation_of(wren), "walk_w");
+
+		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 4; }, 200));
+		EXPECT_EQ(target->get_stats()->hp, c.on_enemy ? 600 : 100);
+		EXPECT_EQ(game->instance->inventory.get_all()[0].quantity, 1);
+		const std::vector<Floating> texts = floating_texts();
+		ASSERT_EQ(texts.size(), 1u);
+		EXPECT_EQ(texts[0].text, "100");
+		EXPECT_EQ(texts[0].palette, 13);
+		EXPECT_TRUE(texts[0].rises);
+		EXPECT_EQ(animation_of(wren), "walk_e");
+		finish_turn();
+		EXPECT_EQ(wren->get_walk_offset().x, 0.0f);
+		end_battle();
+	}
+}
+
+TEST_F(Party_Magic_GL, AnEmptyBagSaysSoAndTheMenuReturns)
+{
+	game->instance->inventory = velk::Inventory();
+	give_items(5, 1); // a scroll is no item to use in battle
+	game->instance->set_milestone_complete(2, true); // the item tutorial was read before
+	start_battle({{"Goo"}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	choose_command(command_item);
+	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+	EXPECT_EQ(tav::gfx::get_current_notification(), "Nothing here can be used now.");
+	EXPECT_EQ(member(0)->get_action(), Ferrowyn_Battle_Player::ACTION_CHOOSING);
+	EXPECT_EQ(member(0)->get_item_gui(), nullptr);
+	end_battle();
+}
+
+// Spells as the list orders them (dearest first, then by name): Ice, Bolt, Cure, Fire, Heal.
+TEST_F(Party_Magic_GL, SpellsOnOneOrSeveralTargetsPayTheirCostAndShowTheirNumbers)
+{
+	struct Case {
+		const char *what;
+		int row;
+		std::vector<SDL_Keycode> arrows; // in the target choice
+		int weakness;					 // of both enemies
+		int strength;
+		int mp_after;
+		std::vector<int> enemy_hp_after; // Goo, Flare
+		std::vector<int> party_hp_after; // Wren, Brann
+		std::vector<Floating> texts;
+		std::string notice;
+	};
+	const std::vector<Case> cases = {
+		{"Fire on the first enemy", 3, {}, 0, 0, 95, {1000, 920}, {50, 50}, {{"80", 20, false}}, ""},
+		{"Fire on all enemies", 3, {SDLK_RIGHT}, 0, 0, 95, {956, 956}, {50, 50},
+			{{"44", 20, false}, {"44", 20, false}}, ""},
+		{"Bolt on both enemies weak to it", 1, {SDLK_RIGHT}, 2, 0, 90, {877, 877}, {50, 50},
+			{{"123", 20, false}, {"123", 20, false}}, "Several of them are weak to it!"},
+		{"Ice on an enemy weak to it and resisting it", 0, {}, 3, 3, 80, {1000, 1300}, {50, 50},
+			{{"300", 13, false}}, "The elements cancel out!"},
+		{"Heal on the whole party", 4, {SDLK_RIGHT, SDLK_RIGHT}, 0, 0, 95, {1000, 1000}, {100, 100},
+			{{"55", 13, true}, {"55", 13, true}}, ""},
+		{"Heal on one enemy", 4, {SDLK_LEFT}, 0, 0, 95, {1000, 1100}, {50, 50}, {{"100", 13, true}}, ""},
+		{"Cure shows no number", 2, {SDLK_RIGHT}, 0, 0, 90, {1000, 1000}, {50, 50}, {}, ""},
+	};
+	add_brann(50);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		teach({"Fire", "Heal", "Cure", "Bolt", "Ice"});
+		game->instance->players[0].base.hp = 50;
+		game->instance->players[1].base.hp = 50;
+		game->instance->players[1].base.status = 1;
+		// Flare stands further right, so it is the first enemy.
+		start_battle({{"Goo", 10, 20, true, 10, 1000}, {"Flare", 40, 20, true, 10, 1000}});
+		for (velk::Battle_Entity *e : battle->get_enemies()) {
+			e->get_stats()->fixed.max_hp = 2000;
+			e->get_stats()->fixed.weakness = c.weakness;
+			e->get_stats()->fixed.strength = c.strength;
+		}
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		Ferrowyn_Battle_Player *wren = member(0);
+		EXPECT_EQ(wren->get_menu_commands()[command_spell], party_rules::COMMAND_SPELL);
+
+		choose_command(command_spell);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+		for (int i = 0; i < c.row; i++)
+			press(SDLK_DOWN);
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 1; }, 10));
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
+		press_all(c.arrows);
+		EXPECT_EQ(battle->get_highlighted_entities(), wren->get_spell_targets());
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 2; }, 10));
+		EXPECT_EQ(game->instance->players[0].base.mp, c.mp_after);
+		EXPECT_TRUE(battle->get_highlighted_entities().empty());
+
+		ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 5; }, 600));
+		std::vector<Floating> texts = floating_texts();
+		ASSERT_EQ(texts.size(), c.texts.size());
+		for (size_t i = 0; i < texts.size(); i++) {
+			EXPECT_EQ(texts[i].text, c.texts[i].text) << i;
+			EXPECT_EQ(texts[i].palette, c.texts[i].palette) << i;
+			EXPECT_EQ(texts[i].rises, c.texts[i].rises) << i;
+		}
+		if (!c.notice.empty()) {
+			EXPECT_EQ(tav::gfx::get_current_notification(), c.notice);
+		}
+		EXPECT_EQ(enemy("Goo")->get_stats()->hp, c.enemy_hp_after[0]);
+		EXPECT_EQ(enemy("Flare")->get_stats()->hp, c.enemy_hp_after[1]);
+		EXPECT_EQ(game->instance->players[0].base.hp, c.party_hp_after[0]);
+		EXPECT_EQ(game->instance->players[1].base.hp, c.party_hp_after[1]);
+		if (c.row == 2) {
+			EXPECT_EQ(game->instance->players[1].base.status, 0);
+		}
+		finish_turn();
+		EXPECT_EQ(animation_of(wren), "stand_w");
+		end_battle();
+	}
+}
+
+TEST_F(Party_Magic_GL, ASpellTheMemberCannotPayIsGreyedOutAndCannotBeChosen)
+{
+	teach({"Fire", "Heal", "Cure", "Bolt", "Ice"}, 7);
+	start_battle({{"Goo"}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	Ferrowyn_Battle_Player *wren = member(0);
+	choose_command(command_spell);
+	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+	Widget_List *rows = wren->get_spell_gui()->get_list();
+	const std::vector<bool> disabled = {true, true, true, false, false}; // Ice, Bolt, Cure, Fire, Heal
+	for (int i = 0; i < 5; i++)
+		EXPECT_EQ(rows->is_disabled(i), disabled[static_cast<size_t>(i)]) << "row " << i;
+	press(SDLK_RETURN); // on Ice: nothing happens
+	run_for(5);
+	EXPECT_TRUE(list_on_top(wren->get_spell_gui()));
+	EXPECT_EQ(wren->get_spell_index(), -1);
+	press_all({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+	ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 1; }, 10));
+	EXPECT_EQ(wren->get_spell_index(), 3);
+	end_battle();
+}
+
+TEST_F(Party_Magic_GL, BackFromTheTargetsReturnsToTheMenuWithoutPayingOrAskingToQuit)
+{
+	teach({"Fire"}, 30);
+	start_battle({{"Goo"}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	Ferrowyn_Battle_Player *wren = member(0);
+	choose_command(command_spell);
+	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+	press(SDLK_RETURN);
+	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
+	press(SDLK_ESCAPE);
+	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+	EXPECT_EQ(game->instance->players[0].base.mp, 30);
+	EXPECT_EQ(wren->get_spell_stage(), 0);
+	run_for(5);
+	EXPECT_FALSE(velk::globals->is_mini_paused());
+	EXPECT_TRUE(menu_open());
+	end_battle();
+}
+
+TEST_F(Party_Magic_GL, BackFromTheSpellListReturnsToTheMenuWithoutAskingToQuit)
+{
+	teach({"Fire"}, 30);
+	start_battle({{"Goo"}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	Ferrowyn_Battle_Player *wren = member(0);
+	choose_command(command_spell);
+	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+	press(SDLK_ESCAPE);
+	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+	run_for(5);
+	EXPECT_FALSE(velk::globals->is_mini_paused());
+	EXPECT_EQ(wren->get_spell_gui(), nullptr);
+	end_battle();
+}
