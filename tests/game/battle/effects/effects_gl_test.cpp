@@ -90,6 +90,35 @@ TEST_F(Spell_Effects_GL, cures_of_different_widths_each_draw_their_sparkles_to_t
 	}
 }
 
+TEST_F(Spell_Effects_GL, heal_curtain_sweeps_in_from_the_left_and_withdraws_to_the_right)
+{
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(*window);
+	// 40 x 30 at (30, 20): a quarter second in, the curtain covers the left 29 columns, x 30 to 58 (tapering over
+	// its last 12); three quarters in, the right 29, x 41 to 69.
+	add(new Heal_Step({30, 20}, {40, 30}, 250, nullptr));
+	struct Frame {
+		int ms;
+		int left, right; // painted pixels in x 30..40 and 59..69
+	};
+	std::vector<Frame> frames;
+	after_draw = [&] {
+		frames.push_back({static_cast<int>(clock.now() - started_at), painted(30, 20, 11, 30), painted(59, 20, 11, 30)});
+	};
+	while (!steps.empty())
+		tick(250, true);
+	ASSERT_EQ(frames.size(), 4u);
+	EXPECT_EQ(frames[0].ms, 250);
+	EXPECT_GT(frames[0].left, 11 * 20);
+	EXPECT_EQ(frames[0].right, 0);
+	// Full extent: both sides covered.
+	EXPECT_GT(frames[1].left, 0);
+	EXPECT_GT(frames[1].right, 0);
+	EXPECT_EQ(frames[2].left, 0);
+	EXPECT_GT(frames[2].right, 11 * 20);
+	// Ended at one second: nothing drawn.
+	EXPECT_EQ(frames[3].left + frames[3].right, 0);
+}
+
 TEST_F(Spell_Effects_GL, bolt_cast_later_keeps_flashing_after_the_first_has_gone)
 {
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(*window);
