@@ -305,3 +305,122 @@ TEST_F(Party_Magic_GL, BackFromTheSpellListReturnsToTheMenuWithoutAskingToQuit)
 	EXPECT_EQ(wren->get_spell_gui(), nullptr);
 	end_battle();
 }
+
+// A blind member misses a third of the targets; the seeded generator makes the casts the same every run.
+TEST_F(Party_Magic_GL, ABlackSpellMissesSomeTargetsByLuckAndShowsTheMissWordThere)
+{
+	teach({"Fire"}, 100);
+	game->instance->players[0].base.status = 2; // blind
+	start_battle({{"A", 10, 20}, {"B", 40, 20}, {"C", 70, 20}});
+	Ferrowyn_Battle_Player *wren = member(0);
+	tav::util::srand(4242);
+	int casts = 0;
+	int misses_seen = 0;
+	int hits_seen = 0;
+	while ((misses_seen == 0 || hits_seen == 0) && casts < 10) {
+		SCOPED_TRACE(testing::Message() << "cast " << casts);
+		casts++;
+		ASSERT_TRUE(run_until([&] { return menu_open(); }, 400));
+		const int hp_before = enemy("A")->get_stats()->hp + enemy("B")->get_stats()->hp + enemy("C")->get_stats()->hp;
+		choose_command(command_spell);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
+		press(SDLK_RIGHT); // all enemies
+		EXPECT_EQ(wren->get_spell_targets().size(), 3u);
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 5; }, 600));
+		int hits = 0;
+		int misses = 0;
+		for (const Floating &text : floating_texts()) {
+			if (text.text == "Miss") {
+				EXPECT_EQ(text.palette, 13);
+				misses++;
+			} else {
+				EXPECT_EQ(text.text, "32"); // (80 + 2 x 8) / 3
+				EXPECT_EQ(text.palette, 20);
+				hits++;
+			}
+			EXPECT_FALSE(text.rises);
+		}
+		EXPECT_EQ(hits + misses, 3);
+		const int hp_after = enemy("A")->get_stats()->hp + enemy("B")->get_stats()->hp + enemy("C")->get_stats()->hp;
+		EXPECT_EQ(hp_before - hp_after, 32 * hits) << "a missed target keeps its hit points";
+		misses_seen += misses;
+		hits_seen += hits;
+		finish_turn();
+	}
+	EXPECT_GT(misses_seen, 0);
+	EXPECT_GT(hits_seen, 0);
+	end_battle();
+}
+
+TEST_F(Party_Magic_GL, AnEnemyASpellLeavesWithoutHitPointsDies)
+{
+	teach({"Fire"}, 100);
+	start_battle({{"Goo", 20, 20, true, 10, 50}, {"Wave", 60, 20, true, 10, 1000}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	Ferrowyn_Battle_Player *wren = member(0);
+	velk::Battle_Entity *goo = enemy("Goo");
+	choose_command(command_spell);
+	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+	press(SDLK_RETURN);
+	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
+	press(SDLK_LEFT); // from the Wave (further right) to the Goo
+	ASSERT_EQ(wren->get_spell_targets(), std::vector<velk::Battle_Entity *>{goo});
+	press(SDLK_RETURN);
+	ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 5; }, 600));
+	EXPECT_EQ(goo->get_stats()->hp, 0);
+	EXPECT_EQ(animation_of(goo), "die");
+	EXPECT_EQ(battle->get_enemies(), std::vector<velk::Battle_Entity *>{enemy("Wave")});
+	finish_turn();
+	end_battle();
+}
+
+// The ability list shows what the partner pays and greys out what cannot be paid.
+TEST_F(Party_Magic_GL, AbilitiesThePartnerCannotPayForAreGreyedOut)
+{
+	struct Case {
+		const char *what;
+		int brann_hp;
+		int brann_mp;
+		bool last_blow_done;
+		std::vector<bool> disabled; // vBolt (10 MP), vIce (50 MP)
+	};
+	const std::vector<Case> cases = {
+		{"Brann has 25 MP", 100, 25, false, {false, true}},
+		{"Brann has 50 MP", 100, 50, false, {false, false}},
+		{"Brann has 5 MP", 100, 5, false, {true, true}},
+		{"Brann is down", 0, 50, false, {true, true}},
+		{"Brann is down before the last fight", 0, 50, true, {false, true}},
+	};
+	auto *saved = dynamic_cast<Ferrowyn_Globals::Instance *>(game->instance.get());
+	ASSERT_NE(saved, nullptr);
+	saved->add_vampire("vBolt", true);
+	saved->add_vampire("vIce", true);
+	add_brann();
+	teach({}, 0);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		game->instance->players[1].base.hp = c.brann_hp;
+		game->instance->players[1].base.mp = c.brann_mp;
+		game->instance->set_milestone_complete(34, c.last_blow_done);
+		start_battle({{"Goo"}});
+		// Before the last fight Wren and Brann speak first: read their lines.
+		for (int i = 0; i < 40 && !menu_open(); i++) {
+			if (velk::globals->dialogue_active(battle, false))
+				press(SDLK_RETURN);
+			run_for(10);
+		}
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		Ferrowyn_Battle_Player *wren = member(0);
+		ASSERT_EQ(wren->get_menu_commands()[2], party_rules::COMMAND_VAMPIRE);
+		choose_command(2);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_vampire_gui()); }, 20));
+		for (size_t i = 0; i < c.disabled.size(); i++)
+			EXPECT_EQ(wren->get_vampire_gui()->get_list()->is_disabled(static_cast<int>(i)), c.disabled[i]) << i;
+		press(SDLK_ESCAPE);
+		ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+		end_battle();
+	}
+}
