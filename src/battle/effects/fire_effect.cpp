@@ -40,7 +40,8 @@ void Fire_Step::start()
 	drift_period = tav::util::rand(0, 5);
 	initial_budget = live_target;
 	const SDL_Color *palette = tav::sprock::palette;
-	colours = {palette[11], palette[11], palette[11], palette[10], palette[10], palette[10], palette[8], palette[27]};
+	colours = {palette[11], palette[11], palette[11], palette[10], palette[10], palette[10], palette[8],
+		palette[27]};
 }
 
 void Fire_Step::set_start_pos(tav::util::Point<float> p)
@@ -191,7 +192,7 @@ void Fire_Step::draw_fore()
 	const std::vector<Draw_Info> infos = get_draw_infos();
 	tav::gfx::draw_primitives_start();
 	for (const Draw_Info &info : infos)
-		tav::gfx::draw_filled_rectangle(colours[info.colour], info.centre - tav::util::Point<float>{info.size / 2, info.size / 2},
-			{info.size, info.size});
+		tav::gfx::draw_filled_rectangle(colours[info.colour],
+			info.centre - tav::util::Point<float>{info.size / 2, info.size / 2}, {info.size, info.size});
 	tav::gfx::draw_primitives_end();
 }

@@ -399,7 +399,8 @@ void Cure_Step::draw_glow(velk::Ticks now)
 			if (!cure->visible(p, d))
 				continue;
 			const float amount = sparkle_brightness(d, cure->total_time, cure->sparkle_count, i);
-			s.work_dest->draw_tinted_rotated(brighten(tav::sprock::palette[30], amount), pivot, p * scale, angle, 0);
+			const SDL_Color tint = brighten(tav::sprock::palette[30], amount);
+			s.work_dest->draw_tinted_rotated(tint, pivot, p * scale, angle, 0);
 		}
 	}
 	s.work_dest->end_batch();

@@ -102,7 +102,8 @@ TEST_F(Spell_Effects_GL, heal_curtain_sweeps_in_from_the_left_and_withdraws_to_t
 	};
 	std::vector<Frame> frames;
 	after_draw = [&] {
-		frames.push_back({static_cast<int>(clock.now() - started_at), painted(30, 20, 11, 30), painted(59, 20, 11, 30)});
+		const int ms = static_cast<int>(clock.now() - started_at);
+		frames.push_back({ms, painted(30, 20, 11, 30), painted(59, 20, 11, 30)});
 	};
 	while (!steps.empty())
 		tick(250, true);

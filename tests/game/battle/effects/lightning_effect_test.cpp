@@ -52,7 +52,9 @@ TEST_F(Bolt_Effect, same_arguments_give_the_same_shape_whenever_it_is_cast)
 TEST_F(Bolt_Effect, leaves_the_games_random_sequence_alone)
 {
 	tav::util::srand(77);
-	const int expected[3] = {tav::util::rand(0, 1000000), tav::util::rand(0, 1000000), tav::util::rand(0, 1000000)};
+	int expected[3];
+	for (int &n : expected)
+		n = tav::util::rand(0, 1000000);
 	tav::util::srand(77);
 	const int first = tav::util::rand(0, 1000000);
 	std::unique_ptr<Bolt_Step> bolt(bolt_to({40, 60}));
