@@ -242,7 +242,7 @@ TEST_F(Map_Source_Test, ExitsAreLinkedIntoTheMarksFileTheScriptsRead)
 		std::string east_marks;
 		std::string part;
 	} cases[] = {
-		{"mark edge 0 0 1 2\n", "opposite edge, beside this zone and as large"},
+		{"mark edge 0 0 1 2\n", "opposite edge and be as large as this zone"},
 		{"mark edge 1 0 1 3\n", "opposite edge"},
 		{"mark other 0 0 1 3\n", "the map east has no mark named edge"},
 		{"mark edge 0 0 1 3 entity\n", "entity's place"},
@@ -265,6 +265,21 @@ TEST_F(Map_Source_Test, ExitsAreLinkedIntoTheMarksFileTheScriptsRead)
 	} catch (const Source_Error &e) {
 		EXPECT_NE(e.reason.find("no map is named east"), std::string::npos) << e.what();
 	}
+}
+
+TEST_F(Map_Source_Test, ScrollZonesMayLieAnywhereAlongTheirEdges)
+{
+	// The top map leaves over the west half of its south edge onto the east half of the
+	// bottom map's north edge, and back: each tile of a zone leads to the tile as far along.
+	std::string free = "....\n....\n....\n";
+	Source top("top.tilemap", map_text(free, "mark start 1 1\nmark south 0 2 2 1\nscroll south to bottom north\n"));
+	Source bottom("bottom.tilemap", map_text(free, "mark north 2 0 2 1\nscroll north to top south\n"));
+	std::map<std::string, Map_Source> maps;
+	maps["top"] = read_map(top, sheet);
+	maps["bottom"] = read_map(bottom, sheet);
+	EXPECT_EQ(link_map("top.tilemap", maps["top"], maps),
+		"mark start 1 1 1 1\nmark south 0 2 2 1\nscroll 0 2 2 1 bottom 2 0 s\n");
+	EXPECT_EQ(link_map("bottom.tilemap", maps["bottom"], maps), "mark north 2 0 2 1\nscroll 2 0 2 1 top 0 2 n\n");
 }
 
 TEST_F(Map_Source_Test, ExitRejections)

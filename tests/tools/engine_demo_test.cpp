@@ -88,7 +88,7 @@ protected:
 	void SetUp() override
 	{
 		World::SetUp();
-		for (const char *name : {"misc/maps/start.map", "misc/maps/start.marks", "gfx/images/tiles/tiles0.anim",
+		for (const char *name : {"misc/maps/demo_meadow.map", "misc/maps/demo_meadow.marks", "gfx/images/tiles/tiles0.anim",
 		         "text/dialogue/maud/English.utf8"})
 			copy(name);
 		for (const char *sprite : {"maud", "chest"})
@@ -106,7 +106,7 @@ protected:
 
 	demo::Demo_Area_Hooks *start_meadow()
 	{
-		area = new velk::Area("start");
+		area = new velk::Area("demo_meadow");
 		area->start();
 		auto *script = dynamic_cast<demo::Demo_Area_Hooks *>(demo::make_area_hooks(area));
 		area->set_hooks(script);
@@ -130,7 +130,7 @@ TEST_F(Demo_Area, TheMeadowTakesItsPlacesFromTheMarks)
 
 	ASSERT_EQ(script->get_scroll_zone_list().size(), 1u);
 	const velk::Area_Hooks::Scroll_Zone &scroll = script->get_scroll_zone_list()[0];
-	EXPECT_EQ(scroll.area, "riverside");
+	EXPECT_EQ(scroll.area, "demo_riverside");
 	EXPECT_EQ(scroll.position, marks.at("exit_east"));
 	EXPECT_EQ(scroll.direction, velk::DIRECTION_EAST);
 	ASSERT_EQ(script->get_fade_zone_list().size(), 1u);
@@ -163,7 +163,7 @@ protected:
 	void SetUp() override
 	{
 		tav::sprock::tile_size = 12;
-		for (const char *name : {"misc/maps/start.map", "misc/maps/start.marks", "gfx/images/tiles/tiles0.anim",
+		for (const char *name : {"misc/maps/demo_meadow.map", "misc/maps/demo_meadow.marks", "gfx/images/tiles/tiles0.anim",
 		         "text/dialogue/maud/English.utf8"})
 			copy(name);
 		for (const char *sprite : {"maud", "chest", "wren", "brann"})
@@ -225,12 +225,12 @@ protected:
 	void walk_to_the_riverside()
 	{
 		velk::Map_Entity *wren = g->area_game->get_player(0);
-		wren->set_position(demo::load_marks("start").at("exit_east") - tav::util::Point<int>{1, 0});
+		wren->set_position(demo::load_marks("demo_meadow").at("exit_east") - tav::util::Point<int>{1, 0});
 		key(g->key_r, true);
-		for (int i = 0; i < 600 && g->area_game->get_current_area()->get_name() != "riverside"; i++)
+		for (int i = 0; i < 600 && g->area_game->get_current_area()->get_name() != "demo_riverside"; i++)
 			tick();
 		key(g->key_r, false);
-		ASSERT_EQ(g->area_game->get_current_area()->get_name(), "riverside");
+		ASSERT_EQ(g->area_game->get_current_area()->get_name(), "demo_riverside");
 	}
 
 	test::Fake_Clock clock{0};
@@ -245,8 +245,8 @@ TEST_F(Demo_New_Game, PutsThePartyOnTheStartMarksOfTheMeadow)
 	ASSERT_NE(g->area_game, nullptr);
 	velk::Area *area = g->area_game->get_current_area();
 	ASSERT_NE(area, nullptr);
-	EXPECT_EQ(area->get_name(), "start");
-	demo::Map_Marks marks = demo::load_marks("start");
+	EXPECT_EQ(area->get_name(), "demo_meadow");
+	demo::Map_Marks marks = demo::load_marks("demo_meadow");
 	ASSERT_NE(g->area_game->get_player(0), nullptr);
 	ASSERT_NE(g->area_game->get_player(1), nullptr);
 	EXPECT_EQ(g->area_game->get_player(0)->get_name(), "Wren");
@@ -267,7 +267,7 @@ TEST_F(Demo_New_Game, MaudTalksInADialogueBoxAndTheChestOpensOnce)
 	ASSERT_TRUE(g->start_new_game());
 	velk::Area *area = g->area_game->get_current_area();
 	velk::Map_Entity *wren = g->area_game->get_player(0);
-	demo::Map_Marks marks = demo::load_marks("start");
+	demo::Map_Marks marks = demo::load_marks("demo_meadow");
 
 	// Standing south of Maud and facing her.
 	wren->set_position(marks.at("maud") + tav::util::Point<int>{0, 1});
@@ -287,7 +287,7 @@ TEST_F(Demo_New_Game, MaudTalksInADialogueBoxAndTheChestOpensOnce)
 
 TEST_F(Demo_New_Game, StepsOnTheRiversideBringTheDummyAndPressesWinTheBattle)
 {
-	for (const char *name : {"misc/maps/riverside.map", "misc/maps/riverside.marks", "text/English.utf8",
+	for (const char *name : {"misc/maps/demo_riverside.map", "misc/maps/demo_riverside.marks", "text/English.utf8",
 	         "gfx/images/battle_bgs/meadow1.tga"})
 		copy(name);
 	copy_folder("gfx/sprites/dummy");
@@ -356,7 +356,7 @@ TEST_F(Demo_New_Game, F5SavesAndContinueBringsThePartyBackWhereItStood)
 		tick();
 	const tav::util::Point<int> wren_at = g->area_game->get_player(0)->get_position();
 	const tav::util::Point<int> brann_at = g->area_game->get_player(1)->get_position();
-	ASSERT_NE(wren_at, demo::load_marks("start").at("start")) << "the party did not move";
+	ASSERT_NE(wren_at, demo::load_marks("demo_meadow").at("start")) << "the party did not move";
 	key(SDLK_F5, true);
 	ASSERT_TRUE(std::filesystem::exists(demo::save_slot_path()));
 
@@ -367,7 +367,7 @@ TEST_F(Demo_New_Game, F5SavesAndContinueBringsThePartyBackWhereItStood)
 	ASSERT_NE(g->area_game, nullptr);
 	velk::Area *area = g->area_game->get_current_area();
 	ASSERT_NE(area, nullptr);
-	EXPECT_EQ(area->get_name(), "start");
+	EXPECT_EQ(area->get_name(), "demo_meadow");
 	ASSERT_NE(g->area_game->get_player(1), nullptr);
 	EXPECT_EQ(g->area_game->get_player(0)->get_position(), wren_at);
 	EXPECT_EQ(g->area_game->get_player(1)->get_position(), brann_at);
@@ -388,7 +388,7 @@ TEST_F(Demo_New_Game, F5SavesAndContinueBringsThePartyBackWhereItStood)
 
 TEST_F(Demo_New_Game, AMissingMeadowLeavesTheTitle)
 {
-	std::filesystem::remove(data.path("misc/maps/start.map"));
+	std::filesystem::remove(data.path("misc/maps/demo_meadow.map"));
 	EXPECT_FALSE(g->start_new_game());
 	EXPECT_EQ(g->area_game, nullptr);
 }

@@ -315,6 +315,26 @@ TEST_F(Area_Test, the_first_area_of_a_new_game_is_start)
 	EXPECT_EQ(first.get_tilemap()->get_num_layers(), 3);
 }
 
+// A game whose new games begin on a map of another name.
+class Meadow_Area_Game : public velk::Area_Game {
+public:
+	std::string get_first_area_name() const override { return "meadow"; }
+};
+
+TEST_F(Area_Test, a_game_may_name_the_first_area_of_a_new_game_otherwise)
+{
+	std::vector<unsigned char> bytes = make_map(rows_of(5, 2), 2)->to_bytes();
+	data.write("misc/maps/meadow.map", std::string(bytes.begin(), bytes.end()));
+	delete game;
+	game = new Meadow_Area_Game();
+	g->area_game = game;
+	Area first("--start--");
+	first.start();
+	EXPECT_EQ(first.get_name(), "meadow");
+	EXPECT_TRUE(first.is_new_game());
+	EXPECT_EQ(first.get_tilemap()->get_size(), (tav::util::Size<int>{5, 2}));
+}
+
 TEST_F(Area_Test, an_area_without_its_map_or_with_a_name_outside_the_data_fails_to_start)
 {
 	// A map one folder up exists, but an area name never leads out of the data folder.

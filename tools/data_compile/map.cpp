@@ -275,14 +275,14 @@ std::string link_map(const std::string &path, const Map_Source &map, const std::
 			const Map_Source &there = other->second;
 			bool faces = false;
 			switch (exit.facing) {
-			case 'e': faces = to.x == 0 && to.width == 1 && to.y == zone.y && to.height == zone.height; break;
-			case 'w': faces = to.x == there.width - 1 && to.width == 1 && to.y == zone.y && to.height == zone.height; break;
-			case 's': faces = to.y == 0 && to.height == 1 && to.x == zone.x && to.width == zone.width; break;
-			case 'n': faces = to.y == there.height - 1 && to.height == 1 && to.x == zone.x && to.width == zone.width; break;
+			case 'e': faces = to.x == 0 && to.width == 1 && to.height == zone.height; break;
+			case 'w': faces = to.x == there.width - 1 && to.width == 1 && to.height == zone.height; break;
+			case 's': faces = to.y == 0 && to.height == 1 && to.width == zone.width; break;
+			case 'n': faces = to.y == there.height - 1 && to.height == 1 && to.width == zone.width; break;
 			}
 			if (!faces)
 				fail(exit.line, "the mark " + to.name + " of " + exit.map +
-				                    " must lie along the opposite edge, beside this zone and as large");
+				                    " must lie along the opposite edge and be as large as this zone");
 			out += "scroll " + head + " " + std::to_string(to.x) + " " + std::to_string(to.y) + " " + exit.facing + "\n";
 		} else {
 			out += "fade " + head + " " + exit.facing;

@@ -23,7 +23,8 @@ struct Map_Mark {
 // An exit from a zone of this map (a mark) into another map.
 //     scroll <zone> to <map> <mark>
 // walks off an edge: the zone lies along one edge and the mark, as large, along the
-// opposite edge of the other map; the zone's top-left tile leads to the mark's.
+// opposite edge of the other map (anywhere along it); the zone's top-left tile leads to the
+// mark's, and each tile of the zone to the tile as far along the mark.
 //     fade <zone> to <map> <mark> [<mark> ...] facing <n|e|s|w>
 // is a door: the party fades to the marks (one per party member, the last one repeated for
 // any further member), facing that way.

@@ -35,6 +35,12 @@ void Demo_Area_Game::handle_event(WULX_Event *event)
 	velk::Area_Game::handle_event(event);
 }
 
+std::string Demo_Area_Game::get_first_area_name() const
+{
+	// The demo's maps have names of their own beside the game's.
+	return meadow;
+}
+
 velk::Area_Hooks *Demo_Area_Game::get_area_hooks(const std::string &, velk::Area *area)
 {
 	return make_area_hooks(area);
@@ -63,7 +69,7 @@ Demo_Area_Game *start_meadow_game()
 	}
 
 	// The engine's new game puts the party on the globals' start tiles.
-	Map_Marks marks = load_marks("start");
+	Map_Marks marks = load_marks(meadow);
 	g.player_start_positions = {marks.at("start"), marks.at("start_brann")};
 	g.player_start_directions = {velk::DIRECTION_NORTH, velk::DIRECTION_NORTH};
 	auto game = std::make_unique<Demo_Area_Game>();

@@ -10,6 +10,8 @@ public:
 	void draw() override;
 	// F5 saves the game to the slot file while the party may walk.
 	void handle_event(WULX_Event *event) override;
+	// A new game begins on the demo's meadow.
+	std::string get_first_area_name() const override;
 	velk::Area_Hooks *get_area_hooks(const std::string &name, velk::Area *area) override;
 	// A party member with its own sprite.
 	velk::Map_Entity *create_player(const std::string &name) override;

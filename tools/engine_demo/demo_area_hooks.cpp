@@ -33,7 +33,7 @@ bool Demo_Area_Hooks::start(bool new_game, bool was_loaded, std::string saved)
 {
 	velk::Area_Hooks::start(new_game, was_loaded, saved);
 	// A stored area brings its characters and chests back itself.
-	if (was_loaded || map != "start")
+	if (was_loaded || map != meadow)
 		return true;
 	auto *maud = new velk::NPC("maud", "Maud", "maud", "maud");
 	maud->set_position(marks.at("maud"));
@@ -61,7 +61,7 @@ void Demo_Area_Hooks::set_animated_tiles()
 
 bool Demo_Area_Hooks::has_battles()
 {
-	return map == "riverside";
+	return map == riverside;
 }
 
 velk::Battle_Game *Demo_Area_Hooks::get_random_battle()
@@ -72,7 +72,7 @@ velk::Battle_Game *Demo_Area_Hooks::get_random_battle()
 velk::Area_Hooks *make_area_hooks(velk::Area *area)
 {
 	const std::string &name = area->get_name();
-	if (name != "start" && name != "riverside")
+	if (name != meadow && name != riverside)
 		return nullptr;
 	return new Demo_Area_Hooks(area, name);
 }

@@ -17,10 +17,13 @@ constexpr int milestone_chest_opened = 1;
 constexpr int num_milestones = 2;
 // Gold in the meadow's chest.
 constexpr int chest_gold = 50;
+// The demo's two maps (misc/maps/<name>.map): the meadow where it starts and the riverside.
+constexpr const char *meadow = "demo_meadow";
+constexpr const char *riverside = "demo_riverside";
 
 class Demo_Area_Hooks : public velk::Area_Hooks {
 public:
-	// The script of the map `map` ("start" or "riverside"); reads its marks.
+	// The script of the map `map` (the meadow or the riverside); reads its marks.
 	Demo_Area_Hooks(velk::Area *area, const std::string &map);
 
 	bool start(bool new_game, bool was_loaded, std::string saved) override;

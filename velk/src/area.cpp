@@ -133,7 +133,7 @@ bool Area::start()
 	Area_Game *game = area_game();
 	bool first_area = !game || game->get_players().empty();
 	if (new_game) {
-		name = "start";
+		name = game ? game->get_first_area_name() : std::string("start");
 	}
 	tilemap = std::make_unique<tav::gfx::Tilemap>(name + ".map");
 	build_entities(first_area);

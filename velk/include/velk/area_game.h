@@ -54,6 +54,8 @@ public:
 	// A party member's map entity for a new game.
 	virtual Map_Entity *create_player(const std::string &name);
 	virtual Area *create_area(const std::string &name);
+	// The name a new game's first area ("--start--") takes, and so its map: "start".
+	virtual std::string get_first_area_name() const { return "start"; }
 	virtual Area *create_area(tav::util::JSON::Node *node);
 	// Passed on to the current area and its script.
 	virtual void battle_ended(Battle_Game *battle);
