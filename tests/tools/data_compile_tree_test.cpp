@@ -78,6 +78,18 @@ TEST_F(Tree_Compile, MissingPaletteOrEnglishIsAnError)
 	EXPECT_NE(std::string(result.errors[1].what()).find("English.utf8"), std::string::npos);
 }
 
+TEST_F(Tree_Compile, PitchOffsetEnvelopeNamedByADigitIsRejectedWithItsLine)
+{
+	// "@P1" would be envelope 0: the character after "@P" is only a separator.
+	put("audio/mml/sfx/fall.mml", "@PX0 0 -5\n@P1 0 -9\nA @PX0 c4 @PX0\n");
+	put("audio/mml/sfx/ok.mml", "@PX1 0 -9\n@PA0 440 220\nA @PX1 @PA0 c4\n");
+	Tree_Result result = compile_tree(assets.path());
+	ASSERT_EQ(result.errors.size(), 1u);
+	EXPECT_EQ(fs::path(result.errors[0].file).filename(), "fall.mml");
+	EXPECT_EQ(result.errors[0].line, 2);
+	EXPECT_NE(std::string(result.errors[0].what()).find("@PX1"), std::string::npos);
+}
+
 TEST_F(Tree_Compile, EditorFilesAreLeftOut)
 {
 	put(".hidden/x.mml", "A c\n");

@@ -2,6 +2,7 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,24 @@ namespace {
 
 const std::string palette_source = "gfx/palettes/palette.gpl";
 const std::string english_source = "text/English.utf8";
+
+// A pitch-offset envelope is "@P", one separator character, then its number: "@P1" is envelope 0
+// (the 1 is the separator), so two of them silently share one envelope. Always a slip here.
+void check_pitch_offset_names(const std::string &path, const std::string &bytes)
+{
+	int line = 1;
+	for (size_t i = 0; i < bytes.size(); i++) {
+		if (bytes[i] == '\n') {
+			line++;
+		} else if (bytes.compare(i, 2, "@P") == 0 && i + 2 < bytes.size() &&
+		           std::isdigit(static_cast<unsigned char>(bytes[i + 2]))) {
+			throw Source_Error(path, line,
+			    "\"@P" + std::string(1, bytes[i + 2]) +
+			        "\" reads the digit as a separator and names envelope 0: write the number after a letter, as in "
+			        "\"@PX" + std::string(1, bytes[i + 2]) + "\"");
+		}
+	}
+}
 // The sheet every map draws from.
 const std::string map_sheet_source = "gfx/images/tiles/tiles0.tiles";
 
@@ -209,6 +228,7 @@ private:
 			std::string bytes = read_file(path);
 			if (!is_utf8(bytes))
 				throw Source_Error(path, 0, "is not UTF-8 text");
+			check_pitch_offset_names(path, bytes);
 			emit(name, name, bytes);
 			return;
 		}
