@@ -8,8 +8,11 @@
 #include <map>
 
 #include "demo_globals.h"
+#include "fake_clock.h"
+#include "forwarding_loop_services.h"
 #include "gl_window.h"
 #include "harness_map.h"
+#include "platform_clock.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/sprock.h"
@@ -19,28 +22,18 @@
 namespace {
 
 // The platform's loop services, with keys pressed at given ticks and one frame read back.
-class Driving_Services : public velk::Loop_Services {
+class Driving_Services : public test::Forwarding_Loop_Services {
 public:
-	Driving_Services(velk::Loop_Services &real, std::int64_t read_at) : real(real), read_at(read_at) {}
+	Driving_Services(velk::Loop_Services &real, std::int64_t read_at) : Forwarding_Loop_Services(real), read_at(read_at)
+	{
+	}
 
-	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
-	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
-	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
-	bool update() override { return real.update(); }
-	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
-	void update_animations() override { real.update_animations(); }
-	bool has_screens() override { return real.has_screens(); }
-	void check_work_image() override { real.check_work_image(); }
-	bool controller_enabled() override { return real.controller_enabled(); }
-	void enable_controller(bool on) override { real.enable_controller(on); }
-	bool controller_event(SDL_Event &event) override { return real.controller_event(event); }
-	void update_controller() override { real.update_controller(); }
-	void clear_frame() override { real.clear_frame(); }
-	void draw_screens() override { real.draw_screens(); }
-	void draw_notifications() override { real.draw_notifications(); }
-	void draw_controller() override { real.draw_controller(); }
 	void present() override
 	{
+		// One frame a logic tick of game time, however slowly the software renderer draws: the
+		// screens' fades and the game then run on the same clock.
+		clock.advance(tick_ms);
+		platform_clock.advance(tick_ms);
 		std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
 		if (ticks >= read_at && pixels.empty())
 			read_frame();
@@ -92,7 +85,9 @@ private:
 		read(0, 0, size.w, size.h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 	}
 
-	velk::Loop_Services &real;
+	static constexpr int tick_ms = 17;
+	test::Fake_Clock clock{1000};
+	test::Fake_Platform_Clock platform_clock{1000};
 	std::int64_t read_at;
 	tav::util::Size<int> size;
 	float scale = 1;
