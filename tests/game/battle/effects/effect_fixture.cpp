@@ -51,13 +51,18 @@ void Effect_Test::TearDown()
 	Engine_Test::TearDown();
 }
 
-void Effect_Test::copy_built(const std::string &name)
+void copy_built(const test_support::Data_Folder &data, const std::string &name)
 {
 	std::ifstream in(fs::path(FERROWYN_DATA_DIR) / name, std::ios::binary);
 	ASSERT_TRUE(in) << name << " is not in the built data";
 	std::ostringstream bytes;
 	bytes << in.rdbuf();
 	data.write(name, bytes.str());
+}
+
+void Effect_Test::copy_built(const std::string &name)
+{
+	effect_test::copy_built(data, name);
 }
 
 void Effect_Test::tick(int ms, bool draw)

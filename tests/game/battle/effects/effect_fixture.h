@@ -13,6 +13,9 @@
 
 namespace effect_test {
 
+// Copies a file of the game's built data into a test's data folder.
+void copy_built(const test_support::Data_Folder &data, const std::string &name);
+
 // Counts the done signals of the steps it watches.
 class Done_Counter : public velk::Step {
 public:
