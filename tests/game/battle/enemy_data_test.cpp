@@ -2,6 +2,8 @@
 // play (and enough frames where a turn counts them), and every enemy sound readable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "sound_recorder.h"
 #include "sprock/sprock.h"
 #include "temp_dir.h"
+#include "sprock/error.h"
 #include "sprock/mml.h"
 #include "sprock/sample.h"
 #include "sprock/sprite.h"
@@ -145,6 +148,43 @@ TEST(Enemy_Data, every_enemy_sound_reads)
 	for (const char *sample : {"footsteps", "screech", "cry_big"}) {
 		SCOPED_TRACE(sample);
 		EXPECT_NO_THROW({ tav::audio::Sample loaded(data_dir + "/audio/samples/" + sample + ".ogg", true); });
+	}
+}
+
+// A falling pitch must stay above zero Hz: a voice whose pitch goes below it stops dead (the
+// synthesizer refuses it), so every voice of every enemy score is played alone to its end and
+// has to sound.
+TEST(Enemy_Data, every_voice_of_every_enemy_sound_sounds_to_its_end)
+{
+	test::Sound_Recorder mixer;
+	for (const char *score : {"goo_die", "mini_enemy_attack", "growl", "wave", "big_splash", "spit", "acorn", "slam",
+			 "cyclone", "stirupdust", "throw", "knightly_head_spin", "creepy", "darkness", "reaper_cast", "whirlpool",
+			 "monster", "shrink", "vampire", "vampire_small", "bats", "poison"}) {
+		SCOPED_TRACE(score);
+		tav::audio::MML loaded(data_dir + "/audio/mml/sfx/" + score + ".mml", true);
+		auto &tracks = loaded.get_internal()->tracks;
+		ASSERT_FALSE(tracks.empty());
+		for (size_t t = 0; t < tracks.size(); t++) {
+			SCOPED_TRACE("voice " + std::to_string(t));
+			auto &track = *tracks[t];
+			track.play(false);
+			std::vector<float> buffer(1024);
+			float loudest = 0.0f;
+			// Ten seconds at most: every enemy sound is far shorter.
+			for (int chunk = 0; chunk < 431 && !track.is_done(); chunk++) {
+				std::fill(buffer.begin(), buffer.end(), 0.0f);
+				try {
+					track.update(buffer.data(), static_cast<int>(buffer.size()));
+				} catch (const tav::util::Error &e) {
+					FAIL() << e.error_message;
+				}
+				for (float v : buffer) {
+					loudest = std::max(loudest, std::fabs(v));
+				}
+			}
+			EXPECT_TRUE(track.is_done());
+			EXPECT_GT(loudest, 0.01f);
+		}
 	}
 }
 
