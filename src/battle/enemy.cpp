@@ -8,10 +8,12 @@
 #include "sprock/font.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
+#include "sprock/util.h"
 #include "velk/battle_game.h"
 #include "velk/generic_callback_step.h"
 #include "velk/globals.h"
 #include "velk/special_number_step.h"
+#include "velk/spells.h"
 #include "velk/stats.h"
 #include "velk/system.h"
 #include "velk/task.h"
@@ -84,6 +86,21 @@ void Ferrowyn_Battle_Enemy::heal(int amount, bool capped)
 		hp = std::min<std::int64_t>(hp, stats->fixed.max_hp);
 	}
 	stats->hp = static_cast<int>(std::clamp<std::int64_t>(hp, INT_MIN, INT_MAX));
+}
+
+std::vector<velk::Step *> Ferrowyn_Battle_Enemy::cast_spell(const std::string &spell,
+	std::vector<velk::Battle_Entity *> targets, void (*callback)(void *))
+{
+	velk::Spell_Interface *spells = velk::globals ? velk::globals->spell_interface.get() : nullptr;
+	if (!spells) {
+		tav::util::errormsg("%s casts %s with no spell rules to show it\n", name.c_str(), spell.c_str());
+		for (size_t i = 0; i < targets.size(); i++) {
+			callback(this);
+		}
+		return {};
+	}
+	spells->play_sound(spell);
+	return spells->start_effect(spell, std::move(targets), callback, this);
 }
 
 void Ferrowyn_Battle_Enemy::apply_kind(Enemy_Kind kind)

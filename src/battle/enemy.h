@@ -8,14 +8,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/enemy_stats.h"
 #include "sprock/geometry.h"
 #include "velk/battle_enemy.h"
 
 namespace velk {
+class Battle_Entity;
 class Battle_Player;
-}
+class Step;
+} // namespace velk
 
 // The pixels the 81-pixel-high battle layout moves down on a screen screen_h pixels high.
 int battle_vertical_offset(int screen_h);
@@ -44,6 +47,12 @@ public:
 	// Shows amount rising in green beside the enemy, makes the battle wait for the number, and
 	// adds it to hp, at most up to max_hp when capped.
 	void heal(int amount, bool capped);
+
+	// Casts a spell of the party's at targets through the game's spell rules: its sound, then one
+	// effect per target, each calling callback(this) when it ends; the effect steps started. Without
+	// spell rules no effect can run, so every callback comes at once and the turn goes on.
+	std::vector<velk::Step *> cast_spell(const std::string &spell, std::vector<velk::Battle_Entity *> targets,
+		void (*callback)(void *));
 
 protected:
 	// Fills the stats, sprite and rewards of a kind from its row of the enemy table.
