@@ -2,6 +2,8 @@
 #include "battle/enemy_factory.h"
 
 #include "battle/enemy_beasts.h"
+#include "battle/enemy_casters.h"
+#include "battle/enemy_dark.h"
 #include "battle/enemy_bosses.h"
 #include "battle/enemy_movers.h"
 #include "battle/enemy_plain.h"
@@ -42,6 +44,16 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Sandworm();
 	case Enemy_Kind::fiddler:
 		return new Enemy_Fiddler();
+	case Enemy_Kind::ghastly:
+		return new Enemy_Ghastly();
+	case Enemy_Kind::reaper:
+		return new Enemy_Reaper();
+	case Enemy_Kind::shocker:
+		return new Enemy_Shocker();
+	case Enemy_Kind::flare:
+		return new Enemy_Flare();
+	case Enemy_Kind::wraith:
+		return new Enemy_Wraith();
 	default:
 		return nullptr;
 	}
@@ -66,6 +78,11 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::knightly:
 	case Enemy_Kind::sandworm:
 	case Enemy_Kind::fiddler:
+	case Enemy_Kind::ghastly:
+	case Enemy_Kind::reaper:
+	case Enemy_Kind::shocker:
+	case Enemy_Kind::flare:
+	case Enemy_Kind::wraith:
 		return true;
 	default:
 		return false;
@@ -86,8 +103,10 @@ void static_start_enemy_kinds()
 {
 	Enemy_Bloated::static_start();
 	Enemy_Sludge::static_start();
+	Enemy_Does_Creepy::static_start();
 	Enemy_Werewolf::static_start();
 	Enemy_Knightly::static_start();
+	Enemy_Shocker::static_start();
 	Enemy_Cyclone::static_start();
 	Enemy_Bones::static_start();
 	Enemy_Shadow::static_start();

@@ -47,6 +47,18 @@ TEST_F(Encounter_Fight, enemies_join_in_acting_order_where_the_layout_puts_them)
 		{"Battle_2Bones", {{"Bones", {50, 18}}, {"Bones", {12, 24}}}, 190, 210},
 		// Shadow 24 x 36.
 		{"Battle_3Shadow", {{"Shadow", {72, 27}}, {"Shadow", {42, 24}}, {"Shadow", {12, 30}}}, 750, 750},
+		// Ghastly, Reaper and Wraith 32 x 40, Shocker 30 x 34, Flare 26 x 36, Sandworm 32 x 42.
+		{"Battle_2Ghastly", {{"Ghastly", {56, 18}}, {"Ghastly", {12, 12}}}, 50, 60},
+		{"Battle_1Ghastly2Sludge", {{"Sludge", {78, 6}}, {"Sludge", {46, 26}}, {"Ghastly", {12, 12}}}, 65, 80},
+		{"Battle_3Shocker", {{"Shocker", {54, 18}}, {"Shocker", {27, 6}}, {"Shocker", {-1, 18}}}, 255, 225},
+		{"Battle_1Shocker2Tentacle", {{"Tentacle", {54, 3}}, {"Tentacle", {27, 3}}, {"Shocker", {0, 6}}}, 205, 195},
+		{"Battle_1Sandworm2Flare", {{"Flare", {82, 8}}, {"Flare", {45, 39}}, {"Sandworm", {6, 12}}}, 280, 340},
+		{"Battle_1Bones2Flare", {{"Bones", {88, 12}}, {"Flare", {51, 18}}, {"Flare", {12, 12}}}, 275, 345},
+		{"Battle_1Reaper2Rocky", {{"Rocky", {78, 8}}, {"Rocky", {45, 33}}, {"Reaper", {6, 12}}}, 400, 550},
+		{"Battle_2Wraith", {{"Wraith", {26, 12}}, {"Wraith", {6, 12}}}, 440, 450},
+		{"Battle_2Wraith_Caves", {{"Wraith", {26, 12}}, {"Wraith", {6, 12}}}, 440, 450},
+		{"Battle_1Reaper1Wraith", {{"Wraith", {26, 10}}, {"Reaper", {6, 12}}}, 370, 425},
+		{"Battle_1Reaper1Wraith_Caves", {{"Wraith", {26, 10}}, {"Reaper", {6, 12}}}, 370, 425},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.class_name);
