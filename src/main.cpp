@@ -1,9 +1,11 @@
 // Ferrowyn's program entry: the save-file tool, or the whole life of the game in its fixed order.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "battle/effects/healing_effects.h"
 #include "battle/effects/lightning_effect.h"
+#include "battle/encounter_launch.h"
 #include "battle/enemy_factory.h"
 #include "core/globals.h"
 #include "core/launcher.h"
@@ -68,6 +70,14 @@ struct Autosave_Thread_Scope {
 
 int run_game(int argc, char **argv)
 {
+	// A wrong encounter name is refused before a window opens.
+	Encounter_Request encounter = read_encounter_request(std::vector<std::string>(argv, argv + argc));
+	if (!encounter.error.empty()) {
+		std::fprintf(stderr, "%s\n", encounter.error.c_str());
+		return 1;
+	}
+	set_pending_encounter(encounter.class_name);
+
 	tav::sprock::static_start_all(0);
 	Autosave_Thread_Scope autosave_thread;
 	Settings_GUI::static_start();

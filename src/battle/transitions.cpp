@@ -76,7 +76,8 @@ void play_wind(int n, float volume, bool loop)
 		s->play(volume, loop, 100);
 }
 
-// The second member as the first battle brings him in: his saved stats.
+} // namespace
+
 velk::Player_Stats new_second_member()
 {
 	velk::Player_Stats member;
@@ -97,8 +98,6 @@ velk::Player_Stats new_second_member()
 	}
 	return member;
 }
-
-} // namespace
 
 int wipe_edge(velk::Ticks elapsed, int screen_w)
 {

@@ -11,6 +11,7 @@
 
 #include "velk/battle_game.h"
 #include "velk/clock.h"
+#include "velk/stats.h"
 #include "velk/step.h"
 
 // How long each half of the wipe lasts on the game clock, in ms.
@@ -21,6 +22,9 @@ constexpr int wipe_gradient_width = 32;
 // Where the black's edge stands after elapsed ms of a wipe across a screen screen_w wide: from -32 (off the
 // left border) to screen_w, accelerating.
 int wipe_edge(velk::Ticks elapsed, int screen_w);
+
+// The second member as the first battle brings him in: his saved stats.
+velk::Player_Stats new_second_member();
 
 // An area whose name starts with "desert" has the wind sounding over its battles.
 bool is_desert_area(const std::string &name);

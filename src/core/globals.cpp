@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/encounter_launch.h"
 #include "battle/spells.h"
 #include "core/dialogue_step.h"
 #include "core/general.h"
@@ -356,6 +357,9 @@ bool Ferrowyn_Globals::add_title_gui()
 			wind->stop();
 	if (quit_requested)
 		return false;
+	// An encounter asked for on the command line opens where the first title would show.
+	if (open_pending_encounter())
+		return true;
 	tav::sprock::guis.push_back(new Title_GUI());
 	return true;
 }

@@ -1,0 +1,32 @@
+// Fighting one encounter straight from the command line: `ferrowyn +encounter Battle_3Shocker`
+// opens that battle in the window instead of the title, with a new game's party (both members),
+// and comes back to the title when it is over.
+//
+// The program entry reads the switch before anything starts, so a wrong name is refused with a
+// message and never opens a window; the game's globals open the battle where they would first
+// show the title.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asks for.
+struct Encounter_Request {
+	bool given = false;     // the switch "+encounter" is there
+	std::string class_name; // the encounter to open
+	std::string error;      // why it cannot be opened; empty when it can
+};
+
+// Reads "+encounter <class name>" from the program's arguments (argument 0 is the program). Only
+// the encounters met at random or on the way can be opened this way; the boss battles belong to
+// their scenes.
+Encounter_Request read_encounter_request(const std::vector<std::string> &args);
+
+// The encounter to open in place of the first title (empty: none).
+void set_pending_encounter(std::string class_name);
+const std::string &get_pending_encounter();
+
+// Opens the pending encounter, once: a new game's party with both members, a bare area game to
+// come back to, and the wipe into the battle. False when nothing was pending or the battle could
+// not be made (the title shows instead).
+bool open_pending_encounter();
