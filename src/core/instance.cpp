@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/saved_objects.h"
 #include "sprock/tilemap.h"
 #include "sprock/util.h"
 #include "velk/chest.h"
@@ -61,6 +62,10 @@ Ferrowyn_Globals::Instance::Instance(JSON::Node *root) : velk::Globals::Instance
 	}
 	if (root) {
 		read_game_keys(root);
+		// Before any screen shows them: a save naming objects the table does not know loses them.
+		if (velk::globals && velk::globals->object_interface) {
+			drop_unknown_objects(*this, *velk::globals->object_interface);
+		}
 	}
 	else {
 		add_new_game_party();
