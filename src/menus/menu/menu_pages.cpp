@@ -1,9 +1,14 @@
 // Makes a page of the in-game menu by its place in the page order.
+#include "menus/menu/armour_gui.h"
+#include "menus/menu/discard_gui.h"
+#include "menus/menu/items_gui.h"
 #include "menus/menu/main_menu_gui.h"
 #include "menus/menu/map_gui.h"
 #include "menus/menu/placeholder_pages.h"
 #include "menus/menu/progress_gui.h"
+#include "menus/menu/spells_gui.h"
 #include "menus/menu/stats_gui.h"
+#include "menus/menu/weapons_gui.h"
 
 Main_Menu_GUI *make_menu_page(int page, int character)
 {

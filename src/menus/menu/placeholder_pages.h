@@ -1,4 +1,4 @@
-// The pages whose lists are still to come (items, spells, weapons, armour, vampires, discard): each
+// The pages whose lists are still to come (vampires): each
 // shows its member's portrait and name in the page window and takes part in the page order, the
 // hotkeys and the swap like every other page.
 #pragma once
@@ -10,27 +10,7 @@ public:
 	Placeholder_Page(int character, int page);
 };
 
-class Items_GUI : public Placeholder_Page {
-public:
-	explicit Items_GUI(int character) : Placeholder_Page(character, PAGE_ITEMS) {}
-};
-class Spells_GUI : public Placeholder_Page {
-public:
-	explicit Spells_GUI(int character) : Placeholder_Page(character, PAGE_SPELLS) {}
-};
-class Weapons_GUI : public Placeholder_Page {
-public:
-	explicit Weapons_GUI(int character) : Placeholder_Page(character, PAGE_WEAPONS) {}
-};
-class Armour_GUI : public Placeholder_Page {
-public:
-	explicit Armour_GUI(int character) : Placeholder_Page(character, PAGE_ARMOUR) {}
-};
 class Vampires_GUI : public Placeholder_Page {
 public:
 	explicit Vampires_GUI(int character) : Placeholder_Page(character, PAGE_VAMPIRES) {}
-};
-class Discard_GUI : public Placeholder_Page {
-public:
-	explicit Discard_GUI(int character) : Placeholder_Page(character, PAGE_DISCARD) {}
 };

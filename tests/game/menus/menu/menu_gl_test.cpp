@@ -14,11 +14,9 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
-#include "fake_clock.h"
-#include "forwarding_loop_services.h"
-#include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
+#include "menu_window.h"
 #include "menus/dialogs.h"
 #include "menus/menu/main_menu_gui.h"
 #include "menus/menu/map_gui.h"
@@ -45,168 +43,11 @@
 
 namespace {
 
-// The platform's loop services with the test's game clock: every loop iteration moves it on by one
-// logic tick, so the loop runs one tick an iteration whatever the machine's speed. Once a tick the
-// test's script looks at the game and may press keys.
-class Menu_Services : public test::Forwarding_Loop_Services {
-public:
-	Menu_Services(test::Fake_Clock &clock, std::int64_t limit)
-		: Forwarding_Loop_Services(velk::get_platform_loop_services()), clock(clock), limit(limit)
-	{
-	}
+using menu_test::Beat;
+using menu_test::push_click;
+using menu_test::top_page;
 
-	bool poll_event(SDL_Event &event) override
-	{
-		if (real.poll_event(event))
-			return true;
-		iterations++;
-		clock.set(1000 + iterations * 1000 / 60);
-		return false;
-	}
-	bool update() override
-	{
-		const std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
-		if (!closed && (ticks >= limit || (every_tick && every_tick()))) {
-			SDL_Event quit{};
-			quit.type = SDL_QUIT;
-			SDL_PushEvent(&quit);
-			closed = true;
-		}
-		return real.update();
-	}
-	void present() override
-	{
-		if (on_frame)
-			on_frame();
-		real.present();
-	}
-
-	test::Fake_Clock &clock;
-	std::int64_t limit;
-	std::int64_t iterations = 0;
-	bool closed = false;
-	// Once a logic tick; true ends the run.
-	std::function<bool()> every_tick;
-	// Before each frame is shown.
-	std::function<void()> on_frame;
-};
-
-Main_Menu_GUI *top_page()
-{
-	if (tav::sprock::guis.empty())
-		return nullptr;
-	return dynamic_cast<Main_Menu_GUI *>(tav::sprock::guis.back());
-}
-
-// One step of a script: wait until ready() holds, then act().
-struct Beat {
-	std::function<bool()> ready;
-	std::function<void()> act;
-};
-
-class Menu_GL : public game_test::Game_Window {
-protected:
-	Menu_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
-
-	void SetUp() override
-	{
-		Game_Window::SetUp();
-		if (!started)
-			return;
-		game = make_globals();
-		ASSERT_NE(game, nullptr);
-		velk::globals->load_translation();
-		// As the program sets it: direction keys reach the screens as focus moves.
-		tav::sprock::convert_directions_to_focus_events = true;
-	}
-
-	// The area is up (the title gone) and plays.
-	static bool area_plays()
-	{
-		velk::Area_Game *area = velk::globals->area_game;
-		return area != nullptr && area->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-			   velk::globals->menu_game == nullptr && !area->is_paused() && !area->is_pausing();
-	}
-	// A page is on top with no change running.
-	static bool page_settled()
-	{
-		Main_Menu_GUI *page = top_page();
-		return page != nullptr && !page->change_pending() && !page->is_transitioning_out();
-	}
-
-	// Starts a new game from the title, then runs the beats in order, each once it is ready and at
-	// least a few ticks after the one before. The number of beats run.
-	size_t run(std::vector<Beat> beats, std::function<void()> new_game_ready = {})
-	{
-		test::Fake_Clock clock(1000);
-		Menu_Services services(clock, 6000);
-		size_t done = 0;
-		bool begun = false;
-		std::int64_t last = 0;
-		std::vector<Beat> all;
-		all.push_back({[] { return velk::globals->title_gui_is_top(); },
-			[&] {
-				Title_GUI *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-				ASSERT_NE(title, nullptr);
-				title->go(-1, false, false);
-				if (new_game_ready)
-					new_game_ready();
-				begun = true;
-			}});
-		all.push_back({area_plays, [] {}});
-		all.insert(all.end(), beats.begin(), beats.end());
-		services.every_tick = [&] {
-			const std::int64_t now = velk::get_running_loop()->get_ticks_run();
-			if (done == all.size())
-				return true;
-			if (now - last < 3 || !all[done].ready())
-				return false;
-			all[done].act();
-			last = now;
-			done++;
-			return false;
-		};
-		on_frame_hook = &services.on_frame;
-		velk::go(services);
-		on_frame_hook = nullptr;
-		EXPECT_TRUE(begun);
-		return done < 2 ? 0 : done - 2;
-	}
-
-	// Beats: press a key once the condition holds; then wait until a page is settled.
-	static Beat press(SDL_Keycode key, std::function<bool()> when = page_settled)
-	{
-		return {std::move(when), [key] { test::push_key(key); }};
-	}
-	static Beat wait_settled(std::function<void()> then)
-	{
-		return {page_settled, std::move(then)};
-	}
-	// Waits this many ticks with nothing else to do.
-	Beat pause_ticks(int ticks)
-	{
-		auto until = std::make_shared<std::int64_t>(-1);
-		return {[until, ticks] {
-					const std::int64_t now = velk::get_running_loop()->get_ticks_run();
-					if (*until < 0)
-						*until = now + ticks;
-					return now >= *until;
-				},
-			[] {}};
-	}
-
-	// Adds the second member to the new game's party.
-	static void add_second_member()
-	{
-		velk::Player_Stats brann = velk::globals->instance->players.at(0);
-		brann.name = "Brann";
-		brann.base.set_name("Brann");
-		velk::globals->instance->players.push_back(brann);
-	}
-
-	Ferrowyn_Globals *game = nullptr;
-	std::function<void()> *on_frame_hook = nullptr;
-};
+class Menu_GL : public menu_test::Menu_Window {};
 
 struct Seen {
 	int page = -2;
@@ -313,23 +154,6 @@ void use_language(const std::string &language)
 {
 	velk::globals->language = language;
 	velk::globals->load_translation();
-}
-
-// A mouse button pressed and released at a point of the virtual screen, as the window sends it.
-void push_click(float x, float y)
-{
-	const float scale = tav::sprock::scale;
-	SDL_Event press{};
-	press.type = SDL_MOUSEBUTTONDOWN;
-	press.button.button = SDL_BUTTON_LEFT;
-	press.button.state = SDL_PRESSED;
-	press.button.x = static_cast<int>(x * scale + tav::sprock::screen_offset.x);
-	press.button.y = static_cast<int>(y * scale + tav::sprock::screen_offset.y);
-	SDL_PushEvent(&press);
-	SDL_Event release = press;
-	release.type = SDL_MOUSEBUTTONUP;
-	release.button.state = SDL_RELEASED;
-	SDL_PushEvent(&release);
 }
 
 } // namespace

@@ -1,0 +1,195 @@
+// The Items page in the whole game: its rows for the party's real inventory, an item used on the
+// page's member with its floating number drawn beside the status, a used-up row gone with the
+// selection moved up, and the label of an empty list. Keys go through SDL's queue.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/general.h"
+#include "gl_window.h"
+#include "menu_window.h"
+#include "menus/menu/items_gui.h"
+#include "menus/widgets/list.h"
+#include "menus/widgets/widget.h"
+#include "sprock/font.h"
+#include "sprock/sprock.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/inventory.h"
+#include "velk/special_number_step.h"
+#include "velk/stats.h"
+
+namespace {
+
+using menu_test::Beat;
+using menu_test::top_page;
+
+struct Held {
+	velk::Object_Type type;
+	int id;
+	int quantity;
+};
+
+// Fills the bag slot by slot and gives member 0 hp of max_hp; the help about the third button has
+// been shown already.
+void prepare(const std::vector<Held> &held, int hp, int max_hp)
+{
+	velk::Globals::Instance &game = *velk::globals->instance;
+	game.set_milestone_complete(21, true);
+	for (velk::Object &slot : game.inventory.get_all())
+		slot = velk::Object();
+	for (size_t i = 0; i < held.size(); i++)
+		game.inventory.get_all()[i] = velk::globals->object_interface->make_object(held[i].type, held[i].id, held[i].quantity);
+	velk::Base_Stats &base = game.players.at(0).base;
+	base.fixed.max_hp = max_hp;
+	base.hp = hp;
+}
+
+// Rows as "quantity name", "(off)" when disabled, and the selected row.
+struct Shown {
+	std::vector<std::string> rows;
+	int selected = -1;
+	std::string empty_label;
+	std::string hp;
+};
+
+Shown shown_on(Items_GUI *page)
+{
+	Shown s;
+	if (page == nullptr)
+		return s;
+	if (Widget_List *list = page->get_list()) {
+		const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
+		for (int row = 0; row < list->get_size(); row++) {
+			const int slot = page->get_row_slots().at(static_cast<size_t>(row));
+			s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
+							 (list->is_disabled(row) ? " (off)" : ""));
+		}
+		s.selected = list->get_selected();
+	}
+	if (page->get_empty_label())
+		s.empty_label = page->get_empty_label()->get_text();
+	s.hp = page->get_first_value()->get_text();
+	return s;
+}
+
+Items_GUI *items_page()
+{
+	return dynamic_cast<Items_GUI *>(top_page());
+}
+
+// Whether any pixel of the virtual-screen box shows the colour, in the frame about to be shown.
+bool box_shows(int x, int y, int w, int h, SDL_Color colour)
+{
+	// Text is batched: what the last pass wrote reaches the frame when the batches end.
+	tav::gfx::Font::end_batches();
+	const float scale = tav::sprock::scale;
+	const int sx = static_cast<int>(x * scale + tav::sprock::screen_offset.x);
+	const int sy = static_cast<int>(y * scale + tav::sprock::screen_offset.y);
+	const int sw = static_cast<int>(w * scale), sh = static_cast<int>(h * scale);
+	const std::vector<unsigned char> pixels = test_support::read_target(sx, sy, sw, sh);
+	for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+		if (pixels[i] == colour.r && pixels[i + 1] == colour.g && pixels[i + 2] == colour.b)
+			return true;
+	}
+	return false;
+}
+
+class Items_Page_GL : public menu_test::Menu_Window {};
+
+TEST_F(Items_Page_GL, RowsForTheBagAndWhatUsingAnItemLeaves)
+{
+	struct Case {
+		const char *what;
+		std::vector<Held> held;
+		int hp;
+		std::vector<SDL_Keycode> keys; // on the page, before looking
+		Shown expected;
+		int potions_used;
+	};
+	using velk::OBJECT_ARMOUR;
+	using velk::OBJECT_ITEM;
+	using velk::OBJECT_SPECIAL;
+	using velk::OBJECT_WEAPON;
+	const std::vector<Held> mixed = {{OBJECT_ITEM, 1, 3}, {OBJECT_WEAPON, 1, 1}, {OBJECT_ITEM, 5, 1}, {OBJECT_SPECIAL, 1, 1}};
+	const std::vector<Case> cases = {
+		{"potion, axe, scroll and ring", mixed, 50, {}, {{"3 Potion", "1 Fire Scroll", "1 Ring (off)"}, 0, "", "50/200"}, 0},
+		{"a potion used", mixed, 50, {SDLK_RETURN}, {{"2 Potion", "1 Fire Scroll", "1 Ring (off)"}, 0, "", "150/200"}, 1},
+		{"the ring cannot be chosen", mixed, 50, {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN},
+			{{"3 Potion", "1 Fire Scroll", "1 Ring (off)"}, 2, "", "50/200"}, 0},
+		{"the last potion of the last row", {{OBJECT_ITEM, 4, 1}, {OBJECT_ITEM, 1, 1}}, 20, {SDLK_DOWN, SDLK_RETURN},
+			{{"1 Elixir"}, 0, "", "120/200"}, 1},
+		{"only weapons and armour", {{OBJECT_WEAPON, 2, 1}, {OBJECT_ARMOUR, 1, 1}}, 50, {SDLK_RETURN},
+			{{}, -1, "NO ITEMS", "50/200"}, 0},
+	};
+	std::vector<Shown> seen(cases.size());
+	std::vector<Beat> beats;
+	for (size_t n = 0; n < cases.size(); n++) {
+		const auto &c = cases[n];
+		beats.push_back({area_plays, [&c] { prepare(c.held, c.hp, 200); }});
+		beats.push_back(press(SDLK_ESCAPE, area_plays));
+		beats.push_back(press(SDLK_i));
+		beats.push_back(pause_ticks(2));
+		for (SDL_Keycode key : c.keys) {
+			beats.push_back(press(key));
+			beats.push_back(pause_ticks(2));
+		}
+		beats.push_back(wait_settled([&seen, n] { seen[n] = shown_on(items_page()); }));
+		beats.push_back(press(SDLK_ESCAPE));
+	}
+	ASSERT_EQ(run(beats), beats.size()) << "the script stopped early";
+	for (size_t n = 0; n < cases.size(); n++) {
+		SCOPED_TRACE(cases[n].what);
+		EXPECT_EQ(seen[n].rows, cases[n].expected.rows);
+		EXPECT_EQ(seen[n].selected, cases[n].expected.selected);
+		EXPECT_EQ(seen[n].hp, cases[n].expected.hp);
+		if (cases[n].expected.empty_label.empty())
+			EXPECT_EQ(seen[n].empty_label, "");
+		else
+			EXPECT_EQ(seen[n].empty_label, velk::translate(1485));
+	}
+}
+
+TEST_F(Items_Page_GL, TheHealedAmountFloatsUpBesideTheStatusInTheHealingColour)
+{
+	bool before = true, after = false;
+	size_t numbers = 0;
+	tav::util::Point<int> at{0, 0};
+	auto look = [this](bool &into, tav::util::Point<int> &where) {
+		return [this, &into, &where] {
+			Items_GUI *page = items_page();
+			ASSERT_NE(page, nullptr);
+			where = page->use_number_position();
+			*on_frame_hook = [&into, &where, this] {
+				// The number "100" in the platform font, rising 3 pixels over its second.
+				into = box_shows(where.x - 1, where.y - 5, 16, 12, tav::sprock::palette[13]);
+				*on_frame_hook = nullptr;
+			};
+		};
+	};
+	const size_t ran = run(
+		{
+			press(SDLK_ESCAPE, area_plays),
+			press(SDLK_i),
+			pause_ticks(2),
+			wait_settled(look(before, at)),
+			pause_ticks(2),
+			press(SDLK_RETURN),
+			pause_ticks(6),
+			now([&] { numbers = find_steps<velk::Special_Number_Step>(velk::globals->menu_game).size(); }),
+			now(look(after, at)),
+			pause_ticks(2),
+		},
+		[] { prepare({{velk::OBJECT_ITEM, 1, 3}}, 50, 200); });
+	ASSERT_EQ(ran, 10u) << "the script stopped early";
+	EXPECT_FALSE(before) << "nothing in the healing colour there before the use";
+	EXPECT_EQ(numbers, 1u);
+	EXPECT_TRUE(after) << "the healed amount is drawn at " << at.x << "," << at.y;
+	EXPECT_EQ(velk::globals->instance->players.at(0).base.hp, 150);
+}
+
+} // namespace

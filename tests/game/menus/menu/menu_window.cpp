@@ -1,0 +1,177 @@
+// The in-game menu's window tests' fixture.
+#include "menu_window.h"
+
+#include <memory>
+
+#include "core/globals.h"
+#include "harness_map.h"
+#include "menus/menu/main_menu_gui.h"
+#include "menus/title_gui.h"
+#include "sprock/sprock.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/instance.h"
+#include "velk/main.h"
+#include "velk/main_loop.h"
+#include "velk/stats.h"
+
+namespace menu_test {
+
+Menu_Services::Menu_Services(test::Fake_Clock &clock, std::int64_t limit)
+	: Forwarding_Loop_Services(velk::get_platform_loop_services()), clock(clock), limit(limit)
+{
+}
+
+bool Menu_Services::poll_event(SDL_Event &event)
+{
+	if (real.poll_event(event))
+		return true;
+	iterations++;
+	clock.set(1000 + iterations * 1000 / 60);
+	return false;
+}
+
+bool Menu_Services::update()
+{
+	const std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
+	if (!closed && (ticks >= limit || (every_tick && every_tick()))) {
+		SDL_Event quit{};
+		quit.type = SDL_QUIT;
+		SDL_PushEvent(&quit);
+		closed = true;
+	}
+	return real.update();
+}
+
+void Menu_Services::present()
+{
+	if (on_frame)
+		on_frame();
+	real.present();
+}
+
+Main_Menu_GUI *top_page()
+{
+	if (tav::sprock::guis.empty())
+		return nullptr;
+	return dynamic_cast<Main_Menu_GUI *>(tav::sprock::guis.back());
+}
+
+void push_click(float x, float y)
+{
+	const float scale = tav::sprock::scale;
+	SDL_Event press{};
+	press.type = SDL_MOUSEBUTTONDOWN;
+	press.button.button = SDL_BUTTON_LEFT;
+	press.button.state = SDL_PRESSED;
+	press.button.x = static_cast<int>(x * scale + tav::sprock::screen_offset.x);
+	press.button.y = static_cast<int>(y * scale + tav::sprock::screen_offset.y);
+	SDL_PushEvent(&press);
+	SDL_Event release = press;
+	release.type = SDL_MOUSEBUTTONUP;
+	release.button.state = SDL_RELEASED;
+	SDL_PushEvent(&release);
+}
+
+Menu_Window::Menu_Window() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"})
+{
+}
+
+void Menu_Window::SetUp()
+{
+	Game_Window::SetUp();
+	if (!started)
+		return;
+	game = make_globals();
+	ASSERT_NE(game, nullptr);
+	velk::globals->load_translation();
+	// As the program sets it: direction keys reach the screens as focus moves.
+	tav::sprock::convert_directions_to_focus_events = true;
+}
+
+bool Menu_Window::area_plays()
+{
+	velk::Area_Game *area = velk::globals->area_game;
+	return area != nullptr && area->get_current_area() != nullptr && tav::sprock::guis.empty() &&
+		   velk::globals->menu_game == nullptr && !area->is_paused() && !area->is_pausing();
+}
+
+bool Menu_Window::page_settled()
+{
+	Main_Menu_GUI *page = top_page();
+	return page != nullptr && !page->change_pending() && !page->is_transitioning_out();
+}
+
+size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_ready)
+{
+	test::Fake_Clock clock(1000);
+	Menu_Services services(clock, 6000);
+	size_t done = 0;
+	bool begun = false;
+	std::int64_t last = 0;
+	std::vector<Beat> all;
+	all.push_back({[] { return velk::globals->title_gui_is_top(); },
+		[&] {
+			Title_GUI *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
+			ASSERT_NE(title, nullptr);
+			title->go(-1, false, false);
+			if (new_game_ready)
+				new_game_ready();
+			begun = true;
+		}});
+	all.push_back({area_plays, [] {}});
+	all.insert(all.end(), beats.begin(), beats.end());
+	services.every_tick = [&] {
+		const std::int64_t now = velk::get_running_loop()->get_ticks_run();
+		if (done == all.size())
+			return true;
+		if (now - last < 3 || !all[done].ready())
+			return false;
+		all[done].act();
+		last = now;
+		done++;
+		return false;
+	};
+	on_frame_hook = &services.on_frame;
+	velk::go(services);
+	on_frame_hook = nullptr;
+	EXPECT_TRUE(begun);
+	return done < 2 ? 0 : done - 2;
+}
+
+Beat Menu_Window::press(SDL_Keycode key, std::function<bool()> when)
+{
+	return {std::move(when), [key] { test::push_key(key); }};
+}
+
+Beat Menu_Window::wait_settled(std::function<void()> then)
+{
+	return {page_settled, std::move(then)};
+}
+
+Beat Menu_Window::pause_ticks(int ticks)
+{
+	auto until = std::make_shared<std::int64_t>(-1);
+	return {[until, ticks] {
+				const std::int64_t now = velk::get_running_loop()->get_ticks_run();
+				if (*until < 0)
+					*until = now + ticks;
+				return now >= *until;
+			},
+		[] {}};
+}
+
+Beat Menu_Window::now(std::function<void()> then)
+{
+	return {[] { return true; }, std::move(then)};
+}
+
+void Menu_Window::add_second_member()
+{
+	velk::Player_Stats brann = velk::globals->instance->players.at(0);
+	brann.name = "Brann";
+	brann.base.set_name("Brann");
+	velk::globals->instance->players.push_back(brann);
+}
+
+} // namespace menu_test

@@ -1,0 +1,85 @@
+// The in-game menu's window tests' fixture: the whole engine with the game's globals and data, a
+// new game started from the title, and a script of beats run once a logic tick. Keys and clicks go
+// through SDL's queue; the game clock is the test's and moves one logic tick per loop iteration.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_clock.h"
+#include "forwarding_loop_services.h"
+#include "game_window.h"
+
+class Ferrowyn_Globals;
+class Main_Menu_GUI;
+
+namespace menu_test {
+
+// The platform's loop services with the test's game clock: every loop iteration moves it on by one
+// logic tick, so the loop runs one tick an iteration whatever the machine's speed. Once a tick the
+// test's script looks at the game and may press keys.
+class Menu_Services : public test::Forwarding_Loop_Services {
+public:
+	Menu_Services(test::Fake_Clock &clock, std::int64_t limit);
+
+	bool poll_event(SDL_Event &event) override;
+	bool update() override;
+	void present() override;
+
+	test::Fake_Clock &clock;
+	std::int64_t limit;
+	std::int64_t iterations = 0;
+	bool closed = false;
+	// Once a logic tick; true ends the run.
+	std::function<bool()> every_tick;
+	// Before each frame is shown.
+	std::function<void()> on_frame;
+};
+
+// The menu page on top of the screen stack, or null.
+Main_Menu_GUI *top_page();
+
+// A mouse button pressed and released at a point of the virtual screen, as the window sends it.
+void push_click(float x, float y);
+
+// One step of a script: wait until ready() holds, then act().
+struct Beat {
+	std::function<bool()> ready;
+	std::function<void()> act;
+};
+
+class Menu_Window : public game_test::Game_Window {
+protected:
+	Menu_Window();
+
+	void SetUp() override;
+
+	// The area is up (the title gone) and plays.
+	static bool area_plays();
+	// A page is on top with no change running.
+	static bool page_settled();
+
+	// Starts a new game from the title, then runs the beats in order, each once it is ready and at
+	// least a few ticks after the one before. The number of beats run.
+	size_t run(std::vector<Beat> beats, std::function<void()> new_game_ready = {});
+
+	// Beats: press a key once the condition holds; then wait until a page is settled.
+	static Beat press(SDL_Keycode key, std::function<bool()> when = page_settled);
+	static Beat wait_settled(std::function<void()> then);
+	// Waits this many ticks with nothing else to do.
+	static Beat pause_ticks(int ticks);
+	// Does something at once.
+	static Beat now(std::function<void()> then);
+
+	// Adds the second member to the new game's party.
+	static void add_second_member();
+
+	Ferrowyn_Globals *game = nullptr;
+	std::function<void()> *on_frame_hook = nullptr;
+};
+
+} // namespace menu_test
