@@ -1,6 +1,7 @@
 // The title screen: gradient, zooming logo, footer, the buttons, and starting or loading a game.
 #include "menus/title_gui.h"
 #include "menus/menu/menu_game.h"
+#include "menus/shop.h"
 
 #include <SDL.h>
 
@@ -84,6 +85,11 @@ public:
 
 	// The back binding in play opens the in-game menu.
 	velk::Game *create_menu() override { return new Menu_Game(); }
+	// A shop opened by an area script (velk::Shop_Step).
+	velk::Game *create_shop(velk::Object_Type type, std::vector<velk::Object> wares) override
+	{
+		return new Shop_Game(type, std::move(wares));
+	}
 };
 
 velk::Area_Game *make_starter_area_game()

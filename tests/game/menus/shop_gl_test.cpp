@@ -1,0 +1,379 @@
+// A shop in the whole engine with the game's globals and data, opened from the area by a script's
+// shop step: buying with the number chooser and the confirmation, a ware the party cannot pay for,
+// selling on the other page, an equipped weapon sold and taken off, the attack comparison, and
+// back closing the shop so the area goes on. Keys go through SDL's queue; the game clock is the
+// test's and moves one logic tick per loop iteration.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "fake_clock.h"
+#include "forwarding_loop_services.h"
+#include "game_window.h"
+#include "harness_map.h"
+#include "menus/battle_lists.h"
+#include "menus/dialogs.h"
+#include "menus/shop.h"
+#include "menus/title_gui.h"
+#include "menus/widgets/quantity_list.h"
+#include "menus/widgets/slider.h"
+#include "menus/widgets/widget.h"
+#include "probe_step.h"
+#include "sprock/sprock.h"
+#include "velk/area_game.h"
+#include "velk/instance.h"
+#include "velk/main.h"
+#include "velk/main_loop.h"
+#include "velk/shop_step.h"
+#include "velk/stats.h"
+
+namespace {
+
+// The platform's loop services with the test's game clock, one logic tick per loop iteration; once
+// a tick the script looks at the game and may press keys.
+class Shop_Services : public test::Forwarding_Loop_Services {
+public:
+	Shop_Services(test::Fake_Clock &clock, std::int64_t limit)
+		: Forwarding_Loop_Services(velk::get_platform_loop_services()), clock(clock), limit(limit)
+	{
+	}
+	bool poll_event(SDL_Event &event) override
+	{
+		if (real.poll_event(event))
+			return true;
+		iterations++;
+		clock.set(1000 + iterations * 1000 / 60);
+		return false;
+	}
+	bool update() override
+	{
+		const std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
+		if (!closed && (ticks >= limit || (every_tick && every_tick()))) {
+			SDL_Event quit{};
+			quit.type = SDL_QUIT;
+			SDL_PushEvent(&quit);
+			closed = true;
+		}
+		return real.update();
+	}
+
+	test::Fake_Clock &clock;
+	std::int64_t limit;
+	std::int64_t iterations = 0;
+	bool closed = false;
+	std::function<bool()> every_tick;
+};
+
+// One step of a script: wait until ready() holds, then act().
+struct Beat {
+	std::function<bool()> ready;
+	std::function<void()> act;
+};
+
+template <class Screen> Screen *top()
+{
+	if (tav::sprock::guis.empty())
+		return nullptr;
+	auto *screen = dynamic_cast<Screen *>(tav::sprock::guis.back());
+	return screen && !screen->is_transitioning_in() && !screen->is_transitioning_out() ? screen : nullptr;
+}
+
+// A shop page is on top, with no slide or swap running.
+bool page_settled()
+{
+	Shop_GUI *page = top<Shop_GUI>();
+	return page != nullptr && !page->change_pending();
+}
+
+bool area_plays()
+{
+	velk::Area_Game *area = velk::globals->area_game;
+	return area != nullptr && area->get_current_area() != nullptr && tav::sprock::guis.empty() &&
+		   velk::globals->shop_game == nullptr && !area->is_paused() && !area->is_pausing();
+}
+
+int held(velk::Object_Type type, int id)
+{
+	int n = 0;
+	for (const velk::Object &o : velk::globals->instance->inventory.get_all())
+		if (o.type == type && o.id == id)
+			n += o.quantity;
+	return n;
+}
+
+// Ids of the game's item table.
+constexpr int potion = 1, elixir = 4;
+constexpr int axe = 1, short_sword = 2;
+
+class Shop_GL : public game_test::Game_Window {
+protected:
+	Shop_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+
+	void SetUp() override
+	{
+		Game_Window::SetUp();
+		if (!started)
+			return;
+		game = make_globals();
+		ASSERT_NE(game, nullptr);
+		velk::globals->load_translation();
+		tav::sprock::convert_directions_to_focus_events = true; // as the program sets it
+	}
+
+	// Starts a new game from the title, lets ready() set the party up, then runs the beats in
+	// order, each once it is ready and a few ticks after the one before. The number of beats run.
+	size_t run(std::vector<Beat> beats, std::function<void()> ready)
+	{
+		test::Fake_Clock clock(1000);
+		Shop_Services services(clock, 8000);
+		size_t done = 0;
+		std::int64_t last = 0;
+		std::vector<Beat> all;
+		all.push_back({[] { return velk::globals->title_gui_is_top(); },
+			[&] {
+				Title_GUI *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
+				ASSERT_NE(title, nullptr);
+				title->go(-1, false, false);
+				velk::Globals::Instance &inst = *velk::globals->instance;
+				inst.inventory = velk::Inventory();
+				inst.gold = 0;
+				ready();
+			}});
+		all.push_back({area_plays, [] {}});
+		all.insert(all.end(), beats.begin(), beats.end());
+		services.every_tick = [&] {
+			const std::int64_t now = velk::get_running_loop()->get_ticks_run();
+			if (done == all.size())
+				return true;
+			if (now - last < 3 || !all[done].ready())
+				return false;
+			all[done].act();
+			last = now;
+			done++;
+			return false;
+		};
+		velk::go(services);
+		return done < 2 ? 0 : done - 2;
+	}
+
+	// Opens the shop the way an area script does: a shop step in a script of the area game.
+	static Beat open_shop(velk::Object_Type type, std::vector<std::pair<int, int>> wares)
+	{
+		return {area_plays, [type, wares] {
+					std::vector<velk::Object> goods;
+					for (auto [id, price] : wares)
+						goods.push_back(make_ware(type, id, price));
+					test::add_script(velk::globals->area_game, [type, goods](velk::Task *task) {
+						return std::vector<velk::Step *>{new velk::Shop_Step(type, goods, task)};
+					});
+				}};
+	}
+	static Beat press(SDL_Keycode key, std::function<bool()> when = page_settled)
+	{
+		return {std::move(when), [key] { test::push_key(key); }};
+	}
+	static Beat on_page(std::function<void(Shop_GUI *)> look)
+	{
+		return {page_settled, [look] { look(top<Shop_GUI>()); }};
+	}
+	// The action on the selected row, then on the number chooser: right until it stops (the most it offers, recorded as
+	// the number of stops), back left to n, then OK, then yes on the confirmation.
+	static std::vector<Beat> choose_and_confirm(int n, int *stops_seen)
+	{
+		auto chooser = [] { return top<Get_Number_GUI>() != nullptr; };
+		std::vector<Beat> beats = {press(SDLK_RETURN)};
+		for (int i = 0; i < 6; i++)
+			beats.push_back(press(SDLK_RIGHT, chooser));
+		beats.push_back({chooser, [n, stops_seen] {
+							 const int most = top<Get_Number_GUI>()->get_slider()->get_value();
+							 *stops_seen = most + 1;
+							 for (int i = most; i > n; i--)
+								 test::push_key(SDLK_LEFT);
+						 }});
+		beats.push_back(press(SDLK_DOWN, chooser));
+		beats.push_back(press(SDLK_RETURN, chooser));
+		beats.push_back(press(SDLK_RETURN, [] { return top<Yes_No_GUI>() != nullptr; }));
+		return beats;
+	}
+
+	Ferrowyn_Globals *game = nullptr;
+};
+
+void append(std::vector<Beat> &to, const std::vector<Beat> &beats)
+{
+	to.insert(to.end(), beats.begin(), beats.end());
+}
+
+} // namespace
+
+TEST_F(Shop_GL, BuyOneSellOneAndAWareTooDearStaysDisabled)
+{
+	struct Seen {
+		bool buying = false;
+		std::string name, gold;
+		std::vector<bool> disabled;
+		int rows = -1;
+		bool empty_label = false;
+	};
+	Seen opened, after_buy, sell_page, after_sell;
+	auto look = [](Seen &into) {
+		return on_page([&into](Shop_GUI *page) {
+			into.buying = page->is_buying();
+			into.name = page->page_name();
+			into.gold = page->get_gold_label()->get_text();
+			if (Widget_Quantity_List *list = page->get_list()) {
+				into.rows = list->get_size();
+				for (int r = 0; r < list->get_size(); r++)
+					into.disabled.push_back(list->is_disabled(r));
+			}
+			into.empty_label = page->get_empty_label() != nullptr;
+		});
+	};
+	int buy_stops = -1, sell_stops = -1;
+	int potions_after_buy = -1, potions_after_sell = -1, gold_after_buy = -1, gold_after_sell = -1;
+	bool chooser_on_disabled = true, closed = false;
+
+	std::vector<Beat> beats = {open_shop(velk::OBJECT_ITEM, {{potion, 3}, {elixir, 50}}), look(opened)};
+	append(beats, choose_and_confirm(1, &buy_stops));
+	append(beats, {
+		look(after_buy),
+		{page_settled, [&] {
+			 potions_after_buy = held(velk::OBJECT_ITEM, potion);
+			 gold_after_buy = velk::globals->instance->gold;
+		 }},
+		// The dear elixir: the action on its row opens no chooser.
+		press(SDLK_DOWN),
+		press(SDLK_RETURN),
+		{[] { return true; }, [] {}},
+		{[] { return true; }, [&] { chooser_on_disabled = top<Get_Number_GUI>() != nullptr; }},
+		// Its description may show instead: close it.
+		{[] { return true; }, [] {
+			 if (!page_settled())
+				 test::push_key(SDLK_ESCAPE);
+		 }},
+		press(SDLK_RIGHT),
+		look(sell_page),
+	});
+	append(beats, choose_and_confirm(1, &sell_stops));
+	append(beats, {
+		look(after_sell),
+		{page_settled, [&] {
+			 potions_after_sell = held(velk::OBJECT_ITEM, potion);
+			 gold_after_sell = velk::globals->instance->gold;
+		 }},
+		press(SDLK_ESCAPE),
+		{area_plays, [&] { closed = true; }},
+	});
+	const size_t ran = run(beats, [] { velk::globals->instance->gold = 10; });
+	ASSERT_EQ(ran, beats.size()) << "the script stopped early";
+
+	EXPECT_TRUE(opened.buying);
+	EXPECT_EQ(opened.name, "BUY");
+	EXPECT_EQ(opened.gold, "10");
+	EXPECT_EQ(opened.disabled, (std::vector<bool>{false, true}));
+	EXPECT_EQ(buy_stops, 4) << "10 gold at 3 each: 0 to 3";
+	EXPECT_EQ(potions_after_buy, 1);
+	EXPECT_EQ(gold_after_buy, 7);
+	EXPECT_EQ(after_buy.gold, "7");
+	EXPECT_FALSE(chooser_on_disabled);
+
+	EXPECT_FALSE(sell_page.buying);
+	EXPECT_EQ(sell_page.name, "SELL");
+	EXPECT_EQ(sell_page.rows, 1);
+	EXPECT_EQ(sell_stops, 2) << "one potion held: 0 or 1";
+	EXPECT_EQ(potions_after_sell, 0);
+	EXPECT_EQ(gold_after_sell, 12) << "a potion sells for 5";
+	EXPECT_EQ(after_sell.gold, "12");
+	EXPECT_TRUE(after_sell.empty_label) << "nothing left to sell";
+	EXPECT_EQ(after_sell.rows, -1);
+	EXPECT_TRUE(closed);
+}
+
+TEST_F(Shop_GL, SellingTheEquippedAxeTakesItOffAndTheBuyPageComparesAttack)
+{
+	std::string comparison_sword, comparison_axe, weapon_caption_value;
+	int weapon_after = -1, gold_after = -1, axes_after = -1;
+	bool highlighted = false;
+	int stops = -1;
+	std::vector<Beat> beats = {
+		open_shop(velk::OBJECT_WEAPON, {{short_sword, 30}, {axe, 25}}),
+		{page_settled, [] {}}, // the page has run a tick
+		// Base attack 10 with the axe (5) equipped: 15; the short sword (7) would make 17.
+		on_page([&](Shop_GUI *page) {
+			comparison_sword = page->get_value2_label()->get_text();
+			weapon_caption_value = page->get_value1_label()->get_text();
+		}),
+		press(SDLK_DOWN),
+		{[] { return true; }, [] {}},
+		on_page([&](Shop_GUI *page) { comparison_axe = page->get_value2_label()->get_text(); }),
+		press(SDLK_RIGHT),
+		on_page([&](Shop_GUI *page) {
+			Widget_Quantity_List *list = page->get_list();
+			highlighted = list != nullptr && list->get_size() == 1 && list->is_highlighted(0);
+		}),
+	};
+	append(beats, choose_and_confirm(1, &stops));
+	append(beats, {
+		{page_settled, [&] {
+			 weapon_after = velk::globals->instance->players.at(0).weapon.id;
+			 gold_after = velk::globals->instance->gold;
+			 axes_after = held(velk::OBJECT_WEAPON, axe);
+		 }},
+		press(SDLK_ESCAPE),
+		{area_plays, [] {}},
+	});
+	const size_t ran = run(beats, [] {
+		velk::Globals::Instance &inst = *velk::globals->instance;
+		inst.gold = 100;
+		velk::Player_Stats &wren = inst.players.at(0);
+		wren.base.fixed.attack = 10;
+		wren.weapon = velk::Weapon_Stats(axe);
+		wren.armour = velk::Armour_Stats();
+		inst.inventory.add(velk::globals->object_interface->make_object(velk::OBJECT_WEAPON, axe, 1));
+	});
+	ASSERT_EQ(ran, beats.size()) << "the script stopped early";
+	EXPECT_EQ(weapon_caption_value, "Axe");
+	EXPECT_EQ(comparison_sword, "15 → |0d17");
+	EXPECT_EQ(comparison_axe, "15 → 15");
+	EXPECT_TRUE(highlighted) << "the equipped axe's row is highlighted";
+	EXPECT_EQ(stops, 2);
+	EXPECT_EQ(axes_after, 0);
+	EXPECT_EQ(weapon_after, 0) << "the sold axe was taken off";
+	EXPECT_EQ(gold_after, 120) << "an axe sells for 20";
+}
+
+TEST_F(Shop_GL, SwapKeyShowsTheOtherMemberOnlyWithTwo)
+{
+	std::vector<int> characters;
+	auto record = on_page([&](Shop_GUI *page) { characters.push_back(page->get_character()); });
+	std::vector<Beat> beats = {
+		open_shop(velk::OBJECT_ARMOUR, {{1, 25}}),
+		record,
+		press(SDLK_COMMA),
+		{[] { return true; }, [] {}},
+		record,
+		press(SDLK_ESCAPE),
+		{area_plays, [] {
+			 velk::Player_Stats brann = velk::globals->instance->players.at(0);
+			 brann.name = "Brann";
+			 brann.base.set_name("Brann");
+			 velk::globals->instance->players.push_back(brann);
+		 }},
+		open_shop(velk::OBJECT_ARMOUR, {{1, 25}}),
+		press(SDLK_COMMA),
+		{[] { return true; }, [] {}},
+		record,
+		press(SDLK_COMMA),
+		{[] { return true; }, [] {}},
+		record,
+		press(SDLK_ESCAPE),
+		{area_plays, [] {}},
+	};
+	const size_t ran = run(beats, [] {});
+	ASSERT_EQ(ran, beats.size()) << "the script stopped early";
+	EXPECT_EQ(characters, (std::vector<int>{0, 0, 1, 0}));
+}
