@@ -248,6 +248,7 @@ void Bolt_Step::create()
 void Bolt_Step::start()
 {
 	start_time = velk::Globals::get_ticks();
+	started = true;
 }
 
 bool Bolt_Step::run()
@@ -375,13 +376,18 @@ void Bolt_Step::compose_layer(float x)
 
 void Bolt_Step::draw_fore()
 {
-	// The first live bolt draws the whole cast, so the shared batch is opened and closed exactly once a frame
-	// whichever bolts have already ended.
-	if (live.empty() || live.front() != this)
+	// The first started bolt draws every started one, so the shared batch is opened and closed exactly once a
+	// frame whichever bolts have already ended (a bolt built but still waiting in its task is never drawn, so it
+	// cannot lead).
+	std::vector<Bolt_Step *> drawn;
+	for (Bolt_Step *bolt : live)
+		if (bolt->started)
+			drawn.push_back(bolt);
+	if (drawn.empty() || drawn.front() != this)
 		return;
 	const velk::Ticks now = velk::Globals::get_ticks();
 	tav::gfx::draw_primitives_start();
-	for (Bolt_Step *bolt : live)
+	for (Bolt_Step *bolt : drawn)
 		bolt->draw_bolt_layer(bolt->progress(now));
-	compose_layer(live.back()->progress(now));
+	compose_layer(drawn.back()->progress(now));
 }

@@ -80,6 +80,7 @@ protected:
 	bool mirror = false;
 	SDL_Color colours[4];
 	std::vector<int> branch_sides;
+	bool started = false;
 
 private:
 	using Generator = std::mt19937;

@@ -3,6 +3,7 @@
 // paint where they should.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +150,24 @@ TEST_F(Spell_Effects_GL, bolt_cast_later_keeps_flashing_after_the_first_has_gone
 	}
 	// Late on the flash is small and centred on the second strike: the far corner stays dark.
 	EXPECT_EQ(far_corner[18], 0);
+}
+
+TEST_F(Spell_Effects_GL, bolt_waiting_in_its_task_does_not_keep_a_started_one_from_being_drawn)
+{
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(*window);
+	const SDL_Color *p = tav::sprock::palette;
+	// Built first but behind another step in its task: never started, never drawn yet.
+	std::unique_ptr<Bolt_Step> waiting(new Bolt_Step({80, 0}, {20, 60}, 16, false, p[17], p[18], p[19],
+		tav::sprock::white, nullptr));
+	add(new Bolt_Step({180, 10}, {120, 70}, 16, false, p[17], p[18], p[19], tav::sprock::white, nullptr));
+	std::vector<int> near_strike;
+	after_draw = [&] { near_strike.push_back(painted(110, 60, 20, 15)); };
+	for (int t = 0; t < 10; t++)
+		tick(50, true);
+	// At 500 ms the bolt has reached its target and flashes at full strength.
+	ASSERT_EQ(near_strike.size(), 10u);
+	EXPECT_GT(near_strike[9], 100);
+	EXPECT_EQ(Bolt_Step::get_count(), 2);
 }
 
 TEST_F(Spell_Effects_GL, flame_is_drawn_above_its_source)
