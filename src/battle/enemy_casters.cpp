@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "battle/battle_game.h"
+#include "battle/effects/fire_effect.h"
 #include "core/globals.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
@@ -462,7 +463,10 @@ bool Enemy_Wraith::take_turn()
 			if (velk::Battle_Game *battle = get_battle()) {
 				battle->set_indicator(velk::translate(wraith_fire_text), true);
 			}
-			cast_spell("Fire", {spell_target}, spell_effect_callback);
+			std::vector<velk::Step *> effects = cast_spell("Fire", {spell_target}, spell_effect_callback);
+			if (auto *fire = effects.empty() ? nullptr : dynamic_cast<Fire_Step *>(effects.front())) {
+				aim_fireball(fire);
+			}
 			if (sprite) {
 				sprite->set_animation("cast", wraith_sprite_callback, this);
 			}
@@ -481,6 +485,21 @@ bool Enemy_Wraith::take_turn()
 	}
 	in_turn = false;
 	return true;
+}
+
+void Enemy_Wraith::aim_fireball(Fire_Step *fire)
+{
+	// From the Wraith's hand to the foot of its target.
+	tav::util::Point<float> hand{position.x + 43.0f, position.y + 17.0f};
+	tav::util::Point<float> at = spell_target->get_draw_pos();
+	tav::gfx::Sprite *target_sprite = spell_target->get_sprite();
+	tav::gfx::Image *image = target_sprite ? target_sprite->get_current_image() : nullptr;
+	tav::util::Size<int> size = image ? image->size : tav::util::Size<int>{0, 0};
+	tav::util::Point<float> end{at.x + static_cast<float>(size.w / 2), at.y + static_cast<float>(size.h)};
+	fire->set_start_pos(hand);
+	fire->set_end_pos(end);
+	fire->set_start_angle(std::atan2(end.y - static_cast<float>(static_cast<int>(hand.y)),
+		end.x - static_cast<float>(static_cast<int>(hand.x))));
 }
 
 bool Enemy_Wraith::take_double_strike()

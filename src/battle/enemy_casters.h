@@ -10,6 +10,8 @@
 #include "battle/enemy.h"
 #include "velk/clock.h"
 
+class Fire_Step;
+
 namespace tav::gfx {
 class Image;
 class Sprite;
@@ -111,6 +113,8 @@ public:
 	static void wraith_sprite_callback(void *data);
 
 private:
+	// The fireball flies from the Wraith's hand to its target's feet.
+	void aim_fireball(Fire_Step *fire);
 	bool take_double_strike();
 
 	int effects_done = 0;

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/effects/fire_effect.h"
 #include "battle/enemy_casters.h"
+#include "battle/spells.h"
 #include "enemy_fixture.h"
 #include "sprock/mt19937ar.h"
+#include "velk/battle_player.h"
 #include "velk/spells.h"
+#include "velk/system.h"
+#include "velk/task.h"
 
 namespace {
 
@@ -310,6 +316,34 @@ TEST_F(Casting_Enemy, shockers_share_one_ring_table_made_again_after_a_device_lo
 	EXPECT_EQ(Enemy_Shocker::holders(), 0);
 	EXPECT_EQ(Enemy_Shocker::get_prerendered(), nullptr);
 	EXPECT_EQ(Enemy_Shocker::tables_made(), made + 2);
+}
+
+// With the game's spell rules the Wraith's fireball leaves from its hand, 43 pixels right of and 17
+// below its corner, and flies towards its target's feet.
+TEST_F(Casting_Enemy, wraith_fireball_leaves_from_its_hand)
+{
+	g().spell_interface = std::make_unique<Ferrowyn_Spell_Interface>();
+	party(1);
+	auto *wraith = join<Enemy_Wraith>({26, 12});
+	seed_first_draw(0, 1, 1);
+	clock.set(0);
+	EXPECT_FALSE(wraith->take_turn());
+	Fire_Step *fire = nullptr;
+	for (velk::System *system : battle->get_systems()) {
+		for (velk::Task *task : system->get_tasks()) {
+			for (velk::Step *step : task->get_steps()) {
+				if (auto *found = dynamic_cast<Fire_Step *>(step)) {
+					fire = found;
+				}
+			}
+		}
+	}
+	ASSERT_NE(fire, nullptr);
+	EXPECT_EQ(fire->get_current_pos(), (tav::util::Point<float>{69.0f, 29.0f}));
+	// The test's member has no picture: its feet are its drawing point.
+	auto *wren = static_cast<velk::Battle_Player *>(battle->get_players()[0]);
+	tav::util::Point<float> feet = wren->get_draw_pos();
+	EXPECT_NEAR(fire->get_angle(), std::atan2(feet.y - 29.0f, feet.x - 69.0f), 1e-5f);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "battle/enemy_beasts.h"
 #include "battle/enemy_bosses.h"
+#include "battle/enemy_casters.h"
+#include "battle/enemy_dark.h"
 #include "battle/enemy_movers.h"
 #include "battle/enemy_plain.h"
 #include "battle/enemy_thrown.h"
@@ -126,7 +128,10 @@ TEST_F(Enemy_Drawing_GL, every_kind_draws_through_its_turns)
 		join<Enemy_Bloated>({12, 12}), join<Enemy_Sludge>({12, 12}), join<Enemy_Werewolf>({12, 12}),
 		join<Enemy_Bones>({12, 12}), join<Enemy_Knightly>({12, 12}), join<Enemy_Rocky>({6, 27}),
 		join<Enemy_Cyclone>({6, 12}), join<Enemy_Shadow>({12, 30}), join<Enemy_Sandworm>({6, 12}),
-		join<Enemy_Fiddler>({12, 18})};
+		join<Enemy_Fiddler>({12, 18}), join<Enemy_Ghastly>({12, 12}), join<Enemy_Reaper>({6, 12}),
+		join<Enemy_Shocker>({27, 6}), join<Enemy_Flare>({12, 12}), join<Enemy_Wraith>({26, 12})};
+	// No spell effects run here: the casters' spells end at once.
+	g().spell_interface.reset();
 	tav::util::srand(5);
 	for (velk::Battle_Enemy *enemy : kinds) {
 		SCOPED_TRACE(enemy->get_name());
