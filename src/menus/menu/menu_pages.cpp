@@ -4,10 +4,10 @@
 #include "menus/menu/items_gui.h"
 #include "menus/menu/main_menu_gui.h"
 #include "menus/menu/map_gui.h"
-#include "menus/menu/placeholder_pages.h"
 #include "menus/menu/progress_gui.h"
 #include "menus/menu/spells_gui.h"
 #include "menus/menu/stats_gui.h"
+#include "menus/menu/vampires_gui.h"
 #include "menus/menu/weapons_gui.h"
 
 Main_Menu_GUI *make_menu_page(int page, int character)
