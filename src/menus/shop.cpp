@@ -10,6 +10,7 @@
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/menu/stats_gui.h"
+#include "menus/menu/page_rows.h"
 #include "menus/shop_rules.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"

@@ -1,4 +1,4 @@
-// The shop's rules: rows, limits, trades and the comparison text, over any bag, gold and party.
+// The shop's rules: rows, limits, trades and equipment totals, over any bag, gold and party.
 #include "menus/shop_rules.h"
 
 #include <algorithm>
@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int worse_colour = 9;
-constexpr int better_colour = 13;
-
 bool holds(const velk::Inventory &bag, velk::Object_Type type, int id)
 {
 	for (const velk::Object &slot : bag.get_all()) {
@@ -19,12 +16,6 @@ bool holds(const velk::Inventory &bag, velk::Object_Type type, int id)
 		}
 	}
 	return false;
-}
-
-std::string colour_code(int entry)
-{
-	static const char digits[] = "0123456789abcdef";
-	return std::string("|") + digits[(entry >> 4) & 15] + digits[entry & 15];
 }
 
 } // namespace
@@ -115,18 +106,6 @@ int total_with(const velk::Player_Stats &member, velk::Object_Type type, int id)
 		return member.base.fixed.defense + member.weapon.stats.defense + velk::Armour_Stats(id).stats.defense;
 	}
 	return member.base.fixed.attack + velk::Weapon_Stats(id).stats.attack + member.armour.stats.attack;
-}
-
-std::string comparison_text(int current, int next)
-{
-	std::string text = tav::util::itos(current) + " → ";
-	if (next < current) {
-		text += colour_code(worse_colour);
-	}
-	else if (next > current) {
-		text += colour_code(better_colour);
-	}
-	return text + tav::util::itos(next);
 }
 
 Trade_Result buy_ware(Shop_Purse purse, const velk::Object &ware, int count)

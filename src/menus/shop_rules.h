@@ -1,6 +1,7 @@
 // What a shop allows, apart from its screens: which rows a page lists, which wares can be bought
 // and how many, how many of a held object the purse can take in, what a trade does to the bag,
-// the gold and the party's equipment, and the comparison text of weapon and armour pages.
+// the gold and the party's equipment, and the totals the weapon and armour pages compare
+// (the comparison text itself is the menu pages' comparison_text).
 //
 // A ware is an object whose quantity field holds its unit price; an object's selling price is its
 // value field as the bag holds it. Everything here takes the bag, the gold and the party as
@@ -46,9 +47,6 @@ void unequip_unowned(std::vector<velk::Player_Stats> &party, const velk::Invento
 int equipped_total(const velk::Player_Stats &member, velk::Object_Type type);
 // The same with the weapon or armour of this id in place of the equipped one.
 int total_with(const velk::Player_Stats &member, velk::Object_Type type, int id);
-
-// "12 → |0d15" for a rise, "12 → |0915" for a fall, "12 → 12" when equal.
-std::string comparison_text(int current, int next);
 
 // What became of a trade.
 enum class Trade_Result {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/items.h"
+#include "menus/menu/page_rows.h"
 #include "menus/shop_rules.h"
 #include "velk/inventory.h"
 #include "velk/stats.h"
