@@ -137,4 +137,20 @@ void push_key(SDL_Keycode key)
 	SDL_PushEvent(&release);
 }
 
+void push_click(float x, float y)
+{
+	const float scale = tav::sprock::scale;
+	SDL_Event press{};
+	press.type = SDL_MOUSEBUTTONDOWN;
+	press.button.button = SDL_BUTTON_LEFT;
+	press.button.state = SDL_PRESSED;
+	press.button.x = static_cast<int>(x * scale + static_cast<float>(tav::sprock::screen_offset.x));
+	press.button.y = static_cast<int>(y * scale + static_cast<float>(tav::sprock::screen_offset.y));
+	SDL_PushEvent(&press);
+	SDL_Event release = press;
+	release.type = SDL_MOUSEBUTTONUP;
+	release.button.state = SDL_RELEASED;
+	SDL_PushEvent(&release);
+}
+
 } // namespace test

@@ -68,4 +68,7 @@ void drive(Engine_Harness &harness, std::int64_t from_tick, std::function<bool()
 // A key pressed and released, as the keyboard sends it.
 void push_key(SDL_Keycode key);
 
+// The left mouse button pressed and released at a point of the virtual screen, as the window sends it.
+void push_click(float x, float y);
+
 } // namespace test

@@ -424,3 +424,57 @@ TEST_F(Party_Magic_GL, AbilitiesThePartnerCannotPayForAreGreyedOut)
 		end_battle();
 	}
 }
+
+// The middle of an enemy's opaque bounds, where a click picks it.
+static tav::util::Point<float> middle_of(velk::Battle_Entity *enemy)
+{
+	tav::util::Point<int> tl, br;
+	enemy->get_sprite()->get_bounds(tl, br);
+	const tav::util::Point<int> at = enemy->get_decoration_offset(0, {tl.x - br.x, 0}, nullptr);
+	return {static_cast<float>(at.x + (br.x - tl.x) / 2), static_cast<float>(at.y + (br.y - tl.y) / 2)};
+}
+
+TEST_F(Party_Magic_GL, ClicksAddAndRemoveSpellTargetsAndNoTargetCastsNothing)
+{
+	teach({"Fire"}, 30);
+	start_battle({{"Goo", 10, 20}, {"Wave", 70, 20}});
+	Ferrowyn_Battle_Player *wren = member(0);
+	velk::Battle_Entity *goo = enemy("Goo");
+	velk::Battle_Entity *wave = enemy("Wave");
+	auto click = [&](velk::Battle_Entity *target) {
+		const tav::util::Point<float> p = middle_of(target);
+		test::push_click(p.x, p.y);
+		iterate();
+	};
+	auto choose_fire = [&] {
+		ASSERT_TRUE(run_until([&] { return menu_open(); }, 400));
+		choose_command(command_spell);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
+	};
+
+	// The Wave stands further right: it is chosen first. Clicking the only target leaves none to cast on.
+	choose_fire();
+	ASSERT_EQ(wren->get_spell_targets(), std::vector<velk::Battle_Entity *>{wave});
+	click(wave);
+	EXPECT_TRUE(wren->get_spell_targets().empty());
+	EXPECT_TRUE(battle->get_highlighted_entities().empty());
+	press(SDLK_RETURN);
+	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+	EXPECT_EQ(game->instance->players[0].base.mp, 30);
+	EXPECT_EQ(wren->get_spell_stage(), 0);
+
+	// Clicks add the Goo and take the Wave away again: only the Goo burns.
+	choose_fire();
+	click(goo);
+	EXPECT_EQ(wren->get_spell_targets(), (std::vector<velk::Battle_Entity *>{wave, goo}));
+	click(wave);
+	EXPECT_EQ(wren->get_spell_targets(), std::vector<velk::Battle_Entity *>{goo});
+	press(SDLK_RETURN);
+	ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 5; }, 600));
+	EXPECT_EQ(game->instance->players[0].base.mp, 25);
+	EXPECT_EQ(goo->get_stats()->hp, 920);
+	EXPECT_EQ(wave->get_stats()->hp, 1000);
+	end_battle();
+}
