@@ -12,8 +12,10 @@
 #include "core/save_tool.h"
 #include "core/saves.h"
 #include "core/settings.h"
+#include "menus/description_notice.h"
 #include "menus/settings/settings_gui.h"
 #include "menus/widgets/list.h"
+#include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/image_base.h"
 #include "sprock/sprock.h"
@@ -60,6 +62,8 @@ void set_widget_colours()
 	Widget_Label::set_default_shadow_colour(palette[24]);
 	tav::sprock::white = palette[20];
 	tav::sprock::black = palette[27];
+	// Lists of objects show a row's description on request.
+	Widget_Quantity_List::set_description_shower(show_description_notice);
 }
 
 // Ends the autosave thread on every way out, before the engine's state goes away.

@@ -12,8 +12,11 @@
 #include "core/general.h"
 #include "gl_window.h"
 #include "menu_window.h"
+#include "menus/description_notice.h"
+#include "menus/dialogs.h"
 #include "menus/menu/items_gui.h"
 #include "menus/widgets/list.h"
+#include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/font.h"
 #include "sprock/sprock.h"
@@ -193,3 +196,53 @@ TEST_F(Items_Page_GL, TheHealedAmountFloatsUpBesideTheStatusInTheHealingColour)
 }
 
 } // namespace
+
+namespace {
+
+// The program's description box installed for one test.
+class Description_Notices {
+public:
+	Description_Notices() { Widget_Quantity_List::set_description_shower(show_description_notice); }
+	~Description_Notices() { Widget_Quantity_List::set_description_shower(nullptr); }
+};
+
+std::string notice_text()
+{
+	if (tav::sprock::guis.empty())
+		return "";
+	auto *notice = dynamic_cast<Notification_GUI *>(tav::sprock::guis.back());
+	return notice ? notice->get_label()->get_text() : "";
+}
+
+bool notice_ready()
+{
+	return !notice_text().empty() && !tav::sprock::guis.back()->is_transitioning_in();
+}
+
+} // namespace
+
+TEST_F(Items_Page_GL, TheThirdButtonAndAChosenSpecialShowTheRowsDescription)
+{
+	Description_Notices notices;
+	std::string potion, ring;
+	const size_t ran = run(
+		{
+			press(SDLK_ESCAPE, area_plays),
+			press(SDLK_i),
+			pause_ticks(2),
+			press(SDLK_e),
+			{notice_ready, [&] { potion = notice_text(); }},
+			press(SDLK_RETURN, notice_ready),
+			pause_ticks(2),
+			press(SDLK_DOWN),
+			pause_ticks(2),
+			press(SDLK_RETURN),
+			{notice_ready, [&] { ring = notice_text(); }},
+			press(SDLK_RETURN, notice_ready),
+		},
+		[] { prepare({{velk::OBJECT_ITEM, 1, 3}, {velk::OBJECT_SPECIAL, 5, 1}}, 50, 200); });
+	ASSERT_EQ(ran, 12u) << "the script stopped early";
+	EXPECT_EQ(potion, translate_name("A small vial.$Heals 100 HP."));
+	EXPECT_EQ(ring, translate_name("Raises the dead.$Rare indeed!"));
+	EXPECT_EQ(velk::globals->instance->players.at(0).base.hp, 50) << "showing a description uses nothing";
+}
