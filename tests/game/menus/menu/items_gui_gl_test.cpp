@@ -5,12 +5,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/general.h"
 #include "gl_window.h"
+#include "harness_map.h"
 #include "menu_window.h"
 #include "menus/description_notice.h"
 #include "menus/dialogs.h"
@@ -245,4 +248,39 @@ TEST_F(Items_Page_GL, TheThirdButtonAndAChosenSpecialShowTheRowsDescription)
 	EXPECT_EQ(potion, translate_name("A small vial.$Heals 100 HP."));
 	EXPECT_EQ(ring, translate_name("Raises the dead.$Rare indeed!"));
 	EXPECT_EQ(velk::globals->instance->players.at(0).base.hp, 50) << "showing a description uses nothing";
+}
+
+TEST_F(Items_Page_GL, AScrollTeachesItsSpellWithAMessageThatHoldsThePage)
+{
+	size_t messages = 0;
+	bool knows_fire = false;
+	Shown after;
+	int page_while_open = -1;
+	const size_t ran = run(
+		{
+			press(SDLK_ESCAPE, area_plays),
+			press(SDLK_i),
+			pause_ticks(2),
+			press(SDLK_DOWN),
+			pause_ticks(2),
+			press(SDLK_RETURN),
+			pause_ticks(4),
+			now([&] {
+				messages = find_steps<Dialogue_Step>(velk::globals->menu_game).size();
+				const auto &spells = velk::globals->instance->players.at(0).base.spells;
+				knows_fire = std::find(spells.begin(), spells.end(), "Fire") != spells.end();
+				after = shown_on(items_page());
+			}),
+			// The page takes no keys while the message is open.
+			now([] { test::push_key(SDLK_RIGHT); }),
+			pause_ticks(20),
+			now([&] { page_while_open = top_page() ? top_page()->get_page() : -1; }),
+		},
+		[] { prepare({{velk::OBJECT_ITEM, 1, 3}, {velk::OBJECT_ITEM, 5, 1}}, 50, 200); });
+	ASSERT_EQ(ran, 11u) << "the script stopped early";
+	EXPECT_EQ(messages, 1u);
+	EXPECT_TRUE(knows_fire);
+	EXPECT_EQ(after.rows, (std::vector<std::string>{"3 Potion"}));
+	EXPECT_EQ(after.selected, 0);
+	EXPECT_EQ(page_while_open, PAGE_ITEMS);
 }
