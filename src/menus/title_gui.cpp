@@ -1,7 +1,5 @@
 // The title screen: gradient, zooming logo, footer, the buttons, and starting or loading a game.
 #include "menus/title_gui.h"
-#include "menus/menu/menu_game.h"
-#include "menus/shop.h"
 
 #include <SDL.h>
 
@@ -28,13 +26,13 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/clock.h"
 #include "velk/globals.h"
 #include "velk/input.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
 #include "wulx3/event.h"
+#include "world/area_game.h"
 
 using tav::util::JSON;
 using tav::util::Point;
@@ -63,41 +61,13 @@ constexpr float logo_raise = 0.15f;
 constexpr int still_ticks = 60;
 constexpr int shrink_ms = 2000;
 
-// ---- the stand-in area game ----
-// The world's area-mode game takes this place once it exists: until then a new or loaded game
-// runs on the engine's own area game, drawing the area and giving the party their sprites.
-class Starter_Area_Game : public velk::Area_Game {
-public:
-	void draw() override
-	{
-		if (area) {
-			area->draw(velk::Area::LAYERS_ALL);
-		}
-		velk::Area_Game::draw();
-	}
-
-	velk::Map_Entity *create_player(const std::string &name) override
-	{
-		auto *entity = new velk::Map_Entity(name);
-		entity->set_sprite(velk::new_named_sprite(name == "Brann" ? "brann" : "wren"));
-		return entity;
-	}
-
-	// The back binding in play opens the in-game menu.
-	velk::Game *create_menu() override { return new Menu_Game(); }
-	// A shop opened by an area script (velk::Shop_Step).
-	velk::Game *create_shop(velk::Object_Type type, std::vector<velk::Object> wares) override
-	{
-		return new Shop_Game(type, std::move(wares));
-	}
-};
-
-velk::Area_Game *make_starter_area_game()
+// The one reach up into the world: the title is what starts the area mode.
+velk::Area_Game *make_ferrowyn_area_game()
 {
-	return new Starter_Area_Game();
+	return new Ferrowyn_Area_Game();
 }
 
-Area_Game_Maker area_game_maker = make_starter_area_game;
+Area_Game_Maker area_game_maker = make_ferrowyn_area_game;
 Title_Settings_Opener settings_opener = nullptr;
 
 bool is_back(const WULX_Event *event)
@@ -199,7 +169,7 @@ int migrate_old_spell_names(JSON::Node *root)
 
 void set_area_game_maker(Area_Game_Maker maker)
 {
-	area_game_maker = maker ? maker : make_starter_area_game;
+	area_game_maker = maker ? maker : make_ferrowyn_area_game;
 }
 
 void set_title_settings_opener(Title_Settings_Opener opener)

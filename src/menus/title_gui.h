@@ -40,8 +40,8 @@ tav::util::Point<int> title_step_from(tav::util::Point<int> tile, int direction)
 // list in the parsed save; how many entries were rewritten.
 int migrate_old_spell_names(tav::util::JSON::Node *root);
 
-// What makes the new game's and a loaded game's area-mode game. Until the world's own exists
-// the title uses a plain stand-in (title_gui.cpp); tests may install their own.
+// What makes the new game's and a loaded game's area-mode game: the world's own
+// (Ferrowyn_Area_Game) unless a test installs another.
 using Area_Game_Maker = velk::Area_Game *(*)();
 void set_area_game_maker(Area_Game_Maker maker);
 // What the gear opens: installed by the settings menu (null: the gear does nothing yet).

@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 
+#include "area_check.h"
 #include "font.h"
 #include "image.h"
 #include "map.h"
@@ -105,6 +106,9 @@ public:
 			const std::string &name = built.first;
 			attempt(name, [&] { emit(name, replace_extension(name, ".marks"), link_map(full(name), built.second, by_name)); });
 		}
+		// The areas' tables are checked against the compiled maps they name.
+		for (const auto &[area, source] : table_sources)
+			attempt(source, [&] { check_area_table(full(source), area, tables, compiled_maps); });
 		if (have_english) {
 			attempt(english_source, [&] { check_languages(english, languages); });
 			for (const auto &[path, font] : fonts)
@@ -290,6 +294,19 @@ private:
 			check_marks(source, map, bytes);
 			emit(name, replace_extension(name, ".map"), bytes);
 			maps[fs::path(name).stem().string()] = {name, map};
+			compiled_maps[fs::path(name).stem().string()] = bytes;
+			return;
+		}
+		if (starts_with(name, "world/") && ends_with(name, ".area") && depth(name) == 1) {
+			std::string bytes = read_file(path);
+			std::string area = fs::path(name).stem().string();
+			try {
+				tables[area] = world::parse_area_table(bytes);
+			} catch (const world::Area_Table_Error &e) {
+				throw Source_Error(path, e.line, e.what());
+			}
+			table_sources[area] = name;
+			emit(name, "misc/world/" + area + ".area", bytes);
 			return;
 		}
 		throw Source_Error(path, 0, "is no kind of source this build knows");
@@ -316,6 +333,10 @@ private:
 	std::vector<std::pair<std::string, Font_Source>> fonts;
 	// Maps that built, by name (the file's stem): the source's data name and the map.
 	std::map<std::string, std::pair<std::string, Map_Source>> maps;
+	// The compiled tile-map files by map name, and the areas' tables with their sources.
+	Compiled_Maps compiled_maps;
+	Area_Tables tables;
+	std::map<std::string, std::string> table_sources;
 	std::map<std::string, std::string> producer;
 	Translation_File english;
 	bool have_english = false;

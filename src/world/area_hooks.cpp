@@ -1,0 +1,306 @@
+// The script base: the area's table, cactus chests, the entering autosave, the ship's rocking
+// view, watched entities and scenes.
+#include "world/area_hooks.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+#include "core/general.h"
+#include "core/instance.h"
+#include "core/saves.h"
+#include "sprock/error.h"
+#include "sprock/gfx.h"
+#include "sprock/image.h"
+#include "sprock/mml.h"
+#include "sprock/mt19937ar.h"
+#include "sprock/sprock.h"
+#include "sprock/tilemap.h"
+#include "sprock/util.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/chest.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/inventory.h"
+#include "velk/map_entity.h"
+#include "velk/system.h"
+#include "velk/task.h"
+#include "world/area_factory.h"
+#include "world/area_game.h"
+#include "world/encounter_bags.h"
+
+using tav::util::Point;
+using tav::util::Size;
+
+namespace {
+
+// The cactus on the tile sheet: fresh maps may grow a fruit chest on it.
+const Point<int> cactus_sheet_tile{8, 11};
+constexpr int cactus_fruit_item = 17;
+
+} // namespace
+
+Area_Hooks_Ferrowyn::Area_Hooks_Ferrowyn(velk::Area *area)
+    : velk::Area_Hooks(area), torch_radius(static_cast<float>(tav::sprock::tile_size)),
+      beam_radius(2.0f * tav::sprock::tile_size)
+{
+	read_table();
+	if (area && !area->was_loaded()) {
+		place_cactus_chests();
+	}
+}
+
+Area_Hooks_Ferrowyn::~Area_Hooks_Ferrowyn() = default;
+
+void Area_Hooks_Ferrowyn::read_table()
+{
+	if (!area) {
+		return;
+	}
+	const std::string file = "misc/world/" + area->get_name() + ".area";
+	std::string text;
+	try {
+		text = tav::util::load_text(file);
+	} catch (const tav::util::Error &) {
+		tav::util::debugmsg("No table for area '%s'\n", area->get_name().c_str());
+		return;
+	}
+	try {
+		set_table(world::parse_area_table(text));
+	} catch (const world::Area_Table_Error &e) {
+		// The data build checks every table, so only a hand-edited data folder gets here.
+		tav::util::errormsg("%s:%d: %s\n", file.c_str(), e.line, e.what());
+	}
+}
+
+void Area_Hooks_Ferrowyn::set_table(world::Area_Table new_table)
+{
+	// The table's zones stand first in the lists: the base reads it before a script adds its own.
+	scroll_zones.erase(scroll_zones.begin(), scroll_zones.begin() + table_scroll_zones);
+	fade_zones.erase(fade_zones.begin(), fade_zones.begin() + table_fade_zones);
+	table = std::move(new_table);
+	std::vector<Scroll_Zone> edges;
+	std::vector<Fade_Zone> doors;
+	for (const world::Area_Exit &exit : table.exits) {
+		if (exit.scroll) {
+			edges.push_back({exit.position, exit.size, exit.area, exit.destinations.front(),
+			                 static_cast<velk::Direction>(exit.directions.front())});
+			continue;
+		}
+		Fade_Zone zone{exit.position, exit.size, exit.area, exit.destinations, {}};
+		for (int d : exit.directions) {
+			zone.directions.push_back(static_cast<velk::Direction>(d));
+		}
+		doors.push_back(zone);
+	}
+	table_scroll_zones = static_cast<long>(edges.size());
+	table_fade_zones = static_cast<long>(doors.size());
+	scroll_zones.insert(scroll_zones.begin(), edges.begin(), edges.end());
+	fade_zones.insert(fade_zones.begin(), doors.begin(), doors.end());
+}
+
+void Area_Hooks_Ferrowyn::place_cactus_chests()
+{
+	tav::gfx::Tilemap *map = area->get_tilemap();
+	if (!map) {
+		return;
+	}
+	const Size<int> size = map->get_size();
+	const int layers = map->get_num_layers();
+	for (int layer = 0; layer < layers; layer++) {
+		for (int y = 0; y < size.h; y++) {
+			for (int x = 0; x < size.w; x++) {
+				Point<int> sheet;
+				bool solid = false;
+				if (!map->get_tile(layer, {x, y}, sheet, solid) || sheet != cactus_sheet_tile) {
+					continue;
+				}
+				if (tav::util::rand(0, 1) != 0) {
+					continue;
+				}
+				velk::Object fruit;
+				if (velk::globals && velk::globals->object_interface) {
+					fruit =
+					    velk::globals->object_interface->make_object(velk::OBJECT_ITEM, cactus_fruit_item, 1);
+				}
+				auto *chest = new velk::Chest("cactus" + std::to_string(cactus_count++), "cactus_fruit",
+				                              fruit, -1, velk::DIALOGUE_AUTO);
+				chest->start(area);
+				chest->set_position({x, y});
+				chest->set_layer(layers - 1);
+				area->add_entity(chest);
+				break; // at most one fruit a row
+			}
+		}
+	}
+}
+
+bool Area_Hooks_Ferrowyn::start(bool, bool, std::string)
+{
+	const std::string music = area ? area_music(area->get_name()) : "";
+	if (music.empty()) {
+		return true;
+	}
+	try {
+		tav::audio::play_music(music);
+	} catch (const tav::util::Error &e) {
+		tav::util::errormsg("The music %s cannot be played: %s\n", music.c_str(), e.error_message.c_str());
+	}
+	return true;
+}
+
+void Area_Hooks_Ferrowyn::started()
+{
+	if (areas_created() > 1 && can_autosave()) {
+		autosave(true);
+	}
+}
+
+bool Area_Hooks_Ferrowyn::on_tile(velk::Map_Entity *entity)
+{
+	return velk::Area_Hooks::on_tile(entity);
+}
+
+// ---- the rocking view ----
+
+std::vector<int> Area_Hooks_Ferrowyn::get_pre_draw_layers()
+{
+	if (!ship_rocking) {
+		return {};
+	}
+	return {0};
+}
+
+std::vector<int> Area_Hooks_Ferrowyn::get_post_draw_layers()
+{
+	tav::gfx::Tilemap *map = area ? area->get_tilemap() : nullptr;
+	if (!ship_rocking || !map) {
+		return {};
+	}
+	return {map->get_num_layers() - 1};
+}
+
+void Area_Hooks_Ferrowyn::pre_draw(int layer, Point<float>)
+{
+	if (!ship_rocking || layer != 0) {
+		return;
+	}
+	tav::gfx::get_matrices(saved_modelview, saved_projection);
+	const Size<int> screen = tav::sprock::screen_size;
+	const glm::vec3 centre(screen.w / 2.0f, screen.h / 2.0f, 0.0f);
+	glm::mat4 turned = glm::translate(saved_modelview, centre);
+	turned = glm::rotate(turned, get_ship_angle(), glm::vec3(0.0f, 0.0f, 1.0f));
+	turned = glm::translate(turned, -centre);
+	tav::gfx::set_matrices(turned, saved_projection);
+	tav::gfx::update_projection();
+}
+
+void Area_Hooks_Ferrowyn::post_draw(int layer, Point<float>)
+{
+	tav::gfx::Tilemap *map = area ? area->get_tilemap() : nullptr;
+	if (!ship_rocking || !map || layer != map->get_num_layers() - 1) {
+		return;
+	}
+	tav::gfx::set_matrices(saved_modelview, saved_projection);
+	tav::gfx::update_projection();
+}
+
+void Area_Hooks_Ferrowyn::lost_device()
+{
+	torch_work_image.reset();
+}
+
+// ---- entities and scenes ----
+
+void Area_Hooks_Ferrowyn::watch(velk::Map_Entity **pointer)
+{
+	if (pointer && std::find(watched.begin(), watched.end(), pointer) == watched.end()) {
+		watched.push_back(pointer);
+	}
+}
+
+void Area_Hooks_Ferrowyn::remove_entity(velk::Map_Entity *entity)
+{
+	for (velk::Map_Entity **pointer : watched) {
+		if (*pointer == entity) {
+			*pointer = nullptr;
+		}
+	}
+}
+
+velk::Task *Area_Hooks_Ferrowyn::add_scene()
+{
+	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
+	if (!game) {
+		return nullptr;
+	}
+	auto *system = new velk::System(game);
+	auto *task = new velk::Task(system);
+	system->get_tasks().push_back(task);
+	game->get_systems().push_back(system);
+	return task;
+}
+
+// ---- the table ----
+
+Point<int> Area_Hooks_Ferrowyn::place(const std::string &name) const
+{
+	if (const world::Area_Place *p = table.find(name)) {
+		return p->position;
+	}
+	tav::util::errormsg("The table of area %s names no place %s\n", area ? area->get_name().c_str() : "?",
+	                    name.c_str());
+	return {0, 0};
+}
+
+Size<int> Area_Hooks_Ferrowyn::place_size(const std::string &name) const
+{
+	const world::Area_Place *p = table.find(name);
+	return p ? p->size : Size<int>{1, 1};
+}
+
+bool Area_Hooks_Ferrowyn::in_place(const std::string &name, Point<int> tile) const
+{
+	const world::Area_Place *p = table.find(name);
+	return p && zone_holds(p->position, p->size, tile);
+}
+
+// ---- random encounters ----
+
+bool Area_Hooks_Ferrowyn::has_battles()
+{
+	return table.has_battles;
+}
+
+velk::Battle_Game *Area_Hooks_Ferrowyn::get_random_battle()
+{
+	return draw_random_battle(*this);
+}
+
+// ---- shared callbacks ----
+
+void set_following(void *data)
+{
+	if (velk::globals && velk::globals->instance) {
+		velk::globals->instance->party_following_player = data != nullptr;
+	}
+}
+
+void reset_anim(void *data)
+{
+	auto *record = static_cast<Reset_Anim_Data *>(data);
+	if (!record) {
+		return;
+	}
+	if (record->entity) {
+		record->entity->set_direction(static_cast<velk::Direction>(record->direction), true, record->moving);
+	}
+	delete record;
+}
+
+int areas_created()
+{
+	auto *game = velk::globals ? dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game) : nullptr;
+	return game ? game->get_num_areas_created() : 0;
+}

@@ -1,0 +1,125 @@
+// The base of every area script: the area's table of exits and named places, cactus-fruit
+// chests on fresh maps, the autosave on entering an area, the rocking view on board the ship
+// and the random encounters drawn from a bag.
+//
+// The factory (world/area_factory.h) builds one script object per area whenever the engine
+// creates or restores that area; the area owns it. An area script derives from
+// Area_Hooks_Ferrowyn and follows one pattern: its exits come from its table (read here) or are
+// appended in its constructor; `start` plays the area's music and, for a fresh area only,
+// creates its characters and chests; `set_animated_tiles` registers the animated blocks;
+// `started` runs when the area becomes current (the base autosaves). Scenes are new Systems of
+// the area game (add_scene).
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sprock/geometry.h"
+#include "velk/area_hooks.h"
+#include "world/area_table.h"
+
+namespace tav::gfx {
+class Image;
+}
+namespace velk {
+class Step;
+class System;
+class Task;
+} // namespace velk
+
+class Area_Hooks_Ferrowyn : public velk::Area_Hooks {
+public:
+	// Reads the area's table and appends its exits; on a fresh area (not restored from its
+	// stored state) places the cactus-fruit chests.
+	explicit Area_Hooks_Ferrowyn(velk::Area *area);
+	~Area_Hooks_Ferrowyn() override;
+
+	// Plays the area's region music (world/area_factory.h). Scripts that override it call it
+	// first, then create their entities unless was_loaded.
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+	// Autosaves (when allowed) unless this is the first area after a new game, a load or a retry.
+	void started() override;
+	bool on_tile(velk::Map_Entity *entity) override;
+	// The rocking view on board: the map turns about the screen centre from layer 0 on.
+	void pre_draw(int layer, tav::util::Point<float> offset) override;
+	void post_draw(int layer, tav::util::Point<float> offset) override;
+	std::vector<int> get_pre_draw_layers() override;
+	std::vector<int> get_post_draw_layers() override;
+	// Forgets every watched pointer to the entity before it goes.
+	void remove_entity(velk::Map_Entity *entity) override;
+	void lost_device() override;
+
+	// The random encounters of the area's table (world/encounter_bags.h).
+	bool has_battles() override;
+	velk::Battle_Game *get_random_battle() override;
+	// Whether the area lets a random battle start now, besides the table's calm places; scripts
+	// with story conditions answer here.
+	virtual bool battles_allowed_now() { return true; }
+
+	// ---- the area's table ----
+	// The table read from misc/world/<area>.area (empty when the area has none).
+	const world::Area_Table &get_table() const { return table; }
+	// Takes the table in place of the one before, and its exits in place of that table's (a
+	// script's own zones stay).
+	void set_table(world::Area_Table new_table);
+	// The named tile's (or zone's or entity's) top-left tile; a name the table lacks is logged
+	// and gives (0, 0), which the map checker never lets a script rely on.
+	tav::util::Point<int> place(const std::string &name) const;
+	tav::util::Size<int> place_size(const std::string &name) const;
+	// Whether the tile lies in the named zone.
+	bool in_place(const std::string &name, tav::util::Point<int> tile) const;
+
+	// ---- scenes ----
+	// A new System with one Task on the area game; the steps are appended to the task in order.
+	// Returns the task so that more steps can follow.
+	velk::Task *add_scene();
+	// Keeps *pointer pointing at its entity only while the entity is in the area: once the area
+	// removes it, *pointer becomes null. The pointer must live as long as this script.
+	void watch(velk::Map_Entity **pointer);
+
+	void set_ship_rocking(bool rocking) { ship_rocking = rocking; }
+	bool is_ship_rocking() const { return ship_rocking; }
+
+	// The running number of the next cactus chest (they are named "cactus0", "cactus1", ...).
+	int get_cactus_count() const { return cactus_count; }
+
+protected:
+	float torch_radius;
+	float torch_flicker = 1.0f;
+	float beam_radius;
+	std::unique_ptr<tav::gfx::Image> torch_work_image;
+	bool ship_rocking = false;
+	glm::mat4 saved_modelview{1.0f};
+	glm::mat4 saved_projection{1.0f};
+	world::Area_Table table;
+
+private:
+	void read_table();
+	void place_cactus_chests();
+
+	int cactus_count = 0;
+	long table_scroll_zones = 0; // the first zones of each list came from the table
+	long table_fade_zones = 0;
+	std::vector<velk::Map_Entity **> watched;
+};
+
+// ---- callbacks for the engine's callback steps, shared by the scripts ----
+
+// The second party member follows the leader again when data is not null, stops when it is.
+void set_following(void *data);
+
+// The record reset_anim takes (made with new; reset_anim deletes it).
+struct Reset_Anim_Data {
+	bool moving = false;
+	int direction = 0; // a velk::Direction
+	velk::Map_Entity *entity = nullptr;
+};
+// Turns the entity to the direction with its walk (moving) or stand animation, then frees the
+// record: the end of a one-shot animation.
+void reset_anim(void *data);
+
+// The area-mode game's count of areas made, or 0 when the area game is not the game's own.
+int areas_created();

@@ -1,0 +1,100 @@
+// The engine's loop driven by a script of beats on a test clock.
+#include "beat_loop.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "fake_clock.h"
+#include "forwarding_loop_services.h"
+#include "velk/main.h"
+#include "velk/main_loop.h"
+
+namespace game_test {
+
+namespace {
+
+constexpr int ticks_between_beats = 3;
+
+class Beat_Services : public test::Forwarding_Loop_Services {
+public:
+	Beat_Services(test::Fake_Clock &clock, std::int64_t limit)
+	    : Forwarding_Loop_Services(velk::get_platform_loop_services()), clock(clock), limit(limit)
+	{
+	}
+
+	bool poll_event(SDL_Event &event) override
+	{
+		if (real.poll_event(event))
+			return true;
+		iterations++;
+		clock.set(1000 + iterations * 1000 / 60);
+		return false;
+	}
+	bool update() override
+	{
+		if (!closed && (ticks_run() >= limit || (every_tick && every_tick()))) {
+			SDL_Event quit{};
+			quit.type = SDL_QUIT;
+			SDL_PushEvent(&quit);
+			closed = true;
+		}
+		return real.update();
+	}
+	void present() override
+	{
+		if (on_frame)
+			on_frame();
+		real.present();
+	}
+
+	test::Fake_Clock &clock;
+	std::int64_t limit;
+	std::int64_t iterations = 0;
+	bool closed = false;
+	std::function<bool()> every_tick;
+	std::function<void()> on_frame;
+};
+
+} // namespace
+
+std::int64_t ticks_run()
+{
+	const velk::Main_Loop *loop = velk::get_running_loop();
+	return loop ? loop->get_ticks_run() : 0;
+}
+
+Beat wait_ticks(int ticks)
+{
+	auto until = std::make_shared<std::int64_t>(-1);
+	return {[until, ticks] {
+		        if (*until < 0)
+			        *until = ticks_run() + ticks;
+		        return ticks_run() >= *until;
+	        },
+	        [] {}};
+}
+
+size_t run_beats(std::vector<Beat> beats, std::int64_t limit, std::function<void()> on_frame)
+{
+	test::Fake_Clock clock(1000);
+	Beat_Services services(clock, limit);
+	services.on_frame = std::move(on_frame);
+	size_t done = 0;
+	std::int64_t last = 0;
+	services.every_tick = [&] {
+		if (done == beats.size())
+			return true;
+		const std::int64_t now = ticks_run();
+		if (now - last < ticks_between_beats || !beats[done].ready())
+			return false;
+		beats[done].act();
+		last = now;
+		done++;
+		return false;
+	};
+	velk::go(services);
+	return done;
+}
+
+} // namespace game_test

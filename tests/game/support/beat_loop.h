@@ -1,0 +1,35 @@
+// The engine's real loop driven by a test's script of beats, on the test's game clock: every
+// loop iteration moves the clock on by one logic tick, so the loop runs one tick an iteration
+// whatever the machine's speed. Once a tick the next beat acts when it is ready (and at least a
+// few ticks after the one before); keys go through SDL's queue (test::push_key).
+//
+//     size_t done = game_test::run_beats({
+//         {title_is_top, [] { start_new_game(); }},
+//         {area_plays, [] { test::push_key(SDLK_RIGHT); }},
+//     });
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace game_test {
+
+// One beat of a script: wait until ready() holds, then act().
+struct Beat {
+	std::function<bool()> ready;
+	std::function<void()> act;
+};
+
+// Runs the beats in order, closing the window after the last one or after limit ticks; on_frame
+// (when given) runs before each frame is shown, with the frame in the back buffer. The number
+// of beats that acted.
+size_t run_beats(std::vector<Beat> beats, std::int64_t limit = 6000, std::function<void()> on_frame = {});
+
+// Logic ticks the running loop has run.
+std::int64_t ticks_run();
+
+// A beat that is ready once this many ticks have passed since it was first asked.
+Beat wait_ticks(int ticks);
+
+} // namespace game_test

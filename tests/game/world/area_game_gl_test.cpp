@@ -1,0 +1,450 @@
+// Area mode in the whole engine with the game's globals and data, driven through SDL's queue on
+// the test's clock: a new game starts in the world's first area with its script; the leader
+// walks off an edge listed in the area's table and arrives where the table says; a step starts
+// the random battle the area's bag deals; the test-battle key works only in plain play; and
+// the desert winds stop when area mode ends.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/encounters.h"
+#include "battle/encounters_battle.h"
+#include "battle/enemy_factory.h"
+#include "beat_loop.h"
+#include "core/globals.h"
+#include "game_window.h"
+#include "gl_window.h"
+#include "harness_map.h"
+#include "menus/title_gui.h"
+#include "sprock/mt19937ar.h"
+#include "sprock/sample.h"
+#include "sprock/sprock.h"
+#include "sprock/tilemap.h"
+#include "sprock/util.h"
+#include "temp_dir.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/general.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/map_entity.h"
+#include "world/area_game.h"
+#include "world/area_hooks.h"
+
+namespace {
+
+using game_test::Beat;
+using tav::util::Point;
+
+bool title_is_top()
+{
+	return velk::globals->title_gui_is_top();
+}
+
+Beat start_new_game()
+{
+	return {title_is_top, [] {
+		        auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
+		        ASSERT_NE(title, nullptr);
+		        title->go(-1, false, false);
+	        }};
+}
+
+// The area is up (the title gone) and plays.
+bool area_plays()
+{
+	velk::Area_Game *game = velk::globals->area_game;
+	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
+	       velk::globals->menu_game == nullptr && !game->is_paused() && !game->is_pausing() &&
+	       !game->changing_areas();
+}
+
+velk::Area *current_area()
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
+}
+
+Area_Hooks_Ferrowyn *current_script()
+{
+	velk::Area *area = current_area();
+	return area ? dynamic_cast<Area_Hooks_Ferrowyn *>(area->get_hooks()) : nullptr;
+}
+
+velk::Map_Entity *leader()
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_player(0) : nullptr;
+}
+
+Point<int> step(Point<int> tile, int direction)
+{
+	switch (direction) {
+	case velk::DIRECTION_NORTH:
+		return {tile.x, tile.y - 1};
+	case velk::DIRECTION_EAST:
+		return {tile.x + 1, tile.y};
+	case velk::DIRECTION_SOUTH:
+		return {tile.x, tile.y + 1};
+	default:
+		return {tile.x - 1, tile.y};
+	}
+}
+
+SDL_Keycode key_for(int direction)
+{
+	switch (direction) {
+	case velk::DIRECTION_NORTH:
+		return SDLK_UP;
+	case velk::DIRECTION_EAST:
+		return SDLK_RIGHT;
+	case velk::DIRECTION_SOUTH:
+		return SDLK_DOWN;
+	default:
+		return SDLK_LEFT;
+	}
+}
+
+// A tile the party can stand on: on the map, not solid, nobody there.
+bool open_tile(velk::Area *area, Point<int> tile)
+{
+	tav::gfx::Tilemap *map = area->get_tilemap();
+	const tav::util::Size<int> size = map->get_size();
+	if (tile.x < 0 || tile.y < 0 || tile.x >= size.w || tile.y >= size.h || map->is_solid(-1, tile))
+		return false;
+	velk::Map_Entity *there = area->entity_on_tile(tile);
+	return there == nullptr || there == leader();
+}
+
+void place_leader(Point<int> tile, int facing)
+{
+	velk::Map_Entity *lead = leader();
+	lead->set_position(tile);
+	lead->set_offset({0, 0});
+	lead->set_direction(static_cast<velk::Direction>(facing), true, false);
+}
+
+class Area_Game_GL : public game_test::Game_Window {
+protected:
+	explicit Area_Game_GL(std::vector<std::string> extra = {})
+	    : Game_Window(
+	          with(extra, {"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}))
+	{
+	}
+
+	static std::vector<std::string> with(std::vector<std::string> extra, std::vector<std::string> args)
+	{
+		args.insert(args.end(), extra.begin(), extra.end());
+		return args;
+	}
+
+	void SetUp() override
+	{
+		Game_Window::SetUp();
+		if (!started)
+			return;
+		game = make_globals();
+		ASSERT_NE(game, nullptr);
+		velk::globals->load_translation();
+		tav::sprock::convert_directions_to_focus_events = true;
+	}
+
+	// The encounter of the battle in the slot, or -1 without one.
+	static int battle_in_slot()
+	{
+		auto *battle = dynamic_cast<Encounter_Battle *>(velk::globals->battle_game);
+		return battle ? static_cast<int>(battle->get_encounter()) : -1;
+	}
+
+	Ferrowyn_Globals *game = nullptr;
+};
+
+TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWhereTheTableSays)
+{
+	std::string first_area, arrived_area, expected_area;
+	bool scripted = false, is_world_game = false;
+	Point<int> expected_arrival{-1, -1}, arrival{-2, -2};
+	int areas_before = -1, areas_after = -1;
+	const size_t beats = game_test::run_beats({
+	    start_new_game(),
+	    {area_plays,
+	     [&] {
+		     first_area = current_area()->get_name();
+		     Area_Hooks_Ferrowyn *script = current_script();
+		     scripted = script != nullptr;
+		     auto *world_game = dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game);
+		     is_world_game = world_game != nullptr;
+		     ASSERT_TRUE(scripted && is_world_game);
+		     areas_before = world_game->get_num_areas_created();
+		     // An edge of the area's table, with a walkable tile and a walkable tile before it.
+		     for (const world::Area_Exit &exit : script->get_table().exits) {
+			     if (!exit.scroll || !expected_area.empty())
+				     continue;
+			     const int d = exit.directions.front();
+			     const int back = d == 1 ? 3 : d == 2 ? 4 : d == 3 ? 1 : 2;
+			     for (int y = exit.position.y; y < exit.position.y + exit.size.h && expected_area.empty();
+			          y++) {
+				     for (int x = exit.position.x; x < exit.position.x + exit.size.w; x++) {
+					     const Point<int> edge{x, y};
+					     const Point<int> before = step(edge, back);
+					     if (open_tile(current_area(), edge) && open_tile(current_area(), before)) {
+						     place_leader(before, d);
+						     expected_area = exit.area;
+						     expected_arrival = exit.destinations.front() + (edge - exit.position);
+						     test::push_key(key_for(d));
+						     break;
+					     }
+				     }
+			     }
+		     }
+		     ASSERT_FALSE(expected_area.empty()) << "the first area's table has no edge to walk off";
+	     }},
+	    {[&] { return area_plays() && current_area()->get_name() == expected_area; },
+	     [&] {
+		     arrived_area = current_area()->get_name();
+		     arrival = leader()->get_position();
+		     areas_after =
+		         dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game)->get_num_areas_created();
+	     }},
+	});
+	ASSERT_EQ(beats, 3u) << "the script stopped early";
+	EXPECT_EQ(first_area, "start");
+	EXPECT_EQ(arrived_area, expected_area);
+	EXPECT_EQ(arrival, expected_arrival);
+	EXPECT_EQ(areas_before, 1);
+	EXPECT_EQ(areas_after, 2);
+}
+
+// A door of the area's table: the screen fades through the area game's fade colour (white
+// here, read back from the frames: full at the middle of the fade), and the party arrives on
+// the door's arrival tile.
+TEST_F(Area_Game_GL, ADoorFadesThroughTheFadeColourAndThePartyArrivesWhereTheTableSays)
+{
+	std::string expected_area, arrived_area;
+	Point<int> expected_arrival{-1, -1}, arrival{-2, -2};
+	bool white_frame = false, fading_seen = false;
+	test_support::RGBA after_fade{0, 0, 0, 0};
+	bool after_fade_read = false;
+	auto on_frame = [&] {
+		velk::Area_Game *g = velk::globals->area_game;
+		if (!g)
+			return;
+		const test_support::RGBA centre = test_support::target_pixel(144, 81);
+		if (g->is_fading()) {
+			fading_seen = true;
+			white_frame = white_frame || (centre.r == 255 && centre.g == 255 && centre.b == 255);
+		} else if (fading_seen && !after_fade_read && !expected_area.empty() &&
+		           current_area()->get_name() == expected_area) {
+			after_fade = centre;
+			after_fade_read = true;
+		}
+	};
+	const size_t beats = game_test::run_beats(
+	    {
+	        start_new_game(),
+	        {area_plays,
+	         [&] {
+		         Area_Hooks_Ferrowyn *script = current_script();
+		         ASSERT_NE(script, nullptr);
+		         dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game)
+		             ->set_next_fadeout_colour({255, 255, 255, 255});
+		         // A door with a walkable tile beside it to step in from.
+		         for (const world::Area_Exit &exit : script->get_table().exits) {
+			         if (exit.scroll || !expected_area.empty())
+				         continue;
+			         const Point<int> door = exit.position;
+			         for (int d = 1; d <= 4 && expected_area.empty(); d++) {
+				         const int back = d == 1 ? 3 : d == 2 ? 4 : d == 3 ? 1 : 2;
+				         const Point<int> before = step(door, back);
+				         if (open_tile(current_area(), door) && open_tile(current_area(), before) &&
+				             script->get_fade_zone(before) == nullptr &&
+				             script->get_scroll_zones(before).empty()) {
+					         place_leader(before, d);
+					         expected_area = exit.area;
+					         expected_arrival = exit.destinations.front();
+					         test::push_key(key_for(d));
+				         }
+			         }
+		         }
+		         ASSERT_FALSE(expected_area.empty()) << "the first area's table has no door to step through";
+	         }},
+	        {[&] { return area_plays() && current_area()->get_name() == expected_area && after_fade_read; },
+	         [&] {
+		         arrived_area = current_area()->get_name();
+		         arrival = leader()->get_position();
+	         }},
+	    },
+	    6000, on_frame);
+	ASSERT_EQ(beats, 3u) << "the script stopped early";
+	EXPECT_EQ(arrived_area, expected_area);
+	EXPECT_EQ(arrival, expected_arrival);
+	EXPECT_TRUE(white_frame) << "no frame of the fade was all the fade colour";
+	EXPECT_FALSE(after_fade.r == 255 && after_fade.g == 255 && after_fade.b == 255)
+	    << "the fade colour stayed after the fade";
+}
+
+TEST_F(Area_Game_GL, AStepDealsTheNextEncounterOfTheAreasBag)
+{
+	struct Case {
+		unsigned seed;
+		std::vector<int> bag; // before the step; drawn from its end
+		Encounter expected;   // the encounter of the bag's last index
+		size_t bag_after;
+	};
+	const Case cases[] = {
+	    {11, {0, 2, 1}, Encounter::mushroom, 2},
+	    {12, {1, 0}, Encounter::three_bloated, 1},
+	    {13, {2}, Encounter::two_goos, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.seed);
+		int seen = -1;
+		size_t bag_after = 99;
+		Area_Hooks_Ferrowyn *script = nullptr;
+		const size_t beats = game_test::run_beats({
+		    start_new_game(),
+		    {area_plays,
+		     [&] {
+			     script = current_script();
+			     ASSERT_NE(script, nullptr);
+			     world::Area_Table table = script->get_table();
+			     table.battles = {"Battle_3Bloated", "Battle_Mushroom", "Battle_2Goos"};
+			     script->set_table(table);
+			     script->get_rand_battle_bag() = c.bag;
+			     tav::util::srand(c.seed);
+			     velk::globals->min_battle_steps = 1;
+			     velk::globals->max_battle_steps = 1;
+			     velk::globals->instance->step_count = 0;
+			     // A step onto a walkable tile beside the leader that leads nowhere else.
+			     const Point<int> at = leader()->get_position();
+			     for (int d = 1; d <= 4; d++) {
+				     const Point<int> next = step(at, d);
+				     if (open_tile(current_area(), next) && script->get_scroll_zones(next).empty() &&
+				         script->get_fade_zone(next) == nullptr) {
+					     test::push_key(key_for(d));
+					     return;
+				     }
+			     }
+			     ADD_FAILURE() << "the leader cannot step anywhere";
+		     }},
+		    {[] { return velk::globals->battle_game != nullptr; },
+		     [&] {
+			     seen = battle_in_slot();
+			     bag_after = script->get_rand_battle_bag().size();
+		     }},
+		});
+		ASSERT_EQ(beats, 3u) << "no battle came";
+		EXPECT_EQ(seen, static_cast<int>(c.expected));
+		EXPECT_EQ(bag_after, c.bag_after);
+		TearDown();
+		SetUp();
+	}
+}
+
+TEST_F(Area_Game_GL, WhenAreaModeEndsTheDesertWindsStop)
+{
+	ASSERT_NE(game->sample_wind1, nullptr);
+	velk::globals->area_game = new Ferrowyn_Area_Game();
+	for (tav::audio::Sample *wind :
+	     {game->sample_wind1.get(), game->sample_wind2.get(), game->sample_wind3.get()})
+		wind->play(1.0f, true, 100);
+	const bool sounding = game->sample_wind1->is_playing();
+	delete velk::globals->area_game;
+	velk::globals->area_game = nullptr;
+	if (sounding) {
+		for (tav::audio::Sample *wind :
+		     {game->sample_wind1.get(), game->sample_wind2.get(), game->sample_wind3.get()})
+			EXPECT_FALSE(wind->is_playing());
+	} else {
+		ADD_FAILURE() << "the winds never sounded, so their end shows nothing";
+	}
+}
+
+class Area_Game_Test_Battle_GL : public Area_Game_GL {
+protected:
+	Area_Game_Test_Battle_GL() : Area_Game_GL({"+b-for-battle", "+logging"}) {}
+
+	// The times the log says the test battle was asked for but its enemies are not there yet.
+	int unmade_test_battles() const
+	{
+		const std::string log =
+		    test_support::read_file(tav::util::get_appdata_dir() + "/log.txt").value_or("");
+		const std::string line = "The test battle Battle_1Reaper1Wraith cannot be made";
+		int n = 0;
+		for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+			n++;
+		return n;
+	}
+};
+
+// The test battle is a debugging aid: it starts in plain play and never cuts into a scene or
+// the menu.
+TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
+{
+	struct Case {
+		const char *name;
+		std::function<void()> before; // what is going on when b is pressed
+		std::function<bool()> ready;
+		bool battle;
+	};
+	const Case cases[] = {
+	    {"plain play", [] {}, area_plays, true},
+	    {"a scene holds the presses", [] { velk::pause_presses(true, false); }, [] { return true; }, false},
+	    {"the menu is open", [] { test::push_key(SDLK_ESCAPE); },
+	     [] { return velk::globals->menu_game != nullptr && !tav::sprock::guis.empty(); }, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		bool battle_seen = false;
+		const int unmade_before = unmade_test_battles();
+		const size_t beats = game_test::run_beats(
+		    {
+		        start_new_game(),
+		        {area_plays, c.before},
+		        {c.ready, [] { test::push_key(SDLK_b); }},
+		        {[&] {
+			         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
+			         return battle_seen;
+		         },
+		         [] {}},
+		    },
+		    600);
+		EXPECT_GE(beats, 3u) << "the script stopped early";
+		// Until the Reaper and the Wraith exist the battle cannot be made, and the log says it
+		// was asked for.
+		const bool makeable = encounter_kinds_available(Encounter::one_reaper_one_wraith);
+		const bool asked = battle_seen || unmade_test_battles() > unmade_before;
+		EXPECT_EQ(asked, c.battle);
+		EXPECT_EQ(battle_seen, c.battle && makeable);
+		TearDown();
+		SetUp();
+	}
+}
+
+class Area_Game_No_Switch_GL : public Area_Game_Test_Battle_GL {
+protected:
+	Area_Game_No_Switch_GL() { args.push_back("-b-for-battle"); }
+};
+
+TEST_F(Area_Game_No_Switch_GL, WithoutTheSwitchTheTestBattleKeyDoesNothing)
+{
+	bool battle_seen = false;
+	const size_t beats = game_test::run_beats(
+	    {
+	        start_new_game(),
+	        {area_plays, [] { test::push_key(SDLK_b); }},
+	        {[&] {
+		         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
+		         return battle_seen;
+	         },
+	         [] {}},
+	    },
+	    400);
+	EXPECT_EQ(beats, 2u);
+	EXPECT_FALSE(battle_seen);
+	EXPECT_EQ(unmade_test_battles(), 0) << "the key was taken as asking for the battle";
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The map checker: an area's table against small compiled maps. A good table passes; each
+// broken entry fails the build at its line with the area, the coordinate and the reason.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "area_check.h"
+#include "source.h"
+#include "sprock/tilemap.h"
+
+namespace {
+
+using data_compile::Area_Tables;
+using data_compile::check_area_table;
+using data_compile::Compiled_Maps;
+
+// A compiled map of one character per tile: '#' solid, anything else walkable.
+std::string compiled(const std::vector<std::string> &rows)
+{
+	tav::gfx::Tilemap map({(int)rows[0].size(), (int)rows.size()}, 1);
+	for (int y = 0; y < (int)rows.size(); y++)
+		for (int x = 0; x < (int)rows[y].size(); x++)
+			map.set_solid(0, {x, y}, {1, 1}, rows[y][x] == '#');
+	std::vector<unsigned char> bytes = map.to_bytes();
+	return std::string(bytes.begin(), bytes.end());
+}
+
+// The glade has a walled pocket at (2,2); the meadow beside it a rock at (0,3).
+const std::vector<std::string> glade_rows = {
+    ".......", ".##.###", ".#.#...", "..#....", ".......",
+};
+const std::vector<std::string> meadow_rows = {
+    "....",
+    "....",
+    "....",
+    "#...",
+};
+
+const std::string good_glade = "exit scroll 0 0 1 3 to meadow 3 0 w\n" // line 1
+                               "exit fade 6 4 1 1 to meadow 1 1 2 1 facing s\n"
+                               "tile spot 0 4\n"
+                               "tile wall 1 1 solid\n"
+                               "tile above 3 -1 off\n" // line 5
+                               "zone path 0 3 2 2 free\n"
+                               "zone room 1 1 3 3\n"
+                               "entity chest 6 2\n"
+                               "walk go 6 3 from spot\n"
+                               "walk leave 3 -1 from spot off\n" // line 10
+                               "walk open 6 3 from chest\n";
+const int good_lines = 11;
+
+class Area_Check : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		maps["glade"] = compiled(glade_rows);
+		maps["meadow"] = compiled(meadow_rows);
+		tables["meadow"] = world::parse_area_table("exit fade 0 0 1 1 to glade 0 4 facing n\n");
+	}
+
+	void check(const std::string &glade_table)
+	{
+		tables["glade"] = world::parse_area_table(glade_table);
+		check_area_table("world/glade.area", "glade", tables, maps);
+	}
+
+	Compiled_Maps maps;
+	Area_Tables tables;
+};
+
+TEST_F(Area_Check, AGoodTablePasses)
+{
+	EXPECT_NO_THROW(check(good_glade));
+	EXPECT_NO_THROW(check_area_table("world/meadow.area", "meadow", tables, maps));
+}
+
+TEST_F(Area_Check, EachBrokenEntryFailsAtItsLineNamingTheAreaAndTheTile)
+{
+	struct Case {
+		const char *entry;
+		const char *reason; // a part of the message
+	};
+	const Case cases[] = {
+	    {"tile t 7 0", "t (7,0) of glade: (7,0) lies off the map"},
+	    {"tile t 0 -1", "(0,-1) lies off the map"},
+	    {"tile t 1 2", "t (1,2) of glade: (1,2) is solid, and must be walkable"},
+	    {"tile t 0 0 solid", "(0,0) is walkable, and must be solid"},
+	    {"tile t 0 0 off", "said to lie off the map"},
+	    {"zone z 5 3 3 1", "z (5,3) of glade: (7,3) lies off the map"},
+	    {"zone z 0 0 2 2 free", "(1,1) is solid, and must be walkable"},
+	    {"entity e 2 1", "e (2,1) of glade: (2,1) is solid"},
+	    {"entity e 2 2", "the party can reach no tile beside e (2,2) of glade"},
+	    {"walk w 2 2 from spot", "the walk w to (2,2) in glade finds no path from spot (0,4)"},
+	    {"walk w 1 1 from spot", "the walk w to (1,1) in glade: the goal is solid"},
+	    {"walk w 0 0 from spot off", "said to leave the map"},
+	    {"walk w 3 -1 from spot", "the goal lies off the map"},
+	    // The chest stands in the way of a walk that does not start from it.
+	    {"walk w 6 2 from spot", "finds no path"},
+	    {"exit fade 7 0 1 1 to meadow 0 0 facing n",
+	     "the door (7,0) of glade to meadow: (7,0) lies off the map"},
+	    {"exit fade 1 1 1 1 to meadow 0 0 facing n", "no tile of it is walkable"},
+	    {"exit fade 0 4 1 1 to nowhere 0 0 facing n", "there is no map named nowhere"},
+	    {"exit fade 0 4 1 1 to meadow 0 0 4 1 facing n", "lands on (4,1), off the map of meadow"},
+	    {"exit fade 0 4 1 1 to meadow 0 3 facing n", "lands on (0,3), a solid tile of meadow"},
+	    {"exit scroll 6 2 1 3 to meadow 0 1 e",
+	     "the edge (6,2) of glade to meadow lands on (0,3), a solid tile of meadow"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.entry);
+		try {
+			check(good_glade + c.entry + "\n");
+			ADD_FAILURE() << "accepted";
+		} catch (const data_compile::Source_Error &e) {
+			EXPECT_EQ(e.file, "world/glade.area");
+			EXPECT_EQ(e.line, good_lines + 1);
+			EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
+		}
+	}
+}
+
+TEST_F(Area_Check, AScrollFromPartlySolidEdgeChecksOnlyItsWalkableTiles)
+{
+	// The pocket's row: (0,2) walkable, (1,2) solid; only (0,2) leads anywhere, onto (3,2).
+	EXPECT_NO_THROW(check("exit scroll 0 2 2 1 to meadow 2 2 w\n"));
+}
+
+TEST_F(Area_Check, AnAreaWithoutAMapFails)
+{
+	tables["cave"] = world::parse_area_table("tile t 0 0\n");
+	try {
+		check_area_table("world/cave.area", "cave", tables, maps);
+		ADD_FAILURE() << "accepted";
+	} catch (const data_compile::Source_Error &e) {
+		EXPECT_NE(e.reason.find("the area cave has no map misc/maps/cave.tilemap"), std::string::npos)
+		    << e.reason;
+	}
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// Checking the areas' tables against their compiled maps with the engine's own tile map and
+// path finding.
+#include "area_check.h"
+
+#include <memory>
+#include <vector>
+
+#include "source.h"
+#include "sprock/a_star.h"
+#include "sprock/tilemap.h"
+
+namespace data_compile {
+
+using tav::util::Point;
+using tav::util::Rectangle;
+using tav::util::Size;
+using world::Area_Exit;
+using world::Area_Place;
+using world::Area_Table;
+
+namespace {
+
+std::string at(Point<int> p)
+{
+	return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+}
+
+class Checker {
+public:
+	Checker(const std::string &path, const std::string &area, const Area_Tables &tables,
+	        const Compiled_Maps &maps)
+	    : path(path), area(area), tables(tables), maps(maps)
+	{
+	}
+
+	void run()
+	{
+		const Area_Table &table = tables.at(area);
+		map = load(area, 0);
+		if (!map)
+			fail(0, "the area " + area + " has no map misc/maps/" + area + ".tilemap");
+		for (const Area_Place &p : table.places)
+			check_place(table, p);
+		for (const Area_Exit &exit : table.exits)
+			check_exit(exit);
+		for (const Rectangle<int> &calm : table.calm)
+			for (int y = calm.y; y < calm.y + calm.h; y++)
+				for (int x = calm.x; x < calm.x + calm.w; x++)
+					if (!on_map(*map, {x, y}))
+						fail(0, "the calm place " + at(calm.pos()) + " reaches " + at({x, y}) +
+						            ", off the map of " + area);
+		check_entities_reachable(table);
+	}
+
+private:
+	[[noreturn]] void fail(int line, const std::string &reason) const
+	{
+		throw Source_Error(path, line, reason);
+	}
+
+	std::unique_ptr<tav::gfx::Tilemap> load(const std::string &name, int line) const
+	{
+		auto found = maps.find(name);
+		if (found == maps.end())
+			return nullptr;
+		std::vector<unsigned char> bytes(found->second.begin(), found->second.end());
+		try {
+			return std::make_unique<tav::gfx::Tilemap>(bytes, name + ".map");
+		} catch (...) {
+			fail(line, "the map of " + name + " cannot be read");
+		}
+	}
+
+	static bool on_map(const tav::gfx::Tilemap &m, Point<int> p)
+	{
+		Size<int> s = m.get_size();
+		return p.x >= 0 && p.y >= 0 && p.x < s.w && p.y < s.h;
+	}
+
+	// Each tile of the place, with what its ground must be.
+	void check_place(const Area_Table &table, const Area_Place &p)
+	{
+		const std::string what = p.name + " " + at(p.position) + " of " + area;
+		if (p.kind == Area_Place::walk) {
+			check_walk(table, p);
+			return;
+		}
+		for (int y = p.position.y; y < p.position.y + p.size.h; y++) {
+			for (int x = p.position.x; x < p.position.x + p.size.w; x++) {
+				const Point<int> tile{x, y};
+				const bool on = on_map(*map, tile);
+				if (p.ground == Area_Place::off) {
+					if (on)
+						fail(p.line, what + " is said to lie off the map, but the map holds it");
+					continue;
+				}
+				if (!on)
+					fail(p.line, what + ": " + at(tile) + " lies off the map");
+				const bool solid = map->is_solid(0, tile);
+				const bool must_be_free = p.ground == Area_Place::free || p.kind == Area_Place::entity;
+				if (must_be_free && solid)
+					fail(p.line, what + ": " + at(tile) + " is solid, and must be walkable");
+				if (p.ground == Area_Place::solid && !solid)
+					fail(p.line, what + ": " + at(tile) + " is walkable, and must be solid");
+			}
+		}
+	}
+
+	// The table's entities block paths, except those named in `except`.
+	std::vector<Rectangle<int>> blockers(const Area_Table &table,
+	                                     const std::vector<std::string> &except) const
+	{
+		std::vector<Rectangle<int>> out;
+		for (const Area_Place &p : table.places) {
+			if (p.kind != Area_Place::entity)
+				continue;
+			bool skipped = false;
+			for (const std::string &name : except)
+				skipped = skipped || name == p.name;
+			if (!skipped)
+				out.push_back({p.position, p.size});
+		}
+		return out;
+	}
+
+	void check_walk(const Area_Table &table, const Area_Place &p)
+	{
+		const bool off = p.ground == Area_Place::off;
+		const std::string what = "the walk " + p.name + " to " + at(p.position) + " in " + area;
+		if (off && on_map(*map, p.position))
+			fail(p.line, what + " is said to leave the map, but the map holds its goal");
+		if (!off && !on_map(*map, p.position))
+			fail(p.line, what + ": the goal lies off the map");
+		if (!off && map->is_solid(0, p.position))
+			fail(p.line, what + ": the goal is solid");
+		for (const std::string &name : p.from) {
+			const Area_Place &start = *table.find(name);
+			tav::util::A_Star paths(map.get(), blockers(table, {name}), {});
+			if (start.position == p.position)
+				continue;
+			if (paths.find_path(start.position, p.position, true, true, off).empty())
+				fail(p.line, what + " finds no path from " + name + " " + at(start.position));
+		}
+	}
+
+	void check_exit(const Area_Exit &exit)
+	{
+		const std::string what = std::string(exit.scroll ? "the edge " : "the door ") + at(exit.position) +
+		                         " of " + area + " to " + exit.area;
+		std::vector<Point<int>> free_tiles;
+		for (int y = exit.position.y; y < exit.position.y + exit.size.h; y++) {
+			for (int x = exit.position.x; x < exit.position.x + exit.size.w; x++) {
+				if (!on_map(*map, {x, y}))
+					fail(exit.line, what + ": " + at({x, y}) + " lies off the map");
+				if (!map->is_solid(0, {x, y}))
+					free_tiles.push_back({x, y});
+			}
+		}
+		if (free_tiles.empty())
+			fail(exit.line, what + ": no tile of it is walkable");
+		std::unique_ptr<tav::gfx::Tilemap> there = load(exit.area, exit.line);
+		if (!there)
+			fail(exit.line, what + ": there is no map named " + exit.area);
+		auto land = [&](Point<int> tile) {
+			if (!on_map(*there, tile))
+				fail(exit.line, what + " lands on " + at(tile) + ", off the map of " + exit.area);
+			if (there->is_solid(0, tile))
+				fail(exit.line, what + " lands on " + at(tile) + ", a solid tile of " + exit.area);
+		};
+		if (exit.scroll) {
+			for (Point<int> tile : free_tiles)
+				land(exit.destinations.front() + (tile - exit.position));
+		} else {
+			for (Point<int> tile : exit.destinations)
+				land(tile);
+		}
+	}
+
+	// Where the party arrives in this area: the landing tiles of every exit leading here.
+	std::vector<Point<int>> arrivals() const
+	{
+		std::vector<Point<int>> out;
+		for (const auto &[name, other] : tables) {
+			for (const Area_Exit &exit : other.exits) {
+				if (exit.area != area)
+					continue;
+				for (Point<int> tile : exit.destinations)
+					if (on_map(*map, tile) && !map->is_solid(0, tile))
+						out.push_back(tile);
+			}
+		}
+		return out;
+	}
+
+	void check_entities_reachable(const Area_Table &table)
+	{
+		const std::vector<Point<int>> from = arrivals();
+		if (from.empty())
+			return;
+		tav::util::A_Star paths(map.get(), blockers(table, {}), {});
+		auto reachable = [&](Point<int> goal) {
+			if (!on_map(*map, goal) || paths.checkcoll(goal, false))
+				return false;
+			for (Point<int> start : from)
+				if (start == goal || !paths.find_path(start, goal).empty())
+					return true;
+			return false;
+		};
+		for (const Area_Place &p : table.places) {
+			if (p.kind != Area_Place::entity)
+				continue;
+			bool beside = false;
+			for (int y = p.position.y - 1; y <= p.position.y + p.size.h && !beside; y++) {
+				for (int x = p.position.x - 1; x <= p.position.x + p.size.w && !beside; x++) {
+					const bool inside = x >= p.position.x && x < p.position.x + p.size.w &&
+					                    y >= p.position.y && y < p.position.y + p.size.h;
+					const bool corner = (x == p.position.x - 1 || x == p.position.x + p.size.w) &&
+					                    (y == p.position.y - 1 || y == p.position.y + p.size.h);
+					beside = !inside && !corner && reachable({x, y});
+				}
+			}
+			if (!beside)
+				fail(p.line, "the party can reach no tile beside " + p.name + " " + at(p.position) + " of " +
+				                 area + " from where it arrives");
+		}
+	}
+
+	const std::string &path;
+	const std::string &area;
+	const Area_Tables &tables;
+	const Compiled_Maps &maps;
+	std::unique_ptr<tav::gfx::Tilemap> map;
+};
+
+} // namespace
+
+void check_area_table(const std::string &path, const std::string &area, const Area_Tables &tables,
+                      const Compiled_Maps &maps)
+{
+	Checker(path, area, tables, maps).run();
+}
+
+} // namespace data_compile

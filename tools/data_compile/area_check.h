@@ -1,0 +1,26 @@
+// The map checker: every area's table (assets/world/<area>.area, read by the area scripts)
+// against the compiled maps, so that a map that would break its script fails the build with
+// the area, the coordinate and the reason.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "world/area_table.h"
+
+namespace data_compile {
+
+// The tables by area name, and the compiled tile-map files by map name.
+using Area_Tables = std::map<std::string, world::Area_Table>;
+using Compiled_Maps = std::map<std::string, std::string>;
+
+// Checks the table of `area` (read from `path`): its map exists; every named tile, zone and
+// entity lies on the map, and on walkable or solid tiles as the table says; every walk goal is
+// reachable from where the walk starts (around the table's entities); every entity has a
+// reachable tile beside it (reached from the tiles where other areas' exits arrive); every exit
+// lies on the map, has a walkable tile, and lands the party on walkable tiles of an existing map.
+// Throws a Source_Error at the line of the first entry that fails.
+void check_area_table(const std::string &path, const std::string &area, const Area_Tables &tables,
+                      const Compiled_Maps &maps);
+
+} // namespace data_compile
