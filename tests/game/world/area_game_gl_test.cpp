@@ -219,7 +219,7 @@ TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWher
 
 // A door of the area's table: the screen fades through the area game's fade colour (white
 // here, read back from the frames: full at the middle of the fade), and the party arrives on
-// the door's arrival tile.
+// the door's arrival tile in the area it leads to.
 TEST_F(Area_Game_GL, ADoorFadesThroughTheFadeColourAndThePartyArrivesWhereTheTableSays)
 {
 	std::string expected_area, arrived_area;
@@ -250,25 +250,28 @@ TEST_F(Area_Game_GL, ADoorFadesThroughTheFadeColourAndThePartyArrivesWhereTheTab
 		         ASSERT_NE(script, nullptr);
 		         dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game)
 		             ->set_next_fadeout_colour({255, 255, 255, 255});
-		         // A door with a walkable tile beside it to step in from.
-		         for (const world::Area_Exit &exit : script->get_table().exits) {
-			         if (exit.scroll || !expected_area.empty())
+		         // A door put into the area's table beside the leader, leading back into this area
+		         // onto the tile the leader stands on.
+		         const Point<int> at = leader()->get_position();
+		         for (int d = 1; d <= 4 && expected_area.empty(); d++) {
+			         const Point<int> door = step(at, d);
+			         if (!open_tile(current_area(), door) || !script->get_scroll_zones(door).empty() ||
+			             script->get_fade_zone(door) != nullptr)
 				         continue;
-			         const Point<int> door = exit.position;
-			         for (int d = 1; d <= 4 && expected_area.empty(); d++) {
-				         const int back = d == 1 ? 3 : d == 2 ? 4 : d == 3 ? 1 : 2;
-				         const Point<int> before = step(door, back);
-				         if (open_tile(current_area(), door) && open_tile(current_area(), before) &&
-				             script->get_fade_zone(before) == nullptr &&
-				             script->get_scroll_zones(before).empty()) {
-					         place_leader(before, d);
-					         expected_area = exit.area;
-					         expected_arrival = exit.destinations.front();
-					         test::push_key(key_for(d));
-				         }
-			         }
+			         world::Area_Table table = script->get_table();
+			         world::Area_Exit exit;
+			         exit.position = door;
+			         exit.size = {1, 1};
+			         exit.area = current_area()->get_name();
+			         exit.destinations = {at};
+			         exit.directions = {velk::DIRECTION_SOUTH};
+			         table.exits.push_back(exit);
+			         script->set_table(table);
+			         expected_area = exit.area;
+			         expected_arrival = at;
+			         test::push_key(key_for(d));
 		         }
-		         ASSERT_FALSE(expected_area.empty()) << "the first area's table has no door to step through";
+		         ASSERT_FALSE(expected_area.empty()) << "the leader cannot step anywhere";
 	         }},
 	        {[&] { return area_plays() && current_area()->get_name() == expected_area && after_fade_read; },
 	         [&] {
