@@ -478,3 +478,33 @@ TEST_F(Party_Magic_GL, ClicksAddAndRemoveSpellTargetsAndNoTargetCastsNothing)
 	EXPECT_EQ(wave->get_stats()->hp, 1000);
 	end_battle();
 }
+
+// Over the stat panels at the left margin, a box tells what the member has to spend while the spell list is open.
+TEST_F(Party_Magic_GL, TheSpellListShowsTheMagicPointsInABoxOverThePanels)
+{
+	teach({"Fire"}, 30);
+	start_battle({{"Goo", 60, 20}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	Ferrowyn_Battle_Player *wren = member(0);
+	// The outer border's top left corner: the side margin (3 %), a line and six pixels above the panels.
+	const int lh = tav::sprock::font->get_height();
+	const int panels_top = 81 - (lh + 5) * 2 - static_cast<int>(81 * 0.03f);
+	services.watched = {static_cast<int>(144 * 0.03f), panels_top - lh - 6};
+	const SDL_Color border = tav::sprock::palette[27];
+	const test_support::RGBA box{border.r, border.g, border.b, 255};
+	auto next_frame = [&] {
+		const int frames = services.frames;
+		EXPECT_TRUE(run_until([&] { return services.frames > frames; }, 30)) << "no frame was drawn";
+		return services.last;
+	};
+	EXPECT_NE(next_frame(), box) << "no box with the command menu";
+	choose_command(command_spell);
+	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+	run_for(30); // the list has opened
+	EXPECT_EQ(next_frame(), box);
+	press(SDLK_ESCAPE);
+	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+	run_for(30);
+	EXPECT_NE(next_frame(), box) << "the box goes with the list";
+	end_battle();
+}
