@@ -15,6 +15,7 @@
 #include "velk/generic_callback_step.h"
 #include "velk/generic_gui_step.h"
 #include "velk/generic_immediate_callback_step.h"
+#include "velk/input.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
 #include "velk/pause_presses_step.h"
@@ -88,6 +89,21 @@ void lie_on(velk::Map_Entity *entity, tav::util::Point<int> tile)
 		entity->get_sprite()->set_animation("sleep");
 	entity->set_solid(false);
 }
+
+// While the save offer and the save screen are up, the back binding is theirs alone. The leader's
+// presses are paused for the night, so a back press reaching its input would also open the quit
+// question, which stops the game clock: the night would never go on. Holding the leader's input
+// task (the leader lies still in bed meanwhile) keeps the press away from it.
+void hold_leader_input(bool hold)
+{
+	velk::Map_Entity *leader = party_member(0);
+	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
+	if (input && input->get_task())
+		input->get_task()->set_paused(hold);
+}
+
+void hold_leader_input_on(void *) { hold_leader_input(true); }
+void hold_leader_input_off(void *) { hold_leader_input(false); }
 
 velk::A_Star_Step *walk(velk::Map_Entity *entity, tav::util::Point<int> goal, bool check_solids, velk::Task *task)
 {
@@ -215,7 +231,9 @@ void Inn_Step::begin_night()
 		save_question_answered, &save_question, 2, 100, true, 0.571f, nullptr);
 	auto *gui_step = new velk::Generic_GUI_Step(gui, true, leader_task);
 	save_question.gui_step = velk::Step::handle_of(gui_step);
+	add(leader_task, new velk::Generic_Immediate_Callback_Step(hold_leader_input_on, nullptr, leader_task));
 	add(leader_task, gui_step);
+	add(leader_task, new velk::Generic_Immediate_Callback_Step(hold_leader_input_off, nullptr, leader_task));
 	if (!music_name.empty())
 		add(leader_task, new velk::Play_Music_Step(music_name, leader_task));
 	auto *fade_in = new velk::Fade_Step(tav::sprock::black, false, fade_ms, leader_task);
