@@ -25,6 +25,7 @@
 #include "velk/omnipresent.h"
 #include "velk/output.h"
 #include "velk/system.h"
+#include "velk/task.h"
 #include "wulx3/event.h"
 
 using tav::util::Point;
@@ -74,6 +75,27 @@ bool is_confirm(const WULX_Event &event)
 }
 
 } // namespace
+
+Dialogue_Step *add_dialogue_box(velk::Game *game, std::string tag, std::string text, velk::Dialogue_Type type,
+	velk::Dialogue_Position position, velk::Step *monitor, bool darken)
+{
+	if (game == nullptr)
+		return nullptr;
+	auto *system = new velk::System(game);
+	auto *task = new velk::Task(system);
+	auto *step = new Dialogue_Step(std::move(tag), std::move(text), type, position, task, darken);
+	if (monitor)
+		step->add_monitor(monitor);
+	if (velk::globals) {
+		for (velk::Step *waiting : velk::globals->next_dialogue_monitors)
+			step->add_monitor(waiting);
+		velk::globals->next_dialogue_monitors.clear();
+	}
+	task->take_step(step);
+	system->get_tasks().push_back(task);
+	game->get_systems().push_back(system);
+	return step;
+}
 
 int utf8_length(const std::string &text)
 {

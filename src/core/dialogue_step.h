@@ -17,6 +17,7 @@ namespace tav::gfx {
 class Sprite;
 }
 namespace velk {
+class Game;
 class System;
 class Task;
 } // namespace velk
@@ -47,6 +48,8 @@ public:
 
 	// Top or bottom once started.
 	velk::Dialogue_Position get_position() const { return position; }
+	const std::string &get_tag() const { return tag; }
+	const std::string &get_text() const { return text; }
 	bool is_dismissed() const { return dismissed; }
 	bool is_done() const { return done; }
 	// Characters (code points) of the text already paged past.
@@ -88,6 +91,11 @@ private:
 	// The map was frozen by start and is not yet given back.
 	bool frozen = false;
 };
+
+// A box in a new System and Task of game, whose done signal reaches monitor (may be null) and
+// every step waiting for the next dialogue (the globals' list, emptied). Null without a game.
+Dialogue_Step *add_dialogue_box(velk::Game *game, std::string tag, std::string text, velk::Dialogue_Type type,
+	velk::Dialogue_Position position, velk::Step *monitor, bool darken);
 
 // Code points in a UTF-8 text.
 int utf8_length(const std::string &text);

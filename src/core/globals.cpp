@@ -379,17 +379,7 @@ void Ferrowyn_Globals::do_dialogue(std::string tag, std::string text, velk::Dial
 	}
 	const bool darken = darken_screen_on_next_dialogue;
 	darken_screen_on_next_dialogue = false;
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	auto *step = new Dialogue_Step(std::move(tag), std::move(text), type, position, task, darken);
-	if (monitor)
-		step->add_monitor(monitor);
-	for (velk::Step *waiting : next_dialogue_monitors)
-		step->add_monitor(waiting);
-	next_dialogue_monitors.clear();
-	task->take_step(step);
-	system->get_tasks().push_back(task);
-	game->get_systems().push_back(system);
+	add_dialogue_box(game, std::move(tag), std::move(text), type, position, monitor, darken);
 }
 
 bool Ferrowyn_Globals::dialogue_active(velk::Game *game, bool started_only)

@@ -68,8 +68,9 @@ velk::Map_Entity *Square_Area_Game::create_player(const std::string &name)
 }
 
 Square_Area_Game *start_square_game(const std::vector<std::string> &rows, const std::vector<Party_Member> &party,
-	std::function<velk::Area_Hooks *(velk::Area *)> make_hooks)
+	std::function<velk::Area_Hooks *(velk::Area *)> make_hooks, Square_Area_Game *own_game)
 {
+	std::unique_ptr<Square_Area_Game> game(own_game ? own_game : new Square_Area_Game());
 	// One sheet of two tiles, floor and wall; the map on one layer.
 	const int t = tav::sprock::tile_size;
 	write_data_file("gfx/images/tiles/tiles0.tga", test_support::tga_32({2 * t, t}, [&](int x, int) {
@@ -93,7 +94,6 @@ Square_Area_Game *start_square_game(const std::vector<std::string> &rows, const 
 	globals->instance->party_following_player = true;
 	globals->player_start_positions.clear();
 	globals->player_start_directions.clear();
-	auto game = std::make_unique<Square_Area_Game>();
 	for (const Party_Member &member : party) {
 		velk::Player_Stats stats;
 		stats.name = member.name;

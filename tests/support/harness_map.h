@@ -58,8 +58,9 @@ struct Party_Member {
 
 // A new game on "start.map", written from rows ('#' solid): a saved game with the members, the
 // area game in the globals' slot and the title screen closing. Run it from a harness action.
+// game: an area game of the test's own kind to start (owned from here on); null for a plain one.
 Square_Area_Game *start_square_game(const std::vector<std::string> &rows, const std::vector<Party_Member> &party,
-	std::function<velk::Area_Hooks *(velk::Area *)> make_hooks = nullptr);
+	std::function<velk::Area_Hooks *(velk::Area *)> make_hooks = nullptr, Square_Area_Game *game = nullptr);
 
 // From tick on, runs check once in every loop iteration until it returns true; then closes the
 // window as a player would.

@@ -18,6 +18,9 @@ void Recording_Globals::do_dialogue(std::string tag, std::string text, velk::Dia
 	velk::Dialogue_Position position, velk::Step *monitor)
 {
 	dialogues.push_back({tag, text, type, position, monitor});
+	if (on_dialogue) {
+		on_dialogue(dialogues.back());
+	}
 }
 
 bool Recording_Globals::dialogue_active(velk::Game *, bool)

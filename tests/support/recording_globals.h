@@ -1,6 +1,7 @@
 // Engine globals for tests: answers the game's hooks and records what the engine asked of them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
 	bool title_on_top = false;
 	int loops = 0;
 	std::vector<Dialogue> dialogues;
+	// Called with each dialogue after it is recorded (to show it, for instance); none by default.
+	std::function<void(const Dialogue &)> on_dialogue;
 	std::vector<Question> questions;
 };
 

@@ -1,0 +1,32 @@
+// What the story steps share: new script work in the area game, the game's saved instance and the
+// speaker tags of their boxes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/instance.h"
+
+namespace velk {
+class Area;
+class Map_Entity;
+class Step;
+class Task;
+} // namespace velk
+
+// A new System of the area game holding one Task with the steps make(task) builds; the Task, or
+// null (and make never called) when no area game runs.
+velk::Task *add_area_steps(const std::function<std::vector<velk::Step *>(velk::Task *)> &make);
+
+// The area the party is in, or null.
+velk::Area *current_area();
+// The party member's map entity (0 the leader), or null.
+velk::Map_Entity *party_entity(int index);
+
+// The game's saved instance, or null when the instance is not the game's (or none runs).
+Ferrowyn_Globals::Instance *story_instance();
+
+// The translated text followed by the engine's tag ending.
+std::string speaker_tag(int text_id);
+std::string speaker_tag(const std::string &speaker);
