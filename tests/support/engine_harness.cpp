@@ -4,8 +4,10 @@
 #include <SDL_opengl.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "data_folder.h"
+#include "fake_clock.h"
 #include "forwarding_loop_services.h"
 #include "sprock/gfx.h"
 #include "sprock/gui.h"
@@ -39,6 +41,20 @@ public:
 	{
 	}
 
+	// With a clock, every loop iteration moves it on by one logic tick once the events are taken.
+	bool poll_event(SDL_Event &event) override
+	{
+		if (real.poll_event(event))
+			return true;
+		if (clock) {
+			iterations++;
+			clock->set(clock_start + iterations * 1000 / 60);
+		}
+		return false;
+	}
+	Fake_Clock *clock = nullptr;
+	velk::Ticks clock_start = 0;
+
 	void clear_frame() override
 	{
 		frame_clock = velk::Globals::get_ticks();
@@ -51,6 +67,7 @@ public:
 	}
 
 private:
+	std::int64_t iterations = 0;
 	void capture()
 	{
 		std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
@@ -260,6 +277,12 @@ bool Engine_Harness::run(std::int64_t ticks)
 	harness_globals->actions.emplace(ticks, close_when_captured);
 
 	Watching_Services services(velk::get_platform_loop_services(), capture_ticks, frames);
+	std::unique_ptr<Fake_Clock> clock;
+	if (one_tick_per_iteration) {
+		clock = std::make_unique<Fake_Clock>(velk::real_ticks());
+		services.clock = clock.get();
+		services.clock_start = clock->now();
+	}
 	Uint64 start = SDL_GetTicks64();
 	bool ok = true;
 	try {

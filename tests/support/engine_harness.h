@@ -89,6 +89,9 @@ public:
 	const std::string &why() const { return reason; }
 	// Without them the engine must refuse to start.
 	bool make_fonts = true;
+	// The game clock is the test's and moves on by one logic tick in every loop iteration, so
+	// the loop runs one tick an iteration however slow the machine is.
+	bool one_tick_per_iteration = false;
 	Harness_Globals *get_globals() const { return harness_globals; }
 	const Captured_Frame &frame(std::int64_t tick) const { return frames.at(tick); }
 	bool has_frame(std::int64_t tick) const { return frames.count(tick) > 0; }

@@ -66,6 +66,7 @@ TEST(Fishing_GL, five_bait_land_three_fish_and_the_second_chance_and_the_sixth_c
 	test_support::Temp_Dir home;
 	test_support::Scoped_Env home_env("HOME", home.path());
 	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
 	std::vector<Cast> results(casts);
 	velk::Step_Handle<Fishing_Step> fishing;
 	size_t texts_before = 0;

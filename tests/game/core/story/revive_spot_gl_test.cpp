@@ -46,6 +46,7 @@ TEST(Revive_Spot_GL, the_action_key_before_the_spot_restores_the_whole_party)
 	test_support::Temp_Dir home;
 	test_support::Scoped_Env home_env("HOME", home.path());
 	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
 	Noting_Sink sink;
 	tav::audio::Sound *holy_water = nullptr;
 	std::vector<Member> after_first, after_second;

@@ -55,6 +55,7 @@ void buy(Purchase &p)
 	test_support::Temp_Dir home;
 	test_support::Scoped_Env home_env("HOME", home.path());
 	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
 	velk::Step_Handle<Buy_Scroll_Step> buying;
 	std::vector<Beat> beats = {
 		story_test::act("start",
@@ -79,6 +80,7 @@ void buy(Purchase &p)
 				});
 			}),
 		story_test::answer(p.answer),
+		{"answered", [&] { return !buying; }, nullptr},
 		story_test::read_boxes_until("all read",
 			[&] {
 				return !buying && find_steps<Scroll_Help_Step>(velk::globals->area_game).empty() &&
@@ -103,7 +105,7 @@ TEST(Scroll_Steps_GL, the_first_purchase_takes_the_gold_gives_the_scroll_and_off
 	Purchase p;
 	p.gold = 250; // exactly the price
 	buy(p);
-	ASSERT_EQ(p.ran.size(), 6u) << "stopped after: " << (p.ran.empty() ? "nothing" : p.ran.back());
+	ASSERT_EQ(p.ran.size(), 7u) << "stopped after: " << (p.ran.empty() ? "nothing" : p.ran.back());
 	EXPECT_EQ(p.gold_after, 0);
 	EXPECT_EQ(p.scrolls_after, 1);
 	EXPECT_TRUE(p.help_milestone);
@@ -119,7 +121,7 @@ TEST(Scroll_Steps_GL, declining_the_help_says_so_and_it_is_never_offered_again)
 	first.gold = 300;
 	first.help_answer = 1;
 	buy(first);
-	ASSERT_EQ(first.ran.size(), 6u) << "stopped after: " << (first.ran.empty() ? "nothing" : first.ran.back());
+	ASSERT_EQ(first.ran.size(), 7u) << "stopped after: " << (first.ran.empty() ? "nothing" : first.ran.back());
 	EXPECT_EQ(first.help_questions, 1);
 	EXPECT_TRUE(shown(first, story_test::english(1516)));
 	EXPECT_TRUE(first.help_milestone);
@@ -129,7 +131,7 @@ TEST(Scroll_Steps_GL, declining_the_help_says_so_and_it_is_never_offered_again)
 	later.gold = 300;
 	later.help_offered_before = true;
 	buy(later);
-	ASSERT_EQ(later.ran.size(), 6u) << "stopped after: " << (later.ran.empty() ? "nothing" : later.ran.back());
+	ASSERT_EQ(later.ran.size(), 7u) << "stopped after: " << (later.ran.empty() ? "nothing" : later.ran.back());
 	EXPECT_EQ(later.gold_after, 50);
 	EXPECT_EQ(later.scrolls_after, 1);
 	EXPECT_EQ(later.help_questions, 0);
@@ -157,7 +159,7 @@ TEST(Scroll_Steps_GL, a_purchase_that_cannot_be_made_keeps_the_gold_and_says_why
 		p.answer = c.answer;
 		p.fill_bag = c.fill_bag;
 		buy(p);
-		ASSERT_EQ(p.ran.size(), 6u) << "stopped after: " << (p.ran.empty() ? "nothing" : p.ran.back());
+		ASSERT_EQ(p.ran.size(), 7u) << "stopped after: " << (p.ran.empty() ? "nothing" : p.ran.back());
 		EXPECT_EQ(p.gold_after, c.gold);
 		EXPECT_EQ(p.scrolls_after, 0);
 		ASSERT_EQ(p.texts.size(), 1u);

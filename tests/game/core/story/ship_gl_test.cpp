@@ -66,6 +66,7 @@ void ask_the_captain(Voyage &v)
 	test_support::Temp_Dir home;
 	test_support::Scoped_Env home_env("HOME", home.path());
 	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
 	std::vector<std::string> choices = {"Sail", "Stay"};
 	if (v.choices == 3)
 		choices = {"Sail on", "Turn back", "Stay"};
@@ -207,6 +208,7 @@ TEST(Ship_GL, the_games_entities_come_back_as_their_own_kinds_when_the_party_ret
 	test_support::Temp_Dir home;
 	test_support::Scoped_Env home_env("HOME", home.path());
 	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
 	std::string stored;
 	std::vector<Stored_Entity> restored;
 	std::vector<Beat> beats = {
