@@ -76,6 +76,7 @@ TEST(Dialogue_Step_GL, three_pages_take_three_confirms_and_the_party_stays_froze
 		"........",
 	};
 	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
 	test::Square_Area_Game *game = nullptr;
 	Palette_Entries palette;
 	int font_height = -1;

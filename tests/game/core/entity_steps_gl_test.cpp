@@ -63,6 +63,7 @@ TEST(Entity_Steps_GL, a_jump_and_a_slide_land_exactly_on_their_tiles_through_the
 {
 	const SDL_Color jumper_colour = {0, 0, 255, 255}, slider_colour = {255, 255, 0, 255};
 	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
 	test::Square_Area_Game *game = nullptr;
 	test::Square_Entity *jumper = nullptr, *slider = nullptr;
 	test::Done_Counter *counter = nullptr;
@@ -192,6 +193,7 @@ TEST(Entity_Steps_GL, a_splash_leaves_the_map_in_the_tick_its_animation_ends)
 {
 	const SDL_Color splash_colour = {255, 255, 255, 255};
 	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
 	test::Square_Area_Game *game = nullptr;
 	tav::gfx::Sprite *sprite = nullptr;
 	test::Done_Counter *counter = nullptr;
@@ -301,6 +303,7 @@ TEST(Entity_Steps_GL, a_hooked_screen_is_drawn_over_the_fade_only_when_it_asks_t
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.draw_last ? "last" : "fore") + (c.fade ? ", fading" : ""));
 		test::Engine_Harness harness;
+		harness.one_tick_per_iteration = true;
 		harness.at_tick(5, [&] {
 			velk::globals->omnipresent_game->set_hide_red_triangle(true);
 			if (c.fade)
