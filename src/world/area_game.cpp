@@ -9,6 +9,8 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/question_step.h"
+#include "core/story/ship.h"
+#include "core/story/story_entities.h"
 #include "menus/menu/menu_game.h"
 #include "menus/save_slot_gui.h"
 #include "menus/shop.h"
@@ -131,12 +133,16 @@ velk::Game *Ferrowyn_Area_Game::create_shop(velk::Object_Type type, std::vector<
 
 velk::Map_Entity *Ferrowyn_Area_Game::create_entity(const std::string &type, tav::util::JSON::Node *node)
 {
+	// Revive spots, the ship and sailors come back as themselves; the engine builds the rest.
+	if (velk::Map_Entity *entity = create_story_entity(type, node))
+		return entity;
 	return velk::Area_Game::create_entity(type, node);
 }
 
 velk::Map_Entity *Ferrowyn_Area_Game::create_player(const std::string &name)
 {
-	auto *entity = new velk::Map_Entity(name);
+	// A sailor, so that on the deck the party turns with the ship like the crew.
+	auto *entity = new Sailor(name);
 	entity->set_sprite(velk::new_named_sprite(name == "Brann" ? "brann" : "wren"));
 	return entity;
 }

@@ -16,6 +16,7 @@
 #include "battle/enemy_factory.h"
 #include "beat_loop.h"
 #include "core/globals.h"
+#include "core/story/ship.h"
 #include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
@@ -164,7 +165,7 @@ protected:
 TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWhereTheTableSays)
 {
 	std::string first_area, arrived_area, expected_area;
-	bool scripted = false, is_world_game = false;
+	bool scripted = false, is_world_game = false, leader_is_sailor = false;
 	Point<int> expected_arrival{-1, -1}, arrival{-2, -2};
 	int areas_before = -1, areas_after = -1;
 	const size_t beats = game_test::run_beats({
@@ -178,6 +179,7 @@ TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWher
 		     is_world_game = world_game != nullptr;
 		     ASSERT_TRUE(scripted && is_world_game);
 		     areas_before = world_game->get_num_areas_created();
+		     leader_is_sailor = dynamic_cast<Sailor *>(leader()) != nullptr;
 		     // An edge of the area's table, with a walkable tile and a walkable tile before it.
 		     for (const world::Area_Exit &exit : script->get_table().exits) {
 			     if (!exit.scroll || !expected_area.empty())
@@ -211,6 +213,7 @@ TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWher
 	});
 	ASSERT_EQ(beats, 3u) << "the script stopped early";
 	EXPECT_EQ(first_area, "start");
+	EXPECT_TRUE(leader_is_sailor) << "the party must turn with the ship on deck";
 	EXPECT_EQ(arrived_area, expected_area);
 	EXPECT_EQ(arrival, expected_arrival);
 	EXPECT_EQ(areas_before, 1);
