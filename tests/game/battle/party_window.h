@@ -18,6 +18,7 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "fake_clock.h"
+#include "forwarding_loop_services.h"
 #include "gl_window.h"
 #include "menus/dialogs.h"
 #include "platform_clock.h"
@@ -87,24 +88,10 @@ private:
 };
 
 // The platform's loop services, keeping the colour of one virtual-screen pixel of the frame about to be shown.
-class Capturing_Services : public velk::Loop_Services {
+class Capturing_Services : public test::Forwarding_Loop_Services {
 public:
-	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
-	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
-	WULX_Event *pop_pushed_event() override { return real.pop_pushed_event(); }
-	bool update() override { return real.update(); }
-	WULX_Event *deliver_timer_event() override { return real.deliver_timer_event(); }
-	void update_animations() override { real.update_animations(); }
-	bool has_screens() override { return real.has_screens(); }
-	void check_work_image() override { real.check_work_image(); }
-	bool controller_enabled() override { return real.controller_enabled(); }
-	void enable_controller(bool on) override { real.enable_controller(on); }
-	bool controller_event(SDL_Event &event) override { return real.controller_event(event); }
-	void update_controller() override { real.update_controller(); }
-	void clear_frame() override { real.clear_frame(); }
-	void draw_screens() override { real.draw_screens(); }
-	void draw_notifications() override { real.draw_notifications(); }
-	void draw_controller() override { real.draw_controller(); }
+	Capturing_Services() : Forwarding_Loop_Services(velk::get_platform_loop_services()) {}
+
 	void present() override
 	{
 		const int x = tav::sprock::screen_offset.x + static_cast<int>(watched.x * tav::sprock::scale);
@@ -114,7 +101,6 @@ public:
 		real.present();
 	}
 
-	velk::Loop_Services &real = velk::get_platform_loop_services();
 	tav::util::Point<int> watched{72, 8};
 	test_support::RGBA last;
 	int frames = 0;
