@@ -8,6 +8,7 @@
 #include "battle/battle_rules.h"
 #include "battle/party_member.h"
 #include "battle/spells.h"
+#include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
 #include "core/items.h"
@@ -67,14 +68,17 @@ void show_tutorial(const Tutorial &tutorial)
 	tav::gfx::add_notification(velk::translate(tutorial.text));
 }
 
-bool on_stack(const tav::gui::GUI *screen)
+// A list of the member's opens over the battle, whose panels hide while it is up.
+void show_list(velk::Battle_Game *battle, tav::gui::GUI *list)
 {
-	return screen && std::find(tav::sprock::guis.begin(), tav::sprock::guis.end(), screen) != tav::sprock::guis.end();
+	tav::sprock::guis.push_back(list);
+	battle->show_enemy_stats(false);
+	battle->show_player_stats(false);
 }
 
 void close_screen(tav::gui::GUI *screen)
 {
-	if (on_stack(screen) && !screen->is_transitioning_out())
+	if (is_on_screen_stack(screen) && !screen->is_transitioning_out())
 		screen->exit();
 }
 
@@ -132,10 +136,8 @@ void Ferrowyn_Battle_Player::start_selecting_item()
 	auto *list = new Battle_List_GUI(rows, velk::Inventory::num_slots, item_callback, this);
 	list->set_descriptions(descriptions);
 	list->resize(tav::sprock::screen_size);
-	tav::sprock::guis.push_back(list);
 	item_gui = list;
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
+	show_list(battle, list);
 	item_list_open = true;
 }
 
@@ -177,10 +179,8 @@ void Ferrowyn_Battle_Player::start_selecting_spell()
 	list->resize(tav::sprock::screen_size);
 	for (size_t i = 0; i < known.size(); i++)
 		list->set_disabled(static_cast<int>(i), stats->mp < spells::cost_of(known[i]));
-	tav::sprock::guis.push_back(list);
 	spell_gui = list;
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
+	show_list(battle, list);
 	spell_list_open = true;
 }
 
@@ -251,10 +251,8 @@ void Ferrowyn_Battle_Player::start_selecting_vampire()
 			disabled = false;
 		list->set_disabled(static_cast<int>(i), disabled);
 	}
-	tav::sprock::guis.push_back(list);
 	vampire_gui = list;
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
+	show_list(battle, list);
 	vampire_list_open = true;
 }
 

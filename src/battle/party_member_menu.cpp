@@ -81,11 +81,6 @@ void show_tutorial(const Tutorial &tutorial)
 	tav::gfx::add_notification(velk::translate(tutorial.text));
 }
 
-bool on_stack(const tav::gui::GUI *screen)
-{
-	return screen && std::find(tav::sprock::guis.begin(), tav::sprock::guis.end(), screen) != tav::sprock::guis.end();
-}
-
 int command_text(party_rules::Command command)
 {
 	switch (command) {
@@ -118,12 +113,12 @@ void Ferrowyn_Battle_Player::register_live(bool live)
 void Ferrowyn_Battle_Player::close_screens()
 {
 	register_live(false);
-	if (on_stack(menu_gui) && !menu_gui->is_transitioning_out())
+	if (is_on_screen_stack(menu_gui) && !menu_gui->is_transitioning_out())
 		menu_gui->exit();
 	menu_gui = nullptr;
 	for (tav::gui::GUI *screen : {static_cast<tav::gui::GUI *>(item_gui), static_cast<tav::gui::GUI *>(spell_gui),
 			 static_cast<tav::gui::GUI *>(vampire_gui), static_cast<tav::gui::GUI *>(confirm_gui)}) {
-		if (on_stack(screen) && !screen->is_transitioning_out())
+		if (is_on_screen_stack(screen) && !screen->is_transitioning_out())
 			screen->exit();
 	}
 	item_gui = nullptr;
@@ -450,7 +445,7 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 			widget_input::play_widget_sound();
 			action = ACTION_BROWSE;
 			browse_index = static_cast<int>(battle->get_players().size()) - 1;
-			if (on_stack(menu_gui))
+			if (is_on_screen_stack(menu_gui))
 				menu_gui->exit();
 			menu_gui = nullptr;
 			battle->show_enemy_stats(true);
@@ -465,7 +460,7 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 		vampire_gui = nullptr;
 	item_gui_closing = spell_gui_closing = vampire_gui_closing = false;
 	ignore_next_escape = false;
-	last_menu_row = menu_gui && on_stack(menu_gui) ? menu_gui->get_selected() : -1;
+	last_menu_row = menu_gui && is_on_screen_stack(menu_gui) ? menu_gui->get_selected() : -1;
 }
 
 void Ferrowyn_Battle_Player::choose_single_target(WULX_Event *event)
@@ -522,7 +517,7 @@ void Ferrowyn_Battle_Player::confirm_single_target()
 
 void Ferrowyn_Battle_Player::handle_browsing(WULX_Event *event)
 {
-	if (stats_gui && on_stack(stats_gui))
+	if (stats_gui && is_on_screen_stack(stats_gui))
 		return;
 	velk::Battle_Game *battle = get_battle();
 	const int party = static_cast<int>(battle->get_players().size());

@@ -374,6 +374,12 @@ bool settings_active()
 		[](tav::gui::GUI *screen) { return dynamic_cast<Settings_Screen_Mark *>(screen) != nullptr; });
 }
 
+bool is_on_screen_stack(const tav::gui::GUI *screen)
+{
+	const std::vector<tav::gui::GUI *> &screens = tav::sprock::guis;
+	return screen != nullptr && std::find(screens.begin(), screens.end(), screen) != screens.end();
+}
+
 bool inn_active()
 {
 	if (velk::globals == nullptr) {

@@ -19,6 +19,10 @@
 #include "velk/system.h"
 #include "velk/task.h"
 
+namespace tav::gui {
+class GUI;
+}
+
 namespace tav::gfx {
 class Image;
 class Shader;
@@ -124,6 +128,8 @@ template <class T> std::vector<T *> find_steps(velk::Game *game)
 
 bool settings_active();
 bool inn_active();
+// Whether the screen is on the platform's screen stack (not yet closed and deleted).
+bool is_on_screen_stack(const tav::gui::GUI *screen);
 // Whether the settings may open now (and, through the flags, saving and walking).
 bool can_show_settings(bool check_queue, bool ignore_movement, bool started_dialogues_only, bool allow_area_change);
 // The settings screen's maker, installed by the settings menu (which lives above this layer).
