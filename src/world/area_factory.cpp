@@ -3,6 +3,8 @@
 
 #include "sprock/util.h"
 #include "world/area_hooks.h"
+#include "world/regions/forest.h"
+#include "world/regions/opening.h"
 
 namespace {
 
@@ -17,11 +19,11 @@ const std::vector<Area_Script> &area_scripts()
 {
 	// Areas whose own script is not written yet run on the shared base.
 	static const std::vector<Area_Script> scripts = {
-	    {"start", "forest", make<Area_Hooks_Ferrowyn>},
-	    {"fiddler", "forest", make<Area_Hooks_Ferrowyn>},
-	    {"forest_save", "forest", make<Area_Hooks_Ferrowyn>},
-	    {"forest1", "forest", make<Area_Hooks_Ferrowyn>},
-	    {"forest2", "forest", make<Area_Hooks_Ferrowyn>},
+	    {"start", "forest", make<Area_Hooks_Start>},
+	    {"fiddler", "forest", make<Area_Hooks_Fiddler>},
+	    {"forest_save", "forest", make<Area_Hooks_Forest_Save>},
+	    {"forest1", "forest", make<Area_Hooks_Forest1>},
+	    {"forest2", "forest", make<Area_Hooks_Forest2>},
 	    {"riverside", "village", make<Area_Hooks_Ferrowyn>},
 	    {"riverside_inn", "village", make<Area_Hooks_Ferrowyn>},
 	    {"riverside_inn_upper", "village", make<Area_Hooks_Ferrowyn>},

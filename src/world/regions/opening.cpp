@@ -1,0 +1,541 @@
+// The clearing where a new game begins and the Fiddler's glade.
+#include "world/regions/opening.h"
+
+#include <cmath>
+
+#include "battle/boss_encounters.h"
+#include "battle/transitions.h"
+#include "core/dialogue_step.h"
+#include "core/general.h"
+#include "core/globals.h"
+#include "core/saves.h"
+#include "sprock/error.h"
+#include "sprock/gfx.h"
+#include "sprock/image.h"
+#include "sprock/input.h"
+#include "sprock/mml.h"
+#include "sprock/notifications.h"
+#include "sprock/primitives.h"
+#include "sprock/shader.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "sprock/util.h"
+#include "world/scene_walk_step.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/chest.h"
+#include "velk/delay_step.h"
+#include "velk/delete_map_entity_step.h"
+#include "velk/input.h"
+#include "velk/instance.h"
+#include "velk/inventory.h"
+#include "velk/map_entity.h"
+#include "velk/output.h"
+#include "velk/pause_presses_step.h"
+#include "velk/play_animation_step.h"
+#include "velk/play_sound_step.h"
+#include "velk/save.h"
+#include "velk/system.h"
+#include "velk/task.h"
+#include "velk/wait_step.h"
+#include "world/sheet_animations.h"
+
+using tav::util::Point;
+using tav::util::Size;
+
+namespace opening {
+
+namespace {
+
+// Texts.
+constexpr int text_wren = 0;
+constexpr int text_brann = 1;
+constexpr int text_brann_opening = 1018;
+constexpr int text_hint_pad_or_touch = 1019;
+constexpr int text_hint_touch = 1020;
+constexpr int text_hint_arrows = 1023;
+constexpr int text_press = 1024;
+constexpr int text_hint_confirm = 1025;
+constexpr int text_notice_confirm = 1032;
+constexpr int text_south_barred = 1036;
+constexpr int text_glade_call = 1038;
+constexpr int text_scene_wren_1 = 1040;
+constexpr int text_scene_brann_1 = 1042;
+constexpr int text_scene_wren_2 = 1044;
+constexpr int text_scene_brann_2 = 1046;
+constexpr int text_scene_wren_3 = 1048;
+constexpr int text_warning = 1050;
+constexpr int text_kneeling = 1052;
+constexpr int text_after_wren_1 = 1054;
+constexpr int text_after_brann_a = 1056;
+constexpr int text_after_brann_b = 1057;
+constexpr int text_after_wren_a = 1059;
+constexpr int text_after_wren_b = 1060;
+
+// The hint waits this long after Brann's opening line is closed.
+constexpr int hint_delay_ms = 2000;
+// The darkness after the Fiddler, and its two halves.
+constexpr unsigned darkness_ms = 5000;
+constexpr unsigned darkness_half_ms = 2500;
+// The pause between the growl and the battle.
+constexpr int growl_pause_ms = 1000;
+// Rows of the glade: the boss scene from here up, the warning down to the last.
+constexpr int boss_row = 10;
+constexpr int warning_last_row = 15;
+
+std::string speaker(int id)
+{
+	return velk::translate(id) + velk::globals->tag_end();
+}
+
+velk::Globals::Instance *saved_game()
+{
+	return velk::globals ? velk::globals->instance.get() : nullptr;
+}
+
+bool milestone(int n)
+{
+	velk::Globals::Instance *saved = saved_game();
+	return saved && saved->is_milestone_complete(n);
+}
+
+void set_milestone(int n)
+{
+	if (velk::Globals::Instance *saved = saved_game()) {
+		saved->set_milestone_complete(n, true);
+	}
+}
+
+// A dialogue step of a scene: speech at the automatic place, the speaker's name as its tag.
+velk::Step *speech(int speaker_id, const std::string &text, velk::Task *task)
+{
+	return new Dialogue_Step(speaker(speaker_id), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false);
+}
+
+velk::Object make_object(velk::Object_Type type, int id, int quantity)
+{
+	if (!velk::globals || !velk::globals->object_interface) {
+		return velk::Object();
+	}
+	return velk::globals->object_interface->make_object(type, id, quantity);
+}
+
+// A character of the map made as the engine's areas make them: given the area, placed, drawn
+// with its sprite and turned.
+velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
+	Point<int> tile, velk::Direction facing)
+{
+	auto *entity = new velk::Map_Entity(name);
+	entity->start(area);
+	entity->set_position(tile);
+	try {
+		entity->set_sprite(velk::new_named_sprite(sprite));
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
+	}
+	entity->set_direction(facing, true, false);
+	area->add_entity(entity);
+	return entity;
+}
+
+void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
+{
+	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
+	chest->start(area);
+	chest->set_position(tile);
+	area->add_entity(chest);
+}
+
+// The direction of a one-tile move, or none for anything else.
+velk::Direction move_direction(Point<int> from, Point<int> to)
+{
+	if (to.x == from.x && to.y == from.y - 1) {
+		return velk::DIRECTION_NORTH;
+	}
+	if (to.x == from.x + 1 && to.y == from.y) {
+		return velk::DIRECTION_EAST;
+	}
+	if (to.x == from.x && to.y == from.y + 1) {
+		return velk::DIRECTION_SOUTH;
+	}
+	if (to.x == from.x - 1 && to.y == from.y) {
+		return velk::DIRECTION_WEST;
+	}
+	return velk::DIRECTION_NONE;
+}
+
+bool is_leader(velk::Map_Entity *entity)
+{
+	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
+	return entity != nullptr && game != nullptr && entity == game->get_player(0);
+}
+
+} // namespace
+
+Input_Device current_input_device()
+{
+	if (tav::input::is_joystick_connected()) {
+		return Input_Device::pad;
+	}
+	if (velk::globals && velk::globals->use_onscreen_controller) {
+		return Input_Device::touch;
+	}
+	return Input_Device::keyboard;
+}
+
+bool arrow_keys_bound()
+{
+	const velk::Globals &g = *velk::globals;
+	return g.key_l == SDLK_LEFT && g.key_r == SDLK_RIGHT && g.key_u == SDLK_UP && g.key_d == SDLK_DOWN;
+}
+
+std::string confirm_button_name(Input_Device device)
+{
+	if (device == Input_Device::pad) {
+		return get_joystick_button_name(velk::globals->joy_b1);
+	}
+	return get_key_name(velk::globals->key_b1);
+}
+
+std::string control_hint(Input_Device device, bool arrow_keys, const std::string &confirm_name)
+{
+	const std::string press = velk::translate(text_press) + " " + confirm_name + " " + velk::translate(text_hint_confirm);
+	switch (device) {
+	case Input_Device::pad:
+		return velk::translate(text_hint_pad_or_touch) + "^" + press;
+	case Input_Device::touch:
+		return velk::translate(text_hint_pad_or_touch) + "^" + velk::translate(text_hint_touch);
+	case Input_Device::keyboard:
+		break;
+	}
+	return (arrow_keys ? velk::translate(text_hint_arrows) + "^" : std::string()) + press;
+}
+
+std::string confirm_notification(const std::string &confirm_name)
+{
+	return velk::translate(text_press) + " " + confirm_name + " " + velk::translate(text_notice_confirm);
+}
+
+Darkness_Phase darkness_phase(unsigned elapsed_ms)
+{
+	Darkness_Phase phase;
+	if (elapsed_ms >= darkness_ms) {
+		return phase;
+	}
+	phase.running = true;
+	phase.t = static_cast<float>(elapsed_ms % darkness_half_ms) / static_cast<float>(darkness_half_ms);
+	phase.dark_first = elapsed_ms % darkness_ms < darkness_half_ms;
+	return phase;
+}
+
+} // namespace opening
+
+using namespace opening;
+
+// ---- the clearing ----
+
+Area_Hooks_Start::Area_Hooks_Start(velk::Area *area) : Area_Hooks_Ferrowyn(area) {}
+
+bool Area_Hooks_Start::start(bool new_game, bool was_loaded, std::string saved)
+{
+	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
+	if (!new_game) {
+		return true;
+	}
+	velk::Map_Entity *bran = add_character(area, "bran", "brann", place("bran"), velk::DIRECTION_SOUTH);
+	bran->set_solid(false);
+	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 1, 3));
+
+	// The device is asked once, when the game begins.
+	const Input_Device device = current_input_device();
+	play_opening_scene(bran, control_hint(device, arrow_keys_bound(), confirm_button_name(device)));
+	tav::gfx::add_notification(confirm_notification(confirm_button_name(device)));
+	return true;
+}
+
+void Area_Hooks_Start::play_opening_scene(velk::Map_Entity *bran, const std::string &hint)
+{
+	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
+	if (game == nullptr) {
+		return;
+	}
+	auto *system = new velk::System(game);
+
+	// Brann speaks, walks off the north edge in the exit's middle column and is gone.
+	auto *brann_task = new velk::Task(system);
+	auto *line = new Dialogue_Step(speaker(text_brann), velk::translate(text_brann_opening), velk::DIALOGUE_SPEECH,
+		velk::DIALOGUE_BOTTOM, brann_task, false);
+	brann_task->get_steps().push_back(line);
+	const Point<int> exit = place("bran_leaves");
+	auto *walk = new Scene_Walk_Step(bran, exit, brann_task);
+	walk->set_allow_out_of_bounds(true);
+	brann_task->get_steps().push_back(walk);
+	brann_task->get_steps().push_back(new velk::Delete_Map_Entity_Step(bran, brann_task));
+
+	// The hint follows her line.
+	auto *hint_task = new velk::Task(system);
+	auto *wait = new velk::Wait_Step(hint_task);
+	line->add_monitor(wait);
+	hint_task->get_steps().push_back(wait);
+	hint_task->get_steps().push_back(new velk::Delay_Step(hint_delay_ms, hint_task));
+	hint_task->get_steps().push_back(
+		new Dialogue_Step("", hint, velk::DIALOGUE_MESSAGE, velk::DIALOGUE_AUTO, hint_task, false));
+
+	system->get_tasks().push_back(brann_task);
+	system->get_tasks().push_back(hint_task);
+	game->get_systems().push_back(system);
+}
+
+bool Area_Hooks_Start::try_tile(velk::Map_Entity *entity, Point<int> tile)
+{
+	if (milestone(milestone_fiddler_beaten) || !in_place("south_exit", tile)) {
+		return false;
+	}
+	if (velk::Map_Entity_Input_Step *input = entity ? entity->get_input_step() : nullptr) {
+		input->end_movement();
+	}
+	velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_south_barred), velk::DIALOGUE_SPEECH,
+		velk::DIALOGUE_AUTO, nullptr);
+	return true;
+}
+
+void Area_Hooks_Start::set_animated_tiles()
+{
+	add_sheet_animations(area ? area->get_tilemap() : nullptr);
+}
+
+// ---- the glade ----
+
+Area_Hooks_Fiddler::Area_Hooks_Fiddler(velk::Area *area) : Area_Hooks_Ferrowyn(area)
+{
+	watch(&bran);
+	watch(&fiddler);
+}
+
+Area_Hooks_Fiddler::~Area_Hooks_Fiddler() = default;
+
+bool Area_Hooks_Fiddler::start(bool new_game, bool was_loaded, std::string saved)
+{
+	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
+	try {
+		growl = std::make_unique<tav::audio::MML>("sfx/growl.mml");
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::errormsg("The Fiddler's growl cannot be loaded: %s\n", e.error_message.c_str());
+	}
+	if (was_loaded) {
+		bran = area->find_entity("bran");
+		fiddler = area->find_entity("fiddler");
+		effect_allowed = !milestone(milestone_fiddler_beaten);
+		return true;
+	}
+	bran = add_character(area, "bran", "brann", place("bran"), velk::DIRECTION_EAST);
+	if (tav::gfx::Sprite *sprite = bran->get_sprite()) {
+		sprite->set_animation("kneel_e");
+	}
+	// The table gives the Fiddler's top-left tile; an entity stands on its bottom-left one.
+	const Point<int> seat = place("fiddler");
+	const Size<int> size = place_size("fiddler");
+	fiddler = add_character(area, "fiddler", "fiddler_glade", {seat.x, seat.y + size.h - 1}, velk::DIRECTION_SOUTH);
+	fiddler->set_size(size);
+	add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_ITEM, 1, 3));
+	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ITEM, 3, 1));
+	effect_allowed = true;
+	return true;
+}
+
+void Area_Hooks_Fiddler::started()
+{
+	if (!milestone(milestone_glade_entered)) {
+		set_milestone(milestone_glade_entered);
+		velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_glade_call), velk::DIALOGUE_SPEECH,
+			velk::DIALOGUE_AUTO, nullptr);
+	}
+	Area_Hooks_Ferrowyn::started();
+}
+
+bool Area_Hooks_Fiddler::try_tile(velk::Map_Entity *entity, Point<int> tile)
+{
+	// A lost Fiddler battle is fought again from the step that started it: the game as it is
+	// before the leader's step onto the boss rows, and the way of that step.
+	velk::Globals &g = *velk::globals;
+	if (is_leader(entity) && !milestone(milestone_fiddler_beaten) && !g.retrying_boss && tile.y <= boss_row &&
+		entity->get_position().y > boss_row) {
+		const velk::Direction way = move_direction(entity->get_position(), tile);
+		if (way != velk::DIRECTION_NONE) {
+			g.retry_boss_save = velk::save();
+			g.retry_boss_direction = way;
+		}
+	}
+	return false;
+}
+
+bool Area_Hooks_Fiddler::on_tile(velk::Map_Entity *entity)
+{
+	if (Area_Hooks_Ferrowyn::on_tile(entity)) {
+		return true;
+	}
+	if (entity == nullptr || milestone(milestone_fiddler_beaten)) {
+		return false;
+	}
+	const int row = entity->get_position().y;
+	if (row <= boss_row) {
+		set_milestone(milestone_fiddler_beaten);
+		velk::Area_Game *game = velk::globals->area_game;
+		play_boss_scene(game ? game->get_player(0) : nullptr);
+		return true;
+	}
+	if (row <= warning_last_row && !milestone(milestone_warned)) {
+		velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_warning), velk::DIALOGUE_SPEECH,
+			velk::DIALOGUE_AUTO, nullptr);
+		set_milestone(milestone_warned);
+		return true;
+	}
+	return false;
+}
+
+void Area_Hooks_Fiddler::play_boss_scene(velk::Map_Entity *leader)
+{
+	velk::Task *task = add_scene();
+	if (task == nullptr) {
+		return;
+	}
+	auto &steps = task->get_steps();
+	steps.push_back(new velk::Pause_Presses_Step(true, false, task));
+	steps.push_back(new Scene_Walk_Step(leader, place("wren_faces_fiddler"), task));
+	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_1), task));
+	steps.push_back(new Scene_Walk_Step(bran, place("bran_faces_fiddler"), task));
+	steps.push_back(speech(text_brann, velk::translate(text_scene_brann_1), task));
+	tav::gfx::Sprite *sprite = fiddler ? fiddler->get_sprite() : nullptr;
+	steps.push_back(new velk::Play_Animation_Step(sprite, "open", task));
+	steps.push_back(new velk::Play_Animation_Step(sprite, "idle", task));
+	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_2), task));
+	steps.push_back(speech(text_brann, velk::translate(text_scene_brann_2), task));
+	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_3), task));
+	steps.push_back(new velk::Play_Sound_Step(growl.get(), false, false, 1.0f, task));
+	steps.push_back(new velk::Delay_Step(growl_pause_ms, task));
+	steps.push_back(new Start_Battle_Step(new Battle_Fiddler(), task));
+}
+
+bool Area_Hooks_Fiddler::activate(velk::Map_Entity *, velk::Map_Entity *activated)
+{
+	if (activated == nullptr || activated != bran) {
+		return false;
+	}
+	velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_kneeling), velk::DIALOGUE_SPEECH,
+		velk::DIALOGUE_AUTO, nullptr);
+	return true;
+}
+
+void Area_Hooks_Fiddler::remove_entity(velk::Map_Entity *entity)
+{
+	const bool fiddler_leaves = entity != nullptr && entity == fiddler;
+	Area_Hooks_Ferrowyn::remove_entity(entity); // forgets the watched pointers
+	if (!fiddler_leaves) {
+		return;
+	}
+	set_milestone(milestone_fiddler_beaten);
+	effect_start = static_cast<unsigned>(velk::Globals::get_ticks());
+	effect_started = true;
+	try {
+		darkness_sound = std::make_unique<tav::audio::MML>("sfx/darkness.mml");
+		velk::play_sound(darkness_sound.get());
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::errormsg("The darkness cannot be heard: %s\n", e.error_message.c_str());
+	}
+	play_aftermath();
+}
+
+void Area_Hooks_Fiddler::play_aftermath()
+{
+	velk::Task *task = add_scene();
+	if (task == nullptr) {
+		return;
+	}
+	auto &steps = task->get_steps();
+	steps.push_back(new velk::Delay_Step(static_cast<int>(darkness_ms), task));
+	steps.push_back(speech(text_wren, velk::translate(text_after_wren_1), task));
+	steps.push_back(speech(text_brann, velk::translate(text_after_brann_a) + "^" + velk::translate(text_after_brann_b),
+		task));
+	steps.push_back(
+		speech(text_wren, velk::translate(text_after_wren_a) + "^" + velk::translate(text_after_wren_b), task));
+	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
+	steps.push_back(new Autosave_Step(task));
+}
+
+bool Area_Hooks_Fiddler::is_darkness_running() const
+{
+	return effect_allowed && effect_started && fiddler == nullptr &&
+		   darkness_phase(static_cast<unsigned>(velk::Globals::get_ticks()) - effect_start).running;
+}
+
+std::vector<int> Area_Hooks_Fiddler::get_post_draw_layers()
+{
+	std::vector<int> layers = Area_Hooks_Ferrowyn::get_post_draw_layers();
+	layers.push_back(3);
+	return layers;
+}
+
+void Area_Hooks_Fiddler::post_draw(int layer, Point<float> offset)
+{
+	Area_Hooks_Ferrowyn::post_draw(layer, offset);
+	if (layer < 3 || !effect_allowed || !effect_started || fiddler != nullptr) {
+		return;
+	}
+	const unsigned elapsed = static_cast<unsigned>(velk::Globals::get_ticks()) - effect_start;
+	if (!darkness_phase(elapsed).running) {
+		effect_image.reset();
+		return;
+	}
+	draw_darkness(elapsed);
+}
+
+void Area_Hooks_Fiddler::draw_darkness(unsigned elapsed)
+{
+	Ferrowyn_Globals *g = game_globals();
+	if (g == nullptr || !g->darkness_shader) {
+		return;
+	}
+	const Size<int> screen = tav::sprock::screen_size;
+	if (!effect_image || effect_screen_size.w != screen.w || effect_screen_size.h != screen.h) {
+		effect_image = std::make_unique<tav::gfx::Image>(Size<int>{screen.w * 2, screen.h * 2});
+		effect_screen_size = screen;
+	}
+	const Size<int> size = effect_image->size;
+	const Darkness_Phase phase = darkness_phase(elapsed);
+
+	tav::gfx::set_target_image(effect_image.get());
+	tav::gfx::clear(tav::sprock::transparent);
+	tav::gfx::Shader *shader = g->darkness_shader.get();
+	tav::sprock::current_shader = shader;
+	shader->use();
+	tav::gfx::update_projection();
+	const float mush_x = static_cast<float>(size.w / 2 + 6);
+	const float mush_y = static_cast<float>(size.h / 2 + 18);
+	shader->set_int("screen_w", size.w);
+	shader->set_int("screen_h", size.h);
+	shader->set_float("t", phase.t);
+	shader->set_float("mush_x", mush_x);
+	shader->set_float("mush_y", mush_y);
+	shader->set_float("maxx", std::sqrt(mush_x * mush_x + mush_y * mush_y));
+	shader->set_colour("colour1", phase.dark_first ? tav::sprock::black : tav::sprock::transparent);
+	shader->set_colour("colour2", phase.dark_first ? tav::sprock::transparent : tav::sprock::black);
+	tav::gfx::draw_filled_rectangle(tav::sprock::black, Point<float>(0, 0),
+		Size<float>(static_cast<float>(size.w), static_cast<float>(size.h)));
+
+	tav::sprock::current_shader = tav::sprock::default_shader;
+	if (tav::sprock::default_shader) {
+		tav::sprock::default_shader->use();
+	}
+	tav::gfx::update_projection();
+	tav::gfx::set_target_backbuffer();
+	effect_image->stretch_region(Point<float>(0, 0), size, Point<float>(0, 0), screen, 0);
+}
+
+void Area_Hooks_Fiddler::lost_device()
+{
+	Area_Hooks_Ferrowyn::lost_device();
+	effect_image.reset();
+}

@@ -1,0 +1,466 @@
+// The opening in the whole game, driven through SDL's queue on the test's clock: a new game's
+// scene and control hint, the south exit barred until the Fiddler is beaten, the glade's
+// warning and boss scene up to the Fiddler's battle, and the way south through the woods.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/boss_encounters.h"
+#include "beat_loop.h"
+#include "core/dialogue_step.h"
+#include "core/general.h"
+#include "core/globals.h"
+#include "game_window.h"
+#include "harness_map.h"
+#include "menus/title_gui.h"
+#include "sprock/sprock.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/map_entity.h"
+#include "velk/system.h"
+#include "velk/task.h"
+#include "world/area_factory.h"
+#include "world/area_hooks.h"
+#include "world/regions/forest.h"
+#include "world/regions/opening.h"
+
+namespace {
+
+using game_test::Beat;
+using tav::util::Point;
+
+velk::Area *current_area()
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
+}
+
+bool in_area(const std::string &name)
+{
+	velk::Area *area = current_area();
+	return area != nullptr && area->get_name() == name;
+}
+
+velk::Map_Entity *leader()
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_player(0) : nullptr;
+}
+
+// The dialogue boxes queued in area mode.
+std::vector<Dialogue_Step *> dialogues()
+{
+	std::vector<Dialogue_Step *> found;
+	if (velk::Area_Game *game = velk::globals->area_game) {
+		for (velk::System *system : game->get_systems())
+			for (velk::Task *task : system->get_tasks())
+				for (velk::Step *step : task->get_steps())
+					if (auto *box = dynamic_cast<Dialogue_Step *>(step))
+						found.push_back(box);
+	}
+	return found;
+}
+
+bool showing(const std::string &text)
+{
+	for (Dialogue_Step *box : dialogues())
+		if (box->get_text() == text && box->is_initialised())
+			return true;
+	return false;
+}
+
+bool area_plays()
+{
+	velk::Area_Game *game = velk::globals->area_game;
+	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
+		   !game->changing_areas();
+}
+
+// Confirms every few ticks while any box is queued; ready once none has been for a while.
+Beat close_boxes()
+{
+	auto quiet = std::make_shared<int>(0);
+	return {[quiet] {
+				if (!dialogues().empty()) {
+					*quiet = 0;
+					if (game_test::ticks_run() % 8 == 0)
+						test::push_key(SDLK_RETURN);
+					return false;
+				}
+				return ++*quiet > 20;
+			},
+		[] {}};
+}
+
+bool leader_at_rest()
+{
+	velk::Map_Entity *lead = leader();
+	return area_plays() && lead != nullptr && lead->get_offset().x == 0 && lead->get_offset().y == 0;
+}
+
+void place_leader(Point<int> tile, velk::Direction facing)
+{
+	velk::Map_Entity *lead = leader();
+	lead->set_position(tile);
+	lead->set_offset({0, 0});
+	lead->set_direction(facing, true, false);
+}
+
+std::string text(int id)
+{
+	return velk::translate(id);
+}
+
+class Opening_GL : public game_test::Game_Window {
+protected:
+	Opening_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+
+	void SetUp() override
+	{
+		Game_Window::SetUp();
+		if (!started)
+			return;
+		game = make_globals();
+		ASSERT_NE(game, nullptr);
+		velk::globals->load_translation();
+	}
+
+	Beat start_new_game()
+	{
+		return {[] { return velk::globals->title_gui_is_top(); },
+			[] {
+				auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
+				ASSERT_NE(title, nullptr);
+				title->go(-1, false, false);
+			}};
+	}
+
+	Ferrowyn_Globals *game = nullptr;
+};
+
+TEST_F(Opening_GL, BrannSpeaksWalksOffNorthAndTheKeyboardHintFollowsTwoSecondsAfterHerLine)
+{
+	const std::string brann_line = text(1018);
+	std::int64_t closed_at = -1, hint_at = -1;
+	std::string hint;
+	bool bran_walked_off = false;
+	const size_t beats = game_test::run_beats({
+		start_new_game(),
+		{[&] { return area_plays() && showing(brann_line); },
+			[&] { EXPECT_NE(current_area()->find_entity("bran"), nullptr); }},
+		{[&] {
+			 for (Dialogue_Step *box : dialogues())
+				 if (box->get_text() == brann_line && !box->is_done()) {
+					 if (game_test::ticks_run() % 8 == 0)
+						 test::push_key(SDLK_RETURN);
+					 return false;
+				 }
+			 return true;
+		 },
+			[&] { closed_at = game_test::ticks_run(); }},
+		{[&] {
+			 for (Dialogue_Step *box : dialogues())
+				 if (box->is_initialised() && box->get_text() != brann_line) {
+					 hint = box->get_text();
+					 return true;
+				 }
+			 return false;
+		 },
+			[&] { hint_at = game_test::ticks_run(); }},
+		close_boxes(),
+		{[&] { return current_area()->find_entity("bran") == nullptr; }, [&] { bran_walked_off = true; }},
+	});
+	ASSERT_EQ(beats, 6u) << "the opening stopped early";
+	EXPECT_EQ(hint, text(1023) + "^" + text(1024) + " " + get_key_name(SDLK_RETURN) + " " + text(1025));
+	// From the close of her line: 2000 ms are 120 ticks of a 60-a-second loop, and the hint's
+	// box starts within a few ticks of the delay's end.
+	EXPECT_GE(hint_at - closed_at, 120);
+	EXPECT_LE(hint_at - closed_at, 135);
+	EXPECT_TRUE(bran_walked_off);
+}
+
+TEST_F(Opening_GL, TheSouthExitIsBarredUntilTheFiddlerIsBeatenThenLeadsToTheSavingStones)
+{
+	Point<int> stopped_at{-1, -1}, arrival{-1, -1};
+	bool refused_line = false;
+	const size_t beats = game_test::run_beats({
+		start_new_game(),
+		{area_plays, [] {}},
+		close_boxes(),
+		{area_plays,
+			[&] {
+				place_leader({12, 15}, velk::DIRECTION_SOUTH);
+				test::push_key(SDLK_DOWN);
+			}},
+		{[&] { return showing(text(1036)); },
+			[&] {
+				refused_line = true;
+				stopped_at = leader()->get_position();
+			}},
+		close_boxes(),
+		{area_plays,
+			[&] {
+				EXPECT_EQ(leader()->get_position(), (Point<int>{12, 15}));
+				velk::globals->instance->set_milestone_complete(6, true);
+				place_leader({12, 15}, velk::DIRECTION_SOUTH);
+				test::push_key(SDLK_DOWN);
+			}},
+		{[&] { return area_plays() && in_area("forest_save"); }, [&] { arrival = leader()->get_position(); }},
+	});
+	ASSERT_EQ(beats, 8u) << "the walk stopped early";
+	EXPECT_TRUE(refused_line);
+	EXPECT_EQ(stopped_at, (Point<int>{12, 15}));
+	// The clearing's x 10 to 14 lead to the saving stones' x 7 to 11.
+	EXPECT_EQ(arrival, (Point<int>{9, 0}));
+}
+
+TEST_F(Opening_GL, TheGladeWarnsOnceThenTheBossSceneEndsInTheFiddlersBattleWithARetrySave)
+{
+	bool called = false, warned = false;
+	Point<int> wren_at{-1, -1}, brann_at{-1, -1};
+	bool fiddler_battle = false;
+	const size_t beats = game_test::run_beats(
+		{
+			start_new_game(),
+			{area_plays, [] {}},
+			close_boxes(),
+			{area_plays,
+				[&] {
+					place_leader({8, 1}, velk::DIRECTION_NORTH);
+					test::push_key(SDLK_UP);
+				}},
+			{[&] { return in_area("fiddler") && showing(text(1038)); }, [&] { called = true; }},
+			close_boxes(),
+			{area_plays,
+				[&] {
+					place_leader({10, 12}, velk::DIRECTION_NORTH);
+					test::push_key(SDLK_UP);
+				}},
+			{[&] { return showing(text(1050)); }, [&] { warned = true; }},
+			close_boxes(),
+			{area_plays,
+				[&] {
+					EXPECT_TRUE(velk::globals->retry_boss_save.empty());
+					test::push_key(SDLK_UP);
+				}},
+			{[&] {
+				 if (velk::globals->battle_game != nullptr)
+					 return true;
+				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+					 test::push_key(SDLK_RETURN);
+				 velk::Area *area = current_area();
+				 if (area && leader()) {
+					 wren_at = leader()->get_position();
+					 if (velk::Map_Entity *bran = area->find_entity("bran"))
+						 brann_at = bran->get_position();
+				 }
+				 return false;
+			 },
+				[&] { fiddler_battle = dynamic_cast<Battle_Fiddler *>(velk::globals->battle_game) != nullptr; }},
+		},
+		8000);
+	ASSERT_EQ(beats, 11u) << "the glade stopped early";
+	EXPECT_TRUE(called);
+	EXPECT_TRUE(warned);
+	EXPECT_TRUE(fiddler_battle);
+	EXPECT_EQ(wren_at, (Point<int>{10, 9}));
+	EXPECT_EQ(brann_at, (Point<int>{11, 9}));
+	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(6));
+	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(8));
+	EXPECT_FALSE(velk::globals->retry_boss_save.empty()) << "a lost battle could not be fought again";
+	EXPECT_EQ(velk::globals->retry_boss_direction, velk::DIRECTION_NORTH);
+}
+
+TEST_F(Opening_GL, TheWoodsLeadSouthThenEastEachEdgeToItsPlaceAlongTheNextOne)
+{
+	std::vector<Point<int>> arrivals;
+	auto walk_off = [&](Point<int> from, velk::Direction way, SDL_Keycode key) {
+		return Beat{area_plays, [from, way, key] {
+						place_leader(from, way);
+						test::push_key(key);
+					}};
+	};
+	auto arrive = [&](const char *area) {
+		return Beat{[area] { return area_plays() && in_area(area); },
+			[&] { arrivals.push_back(leader()->get_position()); }};
+	};
+	const size_t beats = game_test::run_beats({
+		start_new_game(),
+		{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
+		close_boxes(),
+		walk_off({13, 15}, velk::DIRECTION_SOUTH, SDLK_DOWN),
+		arrive("forest_save"),
+		close_boxes(),
+		walk_off({20, 10}, velk::DIRECTION_SOUTH, SDLK_DOWN),
+		arrive("forest1"),
+		walk_off({28, 20}, velk::DIRECTION_EAST, SDLK_RIGHT),
+		arrive("forest2"),
+	});
+	ASSERT_EQ(beats, 10u) << "the walk stopped early";
+	const std::vector<Point<int>> expected = {{10, 0}, {14, 0}, {0, 15}};
+	EXPECT_EQ(arrivals, expected);
+}
+
+TEST_F(Opening_GL, EachAreaOfTheOpeningAndTheWoodsGetsItsOwnScript)
+{
+	const struct {
+		const char *name;
+		std::function<bool(Area_Hooks_Ferrowyn *)> is_its_class;
+	} cases[] = {
+		{"start", [](Area_Hooks_Ferrowyn *h) { return dynamic_cast<Area_Hooks_Start *>(h) != nullptr; }},
+		{"fiddler", [](Area_Hooks_Ferrowyn *h) { return dynamic_cast<Area_Hooks_Fiddler *>(h) != nullptr; }},
+		{"forest_save", [](Area_Hooks_Ferrowyn *h) { return dynamic_cast<Area_Hooks_Forest_Save *>(h) != nullptr; }},
+		{"forest1", [](Area_Hooks_Ferrowyn *h) { return dynamic_cast<Area_Hooks_Forest1 *>(h) != nullptr; }},
+		{"forest2", [](Area_Hooks_Ferrowyn *h) { return dynamic_cast<Area_Hooks_Forest2 *>(h) != nullptr; }},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		velk::Area area(c.name);
+		std::unique_ptr<Area_Hooks_Ferrowyn> hooks(make_area_hooks(c.name, &area));
+		ASSERT_NE(hooks, nullptr);
+		EXPECT_TRUE(c.is_its_class(hooks.get()));
+		EXPECT_EQ(hooks->can_save(), std::string(c.name) == "forest_save");
+	}
+}
+
+// The solidity of the ledge's rows and the tiles of layers 2 and 3 over the low path.
+struct Ledge_State {
+	std::vector<bool> back_row;		  // (2..6, 14)
+	std::vector<bool> low_path;		  // (1..7, 13)
+	std::vector<Point<int>> layer2, layer3; // sheet tiles over (1..7, 13)
+	bool operator==(const Ledge_State &) const = default;
+};
+
+Ledge_State ledge_state()
+{
+	Ledge_State state;
+	tav::gfx::Tilemap *map = current_area()->get_tilemap();
+	for (int x = 2; x <= 6; x++)
+		state.back_row.push_back(map->is_solid(-1, {x, 14}));
+	for (int x = 1; x <= 7; x++) {
+		state.low_path.push_back(map->is_solid(-1, {x, 13}));
+		Point<int> tile{-1, -1};
+		bool solid = false;
+		state.layer2.push_back(map->get_tile(2, {x, 13}, tile, solid) ? tile : Point<int>{-1, -1});
+		state.layer3.push_back(map->get_tile(3, {x, 13}, tile, solid) ? tile : Point<int>{-1, -1});
+	}
+	return state;
+}
+
+TEST_F(Opening_GL, TheLedgeOpensItsTopFromTheStepsAndClosesItAgainBelowAsTheMapFileHasIt)
+{
+	Ledge_State file, on_top, on_top_again, back_below;
+	// One step with the key, then wait until the leader stands on the tile.
+	auto step = [](SDL_Keycode key, Point<int> to) {
+		return std::vector<Beat>{{leader_at_rest, [key] { test::push_key(key); }},
+			{[to] { return leader_at_rest() && leader()->get_position() == to; }, [] {}}};
+	};
+	auto note = [](Ledge_State &into) { return Beat{leader_at_rest, [&into] { into = ledge_state(); }}; };
+	std::vector<Beat> beats_to_run = {
+		start_new_game(),
+		{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
+		close_boxes(),
+		{area_plays,
+			[] {
+				place_leader({13, 15}, velk::DIRECTION_SOUTH);
+				test::push_key(SDLK_DOWN);
+			}},
+		{[] { return area_plays() && in_area("forest_save"); }, [] {}},
+		close_boxes(),
+		{area_plays,
+			[] {
+				place_leader({20, 10}, velk::DIRECTION_SOUTH);
+				test::push_key(SDLK_DOWN);
+			}},
+		{[] { return area_plays() && in_area("forest1") && leader_at_rest(); },
+			[&] {
+				file = ledge_state();
+				place_leader({4, 18}, velk::DIRECTION_NORTH);
+			}},
+	};
+	auto add = [&](std::vector<Beat> more) { beats_to_run.insert(beats_to_run.end(), more.begin(), more.end()); };
+	add(step(SDLK_UP, {4, 17}));   // still below
+	add(step(SDLK_UP, {4, 16}));   // onto the steps: on top
+	add({note(on_top)});
+	add(step(SDLK_UP, {4, 15}));
+	add(step(SDLK_DOWN, {4, 16})); // the steps again: nothing changes
+	add({note(on_top_again)});
+	add(step(SDLK_DOWN, {4, 17})); // below again
+	add({note(back_below)});
+	const size_t expected_beats = beats_to_run.size();
+	const size_t beats = game_test::run_beats(beats_to_run);
+	ASSERT_EQ(beats, expected_beats) << "the walk stopped early";
+	EXPECT_EQ(file.back_row, (std::vector<bool>{true, false, true, false, true})) << "solid but for the chests";
+	EXPECT_EQ(file.low_path, std::vector<bool>(7, false));
+	EXPECT_EQ(on_top.back_row, std::vector<bool>(5, false));
+	EXPECT_EQ(on_top.low_path, std::vector<bool>(7, true));
+	EXPECT_EQ(on_top.layer2, file.layer3) << "the rim lies under the party on top";
+	EXPECT_EQ(on_top.layer3, file.layer2);
+	EXPECT_EQ(on_top_again, on_top);
+	EXPECT_EQ(back_below, file);
+}
+
+TEST_F(Opening_GL, TheFirstFellerGivesHisRingBlinksAndIsGoneForGood)
+{
+	bool feller_gone = false, stayed_gone = false;
+	int rings = -1;
+	const size_t beats = game_test::run_beats(
+		{
+			start_new_game(),
+			{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
+			close_boxes(),
+			{area_plays,
+				[] {
+					place_leader({13, 15}, velk::DIRECTION_SOUTH);
+					test::push_key(SDLK_DOWN);
+				}},
+			{[] { return area_plays() && in_area("forest_save"); }, [] {}},
+			close_boxes(),
+			{area_plays,
+				[] {
+					place_leader({20, 10}, velk::DIRECTION_SOUTH);
+					test::push_key(SDLK_DOWN);
+				}},
+			{[] { return area_plays() && in_area("forest1"); },
+				[] {
+					velk::Map_Entity *feller = current_area()->find_entity("Feller");
+					ASSERT_NE(feller, nullptr);
+					const Point<int> at = feller->get_position();
+					place_leader({at.x, at.y - 1}, velk::DIRECTION_SOUTH);
+					test::push_key(SDLK_RETURN);
+				}},
+			{[] {
+				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+					 test::push_key(SDLK_RETURN);
+				 return current_area()->find_entity("Feller") == nullptr;
+			 },
+				[&] { feller_gone = true; }},
+			close_boxes(),
+			{area_plays,
+				[&] {
+					rings = velk::globals->instance->inventory.find(
+						velk::globals->object_interface->make_object(velk::OBJECT_SPECIAL, forest::ring_of_forest1, 1));
+					// Back to the clearing and down again: the wood is restored without him.
+					place_leader({13, 1}, velk::DIRECTION_NORTH);
+					test::push_key(SDLK_UP);
+				}},
+			{[] { return area_plays() && in_area("forest_save"); },
+				[] {
+					place_leader({20, 10}, velk::DIRECTION_SOUTH);
+					test::push_key(SDLK_DOWN);
+				}},
+			{[] { return area_plays() && in_area("forest1"); },
+				[&] { stayed_gone = current_area()->find_entity("Feller") == nullptr; }},
+		},
+		8000);
+	ASSERT_EQ(beats, 13u) << "the walk stopped early";
+	EXPECT_TRUE(feller_gone);
+	EXPECT_GE(rings, 0) << "no ring in the bag";
+	EXPECT_TRUE(stayed_gone);
+}
+
+} // namespace
