@@ -235,7 +235,10 @@ using namespace opening;
 
 // ---- the clearing ----
 
-Area_Hooks_Start::Area_Hooks_Start(velk::Area *area) : Area_Hooks_Ferrowyn(area) {}
+Area_Hooks_Start::Area_Hooks_Start(velk::Area *area) : Area_Hooks_Ferrowyn(area)
+{
+	watch(&bran);
+}
 
 bool Area_Hooks_Start::start(bool new_game, bool was_loaded, std::string saved)
 {
@@ -243,18 +246,18 @@ bool Area_Hooks_Start::start(bool new_game, bool was_loaded, std::string saved)
 	if (!new_game) {
 		return true;
 	}
-	velk::Map_Entity *bran = add_character(area, "bran", "brann", place("bran"), velk::DIRECTION_SOUTH);
+	bran = add_character(area, "bran", "brann", place("bran"), velk::DIRECTION_SOUTH);
 	bran->set_solid(false);
 	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 1, 3));
 
 	// The device is asked once, when the game begins.
 	const Input_Device device = current_input_device();
-	play_opening_scene(bran, control_hint(device, arrow_keys_bound(), confirm_button_name(device)));
+	play_opening_scene(control_hint(device, arrow_keys_bound(), confirm_button_name(device)));
 	tav::gfx::add_notification(confirm_notification(confirm_button_name(device)));
 	return true;
 }
 
-void Area_Hooks_Start::play_opening_scene(velk::Map_Entity *bran, const std::string &hint)
+void Area_Hooks_Start::play_opening_scene(const std::string &hint)
 {
 	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
 	if (game == nullptr) {
@@ -285,6 +288,31 @@ void Area_Hooks_Start::play_opening_scene(velk::Map_Entity *bran, const std::str
 	system->get_tasks().push_back(brann_task);
 	system->get_tasks().push_back(hint_task);
 	game->get_systems().push_back(system);
+	for (velk::Task *task : {brann_task, hint_task}) {
+		for (velk::Step *step : task->get_steps()) {
+			opening_steps.push_back(velk::Step::handle_of(step));
+		}
+	}
+}
+
+void Area_Hooks_Start::end()
+{
+	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
+	for (velk::Step_Handle<velk::Step> &handle : opening_steps) {
+		velk::Step *step = handle.get();
+		if (step == nullptr || step->get_task() == nullptr || game == nullptr) {
+			continue;
+		}
+		velk::System *scene = step->get_task()->get_system();
+		game->remove_system(scene);
+		delete scene;
+		break;
+	}
+	opening_steps.clear();
+	if (bran != nullptr) {
+		area->remove_entity(bran, true);
+	}
+	Area_Hooks_Ferrowyn::end();
 }
 
 bool Area_Hooks_Start::try_tile(velk::Map_Entity *entity, Point<int> tile)

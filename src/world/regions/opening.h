@@ -10,9 +10,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sprock/geometry.h"
 #include "velk/globals.h"
+#include "velk/step.h"
 #include "world/area_hooks.h"
 
 namespace tav::audio {
@@ -71,10 +73,16 @@ public:
 	// Bars the south exit until the Fiddler is beaten: the leader stops and Brann says so.
 	bool try_tile(velk::Map_Entity *entity, tav::util::Point<int> tile) override;
 	void set_animated_tiles() override;
+	// The party leaving while Brann still walks off ends the opening scene with the area (its
+	// steps hold the area's entities), and Brann is gone from the clearing all the same.
+	void end() override;
 
 private:
 	// Brann's line, her walk off the north edge, and the control hint 2000 ms after her line.
-	void play_opening_scene(velk::Map_Entity *bran, const std::string &hint);
+	void play_opening_scene(const std::string &hint);
+
+	velk::Map_Entity *bran = nullptr;
+	std::vector<velk::Step_Handle<velk::Step>> opening_steps;
 };
 
 // The Fiddler's glade.

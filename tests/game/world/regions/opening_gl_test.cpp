@@ -145,7 +145,7 @@ protected:
 TEST_F(Opening_GL, BrannSpeaksWalksOffNorthAndTheKeyboardHintFollowsTwoSecondsAfterHerLine)
 {
 	const std::string brann_line = text(1018);
-	std::int64_t closed_at = -1, hint_at = -1;
+	std::int64_t closed_at = -1, hint_at = -1; // game clock, ms
 	std::string hint;
 	bool bran_walked_off = false;
 	const size_t beats = game_test::run_beats({
@@ -161,7 +161,7 @@ TEST_F(Opening_GL, BrannSpeaksWalksOffNorthAndTheKeyboardHintFollowsTwoSecondsAf
 				 }
 			 return true;
 		 },
-			[&] { closed_at = game_test::ticks_run(); }},
+			[&] { closed_at = velk::Globals::get_ticks(); }},
 		{[&] {
 			 for (Dialogue_Step *box : dialogues())
 				 if (box->is_initialised() && box->get_text() != brann_line) {
@@ -170,16 +170,16 @@ TEST_F(Opening_GL, BrannSpeaksWalksOffNorthAndTheKeyboardHintFollowsTwoSecondsAf
 				 }
 			 return false;
 		 },
-			[&] { hint_at = game_test::ticks_run(); }},
+			[&] { hint_at = velk::Globals::get_ticks(); }},
 		close_boxes(),
 		{[&] { return current_area()->find_entity("bran") == nullptr; }, [&] { bran_walked_off = true; }},
 	});
 	ASSERT_EQ(beats, 6u) << "the opening stopped early";
 	EXPECT_EQ(hint, text(1023) + "^" + text(1024) + " " + get_key_name(SDLK_RETURN) + " " + text(1025));
-	// From the close of her line: 2000 ms are 120 ticks of a 60-a-second loop, and the hint's
-	// box starts within a few ticks of the delay's end.
-	EXPECT_GE(hint_at - closed_at, 120);
-	EXPECT_LE(hint_at - closed_at, 135);
+	// Two seconds on the game's clock from the close of her line (which the script sees up to
+	// one 17 ms tick late), and the hint's box starts within a few ticks of the delay's end.
+	EXPECT_GE(hint_at - closed_at, 2000 - 17);
+	EXPECT_LE(hint_at - closed_at, 2000 + 100);
 	EXPECT_TRUE(bran_walked_off);
 }
 
