@@ -7,6 +7,13 @@
 
 #include "fake_clock.h"
 #include "forwarding_loop_services.h"
+#include "harness_map.h"
+#include "core/dialogue_step.h"
+#include "sprock/gui.h"
+#include "velk/area_game.h"
+#include "velk/globals.h"
+#include "velk/system.h"
+#include "velk/task.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
 
@@ -95,6 +102,35 @@ size_t run_beats(std::vector<Beat> beats, std::int64_t limit, std::function<void
 	};
 	velk::go(services);
 	return done;
+}
+
+// The dialogue boxes queued in area mode.
+std::vector<Dialogue_Step *> dialogues()
+{
+	std::vector<Dialogue_Step *> found;
+	if (velk::Area_Game *game = velk::globals->area_game) {
+		for (velk::System *system : game->get_systems())
+			for (velk::Task *task : system->get_tasks())
+				for (velk::Step *step : task->get_steps())
+					if (auto *box = dynamic_cast<Dialogue_Step *>(step))
+						found.push_back(box);
+	}
+	return found;
+}
+
+Beat close_boxes()
+{
+	auto quiet = std::make_shared<int>(0);
+	return {[quiet] {
+				if (!dialogues().empty()) {
+					*quiet = 0;
+					if (ticks_run() % 8 == 0)
+						test::push_key(SDLK_RETURN);
+					return false;
+				}
+				return ++*quiet > 20;
+			},
+		[] {}};
 }
 
 } // namespace game_test

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+class Dialogue_Step;
+
 namespace game_test {
 
 // One beat of a script: wait until ready() holds, then act().
@@ -31,5 +33,12 @@ std::int64_t ticks_run();
 
 // A beat that is ready once this many ticks have passed since it was first asked.
 Beat wait_ticks(int ticks);
+
+// The dialogue boxes queued in area mode.
+std::vector<Dialogue_Step *> dialogues();
+
+// A beat that confirms every dialogue box shown (the action key every few ticks) and is ready
+// once none has shown for a while.
+Beat close_boxes();
 
 } // namespace game_test

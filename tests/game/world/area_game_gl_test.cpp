@@ -55,6 +55,16 @@ Beat start_new_game()
 	        }};
 }
 
+// The new game's opening is over: Brann has said her piece and walked off the clearing.
+Beat opening_over()
+{
+	return {[] {
+		        velk::Area *area = velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
+		        return area != nullptr && area->find_entity("bran") == nullptr && game_test::dialogues().empty();
+	        },
+		[] {}};
+}
+
 // The area is up (the title gone) and plays.
 bool area_plays()
 {
@@ -170,6 +180,8 @@ TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWher
 	int areas_before = -1, areas_after = -1;
 	const size_t beats = game_test::run_beats({
 	    start_new_game(),
+	    game_test::close_boxes(),
+	    opening_over(),
 	    {area_plays,
 	     [&] {
 		     first_area = current_area()->get_name();
@@ -211,7 +223,7 @@ TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWher
 		         dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game)->get_num_areas_created();
 	     }},
 	});
-	ASSERT_EQ(beats, 3u) << "the script stopped early";
+	ASSERT_EQ(beats, 5u) << "the script stopped early";
 	EXPECT_EQ(first_area, "start");
 	EXPECT_TRUE(leader_is_sailor) << "the party must turn with the ship on deck";
 	EXPECT_EQ(arrived_area, expected_area);
@@ -247,6 +259,8 @@ TEST_F(Area_Game_GL, ADoorFadesThroughTheFadeColourAndThePartyArrivesWhereTheTab
 	const size_t beats = game_test::run_beats(
 	    {
 	        start_new_game(),
+	        game_test::close_boxes(),
+	        opening_over(),
 	        {area_plays,
 	         [&] {
 		         Area_Hooks_Ferrowyn *script = current_script();
@@ -283,7 +297,7 @@ TEST_F(Area_Game_GL, ADoorFadesThroughTheFadeColourAndThePartyArrivesWhereTheTab
 	         }},
 	    },
 	    6000, on_frame);
-	ASSERT_EQ(beats, 3u) << "the script stopped early";
+	ASSERT_EQ(beats, 5u) << "the script stopped early";
 	EXPECT_EQ(arrived_area, expected_area);
 	EXPECT_EQ(arrival, expected_arrival);
 	EXPECT_TRUE(white_frame) << "no frame of the fade was all the fade colour";
@@ -311,6 +325,8 @@ TEST_F(Area_Game_GL, AStepDealsTheNextEncounterOfTheAreasBag)
 		Area_Hooks_Ferrowyn *script = nullptr;
 		const size_t beats = game_test::run_beats({
 		    start_new_game(),
+		    game_test::close_boxes(),
+		    opening_over(),
 		    {area_plays,
 		     [&] {
 			     script = current_script();
@@ -341,7 +357,7 @@ TEST_F(Area_Game_GL, AStepDealsTheNextEncounterOfTheAreasBag)
 			     bag_after = script->get_rand_battle_bag().size();
 		     }},
 		});
-		ASSERT_EQ(beats, 3u) << "no battle came";
+		ASSERT_EQ(beats, 5u) << "no battle came";
 		EXPECT_EQ(seen, static_cast<int>(c.expected));
 		EXPECT_EQ(bag_after, c.bag_after);
 		TearDown();
@@ -408,6 +424,8 @@ TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
 		const size_t beats = game_test::run_beats(
 		    {
 		        start_new_game(),
+		        game_test::close_boxes(),
+		        opening_over(),
 		        {area_plays, c.before},
 		        {c.ready, [] { test::push_key(SDLK_b); }},
 		        {[&] {
@@ -416,8 +434,8 @@ TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
 		         },
 		         [] {}},
 		    },
-		    600);
-		EXPECT_GE(beats, 3u) << "the script stopped early";
+		    3000);
+		EXPECT_GE(beats, 5u) << "the script stopped early";
 		// Until the Reaper and the Wraith exist the battle cannot be made, and the log says it
 		// was asked for.
 		const bool makeable = encounter_kinds_available(Encounter::one_reaper_one_wraith);
@@ -440,6 +458,8 @@ TEST_F(Area_Game_No_Switch_GL, WithoutTheSwitchTheTestBattleKeyDoesNothing)
 	const size_t beats = game_test::run_beats(
 	    {
 	        start_new_game(),
+	        game_test::close_boxes(),
+	        opening_over(),
 	        {area_plays, [] { test::push_key(SDLK_b); }},
 	        {[&] {
 		         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
@@ -447,8 +467,8 @@ TEST_F(Area_Game_No_Switch_GL, WithoutTheSwitchTheTestBattleKeyDoesNothing)
 	         },
 	         [] {}},
 	    },
-	    400);
-	EXPECT_EQ(beats, 2u);
+	    1500);
+	EXPECT_EQ(beats, 4u);
 	EXPECT_FALSE(battle_seen);
 	EXPECT_EQ(unmade_test_battles(), 0) << "the key was taken as asking for the battle";
 }

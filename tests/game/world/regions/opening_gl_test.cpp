@@ -33,6 +33,8 @@
 namespace {
 
 using game_test::Beat;
+using game_test::close_boxes;
+using game_test::dialogues;
 using tav::util::Point;
 
 velk::Area *current_area()
@@ -51,20 +53,6 @@ velk::Map_Entity *leader()
 	return velk::globals->area_game ? velk::globals->area_game->get_player(0) : nullptr;
 }
 
-// The dialogue boxes queued in area mode.
-std::vector<Dialogue_Step *> dialogues()
-{
-	std::vector<Dialogue_Step *> found;
-	if (velk::Area_Game *game = velk::globals->area_game) {
-		for (velk::System *system : game->get_systems())
-			for (velk::Task *task : system->get_tasks())
-				for (velk::Step *step : task->get_steps())
-					if (auto *box = dynamic_cast<Dialogue_Step *>(step))
-						found.push_back(box);
-	}
-	return found;
-}
-
 bool showing(const std::string &text)
 {
 	for (Dialogue_Step *box : dialogues())
@@ -81,21 +69,6 @@ bool area_plays()
 }
 
 // Confirms every few ticks while any box is queued; ready once none has been for a while.
-Beat close_boxes()
-{
-	auto quiet = std::make_shared<int>(0);
-	return {[quiet] {
-				if (!dialogues().empty()) {
-					*quiet = 0;
-					if (game_test::ticks_run() % 8 == 0)
-						test::push_key(SDLK_RETURN);
-					return false;
-				}
-				return ++*quiet > 20;
-			},
-		[] {}};
-}
-
 bool leader_at_rest()
 {
 	velk::Map_Entity *lead = leader();
