@@ -112,6 +112,11 @@ Ferrowyn_Area_Game::Ferrowyn_Area_Game() : next_fadeout_colour(tav::sprock::blac
 Ferrowyn_Area_Game::~Ferrowyn_Area_Game()
 {
 	stop_winds();
+	// Steps still running when area mode ends (an open dialogue box gives the leader back its
+	// input) reach the area game through the globals; by the time the engine deletes them the
+	// party is gone, so this game must no longer be found there.
+	if (velk::globals != nullptr && velk::globals->area_game == this)
+		velk::globals->area_game = nullptr;
 }
 
 // ---- what the game supplies ----

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/globals.h"
+#include "beat_loop.h"
 #include "harness_map.h"
 #include "menus/menu/main_menu_gui.h"
 #include "menus/title_gui.h"
@@ -120,6 +121,14 @@ size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_
 			begun = true;
 		}});
 	all.push_back({area_plays, [] {}});
+	// The new game's opening plays out first: its boxes confirmed, Brann gone.
+	game_test::Beat boxes = game_test::close_boxes();
+	all.push_back({boxes.ready, boxes.act});
+	all.push_back({[] {
+		velk::Area *area = velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
+		return area != nullptr && area->find_entity("bran") == nullptr && game_test::dialogues().empty() &&
+			   area_plays();
+	}, [] {}});
 	all.insert(all.end(), beats.begin(), beats.end());
 	services.every_tick = [&] {
 		const std::int64_t now = velk::get_running_loop()->get_ticks_run();
@@ -136,7 +145,7 @@ size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_
 	velk::go(services);
 	on_frame_hook = nullptr;
 	EXPECT_TRUE(begun);
-	return done < 2 ? 0 : done - 2;
+	return done < 4 ? 0 : done - 4;
 }
 
 Beat Menu_Window::press(SDL_Keycode key, std::function<bool()> when)
