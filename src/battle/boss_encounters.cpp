@@ -13,6 +13,12 @@ Battle_Fiddler::~Battle_Fiddler()
 	remove_first_map_entity("fiddler");
 }
 
+Battle_Palla::Battle_Palla() : Encounter_Battle(Encounter::palla) {}
+
+Battle_Monster::Battle_Monster() : Encounter_Battle(Encounter::monster) {}
+
+Battle_Gayan::Battle_Gayan() : Encounter_Battle(Encounter::gayan) {}
+
 bool remove_first_map_entity(const char *name)
 {
 	velk::Area_Game *area_game = velk::globals ? velk::globals->area_game : nullptr;

@@ -2,7 +2,7 @@
 // music, cannot be run from and offers the retry question when lost (battle/encounters.h holds
 // their enemies, layout and found objects).
 //
-// Area scripts start them by class; the Fiddler's glade starts Battle_Fiddler.
+// Area scripts start them by class (new Battle_Palla() and so on).
 #pragma once
 
 #include "battle/encounters_battle.h"
@@ -14,6 +14,24 @@ class Battle_Fiddler : public Encounter_Battle {
 public:
 	Battle_Fiddler();
 	~Battle_Fiddler() override;
+};
+
+// The boss of the dark house's basement.
+class Battle_Palla : public Encounter_Battle {
+public:
+	Battle_Palla();
+};
+
+// The sea boss that rises before the ship.
+class Battle_Monster : public Encounter_Battle {
+public:
+	Battle_Monster();
+};
+
+// The boss of the mountain pass.
+class Battle_Gayan : public Encounter_Battle {
+public:
+	Battle_Gayan();
 };
 
 // Removes the first entity named `name` from the area game's current area, if there is an area

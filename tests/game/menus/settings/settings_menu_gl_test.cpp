@@ -10,10 +10,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "core/dialogue_step.h"
 #include "core/general.h"
 #include "core/settings.h"
 #include "fake_clock.h"
@@ -34,7 +36,10 @@
 #include "sprock/sprock.h"
 #include "temp_dir.h"
 #include "velk/area_game.h"
+#include "velk/game.h"
 #include "velk/globals.h"
+#include "velk/system.h"
+#include "velk/task.h"
 #include "velk/instance.h"
 #include "velk/onscreen_controller.h"
 #include "wulx3/wulx3.h"
@@ -113,6 +118,28 @@ protected:
 		ASSERT_NE(velk::globals->instance, nullptr);
 		// The title made above is gone with this scope; only the settings are on the stack.
 		tav::sprock::guis.clear();
+	}
+
+	// The new game's opening ends as if its boxes had been read: from here on the player plays.
+	static void end_opening()
+	{
+		std::list<velk::System *> &systems = velk::globals->area_game->get_systems();
+		for (auto it = systems.begin(); it != systems.end();) {
+			if (holds_dialogue(**it)) {
+				delete *it;
+				it = systems.erase(it);
+			} else {
+				++it;
+			}
+		}
+	}
+	static bool holds_dialogue(velk::System &system)
+	{
+		for (velk::Task *task : system.get_tasks())
+			for (velk::Step *step : task->get_steps())
+				if (dynamic_cast<Dialogue_Step *>(step) != nullptr)
+					return true;
+		return false;
 	}
 
 	// A pixel of the view in the frame just drawn (through the window's scale and offset).
@@ -217,6 +244,11 @@ TEST_F(Settings_Menu_GL, BackWhileTheMenuStillSlidesInIsIgnored)
 TEST_F(Settings_Menu_GL, DuringPlayTheLanguageRowIsDisabledAndCannotBePressed)
 {
 	start_game();
+	// While the opening's box is up the settings key opens nothing.
+	show_settings();
+	run_out();
+	EXPECT_EQ(dynamic_cast<Settings_GUI *>(top()), nullptr);
+	end_opening();
 	// The settings key's way in.
 	show_settings();
 	run_out();
