@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "fake_clock.h"
 #include "forwarding_loop_services.h"
-#include "game_window.h"
+#include "area_play.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
@@ -32,6 +32,8 @@
 #include "velk/stats.h"
 
 namespace {
+
+using game_test::area_plays;
 
 // The platform's loop services with the test's game clock, one logic tick per loop iteration; once
 // a tick the script looks at the game and may press keys.
@@ -89,13 +91,6 @@ bool page_settled()
 	return page != nullptr && !page->change_pending();
 }
 
-bool area_plays()
-{
-	velk::Area_Game *area = velk::globals->area_game;
-	return area != nullptr && area->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-		   velk::globals->shop_game == nullptr && !area->is_paused() && !area->is_pausing();
-}
-
 int held(velk::Object_Type type, int id)
 {
 	int n = 0;
@@ -109,21 +104,8 @@ int held(velk::Object_Type type, int id)
 constexpr int potion = 1, elixir = 4;
 constexpr int axe = 1, short_sword = 2;
 
-class Shop_GL : public game_test::Game_Window {
+class Shop_GL : public game_test::Play_Window {
 protected:
-	Shop_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
-
-	void SetUp() override
-	{
-		Game_Window::SetUp();
-		if (!started)
-			return;
-		game = make_globals();
-		ASSERT_NE(game, nullptr);
-		velk::globals->load_translation();
-		tav::sprock::convert_directions_to_focus_events = true; // as the program sets it
-	}
-
 	// Starts a new game from the title, lets ready() set the party up, then runs the beats in
 	// order, each once it is ready and a few ticks after the one before. The number of beats run.
 	size_t run(std::vector<Beat> beats, std::function<void()> ready)
@@ -199,8 +181,6 @@ protected:
 		beats.push_back(press(SDLK_RETURN, [] { return top<Yes_No_GUI>() != nullptr; }));
 		return beats;
 	}
-
-	Ferrowyn_Globals *game = nullptr;
 };
 
 void append(std::vector<Beat> &to, const std::vector<Beat> &beats)

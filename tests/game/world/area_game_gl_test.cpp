@@ -14,13 +14,13 @@
 #include "battle/encounters.h"
 #include "battle/encounters_battle.h"
 #include "battle/enemy_factory.h"
+#include "area_play.h"
 #include "beat_loop.h"
 #include "core/globals.h"
 #include "core/story/ship.h"
 #include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
-#include "menus/title_gui.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/sample.h"
 #include "sprock/sprock.h"
@@ -39,84 +39,15 @@
 namespace {
 
 using game_test::Beat;
+using game_test::current_area;
+using game_test::current_script;
+using game_test::key_for;
+using game_test::leader;
+using game_test::place_leader;
 using tav::util::Point;
 
-bool title_is_top()
-{
-	return velk::globals->title_gui_is_top();
-}
-
-Beat start_new_game()
-{
-	return {title_is_top, [] {
-		        auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-		        ASSERT_NE(title, nullptr);
-		        title->go(-1, false, false);
-	        }};
-}
-
-// The new game's opening is over: Brann has said her piece and walked off the clearing.
-Beat opening_over()
-{
-	return {[] {
-		        velk::Area *area = velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
-		        return area != nullptr && area->find_entity("bran") == nullptr && game_test::dialogues().empty();
-	        },
-		[] {}};
-}
-
-// The area is up (the title gone) and plays.
-bool area_plays()
-{
-	velk::Area_Game *game = velk::globals->area_game;
-	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-	       velk::globals->menu_game == nullptr && !game->is_paused() && !game->is_pausing() &&
-	       !game->changing_areas();
-}
-
-velk::Area *current_area()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
-}
-
-Area_Hooks_Ferrowyn *current_script()
-{
-	velk::Area *area = current_area();
-	return area ? dynamic_cast<Area_Hooks_Ferrowyn *>(area->get_hooks()) : nullptr;
-}
-
-velk::Map_Entity *leader()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_player(0) : nullptr;
-}
-
-Point<int> step(Point<int> tile, int direction)
-{
-	switch (direction) {
-	case velk::DIRECTION_NORTH:
-		return {tile.x, tile.y - 1};
-	case velk::DIRECTION_EAST:
-		return {tile.x + 1, tile.y};
-	case velk::DIRECTION_SOUTH:
-		return {tile.x, tile.y + 1};
-	default:
-		return {tile.x - 1, tile.y};
-	}
-}
-
-SDL_Keycode key_for(int direction)
-{
-	switch (direction) {
-	case velk::DIRECTION_NORTH:
-		return SDLK_UP;
-	case velk::DIRECTION_EAST:
-		return SDLK_RIGHT;
-	case velk::DIRECTION_SOUTH:
-		return SDLK_DOWN;
-	default:
-		return SDLK_LEFT;
-	}
-}
+const velk::Direction all_ways[] = {velk::DIRECTION_NORTH, velk::DIRECTION_EAST, velk::DIRECTION_SOUTH,
+    velk::DIRECTION_WEST};
 
 // A tile the party can stand on: on the map, not solid, nobody there.
 bool open_tile(velk::Area *area, Point<int> tile)
@@ -129,38 +60,9 @@ bool open_tile(velk::Area *area, Point<int> tile)
 	return there == nullptr || there == leader();
 }
 
-void place_leader(Point<int> tile, int facing)
-{
-	velk::Map_Entity *lead = leader();
-	lead->set_position(tile);
-	lead->set_offset({0, 0});
-	lead->set_direction(static_cast<velk::Direction>(facing), true, false);
-}
-
-class Area_Game_GL : public game_test::Game_Window {
+class Area_Game_GL : public game_test::Play_Window {
 protected:
-	explicit Area_Game_GL(std::vector<std::string> extra = {})
-	    : Game_Window(
-	          with(extra, {"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}))
-	{
-	}
-
-	static std::vector<std::string> with(std::vector<std::string> extra, std::vector<std::string> args)
-	{
-		args.insert(args.end(), extra.begin(), extra.end());
-		return args;
-	}
-
-	void SetUp() override
-	{
-		Game_Window::SetUp();
-		if (!started)
-			return;
-		game = make_globals();
-		ASSERT_NE(game, nullptr);
-		velk::globals->load_translation();
-		tav::sprock::convert_directions_to_focus_events = true;
-	}
+	explicit Area_Game_GL(std::vector<std::string> extra = {}) : Play_Window(std::move(extra)) {}
 
 	// The encounter of the battle in the slot, or -1 without one.
 	static int battle_in_slot()
@@ -169,7 +71,6 @@ protected:
 		return battle ? static_cast<int>(battle->get_encounter()) : -1;
 	}
 
-	Ferrowyn_Globals *game = nullptr;
 };
 
 TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWhereTheTableSays)
@@ -179,10 +80,10 @@ TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWher
 	Point<int> expected_arrival{-1, -1}, arrival{-2, -2};
 	int areas_before = -1, areas_after = -1;
 	const size_t beats = game_test::run_beats({
-	    start_new_game(),
+	    game_test::start_new_game(),
 	    game_test::close_boxes(),
-	    opening_over(),
-	    {area_plays,
+	    game_test::opening_over(),
+	    {game_test::area_plays,
 	     [&] {
 		     first_area = current_area()->get_name();
 		     Area_Hooks_Ferrowyn *script = current_script();
@@ -196,13 +97,13 @@ TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWher
 		     for (const world::Area_Exit &exit : script->get_table().exits) {
 			     if (!exit.scroll || !expected_area.empty())
 				     continue;
-			     const int d = exit.directions.front();
-			     const int back = d == 1 ? 3 : d == 2 ? 4 : d == 3 ? 1 : 2;
+			     const auto d = static_cast<velk::Direction>(exit.directions.front());
+			     const auto back = static_cast<velk::Direction>(d == 1 ? 3 : d == 2 ? 4 : d == 3 ? 1 : 2);
 			     for (int y = exit.position.y; y < exit.position.y + exit.size.h && expected_area.empty();
 			          y++) {
 				     for (int x = exit.position.x; x < exit.position.x + exit.size.w; x++) {
 					     const Point<int> edge{x, y};
-					     const Point<int> before = step(edge, back);
+					     const Point<int> before = velk::add_direction(edge, back, 1);
 					     if (open_tile(current_area(), edge) && open_tile(current_area(), before)) {
 						     place_leader(before, d);
 						     expected_area = exit.area;
@@ -215,7 +116,7 @@ TEST_F(Area_Game_GL, ANewGameStartsInTheFirstAreaWithItsScriptAndAnEdgeLeadsWher
 		     }
 		     ASSERT_FALSE(expected_area.empty()) << "the first area's table has no edge to walk off";
 	     }},
-	    {[&] { return area_plays() && current_area()->get_name() == expected_area; },
+	    {[&] { return game_test::area_plays() && current_area()->get_name() == expected_area; },
 	     [&] {
 		     arrived_area = current_area()->get_name();
 		     arrival = leader()->get_position();
@@ -258,10 +159,10 @@ TEST_F(Area_Game_GL, ADoorFadesThroughTheFadeColourAndThePartyArrivesWhereTheTab
 	};
 	const size_t beats = game_test::run_beats(
 	    {
-	        start_new_game(),
+	        game_test::start_new_game(),
 	        game_test::close_boxes(),
-	        opening_over(),
-	        {area_plays,
+	        game_test::opening_over(),
+	        {game_test::area_plays,
 	         [&] {
 		         Area_Hooks_Ferrowyn *script = current_script();
 		         ASSERT_NE(script, nullptr);
@@ -270,8 +171,10 @@ TEST_F(Area_Game_GL, ADoorFadesThroughTheFadeColourAndThePartyArrivesWhereTheTab
 		         // A door put into the area's table beside the leader, leading back into this area
 		         // onto the tile the leader stands on.
 		         const Point<int> at = leader()->get_position();
-		         for (int d = 1; d <= 4 && expected_area.empty(); d++) {
-			         const Point<int> door = step(at, d);
+		         for (velk::Direction d : all_ways) {
+			         if (!expected_area.empty())
+				         break;
+			         const Point<int> door = velk::add_direction(at, d, 1);
 			         if (!open_tile(current_area(), door) || !script->get_scroll_zones(door).empty() ||
 			             script->get_fade_zone(door) != nullptr)
 				         continue;
@@ -290,7 +193,7 @@ TEST_F(Area_Game_GL, ADoorFadesThroughTheFadeColourAndThePartyArrivesWhereTheTab
 		         }
 		         ASSERT_FALSE(expected_area.empty()) << "the leader cannot step anywhere";
 	         }},
-	        {[&] { return area_plays() && current_area()->get_name() == expected_area && after_fade_read; },
+	        {[&] { return game_test::area_plays() && current_area()->get_name() == expected_area && after_fade_read; },
 	         [&] {
 		         arrived_area = current_area()->get_name();
 		         arrival = leader()->get_position();
@@ -324,10 +227,10 @@ TEST_F(Area_Game_GL, AStepDealsTheNextEncounterOfTheAreasBag)
 		size_t bag_after = 99;
 		Area_Hooks_Ferrowyn *script = nullptr;
 		const size_t beats = game_test::run_beats({
-		    start_new_game(),
+		    game_test::start_new_game(),
 		    game_test::close_boxes(),
-		    opening_over(),
-		    {area_plays,
+		    game_test::opening_over(),
+		    {game_test::area_plays,
 		     [&] {
 			     script = current_script();
 			     ASSERT_NE(script, nullptr);
@@ -341,8 +244,8 @@ TEST_F(Area_Game_GL, AStepDealsTheNextEncounterOfTheAreasBag)
 			     velk::globals->instance->step_count = 0;
 			     // A step onto a walkable tile beside the leader that leads nowhere else.
 			     const Point<int> at = leader()->get_position();
-			     for (int d = 1; d <= 4; d++) {
-				     const Point<int> next = step(at, d);
+			     for (velk::Direction d : all_ways) {
+				     const Point<int> next = velk::add_direction(at, d, 1);
 				     if (open_tile(current_area(), next) && script->get_scroll_zones(next).empty() &&
 				         script->get_fade_zone(next) == nullptr) {
 					     test::push_key(key_for(d));
@@ -412,7 +315,7 @@ TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
 		bool battle;
 	};
 	const Case cases[] = {
-	    {"plain play", [] {}, area_plays, true},
+	    {"plain play", [] {}, game_test::area_plays, true},
 	    {"a scene holds the presses", [] { velk::pause_presses(true, false); }, [] { return true; }, false},
 	    {"the menu is open", [] { test::push_key(SDLK_ESCAPE); },
 	     [] { return velk::globals->menu_game != nullptr && !tav::sprock::guis.empty(); }, false},
@@ -423,10 +326,10 @@ TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
 		const int unmade_before = unmade_test_battles();
 		const size_t beats = game_test::run_beats(
 		    {
-		        start_new_game(),
+		        game_test::start_new_game(),
 		        game_test::close_boxes(),
-		        opening_over(),
-		        {area_plays, c.before},
+		        game_test::opening_over(),
+		        {game_test::area_plays, c.before},
 		        {c.ready, [] { test::push_key(SDLK_b); }},
 		        {[&] {
 			         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
@@ -457,10 +360,10 @@ TEST_F(Area_Game_No_Switch_GL, WithoutTheSwitchTheTestBattleKeyDoesNothing)
 	bool battle_seen = false;
 	const size_t beats = game_test::run_beats(
 	    {
-	        start_new_game(),
+	        game_test::start_new_game(),
 	        game_test::close_boxes(),
-	        opening_over(),
-	        {area_plays, [] { test::push_key(SDLK_b); }},
+	        game_test::opening_over(),
+	        {game_test::area_plays, [] { test::push_key(SDLK_b); }},
 	        {[&] {
 		         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
 		         return battle_seen;

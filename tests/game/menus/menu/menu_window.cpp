@@ -74,29 +74,6 @@ void push_click(float x, float y)
 	SDL_PushEvent(&release);
 }
 
-Menu_Window::Menu_Window() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"})
-{
-}
-
-void Menu_Window::SetUp()
-{
-	Game_Window::SetUp();
-	if (!started)
-		return;
-	game = make_globals();
-	ASSERT_NE(game, nullptr);
-	velk::globals->load_translation();
-	// As the program sets it: direction keys reach the screens as focus moves.
-	tav::sprock::convert_directions_to_focus_events = true;
-}
-
-bool Menu_Window::area_plays()
-{
-	velk::Area_Game *area = velk::globals->area_game;
-	return area != nullptr && area->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-		   velk::globals->menu_game == nullptr && !area->is_paused() && !area->is_pausing();
-}
-
 bool Menu_Window::page_settled()
 {
 	Main_Menu_GUI *page = top_page();

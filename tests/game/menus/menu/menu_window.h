@@ -12,7 +12,7 @@
 
 #include "fake_clock.h"
 #include "forwarding_loop_services.h"
-#include "game_window.h"
+#include "area_play.h"
 
 class Ferrowyn_Globals;
 class Main_Menu_GUI;
@@ -52,14 +52,9 @@ struct Beat {
 	std::function<void()> act;
 };
 
-class Menu_Window : public game_test::Game_Window {
+class Menu_Window : public game_test::Play_Window {
 protected:
-	Menu_Window();
-
-	void SetUp() override;
-
-	// The area is up (the title gone) and plays.
-	static bool area_plays();
+	static bool area_plays() { return game_test::area_plays(); }
 	// A page is on top with no change running.
 	static bool page_settled();
 
@@ -78,7 +73,6 @@ protected:
 	// Adds the second member to the new game's party.
 	static void add_second_member();
 
-	Ferrowyn_Globals *game = nullptr;
 	std::function<void()> *on_frame_hook = nullptr;
 };
 

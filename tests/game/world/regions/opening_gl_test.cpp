@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/boss_encounters.h"
+#include "area_play.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
 #include "core/general.h"
@@ -32,26 +33,17 @@
 
 namespace {
 
+using game_test::area_plays;
 using game_test::Beat;
 using game_test::close_boxes;
+using game_test::current_area;
 using game_test::dialogues;
+using game_test::in_area;
+using game_test::leader;
+using game_test::leader_at_rest;
+using game_test::place_leader;
+using game_test::start_new_game;
 using tav::util::Point;
-
-velk::Area *current_area()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
-}
-
-bool in_area(const std::string &name)
-{
-	velk::Area *area = current_area();
-	return area != nullptr && area->get_name() == name;
-}
-
-velk::Map_Entity *leader()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_player(0) : nullptr;
-}
 
 bool showing(const std::string &text)
 {
@@ -61,59 +53,43 @@ bool showing(const std::string &text)
 	return false;
 }
 
-bool area_plays()
-{
-	velk::Area_Game *game = velk::globals->area_game;
-	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-		   !game->changing_areas();
-}
-
-// Confirms every few ticks while any box is queued; ready once none has been for a while.
-bool leader_at_rest()
-{
-	velk::Map_Entity *lead = leader();
-	return area_plays() && lead != nullptr && lead->get_offset().x == 0 && lead->get_offset().y == 0;
-}
-
-void place_leader(Point<int> tile, velk::Direction facing)
-{
-	velk::Map_Entity *lead = leader();
-	lead->set_position(tile);
-	lead->set_offset({0, 0});
-	lead->set_direction(facing, true, false);
-}
-
 std::string text(int id)
 {
 	return velk::translate(id);
 }
 
-class Opening_GL : public game_test::Game_Window {
-protected:
-	Opening_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+class Opening_GL : public game_test::Play_Window {};
 
-	void SetUp() override
-	{
-		Game_Window::SetUp();
-		if (!started)
-			return;
-		game = make_globals();
-		ASSERT_NE(game, nullptr);
-		velk::globals->load_translation();
-	}
+// Once the area plays: the leader put on the tile facing that way steps on that way.
+Beat walk_off(Point<int> from, velk::Direction way)
+{
+	return Beat{area_plays, [from, way] {
+					place_leader(from, way);
+					test::push_key(game_test::key_for(way));
+				}};
+}
 
-	Beat start_new_game()
-	{
-		return {[] { return velk::globals->title_gui_is_top(); },
-			[] {
-				auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-				ASSERT_NE(title, nullptr);
-				title->go(-1, false, false);
-			}};
-	}
+// A new game with the Fiddler beaten, walked south from the clearing past the saving stones
+// into the first wood (the last beat steps in; the caller waits for the arrival).
+std::vector<Beat> into_the_first_wood()
+{
+	return {
+		start_new_game(),
+		{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
+		close_boxes(),
+		walk_off({13, 15}, velk::DIRECTION_SOUTH),
+		{[] { return area_plays() && in_area("forest_save"); }, [] {}},
+		close_boxes(),
+		walk_off({20, 10}, velk::DIRECTION_SOUTH),
+	};
+}
 
-	Ferrowyn_Globals *game = nullptr;
-};
+// The beats, then more.
+std::vector<Beat> then(std::vector<Beat> first, const std::vector<Beat> &more)
+{
+	first.insert(first.end(), more.begin(), more.end());
+	return first;
+}
 
 TEST_F(Opening_GL, BrannSpeaksWalksOffNorthAndTheKeyboardHintFollowsTwoSecondsAfterHerLine)
 {
@@ -251,12 +227,6 @@ TEST_F(Opening_GL, TheGladeWarnsOnceThenTheBossSceneEndsInTheFiddlersBattleWithA
 TEST_F(Opening_GL, TheWoodsLeadSouthThenEastEachEdgeToItsPlaceAlongTheNextOne)
 {
 	std::vector<Point<int>> arrivals;
-	auto walk_off = [&](Point<int> from, velk::Direction way, SDL_Keycode key) {
-		return Beat{area_plays, [from, way, key] {
-						place_leader(from, way);
-						test::push_key(key);
-					}};
-	};
 	auto arrive = [&](const char *area) {
 		return Beat{[area] { return area_plays() && in_area(area); },
 			[&] { arrivals.push_back(leader()->get_position()); }};
@@ -265,12 +235,12 @@ TEST_F(Opening_GL, TheWoodsLeadSouthThenEastEachEdgeToItsPlaceAlongTheNextOne)
 		start_new_game(),
 		{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
 		close_boxes(),
-		walk_off({13, 15}, velk::DIRECTION_SOUTH, SDLK_DOWN),
+		walk_off({13, 15}, velk::DIRECTION_SOUTH),
 		arrive("forest_save"),
 		close_boxes(),
-		walk_off({20, 10}, velk::DIRECTION_SOUTH, SDLK_DOWN),
+		walk_off({20, 10}, velk::DIRECTION_SOUTH),
 		arrive("forest1"),
-		walk_off({28, 20}, velk::DIRECTION_EAST, SDLK_RIGHT),
+		walk_off({28, 20}, velk::DIRECTION_EAST),
 		arrive("forest2"),
 	});
 	ASSERT_EQ(beats, 10u) << "the walk stopped early";
@@ -333,28 +303,14 @@ TEST_F(Opening_GL, TheLedgeOpensItsTopFromTheStepsAndClosesItAgainBelowAsTheMapF
 			{[to] { return leader_at_rest() && leader()->get_position() == to; }, [] {}}};
 	};
 	auto note = [](Ledge_State &into) { return Beat{leader_at_rest, [&into] { into = ledge_state(); }}; };
-	std::vector<Beat> beats_to_run = {
-		start_new_game(),
-		{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
-		close_boxes(),
-		{area_plays,
-			[] {
-				place_leader({13, 15}, velk::DIRECTION_SOUTH);
-				test::push_key(SDLK_DOWN);
-			}},
-		{[] { return area_plays() && in_area("forest_save"); }, [] {}},
-		close_boxes(),
-		{area_plays,
-			[] {
-				place_leader({20, 10}, velk::DIRECTION_SOUTH);
-				test::push_key(SDLK_DOWN);
-			}},
+	std::vector<Beat> beats_to_run = then(into_the_first_wood(), {
 		{[] { return area_plays() && in_area("forest1") && leader_at_rest(); },
 			[&] {
 				file = ledge_state();
 				place_leader({4, 18}, velk::DIRECTION_NORTH);
 			}},
-	};
+	});
+
 	auto add = [&](std::vector<Beat> more) { beats_to_run.insert(beats_to_run.end(), more.begin(), more.end()); };
 	add(step(SDLK_UP, {4, 17}));   // still below
 	add(step(SDLK_UP, {4, 16}));   // onto the steps: on top
@@ -382,22 +338,7 @@ TEST_F(Opening_GL, TheFirstFellerGivesHisRingBlinksAndIsGoneForGood)
 	bool feller_gone = false, stayed_gone = false;
 	int rings = -1;
 	const size_t beats = game_test::run_beats(
-		{
-			start_new_game(),
-			{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
-			close_boxes(),
-			{area_plays,
-				[] {
-					place_leader({13, 15}, velk::DIRECTION_SOUTH);
-					test::push_key(SDLK_DOWN);
-				}},
-			{[] { return area_plays() && in_area("forest_save"); }, [] {}},
-			close_boxes(),
-			{area_plays,
-				[] {
-					place_leader({20, 10}, velk::DIRECTION_SOUTH);
-					test::push_key(SDLK_DOWN);
-				}},
+		then(into_the_first_wood(), {
 			{[] { return area_plays() && in_area("forest1"); },
 				[] {
 					velk::Map_Entity *feller = current_area()->find_entity("Feller");
@@ -428,7 +369,7 @@ TEST_F(Opening_GL, TheFirstFellerGivesHisRingBlinksAndIsGoneForGood)
 				}},
 			{[] { return area_plays() && in_area("forest1"); },
 				[&] { stayed_gone = current_area()->find_entity("Feller") == nullptr; }},
-		},
+			}),
 		8000);
 	ASSERT_EQ(beats, 13u) << "the walk stopped early";
 	EXPECT_TRUE(feller_gone);
