@@ -206,11 +206,6 @@ void Area_Hooks_Ferrowyn::post_draw(int layer, Point<float>)
 	tav::gfx::update_projection();
 }
 
-void Area_Hooks_Ferrowyn::lost_device()
-{
-	torch_work_image.reset();
-}
-
 // ---- entities and scenes ----
 
 void Area_Hooks_Ferrowyn::watch(velk::Map_Entity **pointer)

@@ -11,6 +11,7 @@
 // the area game (add_scene).
 #pragma once
 
+#include <SDL.h>
 #include <glm/glm.hpp>
 
 #include <memory>
@@ -50,7 +51,10 @@ public:
 	std::vector<int> get_post_draw_layers() override;
 	// Forgets every watched pointer to the entity before it goes.
 	void remove_entity(velk::Map_Entity *entity) override;
+	// Forgets the torchlight's work image and the darkness images; found_device remakes the
+	// darkness (world/darkness.h).
 	void lost_device() override;
+	void found_device() override;
 
 	// The random encounters of the area's table (world/encounter_bags.h).
 	bool has_battles() override;
@@ -83,6 +87,23 @@ public:
 	void set_ship_rocking(bool rocking) { ship_rocking = rocking; }
 	bool is_ship_rocking() const { return ship_rocking; }
 
+	// ---- darkness and torchlight (world/darkness.h, world/darkness.cpp) ----
+	// Makes the two darkness images of a dark room (base alpha 0.25 and 0) and sets their
+	// drifts to (0, 0) and (128, 64); they are made again after a lost device.
+	void make_darkness(int seed_a, int seed_b, SDL_Color colour);
+	bool has_darkness() const { return darkness_images[0] != nullptr; }
+	// One tick of the darkness drifting: image A by (0.04, 0.02), image B the other way.
+	void drift_darkness();
+	// Both darkness images over the whole screen, for a map drawn at offset.
+	void draw_darkness(tav::util::Point<float> offset, float alpha);
+	// The darkness (or, without use_darkness, a wash of colour) with holes of light round the
+	// torches and beams (map tiles), drawn at twice the resolution; callers pass depth 0.
+	void draw_torches(SDL_Color colour, tav::util::Point<float> offset, std::vector<tav::util::Point<float>> torches,
+	                  std::vector<tav::util::Point<float>> beams, bool use_darkness, int depth, bool light_band);
+	// One beam of light: a disc at `to` and, with cone, the cone from the row of `from` down to it.
+	void draw_beam(tav::util::Point<float> from, tav::util::Point<float> to, float radius, bool cone);
+	tav::util::Point<float> get_darkness_offset(int image) const { return darkness_offsets[image & 1]; }
+
 	// The running number of the next cactus chest (they are named "cactus0", "cactus1", ...).
 	int get_cactus_count() const { return cactus_count; }
 
@@ -91,6 +112,11 @@ protected:
 	float torch_flicker = 1.0f;
 	float beam_radius;
 	std::unique_ptr<tav::gfx::Image> torch_work_image;
+	tav::util::Size<int> work_size{0, 0}; // the screen size torch_work_image was made for
+	std::unique_ptr<tav::gfx::Image> darkness_images[2];
+	tav::util::Point<float> darkness_offsets[2];
+	int darkness_seeds[2] = {0, 0};
+	SDL_Color darkness_colour{0, 0, 0, 255};
 	bool ship_rocking = false;
 	glm::mat4 saved_modelview{1.0f};
 	glm::mat4 saved_projection{1.0f};
