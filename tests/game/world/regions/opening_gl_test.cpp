@@ -377,4 +377,64 @@ TEST_F(Opening_GL, TheFirstFellerGivesHisRingBlinksAndIsGoneForGood)
 	EXPECT_TRUE(stayed_gone);
 }
 
+TEST_F(Opening_GL, TheSavingStonesAllowSavingAndExplainItOnceOnTheFirstStepIntoTheirCorner)
+{
+	bool can_save = false, explained = false, again = true;
+	Point<int> corner{-1, -1};
+	auto step_into_corner = [&corner] {
+		place_leader({corner.x, corner.y - 1}, velk::DIRECTION_SOUTH);
+		test::push_key(SDLK_DOWN);
+	};
+	const size_t beats = game_test::run_beats({
+		start_new_game(),
+		{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
+		close_boxes(),
+		walk_off({13, 15}, velk::DIRECTION_SOUTH),
+		{[] { return area_plays() && in_area("forest_save"); },
+			[&] {
+				can_save = game_test::current_script()->can_save();
+				corner = game_test::current_script()->place("save_tip");
+			}},
+		{[] { return leader_at_rest() && dialogues().empty(); }, step_into_corner},
+		{[] { return showing(forest::save_tip_text()); }, [&] { explained = true; }},
+		close_boxes(),
+		{leader_at_rest, step_into_corner},
+		game_test::wait_ticks(90),
+		{[] { return true; }, [&] { again = !dialogues().empty(); }},
+	});
+	ASSERT_EQ(beats, 11u) << "the walk stopped early";
+	EXPECT_TRUE(can_save);
+	EXPECT_TRUE(explained);
+	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(forest::milestone_save_tip));
+	EXPECT_FALSE(again) << "saving was explained twice";
+}
+
+TEST_F(Opening_GL, ThePartyJumpsOntoAlongAndOffTheSteppingStonesAndWalksElsewhere)
+{
+	Point<int> stones{-1, -1};
+	std::vector<bool> jumped; // one a step, east from the bank before the stones
+	auto step_east = [&jumped] {
+		return std::vector<Beat>{{leader_at_rest, [] { test::push_key(SDLK_RIGHT); }},
+			{[] { return leader()->get_offset().x != 0 || leader()->get_offset().y != 0; },
+				[&jumped] { jumped.push_back(leader()->is_jumping()); }}};
+	};
+	std::vector<Beat> beats_to_run = then(into_the_first_wood(), {
+		{[] { return area_plays() && in_area("forest1"); }, [] {}},
+		walk_off({28, 20}, velk::DIRECTION_EAST),
+		{[] { return area_plays() && in_area("forest2"); },
+			[&] {
+				stones = game_test::current_script()->place("stones");
+				place_leader({stones.x - 2, stones.y}, velk::DIRECTION_EAST);
+			}},
+	});
+	for (int i = 0; i < 6; i++) // onto the bank, the three stones, off them, on along the bank
+		beats_to_run = then(beats_to_run, step_east());
+	Point<int> end{-1, -1};
+	beats_to_run.push_back({leader_at_rest, [&end] { end = leader()->get_position(); }});
+	const size_t expected_beats = beats_to_run.size();
+	ASSERT_EQ(game_test::run_beats(beats_to_run, 8000), expected_beats) << "the walk stopped early";
+	EXPECT_EQ(jumped, (std::vector<bool>{false, true, true, true, true, false}));
+	EXPECT_EQ(end, (Point<int>{stones.x + 4, stones.y}));
+}
+
 } // namespace
