@@ -5,6 +5,9 @@
 
 #include "battle/effects/healing_effects.h"
 #include "battle/effects/lightning_effect.h"
+#include "battle/effects/vbolt_effect.h"
+#include "battle/effects/vfire_effect.h"
+#include "battle/effects/vice_effect.h"
 #include "battle/encounter_launch.h"
 #include "battle/enemy_factory.h"
 #include "core/globals.h"
@@ -88,6 +91,9 @@ int run_game(int argc, char **argv)
 	static_start_enemy_kinds();
 	Bolt_Step::static_start();
 	Cure_Step::static_start();
+	vBolt_Step::static_start();
+	vIce_Step::static_start();
+	vFire_Step::static_start();
 	install_settings_menu();
 
 	configure_platform();

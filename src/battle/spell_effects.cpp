@@ -5,6 +5,9 @@
 #include "battle/effects/healing_effects.h"
 #include "battle/effects/ice_effect.h"
 #include "battle/effects/lightning_effect.h"
+#include "battle/effects/vbolt_effect.h"
+#include "battle/effects/vfire_effect.h"
+#include "battle/effects/vice_effect.h"
 #include "battle/spells.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
@@ -35,20 +38,26 @@ velk::Step *make_spell_effect(const std::string &name, velk::Battle_Entity *targ
 	const tav::util::Rectangle<int> area = spells::healing_area(place);
 	if (name == "Fire")
 		return new Fire_Step(ground, task);
-	if (name == "Bolt") {
+	if (name == "Bolt" || name == "vBolt") {
 		const tav::util::Point<int> from = spells::bolt_origin(place);
 		const SDL_Color *palette = tav::sprock::palette;
 		// A bolt on a party member comes from the upper left, towards the enemies' side.
 		const bool on_party = target->get_type() == velk::Battle_Entity::PLAYER;
+		if (name == "vBolt")
+			return new vBolt_Step(tav::util::Point<float>(from), tav::util::Point<float>(ground), 16, on_party,
+				palette[27], palette[28], palette[29], tav::sprock::white, task);
 		return new Bolt_Step(tav::util::Point<float>(from), tav::util::Point<float>(ground), 16, on_party, palette[17],
 			palette[18], palette[19], tav::sprock::white, task);
 	}
 	if (name == "Ice")
 		return new Ice_Step(task);
+	if (name == "vIce")
+		return new vIce_Step(tav::util::Point<float>(spells::ice_spike_point(place)), task);
+	if (name == "vFire")
+		return new vFire_Step(task);
 	if (const int pulse = spells::heal_pulse_ms(name))
 		return new Heal_Step(area.pos(), area.size(), pulse, task);
 	if (name == "Cure")
 		return new Cure_Step(area.pos(), area.size(), task);
-	// vBolt, vIce and vFire come with the vampire abilities.
 	return nullptr;
 }

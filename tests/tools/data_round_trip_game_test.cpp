@@ -45,7 +45,7 @@ TEST(Data_Game_Files, EverythingTheGlobalsLoadIsBuilt)
 		"audio/mml/sfx/elixir.mml", "audio/mml/sfx/potion_omega.mml", "audio/mml/sfx/potion_plus.mml",
 		"audio/mml/sfx/bolt.mml", "audio/mml/sfx/ice.mml", "audio/mml/sfx/vbolt.mml",
 		"audio/samples/vbolt.ogg", "audio/samples/wind1.ogg", "audio/samples/wind2.ogg",
-		"audio/samples/wind3.ogg", "audio/samples/vice.ogg", "audio/samples/cry.ogg",
+		"audio/samples/wind3.ogg", "audio/samples/vice.ogg", "audio/samples/cry.ogg", "audio/samples/wings.ogg",
 		"gfx/images/ui/up_arrow.tga", "gfx/images/ui/down_arrow.tga", "gfx/images/ui/selection_arrow.tga",
 		"gfx/images/ui/nomore.tga", "gfx/images/ui/play_pause.tga", "gfx/images/ui/gear.tga",
 		"gfx/images/misc/mini_wren.tga", "gfx/images/misc/mini_brann.tga", "gfx/images/misc/wren_profile.tga",
@@ -60,7 +60,13 @@ TEST(Data_Game_Files, EverythingTheGlobalsLoadIsBuilt)
 
 TEST(Data_Game_Samples, EverySampleDecodesToASoundOfSomeSeconds)
 {
-	for (const char *name : {"vbolt", "wind1", "wind2", "wind3", "vice", "cry"}) {
+	struct Length {
+		const char *name;
+		double shortest; // seconds
+	};
+	// A wing beat is played stretched to half a second; the others play as they are.
+	for (auto [name, shortest] : {Length{"vbolt", 1.0}, Length{"wind1", 1.0}, Length{"wind2", 1.0},
+			 Length{"wind3", 1.0}, Length{"vice", 1.0}, Length{"cry", 1.0}, Length{"wings", 0.3}}) {
 		std::string ogg = data_file(std::string("audio/samples/") + name + ".ogg");
 		ASSERT_FALSE(ogg.empty()) << name;
 		SDL_RWops *stream = SDL_RWFromConstMem(ogg.data(), (int)ogg.size());
@@ -69,7 +75,7 @@ TEST(Data_Game_Samples, EverySampleDecodesToASoundOfSomeSeconds)
 		SDL_RWclose(stream);
 		ASSERT_GT(spec.freq, 0) << name;
 		double seconds = double(bytes.size()) / 2 / spec.channels / spec.freq;
-		EXPECT_GE(seconds, 1.0) << name;
+		EXPECT_GE(seconds, shortest) << name;
 		EXPECT_LE(seconds, 8.0) << name;
 		int loudest = 0;
 		for (size_t i = 0; i + 1 < bytes.size(); i += 2)

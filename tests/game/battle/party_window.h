@@ -20,6 +20,7 @@
 #include "fake_clock.h"
 #include "forwarding_loop_services.h"
 #include "gl_window.h"
+#include "harness_map.h"
 #include "menus/dialogs.h"
 #include "platform_clock.h"
 #include "skip.h"
@@ -98,11 +99,15 @@ public:
 		const int y = tav::sprock::screen_offset.y + static_cast<int>(watched.y * tav::sprock::scale);
 		last = test_support::target_pixel(x, y);
 		frames++;
+		if (before_present)
+			before_present();
 		real.present();
 	}
 
 	tav::util::Point<int> watched{72, 8};
 	test_support::RGBA last;
+	// Runs on every finished frame before it is shown (to read more of it back).
+	std::function<void()> before_present;
 	int frames = 0;
 };
 
