@@ -172,32 +172,24 @@ tav::util::Point<float> vFire_Step::get_mouth_pos() const
 	        h - (y - (real_h - h * scale - tav::sprock::screen_offset.y)) / scale};
 }
 
-void vFire_Step::launch_fireball(int n)
+void vFire_Step::launch_fireball(int n, velk::Battle_Entity *target)
 {
 	fireball_stage++;
-	velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr;
-	std::vector<velk::Battle_Entity *> enemies =
-	    battle ? battle->get_enemies() : std::vector<velk::Battle_Entity *>{};
 	Ferrowyn_Spell_Interface *table = spell_interface();
-	Fire_Step *fire = nullptr;
-	if (!enemies.empty() && table) {
-		table->play_sound("Fire");
-		std::vector<velk::Step *> started =
-		    table->start_effect("Fire", {enemies.front()}, spell_effect_callback, this);
-		fire = started.empty() ? nullptr : dynamic_cast<Fire_Step *>(started.front());
-		if (started.empty())
-			return; // its task still calls back, straight away
-	} else {
-		// Nothing to burn: the fireball is over before it began.
+	if (!table) {
 		fireballs_done++;
 		return;
 	}
+	table->play_sound("Fire");
+	std::vector<velk::Step *> started = table->start_effect("Fire", {target}, spell_effect_callback, this);
+	// Without a step its task still calls back, straight away.
+	auto *fire = started.empty() ? nullptr : dynamic_cast<Fire_Step *>(started.front());
 	if (!fire)
 		return;
 	fire->double_particles();
 	const tav::util::Point<float> m = get_mouth_pos();
 	fire->set_start_pos(m);
-	const tav::util::Point<int> at = static_cast<velk::Battle_Enemy *>(enemies.front())->get_position();
+	const tav::util::Point<int> at = static_cast<velk::Battle_Enemy *>(target)->get_position();
 	const tav::util::Point<float> end{static_cast<float>(at.x + fireball_offsets[n].x),
 	                                  static_cast<float>(at.y + fireball_offsets[n].y)};
 	fire->set_end_pos(end);
@@ -217,8 +209,16 @@ bool vFire_Step::run()
 			wings->play_stretched(10.0f, 0, static_cast<unsigned>(tav::audio::millis_to_samples(480)), 0);
 		flaps_played++;
 	}
-	if (fireball_stage < fireball_count && f > fireball_after[fireball_stage])
-		launch_fireball(fireball_stage);
+	velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr;
+	const std::vector<velk::Battle_Entity *> enemies =
+	    battle ? battle->get_enemies() : std::vector<velk::Battle_Entity *>{};
+	if (enemies.empty() && fireball_stage < fireball_count) {
+		// Nothing left to burn: the fireballs still to come are over before they began.
+		fireballs_done += fireball_count - fireball_stage;
+		fireball_stage = fireball_count;
+	} else if (fireball_stage < fireball_count && f > fireball_after[fireball_stage]) {
+		launch_fireball(fireball_stage, enemies.front());
+	}
 	last_frame = f;
 	if (fireballs_done >= fireball_count) {
 		achievements_reported++;

@@ -17,6 +17,9 @@
 namespace tav::audio {
 class Sample;
 }
+namespace velk {
+class Battle_Entity;
+}
 
 class vFire_Step : public velk::Step {
 public:
@@ -59,7 +62,8 @@ public:
 
 private:
 	void get_mvp(glm::mat4 &model_view, glm::mat4 &projection) const;
-	void launch_fireball(int n);
+	// Fireball n from the mouth at the target, through the spell table's fire.
+	void launch_fireball(int n, velk::Battle_Entity *target);
 	void draw_dragon();
 
 	velk::Ticks start_time = 0;

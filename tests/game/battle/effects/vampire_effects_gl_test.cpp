@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -105,10 +107,16 @@ protected:
 		    test_support::read_target(0, 0, tav::sprock::real_screen_size.w, tav::sprock::real_screen_size.h);
 	}
 
-	// Iterations until every target's callback has come.
-	bool run_cast(size_t targets, int limit = 4000)
+	// Iterations until every target's callback has come; watch looks on after each.
+	bool run_cast(size_t targets, int limit = 4000, const std::function<void()> &watch = nullptr)
 	{
-		return run_until([&] { return finished.size() >= targets; }, limit);
+		return run_until(
+		    [&] {
+			    if (watch)
+				    watch();
+			    return finished.size() >= targets;
+		    },
+		    limit);
 	}
 
 	// Pixels of two frames that differ by more than a little in some channel.
@@ -137,26 +145,28 @@ protected:
 	}
 
 	// Runs a cast of name on the targets and keeps the frame at `at` ms; the callbacks' times.
-	Frame cast_and_capture(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, int at)
+	Frame cast_and_capture(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, int at,
+	                       const std::function<void()> &watch = nullptr)
 	{
 		captured.clear();
 		capture_at = at;
 		cast(name, targets);
-		EXPECT_TRUE(run_cast(targets.size())) << name << " never ended";
+		EXPECT_TRUE(run_cast(targets.size(), 4000, watch)) << name << " never ended";
 		return captured;
 	}
 
-	// Every fire effect running in the battle now.
-	std::vector<Fire_Step *> fires() const
+	// Every step of the kind running in the battle now.
+	template <typename S> std::vector<S *> steps_of() const
 	{
-		std::vector<Fire_Step *> found;
+		std::vector<S *> found;
 		for (velk::System *system : battle->get_systems())
 			for (velk::Task *task : system->get_tasks())
 				for (velk::Step *step : task->get_steps())
-					if (auto *fire = dynamic_cast<Fire_Step *>(step))
-						found.push_back(fire);
+					if (auto *s = dynamic_cast<S *>(step))
+						found.push_back(s);
 		return found;
 	}
+	std::vector<Fire_Step *> fires() const { return steps_of<Fire_Step>(); }
 
 	std::unique_ptr<Played_Sounds> sounds;
 	velk::Ticks cast_time = 0;
@@ -167,40 +177,62 @@ protected:
 
 // ---- vBolt ----
 
-TEST_F(Vampire_Effects_GL, vbolt_on_two_goos_shows_the_storm_god_and_ends_after_six_seconds)
+TEST_F(Vampire_Effects_GL, vbolt_shows_the_storm_god_and_strikes_every_target_at_his_throw)
 {
 	start_goo_battle();
-	tav::util::srand(5);
-	const Frame with_god = cast_and_capture("vBolt", goos(), 4000);
-	ASSERT_EQ(finished.size(), 2u);
-	for (velk::Ticks t : finished) {
-		// Started on the battle's next tick, ended on the first tick 6000 ms after that.
-		EXPECT_GE(t, 6000);
-		EXPECT_LE(t, 6000 + 3 * tick_ms);
-	}
-	EXPECT_EQ(vBolt_Step::get_live_count(), 0);
-	EXPECT_EQ(Bolt_Step::get_count(), 0);
-	// The thunder once, at the sample's own volume, and the bolt's sound once for both targets.
-	EXPECT_EQ(sounds->count(game->sample_vbolt.get()), 1);
-	for (const auto &[sound, volume] : sounds->played) {
-		if (sound == game->sample_vbolt.get()) {
-			EXPECT_FLOAT_EQ(volume, 5.0f);
+	for (int targets : {1, 2}) {
+		SCOPED_TRACE(std::to_string(targets) + " targets");
+		const std::vector<velk::Battle_Entity *> all = goos();
+		const std::vector<velk::Battle_Entity *> on(all.begin(), all.begin() + targets);
+		sounds->played.clear();
+		// The figure's key as each bolt starts.
+		std::vector<int> bolt_keys;
+		std::set<vBolt_Step *> striking;
+		auto watch = [&] {
+			for (vBolt_Step *step : steps_of<vBolt_Step>())
+				if (step->has_bolt_started() && striking.insert(step).second)
+					bolt_keys.push_back(game->zeus_model->get_current_frame());
+		};
+		tav::util::srand(5);
+		const Frame with_god = cast_and_capture("vBolt", on, 4000, watch);
+		ASSERT_EQ(finished.size(), static_cast<size_t>(targets));
+		for (velk::Ticks t : finished) {
+			// Started on the battle's next tick, ended on the first tick 6000 ms after that.
+			EXPECT_GE(t, 6000);
+			EXPECT_LE(t, 6000 + 3 * tick_ms);
 		}
-	}
-	EXPECT_EQ(sounds->count(game->spell_sounds.at("Bolt").get()), 1);
+		EXPECT_EQ(vBolt_Step::get_live_count(), 0);
+		EXPECT_EQ(Bolt_Step::get_count(), 0);
+		// Every bolt leaves as the god's throw reaches key 75.
+		EXPECT_EQ(bolt_keys, std::vector<int>(static_cast<size_t>(targets), 75));
+		// The thunder once, loud, and the bolt's sound once for all targets.
+		EXPECT_EQ(sounds->count(game->sample_vbolt.get()), 1);
+		for (const auto &[sound, volume] : sounds->played) {
+			if (sound == game->sample_vbolt.get()) {
+				EXPECT_FLOAT_EQ(volume, 5.0f);
+			}
+		}
+		EXPECT_EQ(sounds->count(game->spell_sounds.at("Bolt").get()), 1);
 
-	// The same cast without the figure's model: the clouds alone.
-	std::unique_ptr<tav::gfx::Model> zeus = std::move(game->zeus_model);
-	tav::util::srand(5);
-	const Frame without_god = cast_and_capture("vBolt", goos(), 4000);
-	game->zeus_model = std::move(zeus);
-	dump(with_god, "vbolt_with");
-	dump(without_god, "vbolt_without");
-	// Without the model the bolt never comes, yet the cast still ends on time.
-	ASSERT_EQ(finished.size(), 2u);
-	EXPECT_LE(finished[1], 6000 + 3 * tick_ms);
-	EXPECT_EQ(sounds->count(game->sample_vbolt.get()), 1);
-	EXPECT_GT(differing(with_god, without_god), 400) << "no figure drawn";
+		// The same cast without the figure's model: the clouds alone, no bolt, no thunder, and the cast
+		// still ends on time.
+		std::unique_ptr<tav::gfx::Model> zeus = std::move(game->zeus_model);
+		sounds->played.clear();
+		bool bolt = false;
+		tav::util::srand(5);
+		const Frame without_god = cast_and_capture("vBolt", on, 4000, [&] {
+			for (vBolt_Step *step : steps_of<vBolt_Step>())
+				bolt = bolt || step->has_bolt_started();
+		});
+		game->zeus_model = std::move(zeus);
+		dump(with_god, "vbolt_with_" + std::to_string(targets));
+		dump(without_god, "vbolt_without_" + std::to_string(targets));
+		ASSERT_EQ(finished.size(), static_cast<size_t>(targets));
+		EXPECT_LE(finished.back(), 6000 + 3 * tick_ms);
+		EXPECT_FALSE(bolt);
+		EXPECT_EQ(sounds->count(game->sample_vbolt.get()), 0);
+		EXPECT_GT(differing(with_god, without_god), 400) << "no figure drawn";
+	}
 }
 
 // ---- vIce ----
@@ -208,13 +240,26 @@ TEST_F(Vampire_Effects_GL, vbolt_on_two_goos_shows_the_storm_god_and_ends_after_
 TEST_F(Vampire_Effects_GL, vice_on_two_goos_makes_one_snowfall_and_two_icicles)
 {
 	start_goo_battle();
+	int snowing = -1;
+	bool two_icicles = false;
+	auto watch = [&] {
+		std::vector<vIce_Step *> steps = steps_of<vIce_Step>();
+		if (steps.size() != 2)
+			return;
+		snowing = static_cast<int>(std::count_if(
+		    steps.begin(), steps.end(), [](vIce_Step *step) { return step->get_image_count() > 0; }));
+		if (steps[0]->is_dropping() && steps[1]->is_dropping() && !steps[0]->get_drawn_vertices().empty())
+			two_icicles = two_icicles || steps[0]->get_drawn_vertices() != steps[1]->get_drawn_vertices();
+	};
 	tav::util::srand(7);
-	const Frame with_icicle = cast_and_capture("vIce", goos(), 3000);
+	const Frame with_icicle = cast_and_capture("vIce", goos(), 3000, watch);
 	ASSERT_EQ(finished.size(), 2u);
 	for (velk::Ticks t : finished) {
 		EXPECT_GE(t, 5000);
 		EXPECT_LE(t, 5000 + 3 * tick_ms);
 	}
+	EXPECT_EQ(snowing, 1);
+	EXPECT_TRUE(two_icicles) << "both icicles drawn in one place";
 	EXPECT_EQ(sounds->count(game->spell_sounds.at("Ice").get()), 1);
 	EXPECT_EQ(sounds->count(game->sample_vice.get()), 1);
 	EXPECT_EQ(vIce_Step::get_count(), 0);
@@ -231,54 +276,137 @@ TEST_F(Vampire_Effects_GL, vice_on_two_goos_makes_one_snowfall_and_two_icicles)
 
 // ---- vFire ----
 
-TEST_F(Vampire_Effects_GL, vfire_on_two_goos_sends_three_fireballs_at_the_first_and_earns_one_achievement)
+// Each fireball of a cast as it was first and last seen.
+struct Fireball {
+	Fire_Step *step;
+	tav::util::Point<float> first;
+	tav::util::Point<float> last;
+};
+
+class vFire_GL : public Vampire_Effects_GL {
+protected:
+	// Casts vFire on the goos until every callback has come; the fireballs it sent.
+	std::vector<Fireball> cast_vfire(const std::function<void()> &watch = nullptr)
+	{
+		std::vector<Fireball> fireballs;
+		std::vector<Fire_Step *> before;
+		cast("vFire", goos());
+		EXPECT_TRUE(run_cast(2, 6000, [&] {
+			// A fire is new when it was not there the tick before.
+			std::vector<Fire_Step *> now = fires();
+			for (Fire_Step *fire : now) {
+				if (std::find(before.begin(), before.end(), fire) == before.end())
+					fireballs.push_back({fire, fire->get_current_pos(), fire->get_current_pos()});
+				for (Fireball &f : fireballs)
+					if (f.step == fire)
+						f.last = fire->get_current_pos();
+			}
+			before = now;
+			if (watch)
+				watch();
+		}));
+		return fireballs;
+	}
+};
+
+TEST_F(vFire_GL, two_targets_get_one_dragon_three_fireballs_at_the_first_and_one_achievement)
 {
 	start_goo_battle();
 	const int achieved = vFire_Step::get_achievements_reported();
-	// Each fireball as it was last seen; a fire is new when it was not there the tick before.
-	std::vector<std::pair<Fire_Step *, tav::util::Point<float>>> fireballs;
-	std::vector<Fire_Step *> before;
-	auto watch_fires = [&] {
-		std::vector<Fire_Step *> now = fires();
-		for (Fire_Step *fire : now) {
-			if (std::find(before.begin(), before.end(), fire) == before.end())
-				fireballs.push_back({fire, fire->get_current_pos()});
-			for (auto &[seen, last] : fireballs)
-				if (seen == fire)
-					last = fire->get_current_pos();
-		}
-		before = now;
-	};
+	// The wing beats heard by each key of the flight: one in the second half of every 40 keys.
+	int flap_errors = 0;
+	int dragons = 0;
 	captured.clear();
 	capture_at = 17 * 300;
-	cast("vFire", goos());
-	ASSERT_TRUE(run_until(
-	    [&] {
-		    watch_fires();
-		    return finished.size() >= 2;
-	    },
-	    6000));
+	const std::vector<Fireball> fireballs = cast_vfire([&] {
+		int owners = 0;
+		for (vFire_Step *step : steps_of<vFire_Step>()) {
+			if (!step->owns_dragon())
+				continue;
+			owners++;
+			const int key = game->dragon_model->get_current_frame();
+			if (!step->is_dragon_done() && step->get_flaps_played() != key / 40 + (key % 40 >= 20 ? 1 : 0))
+				flap_errors++;
+		}
+		dragons = std::max(dragons, owners);
+	});
 	const Frame with_dragon = captured;
+	EXPECT_EQ(dragons, 1);
+	EXPECT_EQ(flap_errors, 0);
 	ASSERT_EQ(fireballs.size(), 3u);
 	EXPECT_EQ(vFire_Step::get_achievements_reported(), achieved + 1);
 	// All at the first goo (at 20, 16), each to its own spot; the second goo (at 20, 38) is spared.
 	const tav::util::Point<float> landed[3] = {{34, 48}, {42, 63}, {49, 53}};
 	for (int i = 0; i < 3; i++) {
 		SCOPED_TRACE(i);
-		EXPECT_NEAR(fireballs[i].second.x, landed[i].x, 1.0f);
-		EXPECT_NEAR(fireballs[i].second.y, landed[i].y, 1.0f);
+		EXPECT_NEAR(fireballs[i].last.x, landed[i].x, 1.0f);
+		EXPECT_NEAR(fireballs[i].last.y, landed[i].y, 1.0f);
 	}
 
 	std::unique_ptr<tav::gfx::Model> dragon = std::move(game->dragon_model);
 	captured.clear();
 	capture_at = 17 * 300;
-	cast("vFire", goos());
-	ASSERT_TRUE(run_cast(2, 6000));
+	EXPECT_EQ(cast_vfire().size(), 3u);
 	game->dragon_model = std::move(dragon);
 	dump(with_dragon, "vfire_with");
 	dump(captured, "vfire_without");
 	EXPECT_EQ(vFire_Step::get_achievements_reported(), achieved + 2);
 	EXPECT_GT(differing(with_dragon, captured), 400) << "no dragon drawn";
+}
+
+TEST_F(vFire_GL, a_dragon_without_its_mouth_breathes_from_its_middle)
+{
+	start_goo_battle();
+	const std::vector<Fireball> from_mouth = cast_vfire();
+	ASSERT_EQ(from_mouth.size(), 3u);
+
+	std::unique_ptr<tav::gfx::Model> dragon = std::move(game->dragon_model);
+	// No mesh at all; then a mesh of ten triangles, far fewer vertices than the mouth's number.
+	game->dragon_model = std::make_unique<tav::gfx::Model>();
+	const std::vector<Fireball> no_mesh = cast_vfire();
+	game->dragon_model = std::make_unique<tav::gfx::Model>();
+	auto mesh = std::make_unique<tav::gfx::Model::Node>();
+	mesh->name = "Model";
+	mesh->num_triangles = 10;
+	mesh->num_vertices = 30;
+	mesh->vertices.assign(30 * 12, 0.0f);
+	for (size_t v = 0; v < 30; v++) {
+		// Well away from the origin: a fireball from any of these would leave elsewhere.
+		mesh->vertices[12 * v] = 2.0f + 0.1f * static_cast<float>(v);
+		mesh->vertices[12 * v + 1] = 1.5f;
+	}
+	mesh->animated_vertices = mesh->vertices;
+	game->dragon_model->add_node(std::move(mesh));
+	const std::vector<Fireball> small_mesh = cast_vfire();
+	game->dragon_model = std::move(dragon);
+
+	ASSERT_EQ(no_mesh.size(), 3u);
+	ASSERT_EQ(small_mesh.size(), 3u);
+	float apart_from_mouth = 0;
+	for (int i = 0; i < 3; i++) {
+		SCOPED_TRACE(i);
+		EXPECT_NEAR(no_mesh[i].first.x, small_mesh[i].first.x, 0.01f);
+		EXPECT_NEAR(no_mesh[i].first.y, small_mesh[i].first.y, 0.01f);
+		apart_from_mouth = std::max(apart_from_mouth, std::hypot(no_mesh[i].first.x - from_mouth[i].first.x,
+		                                                         no_mesh[i].first.y - from_mouth[i].first.y));
+		// Wherever they leave from, they land on the first goo.
+		EXPECT_NEAR(small_mesh[i].last.x, from_mouth[i].last.x, 1.0f);
+		EXPECT_NEAR(small_mesh[i].last.y, from_mouth[i].last.y, 1.0f);
+	}
+	EXPECT_GT(apart_from_mouth, 3.0f);
+}
+
+TEST_F(vFire_GL, with_no_enemy_left_the_fireballs_to_come_count_as_burnt_out)
+{
+	start_goo_battle();
+	const int achieved = vFire_Step::get_achievements_reported();
+	cast("vFire", goos());
+	run_for(3);
+	for (velk::Battle_Entity *goo : goos())
+		goo->get_stats()->hp = 0;
+	ASSERT_TRUE(run_cast(2, 60));
+	EXPECT_TRUE(fires().empty());
+	EXPECT_EQ(vFire_Step::get_achievements_reported(), achieved + 1);
 }
 
 } // namespace
