@@ -12,6 +12,7 @@
 #include "battle/enemy_factory.h"
 #include "core/globals.h"
 #include "core/launcher.h"
+#include "core/playthrough_switches.h"
 #include "core/save_tool.h"
 #include "core/saves.h"
 #include "core/settings.h"
@@ -77,13 +78,18 @@ struct Autosave_Thread_Scope {
 
 int run_game(int argc, char **argv)
 {
-	// A wrong encounter name is refused before a window opens.
+	// A wrong encounter name or switch value is refused before a window opens.
 	Encounter_Request encounter = read_encounter_request(std::vector<std::string>(argv, argv + argc));
 	if (!encounter.error.empty()) {
 		std::fprintf(stderr, "%s\n", encounter.error.c_str());
 		return 1;
 	}
 	set_pending_encounter(encounter.class_name);
+	const Playthrough_Switches playthrough = read_playthrough_switches(std::vector<std::string>(argv, argv + argc));
+	if (!playthrough.error.empty()) {
+		std::fprintf(stderr, "%s\n", playthrough.error.c_str());
+		return 1;
+	}
 
 	tav::sprock::static_start_all(0);
 	Autosave_Thread_Scope autosave_thread;
@@ -115,7 +121,7 @@ int run_game(int argc, char **argv)
 		settings().prompt_to_install_desktop = true;
 	}
 
-	if (!velk::go()) {
+	if (!run_loop(playthrough)) {
 		tav::util::debugmsg("velk::go return false.\n");
 		return 1;
 	}

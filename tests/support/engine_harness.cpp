@@ -8,7 +8,6 @@
 
 #include "data_folder.h"
 #include "fake_clock.h"
-#include "forwarding_loop_services.h"
 #include "sprock/gfx.h"
 #include "sprock/gui.h"
 #include "sprock/primitives.h"
@@ -16,6 +15,7 @@
 #include "sprock/util.h"
 #include "temp_dir.h"
 #include "test_files.h"
+#include "velk/forwarding_loop_services.h"
 #include "velk/globals.h"
 #include "velk/main.h"
 #include "velk/omnipresent.h"
@@ -33,7 +33,7 @@ Read_Pixels read_pixels()
 }
 
 // The platform's services with every frame looked at before it is shown.
-class Watching_Services : public Forwarding_Loop_Services {
+class Watching_Services : public velk::Forwarding_Loop_Services {
 public:
 	Watching_Services(velk::Loop_Services &real, std::vector<std::int64_t> &capture_ticks,
 		std::map<std::int64_t, Captured_Frame> &frames)

@@ -9,7 +9,6 @@
 
 #include "demo_globals.h"
 #include "fake_clock.h"
-#include "forwarding_loop_services.h"
 #include "gl_window.h"
 #include "harness_map.h"
 #include "platform_clock.h"
@@ -17,12 +16,13 @@
 #include "sprock/gfx.h"
 #include "sprock/sprock.h"
 #include "temp_dir.h"
+#include "velk/forwarding_loop_services.h"
 #include "velk/main.h"
 
 namespace {
 
 // The platform's loop services, with keys pressed at given ticks and one frame read back.
-class Driving_Services : public test::Forwarding_Loop_Services {
+class Driving_Services : public velk::Forwarding_Loop_Services {
 public:
 	Driving_Services(velk::Loop_Services &real, std::int64_t read_at) : Forwarding_Loop_Services(real), read_at(read_at)
 	{

@@ -18,7 +18,6 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "fake_clock.h"
-#include "forwarding_loop_services.h"
 #include "gl_window.h"
 #include "harness_map.h"
 #include "menus/dialogs.h"
@@ -31,6 +30,7 @@
 #include "sprock/sprock.h"
 #include "temp_dir.h"
 #include "velk/battle_enemy.h"
+#include "velk/forwarding_loop_services.h"
 #include "velk/general.h"
 #include "velk/instance.h"
 #include "velk/main.h"
@@ -89,7 +89,7 @@ private:
 };
 
 // The platform's loop services, keeping the colour of one virtual-screen pixel of the frame about to be shown.
-class Capturing_Services : public test::Forwarding_Loop_Services {
+class Capturing_Services : public velk::Forwarding_Loop_Services {
 public:
 	Capturing_Services() : Forwarding_Loop_Services(velk::get_platform_loop_services()) {}
 

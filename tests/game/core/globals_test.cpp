@@ -11,7 +11,6 @@
 #include "battle_fixture.h"
 #include "core/globals.h"
 #include "fake_clock.h"
-#include "forwarding_loop_services.h"
 #include "core/instance.h"
 #include "game_window.h"
 #include "gl_window.h"
@@ -24,6 +23,7 @@
 #include "sprock/sprock.h"
 #include "temp_dir.h"
 #include "velk/area_game.h"
+#include "velk/forwarding_loop_services.h"
 #include "velk/game.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 
 // The platform's own loop services, with actions and key presses at given logic ticks and the
 // window closed at close_at as a player would close it.
-class Driving_Services : public test::Forwarding_Loop_Services {
+class Driving_Services : public velk::Forwarding_Loop_Services {
 public:
 	explicit Driving_Services(std::int64_t close_at) :
 		Forwarding_Loop_Services(velk::get_platform_loop_services()), close_at(close_at)

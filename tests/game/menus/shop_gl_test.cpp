@@ -12,7 +12,6 @@
 
 #include "core/globals.h"
 #include "fake_clock.h"
-#include "forwarding_loop_services.h"
 #include "area_play.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
@@ -25,6 +24,7 @@
 #include "probe_step.h"
 #include "sprock/sprock.h"
 #include "velk/area_game.h"
+#include "velk/forwarding_loop_services.h"
 #include "velk/instance.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
@@ -37,7 +37,7 @@ using game_test::area_plays;
 
 // The platform's loop services with the test's game clock, one logic tick per loop iteration; once
 // a tick the script looks at the game and may press keys.
-class Shop_Services : public test::Forwarding_Loop_Services {
+class Shop_Services : public velk::Forwarding_Loop_Services {
 public:
 	Shop_Services(test::Fake_Clock &clock, std::int64_t limit)
 		: Forwarding_Loop_Services(velk::get_platform_loop_services()), clock(clock), limit(limit)

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "fake_clock.h"
-#include "forwarding_loop_services.h"
 #include "harness_map.h"
 #include "core/dialogue_step.h"
 #include "sprock/gui.h"
 #include "velk/area_game.h"
+#include "velk/forwarding_loop_services.h"
 #include "velk/globals.h"
 #include "velk/system.h"
 #include "velk/task.h"
@@ -23,7 +23,7 @@ namespace {
 
 constexpr int ticks_between_beats = 3;
 
-class Beat_Services : public test::Forwarding_Loop_Services {
+class Beat_Services : public velk::Forwarding_Loop_Services {
 public:
 	Beat_Services(test::Fake_Clock &clock, std::int64_t limit)
 	    : Forwarding_Loop_Services(velk::get_platform_loop_services()), clock(clock), limit(limit)

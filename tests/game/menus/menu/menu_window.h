@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fake_clock.h"
-#include "forwarding_loop_services.h"
 #include "area_play.h"
+#include "velk/forwarding_loop_services.h"
 
 class Ferrowyn_Globals;
 class Main_Menu_GUI;
@@ -22,7 +22,7 @@ namespace menu_test {
 // The platform's loop services with the test's game clock: every loop iteration moves it on by one
 // logic tick, so the loop runs one tick an iteration whatever the machine's speed. Once a tick the
 // test's script looks at the game and may press keys.
-class Menu_Services : public test::Forwarding_Loop_Services {
+class Menu_Services : public velk::Forwarding_Loop_Services {
 public:
 	Menu_Services(test::Fake_Clock &clock, std::int64_t limit);
 

@@ -1,14 +1,14 @@
-// Loop services that hand every call to other services (usually the platform's own), so a test
-// overrides only the one or two calls it watches or drives.
+// Loop services that hand every call to other services (usually the platform's own), so a caller
+// overrides only the one or two calls it watches or drives (tests, the game's fast clock).
 #pragma once
 
 #include "velk/main_loop.h"
 
-namespace test {
+namespace velk {
 
-class Forwarding_Loop_Services : public velk::Loop_Services {
+class Forwarding_Loop_Services : public Loop_Services {
 public:
-	explicit Forwarding_Loop_Services(velk::Loop_Services &real) : real(real) {}
+	explicit Forwarding_Loop_Services(Loop_Services &real) : real(real) {}
 
 	bool poll_event(SDL_Event &event) override { return real.poll_event(event); }
 	WULX_Event *deliver(SDL_Event &event) override { return real.deliver(event); }
@@ -29,7 +29,7 @@ public:
 	void present() override { real.present(); }
 
 protected:
-	velk::Loop_Services &real;
+	Loop_Services &real;
 };
 
-} // namespace test
+} // namespace velk

@@ -1,0 +1,249 @@
+// The fast clock and the state dump.
+#include "core/playthrough_switches.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+#include "core/dialogue_step.h"
+#include "sprock/gui.h"
+#include "sprock/sprock.h"
+#include "sprock/util.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/battle_game.h"
+#include "velk/clock.h"
+#include "velk/forwarding_loop_services.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/main.h"
+#include "velk/map_entity.h"
+#include "velk/system.h"
+#include "velk/task.h"
+
+namespace {
+
+// A switch's value, or an error naming it: "+name value".
+bool switch_value(const std::vector<std::string> &args, const std::string &name, std::string &value,
+	std::string &error)
+{
+	for (size_t i = 0; i < args.size(); i++) {
+		if (args[i] != "+" + name)
+			continue;
+		if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1][0] == '+' || args[i + 1][0] == '-') {
+			error = "+" + name + " needs a value";
+			return false;
+		}
+		value = args[i + 1];
+		return true;
+	}
+	return false;
+}
+
+std::string class_name(const std::type_info &type)
+{
+	int status = 0;
+	std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+	return status == 0 && name ? name.get() : type.name();
+}
+
+const Dialogue_Step *first_box_shown(velk::Game *game)
+{
+	if (game == nullptr)
+		return nullptr;
+	for (velk::System *system : game->get_systems())
+		for (velk::Task *task : system->get_tasks())
+			for (velk::Step *step : task->get_steps())
+				if (auto *box = dynamic_cast<const Dialogue_Step *>(step); box && box->is_initialised() && !box->is_done())
+					return box;
+	return nullptr;
+}
+
+// One line, whatever the text holds.
+std::string one_line(std::string text)
+{
+	for (char &c : text)
+		if (c == '\n' || c == '\r')
+			c = ' ';
+	return text;
+}
+
+velk::Ticks fast_now = 0;
+velk::Ticks fast_clock()
+{
+	return fast_now;
+}
+
+// The loop with the game clock moved on by one logic tick whenever the event queue is empty, one
+// frame drawn and shown in every fast_frames, and the dump written once a second of game time.
+class Fast_Services : public velk::Forwarding_Loop_Services {
+public:
+	Fast_Services(const Playthrough_Switches &switches)
+	    : Forwarding_Loop_Services(velk::get_platform_loop_services()), switches(switches)
+	{
+		if (switches.fast_frames > 0) {
+			fast_now = velk::real_ticks();
+			velk::set_tick_source(fast_clock);
+		}
+	}
+	~Fast_Services() override
+	{
+		if (switches.fast_frames > 0)
+			velk::set_tick_source(nullptr);
+	}
+
+	bool poll_event(SDL_Event &event) override
+	{
+		if (real.poll_event(event))
+			return true;
+		iterations++;
+		if (switches.fast_frames > 0)
+			fast_now = start + iterations * 1000 / std::max(1, tav::sprock::logic_rate);
+		if (!switches.dump_path.empty() && velk::Globals::get_ticks() >= next_dump) {
+			write_state_dump(switches.dump_path);
+			next_dump = velk::Globals::get_ticks() + 1000;
+		}
+		return false;
+	}
+
+	// Frames not shown are not drawn either: the game's logic never waits on drawing.
+	void clear_frame() override
+	{
+		if (shown())
+			real.clear_frame();
+	}
+	void draw_screens() override
+	{
+		if (shown())
+			real.draw_screens();
+	}
+	void draw_notifications() override
+	{
+		if (shown())
+			real.draw_notifications();
+	}
+	void draw_controller() override
+	{
+		if (shown())
+			real.draw_controller();
+	}
+	void present() override
+	{
+		if (shown())
+			real.present();
+	}
+
+private:
+	bool shown() const { return switches.fast_frames <= 0 || iterations % switches.fast_frames == 0; }
+
+	const Playthrough_Switches &switches;
+	velk::Ticks start = velk::real_ticks();
+	std::int64_t iterations = 0;
+	velk::Ticks next_dump = 0;
+};
+
+} // namespace
+
+Playthrough_Switches read_playthrough_switches(const std::vector<std::string> &args)
+{
+	Playthrough_Switches switches;
+	std::string frames;
+	if (switch_value(args, "fast-clock", frames, switches.error)) {
+		char *end = nullptr;
+		const long n = std::strtol(frames.c_str(), &end, 10);
+		if (end == frames.c_str() || *end != '\0' || n < 1 || n > 1000)
+			switches.error = "+fast-clock takes a number of loop iterations a frame is shown in, 1 to 1000";
+		else
+			switches.fast_frames = static_cast<int>(n);
+	}
+	switch_value(args, "state-dump", switches.dump_path, switches.error);
+	return switches;
+}
+
+bool run_loop(const Playthrough_Switches &switches)
+{
+	if (switches.fast_frames == 0 && switches.dump_path.empty())
+		return velk::go();
+	Fast_Services services(switches);
+	const bool ran = velk::go(services);
+	if (!switches.dump_path.empty())
+		write_state_dump(switches.dump_path);
+	return ran;
+}
+
+std::string state_dump_text()
+{
+	std::ostringstream out;
+	velk::Globals *g = velk::globals;
+	out << "time: " << velk::Globals::get_ticks() << "\n";
+	velk::Area_Game *area_game = g ? g->area_game : nullptr;
+	velk::Area *area = area_game ? area_game->get_current_area() : nullptr;
+	out << "area: " << (area ? area->get_name() : "-") << "\n";
+	velk::Map_Entity *leader = area ? area_game->get_player(0) : nullptr;
+	if (leader)
+		out << "tile: " << leader->get_position().x << " " << leader->get_position().y << " "
+		    << static_cast<int>(leader->get_direction()) << "\n";
+	else
+		out << "tile: -\n";
+	velk::Globals::Instance *instance = g ? g->instance.get() : nullptr;
+	out << "milestones:";
+	if (instance)
+		for (int n = 0; n < instance->num_milestones(); n++)
+			if (instance->is_milestone_complete(n))
+				out << " " << n;
+	out << "\n";
+	out << "gold: " << (instance ? instance->get_gold() : 0) << "\n";
+	out << "party:";
+	if (instance) {
+		const char *separator = " ";
+		for (const velk::Player_Stats &member : instance->players) {
+			const velk::Base_Stats &s = member.base;
+			out << separator << member.name << " " << s.hp << "/" << s.fixed.max_hp << " " << s.mp << "/"
+			    << s.fixed.max_mp << " " << member.level;
+			separator = "; ";
+		}
+	}
+	out << "\n";
+	out << "bag:";
+	if (instance)
+		for (const velk::Object &object : instance->inventory.get_all())
+			if (object.type != velk::OBJECT_NONE && object.quantity > 0)
+				out << " " << static_cast<int>(object.type) << ":" << object.id << "x" << object.quantity;
+	out << "\n";
+	out << "battle: " << (g && g->battle_game ? class_name(typeid(*g->battle_game)) : "-") << "\n";
+	out << "screen: " << (tav::sprock::guis.empty() ? "-" : class_name(typeid(*tav::sprock::guis.back()))) << "\n";
+	const Dialogue_Step *box = nullptr;
+	if (g) {
+		box = first_box_shown(g->battle_game);
+		if (box == nullptr)
+			box = first_box_shown(area_game);
+	}
+	out << "dialogue: " << (box ? one_line(box->get_text()) : "-") << "\n";
+	return out.str();
+}
+
+bool write_state_dump(const std::string &path)
+{
+	const std::string temporary = path + ".new";
+	{
+		std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+		file << state_dump_text();
+		if (!file.flush()) {
+			tav::util::errormsg("The state dump cannot be written to %s\n", temporary.c_str());
+			return false;
+		}
+	}
+	std::error_code error;
+	std::filesystem::rename(temporary, path, error);
+	if (error) {
+		tav::util::errormsg("The state dump cannot be moved to %s: %s\n", path.c_str(), error.message().c_str());
+		return false;
+	}
+	return true;
+}

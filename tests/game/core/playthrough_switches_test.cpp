@@ -1,0 +1,102 @@
+// The switches a playthrough drives the game with: how they are read, and the state dump a
+// driver reads, from a new game in a window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "area_play.h"
+#include "core/dialogue_step.h"
+#include "core/playthrough_switches.h"
+#include "temp_dir.h"
+#include "velk/globals.h"
+#include "velk/general.h"
+#include "velk/instance.h"
+#include "velk/map_entity.h"
+
+namespace {
+
+struct Switch_Case {
+	std::vector<std::string> args;
+	int fast_frames;
+	std::string dump_path;
+	bool error;
+};
+
+TEST(Playthrough_Switches, AreReadWithTheirValuesAndRefusedWithoutAGoodOne)
+{
+	const Switch_Case cases[] = {
+	    {{"ferrowyn"}, 0, "", false},
+	    {{"ferrowyn", "+fast-clock", "8"}, 8, "", false},
+	    {{"ferrowyn", "+state-dump", "/tmp/state.txt", "+fast-clock", "1"}, 1, "/tmp/state.txt", false},
+	    {{"ferrowyn", "+fast-clock"}, 0, "", true},
+	    {{"ferrowyn", "+fast-clock", "0"}, 0, "", true},
+	    {{"ferrowyn", "+fast-clock", "8x"}, 0, "", true},
+	    {{"ferrowyn", "+fast-clock", "1001"}, 0, "", true},
+	    {{"ferrowyn", "+state-dump", "+windowed"}, 0, "", true},
+	    {{"ferrowyn", "+state-dump"}, 0, "", true},
+	};
+	for (const Switch_Case &c : cases) {
+		std::string line;
+		for (const std::string &arg : c.args)
+			line += arg + " ";
+		SCOPED_TRACE(line);
+		const Playthrough_Switches switches = read_playthrough_switches(c.args);
+		EXPECT_EQ(switches.fast_frames, c.fast_frames);
+		EXPECT_EQ(switches.dump_path, c.dump_path);
+		EXPECT_EQ(!switches.error.empty(), c.error) << switches.error;
+	}
+}
+
+class Playthrough_Dump_GL : public game_test::Play_Window {};
+
+TEST_F(Playthrough_Dump_GL, ANewGamesDumpNamesTheClearingTheLeadersTileThePartyAndTheOpeningsBox)
+{
+	std::string during_opening, after_step, title, leader_tile;
+	test_support::Temp_Dir folder;
+	const std::string path = folder.path() + "/state.txt";
+	bool written = false;
+	game_test::run_beats({
+		{game_test::title_is_top, [&] { title = state_dump_text(); }},
+		game_test::start_new_game(),
+		{[] { return !game_test::dialogues().empty() && game_test::dialogues().front()->is_initialised(); },
+			[&] {
+				velk::globals->instance->set_milestone_complete(6, true);
+				during_opening = state_dump_text();
+			}},
+		game_test::close_boxes(),
+		game_test::opening_over(),
+		{game_test::leader_at_rest, [&] {
+			 written = write_state_dump(path);
+			 after_step = state_dump_text();
+			 const velk::Map_Entity *leader = game_test::leader();
+			 leader_tile = "tile: " + std::to_string(leader->get_position().x) + " " +
+			               std::to_string(leader->get_position().y) + " " +
+			               std::to_string(static_cast<int>(leader->get_direction())) + "\n";
+		 }},
+	});
+	EXPECT_NE(title.find("area: -\n"), std::string::npos) << title;
+	EXPECT_NE(title.find("screen: Title_GUI\n"), std::string::npos) << title;
+	EXPECT_NE(during_opening.find("area: start\n"), std::string::npos) << during_opening;
+	EXPECT_NE(during_opening.find("milestones: 6\n"), std::string::npos) << during_opening;
+	EXPECT_NE(during_opening.find("party: Wren "), std::string::npos) << during_opening;
+	EXPECT_NE(during_opening.find("dialogue: " + velk::translate(1018) + "\n"), std::string::npos) << during_opening;
+	EXPECT_NE(after_step.find("dialogue: -\n"), std::string::npos) << after_step;
+	EXPECT_NE(after_step.find("battle: -\n"), std::string::npos) << after_step;
+	EXPECT_NE(after_step.find(leader_tile), std::string::npos) << after_step;
+	ASSERT_TRUE(written);
+	EXPECT_EQ(test_support::read_file(path), std::optional<std::string>(after_step));
+	EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+TEST(Playthrough_Dump, AFolderThatIsNotThereIsAFailureAndLeavesNoFile)
+{
+	test_support::Temp_Dir folder;
+	const std::string path = folder.path() + "/missing/state.txt";
+	EXPECT_FALSE(write_state_dump(path));
+	EXPECT_FALSE(std::filesystem::exists(path));
+	EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+} // namespace
