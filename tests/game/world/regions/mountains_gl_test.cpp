@@ -1,0 +1,589 @@
+// The mountain pass and the summit caves in the whole game, driven through SDL's queue on the
+// test's clock: the shelf's upper level and its stair, where random battles may start, Gayan's
+// scene up to his battle with its retry save, the altar's pendants and vFire, and the ending's
+// scene through the credits back to the title screen. Places come from the areas' tables.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <typeinfo>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/boss_encounters.h"
+#include "battle/transitions.h"
+#include "beat_loop.h"
+#include "core/dialogue_step.h"
+#include "core/globals.h"
+#include "core/instance.h"
+#include "game_window.h"
+#include "harness_map.h"
+#include "menus/title_gui.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "sprock/tilemap.h"
+#include "sprock/util.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/inventory.h"
+#include "velk/map_entity.h"
+#include "velk/omnipresent.h"
+#include "velk/system.h"
+#include "velk/task.h"
+#include "world/area_table.h"
+#include "world/gayan_aftermath.h"
+#include "world/regions/credits.h"
+#include "world/regions/mountains.h"
+
+namespace {
+
+using game_test::Beat;
+using game_test::close_boxes;
+using game_test::dialogues;
+using tav::util::Point;
+
+velk::Area *current_area()
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
+}
+
+bool in_area(const std::string &name)
+{
+	velk::Area *area = current_area();
+	return area != nullptr && area->get_name() == name;
+}
+
+velk::Map_Entity *member(int i)
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_player(i) : nullptr;
+}
+
+bool area_plays()
+{
+	velk::Area_Game *game = velk::globals->area_game;
+	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
+		   !game->changing_areas();
+}
+
+bool leader_at_rest()
+{
+	velk::Map_Entity *lead = member(0);
+	return area_plays() && lead != nullptr && lead->get_offset().x == 0 && lead->get_offset().y == 0;
+}
+
+void place_leader(Point<int> tile, velk::Direction facing)
+{
+	velk::Map_Entity *lead = member(0);
+	lead->set_position(tile);
+	lead->set_offset({0, 0});
+	lead->set_direction(facing, true, false);
+}
+
+// The table of an area as the game reads it from the built data.
+world::Area_Table table_of(const std::string &area)
+{
+	return world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
+}
+
+Point<int> place_in(const world::Area_Table &table, const std::string &name)
+{
+	const world::Area_Place *p = table.find(name);
+	EXPECT_NE(p, nullptr) << name;
+	return p ? p->position : Point<int>{-1, -1};
+}
+
+Area_Hooks_Mountains1 *pass_script()
+{
+	velk::Area *area = current_area();
+	return area ? dynamic_cast<Area_Hooks_Mountains1 *>(area->get_hooks()) : nullptr;
+}
+
+bool solid(Point<int> tile)
+{
+	return current_area()->get_tilemap()->is_solid(-1, tile);
+}
+
+bool milestone(int n)
+{
+	return velk::globals->instance->is_milestone_complete(n);
+}
+
+size_t queued_steps()
+{
+	size_t n = 0;
+	if (velk::Area_Game *game = velk::globals->area_game)
+		for (velk::System *system : game->get_systems())
+			for (velk::Task *task : system->get_tasks())
+				n += task->get_steps().size();
+	return n;
+}
+
+// Brann joins the party beside Wren, as at the end of the first battle's wipe.
+void brann_joins()
+{
+	velk::Globals::Instance *saved = velk::globals->instance.get();
+	saved->set_milestone_complete(7, true); // the first battle, which brings her, is behind us
+	saved->players.push_back(new_second_member());
+	velk::Area_Game *area_game = velk::globals->area_game;
+	velk::Area *area = area_game->get_current_area();
+	velk::Map_Entity *brann = area_game->create_player("Brann");
+	if (!brann->get_sprite())
+		brann->set_sprite(new tav::gfx::Sprite("brann"));
+	const Point<int> at = member(0)->get_position();
+	brann->set_position(at);
+	brann->start(area);
+	area->add_entity(brann);
+	area_game->set_player(1, brann);
+	saved->party_following_player = true;
+}
+
+class Mountains_GL : public game_test::Game_Window {
+protected:
+	Mountains_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+
+	void SetUp() override
+	{
+		Game_Window::SetUp();
+		if (!started)
+			return;
+		game = make_globals();
+		ASSERT_NE(game, nullptr);
+		velk::globals->load_translation();
+		pass = table_of("mountains1");
+		caves = table_of("mountains2");
+		achievements.clear();
+		credits::set_achievement_listener([this](int id) { achievements.push_back(id); });
+	}
+
+	void TearDown() override
+	{
+		credits::set_achievement_listener({});
+		Game_Window::TearDown();
+	}
+
+	// A new game whose opening is over, then a fade to the area with the party on the tiles.
+	std::vector<Beat> enter(const std::string &area, Point<int> leader_tile, Point<int> follower_tile,
+		std::function<void()> before = {})
+	{
+		return {
+			{[] { return velk::globals->title_gui_is_top(); },
+				[] {
+					auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
+					ASSERT_NE(title, nullptr);
+					title->go(-1, false, false);
+				}},
+			{area_plays, [] {}},
+			close_boxes(),
+			{area_plays,
+				[=] {
+					brann_joins();
+					if (before)
+						before();
+					current_area()->set_next_area(area, {leader_tile, follower_tile},
+						{velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+				}},
+			{[area] { return area_plays() && in_area(area) && leader_at_rest(); }, [] {}},
+		};
+	}
+
+	static size_t run(std::vector<std::vector<Beat>> parts, std::int64_t limit = 6000)
+	{
+		std::vector<Beat> all;
+		for (auto &part : parts)
+			all.insert(all.end(), part.begin(), part.end());
+		return game_test::run_beats(all, limit);
+	}
+
+	static size_t count(const std::vector<std::vector<Beat>> &parts)
+	{
+		size_t n = 0;
+		for (const auto &part : parts)
+			n += part.size();
+		return n;
+	}
+
+	Ferrowyn_Globals *game = nullptr;
+	world::Area_Table pass, caves;
+	std::vector<int> achievements;
+};
+
+TEST_F(Mountains_GL, EachWayIntoThePassDecidesTheLevelAndWhetherBattlesMayStart)
+{
+	const struct {
+		const char *arrival;
+		bool upper;
+		bool battles;
+	} cases[] = {
+		// Out of the caves' upper mouth onto the shelf: up there, and no battles this visit.
+		{"cave_upper", true, false},
+		// A retry's reload starts on the stair: up there again, battles as usual.
+		{"stair_west", true, true},
+		// From the castle's side and out of the lower mouth: the pass below.
+		{"arrival_from_castle", false, true},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.arrival);
+		bool upper = !c.upper, battles = !c.battles;
+		int layers[2] = {-1, -1};
+		std::vector<bool> foot;
+		const Point<int> at = place_in(pass, c.arrival);
+		const Point<int> foot_tile = place_in(pass, "upper_closed");
+		const std::vector<std::vector<Beat>> parts = {
+			enter("mountains1", at, at),
+			{{leader_at_rest,
+				[&] {
+					Area_Hooks_Mountains1 *script = pass_script();
+					ASSERT_NE(script, nullptr);
+					upper = script->is_upper_level();
+					battles = script->are_battles_switched_on();
+					layers[0] = member(0)->get_layer();
+					layers[1] = member(1)->get_layer();
+					foot = {solid(foot_tile), solid({foot_tile.x + 1, foot_tile.y})};
+				}}},
+		};
+		ASSERT_EQ(run(parts), count(parts)) << "the party never arrived";
+		EXPECT_EQ(upper, c.upper);
+		EXPECT_EQ(battles, c.battles);
+		const int layer = c.upper ? mountains::upper_layer : 1;
+		EXPECT_EQ(layers[0], layer);
+		EXPECT_EQ(layers[1], layer);
+		EXPECT_EQ(foot, std::vector<bool>(2, c.upper)) << "the stair's foot";
+		TearDown();
+		SetUp();
+	}
+}
+
+TEST_F(Mountains_GL, TheStairTakesThePartyUpToTheShelfAndClosesItsFootBehindIt)
+{
+	const Point<int> stair = place_in(pass, "stair_west");
+	const Point<int> foot = place_in(pass, "upper_closed");
+	bool foot_solid_below = true, foot_solid_up = false;
+	int leader_layer_below = -1, layers_up[2] = {-1, -1};
+	const std::vector<std::vector<Beat>> parts = {
+		enter("mountains1", place_in(pass, "cave_lower"), place_in(pass, "cave_lower")),
+		{{leader_at_rest, [&] { place_leader({stair.x, stair.y + 2}, velk::DIRECTION_NORTH); }},
+			{leader_at_rest, [] { test::push_key(SDLK_UP); }},
+			{[&] { return leader_at_rest() && member(0)->get_position() == Point<int>{stair.x, stair.y + 1}; },
+				[&] {
+					foot_solid_below = solid(foot);
+					leader_layer_below = member(0)->get_layer();
+					test::push_key(SDLK_UP);
+				}},
+			{[&] { return leader_at_rest() && member(0)->get_position() == stair; },
+				[&] {
+					foot_solid_up = solid(foot) && solid({foot.x + 1, foot.y});
+					layers_up[0] = member(0)->get_layer();
+					layers_up[1] = member(1)->get_layer();
+				}}},
+	};
+	ASSERT_EQ(run(parts), count(parts)) << "the climb stopped early";
+	EXPECT_FALSE(foot_solid_below);
+	EXPECT_EQ(leader_layer_below, 1);
+	EXPECT_TRUE(foot_solid_up);
+	EXPECT_EQ(layers_up[0], mountains::upper_layer);
+	EXPECT_EQ(layers_up[1], mountains::upper_layer);
+}
+
+TEST_F(Mountains_GL, RandomBattlesStartOnlyOnScreeAndSnowWhileTheSwitchIsOnAndNoRetryRuns)
+{
+	const struct {
+		const char *name;
+		const char *arrival;
+		const char *stand_on;
+		bool retrying;
+		bool battle;
+	} cases[] = {
+		{"scree of the pass", "cave_lower", "arrival_from_castle", false, true},
+		{"the shelf's slabs", "cave_lower", "wren_before_gayan", false, false},
+		{"scree after coming out onto the shelf", "cave_upper", "arrival_from_castle", false, false},
+		{"scree in a boss retry", "cave_lower", "arrival_from_castle", true, false},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		bool battle = !c.battle;
+		size_t bag_before = 0, bag_after = 0;
+		const Point<int> stand = place_in(pass, c.stand_on);
+		const bool retrying = c.retrying;
+		const std::vector<std::vector<Beat>> parts = {
+			enter("mountains1", place_in(pass, c.arrival), place_in(pass, c.arrival),
+				[retrying] { velk::globals->retrying_boss = retrying; }),
+			{{leader_at_rest,
+				[&] {
+					velk::globals->retrying_boss = false;
+					place_leader(stand, velk::DIRECTION_SOUTH);
+					Area_Hooks_Mountains1 *script = pass_script();
+					ASSERT_NE(script, nullptr);
+					bag_before = script->get_rand_battle_bag().size();
+					std::unique_ptr<velk::Battle_Game> drawn(script->get_random_battle());
+					battle = drawn != nullptr;
+					bag_after = script->get_rand_battle_bag().size();
+				}}},
+		};
+		ASSERT_EQ(run(parts), count(parts)) << "the party never arrived";
+		EXPECT_EQ(battle, c.battle);
+		if (!c.battle) {
+			EXPECT_EQ(bag_after, bag_before) << "a refused draw used the bag";
+		}
+		TearDown();
+		SetUp();
+	}
+}
+
+TEST_F(Mountains_GL, StepsUpToGayanKeepTheRetrySaveThenHisSceneEndsInHisBattle)
+{
+	const Point<int> stair = place_in(pass, "stair_west");
+	bool gayan_battle = false;
+	Point<int> wren_at{-1, -1}, brann_at{-1, -1};
+	std::string save_at_step;
+	int presses = 0;
+	const std::vector<std::vector<Beat>> parts = {
+		enter("mountains1", place_in(pass, "cave_lower"), place_in(pass, "cave_lower")),
+		{{leader_at_rest, [&] { place_leader({stair.x, stair.y + 1}, velk::DIRECTION_NORTH); }},
+			{leader_at_rest, [] { test::push_key(SDLK_UP); }},
+			{[&] { return leader_at_rest() && member(0)->get_position() == stair; },
+				[&] {
+					EXPECT_TRUE(velk::globals->retry_boss_save.empty());
+					EXPECT_FALSE(milestone(mountains::milestone_gayan));
+					test::push_key(SDLK_UP);
+				}},
+			{[&] {
+				 if (velk::globals->battle_game != nullptr)
+					 return true;
+				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0) {
+					 test::push_key(SDLK_RETURN);
+					 presses++;
+				 }
+				 if (current_area() && member(0) && member(1)) {
+					 wren_at = member(0)->get_position();
+					 brann_at = member(1)->get_position();
+				 }
+				 return false;
+			 },
+				[&] { gayan_battle = dynamic_cast<Battle_Gayan *>(velk::globals->battle_game) != nullptr; }}},
+	};
+	ASSERT_EQ(run(parts, 8000), count(parts)) << "the scene stopped early";
+	EXPECT_TRUE(gayan_battle);
+	EXPECT_EQ(wren_at, place_in(pass, "wren_before_gayan"));
+	EXPECT_EQ(brann_at, place_in(pass, "brann_before_gayan"));
+	EXPECT_TRUE(milestone(mountains::milestone_gayan));
+	EXPECT_GT(presses, 0);
+	EXPECT_FALSE(velk::globals->retry_boss_save.empty()) << "a lost battle could not be fought again";
+	EXPECT_EQ(velk::globals->retry_boss_direction, velk::DIRECTION_NORTH);
+}
+
+TEST_F(Mountains_GL, TheCreditsBeginWithTheAchievementOnlyForAGamePlayedThrough)
+{
+	const struct {
+		bool loaded;
+		std::vector<int> achievements;
+	} cases[] = {{false, {credits::achievement_credits_started}}, {true, {}}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.loaded);
+		bool running = false, triangle_hidden = false;
+		const std::vector<std::vector<Beat>> parts = {
+			enter("mountains1", place_in(pass, "cave_upper"), place_in(pass, "cave_upper")),
+			{{leader_at_rest,
+				[&] {
+					game->game_loaded = c.loaded;
+					start_credits(nullptr);
+					running = pass_script()->get_credits().is_running();
+					triangle_hidden = velk::globals->omnipresent_game->get_hide_red_triangle();
+				}}},
+		};
+		ASSERT_EQ(run(parts), count(parts)) << "the party never arrived";
+		EXPECT_TRUE(running);
+		EXPECT_TRUE(triangle_hidden);
+		EXPECT_EQ(achievements, c.achievements);
+		TearDown();
+		SetUp();
+	}
+}
+
+// The watchdog: fails the run when neither a step of the queued scenes nor the credits' phase
+// has moved on for a minute of game time.
+struct Watchdog {
+	std::int64_t last_change = 0;
+	size_t last_steps = 0;
+	std::int64_t last_progress = -1;
+	bool stalled = false;
+
+	// steps: those queued in the area game; progress: how far the credits have come.
+	void look(size_t steps, std::int64_t progress)
+	{
+		const std::int64_t now = game_test::ticks_run();
+		if (steps != last_steps || progress != last_progress) {
+			last_steps = steps;
+			last_progress = progress;
+			last_change = now;
+		}
+		else if (now - last_change > 60 * 60) {
+			stalled = true;
+		}
+	}
+};
+
+std::int64_t credits_progress(Area_Hooks_Mountains1 *script)
+{
+	if (script == nullptr)
+		return -1;
+	const Credits_Roll &roll = script->get_credits();
+	return static_cast<std::int64_t>(roll.get_phase()) * 1000000 + roll.get_scroll_ticks();
+}
+
+TEST_F(Mountains_GL, AfterGayanIsBeatenTheSceneRollsTheCreditsAndTheGameReturnsToTheTitle)
+{
+	Watchdog watchdog;
+	std::string first_pose;
+	Point<int> gayan_at{-1, -1};
+	bool black_at_five_seconds = false, music_at_shown = false, back_at_title = false;
+	velk::Ticks credits_start = -1;
+	const std::vector<std::vector<Beat>> parts = {
+		enter("mountains1", place_in(pass, "cave_upper"), place_in(pass, "cave_upper")),
+		{{leader_at_rest,
+			 [&] {
+				 // The battle has just been won (its end hands over to the scene).
+				 ASSERT_NE(play_gayan_aftermath(nullptr), nullptr);
+				 first_pose = member(0)->get_sprite()->get_animation();
+			 }},
+			{[&] {
+				 Area_Hooks_Mountains1 *script = pass_script();
+				 watchdog.look(queued_steps(), credits_progress(script));
+				 if (watchdog.stalled) {
+					 for (velk::System *system : velk::globals->area_game->get_systems())
+						 for (velk::Task *task : system->get_tasks())
+							 if (!task->get_steps().empty())
+								 ADD_FAILURE() << "stalled in " << typeid(*task->get_steps().front()).name();
+					 return true;
+				 }
+				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+					 test::push_key(SDLK_RETURN);
+				 if (script && script->get_gayan())
+					 gayan_at = script->get_gayan()->get_position();
+				 return script && script->get_credits().is_running();
+			 },
+				[&] { credits_start = pass_script()->get_credits().get_start_time(); }},
+			{[&] {
+				 Area_Hooks_Mountains1 *script = pass_script();
+				 watchdog.look(queued_steps(), credits_progress(script));
+				 return watchdog.stalled || (script && script->get_credits().is_shown());
+			 },
+				[&] {
+					const velk::Ticks now = velk::Globals::get_ticks();
+					black_at_five_seconds = now - credits_start >= 5000 && now - credits_start < 5000 + 34;
+					music_at_shown = tav::sprock::music != nullptr;
+				}},
+			{[&] {
+				 Area_Hooks_Mountains1 *script = pass_script();
+				 watchdog.look(queued_steps(), credits_progress(script));
+				 return watchdog.stalled || velk::globals->title_gui_is_top();
+			 },
+				[&] { back_at_title = velk::globals->title_gui_is_top(); }}},
+	};
+	ASSERT_EQ(run(parts, 14000), count(parts)) << "the ending stopped early";
+	EXPECT_FALSE(watchdog.stalled) << "no step moved on for a minute of game time";
+	EXPECT_EQ(first_pose, "dead");
+	EXPECT_EQ(gayan_at, place_in(pass, "gayan_steps_forward"));
+	EXPECT_TRUE(black_at_five_seconds);
+	EXPECT_TRUE(music_at_shown);
+	EXPECT_TRUE(back_at_title);
+	EXPECT_EQ(achievements,
+		(std::vector<int>{credits::achievement_credits_started, credits::achievement_credits_ended}));
+}
+
+TEST_F(Mountains_GL, AtTheAltarThePendantsGoVFireComesFirstAndThePartyEndsSideBySide)
+{
+	const Point<int> altar = place_in(caves, "altar_step");
+	std::vector<std::string> vampires_at_start;
+	int pendants_left = -1;
+	Point<int> wren_at{-1, -1}, brann_at{-1, -1};
+	bool both_solid = false, following = false;
+	std::vector<Point<int>> pendant_places;
+	std::vector<int> pendant_layers;
+	const std::vector<std::vector<Beat>> parts = {
+		enter("mountains2", place_in(caves, "arrival_upper"), place_in(caves, "arrival_upper"),
+			[] {
+				for (int id : {mountains::pendant_first, mountains::pendant_second})
+					velk::globals->instance->inventory.add(
+						velk::globals->object_interface->make_object(velk::OBJECT_SPECIAL, id, 1));
+			}),
+		{{leader_at_rest, [&] { place_leader({altar.x, altar.y + 1}, velk::DIRECTION_NORTH); }},
+			{leader_at_rest, [] { test::push_key(SDLK_UP); }},
+			{[&] { return milestone(mountains::milestone_altar); },
+				[&] {
+					vampires_at_start = game->game_instance()->get_vampires();
+					pendants_left = 0;
+					for (int id : {mountains::pendant_first, mountains::pendant_second})
+						if (velk::globals->instance->inventory.find(
+								velk::globals->object_interface->make_object(velk::OBJECT_SPECIAL, id, 1)) >= 0)
+							pendants_left++;
+				}},
+			close_boxes(),
+			{[] {
+				 return leader_at_rest() && velk::globals->instance->party_following_player && member(0)->is_solid() &&
+						member(1)->is_solid() && dialogues().empty();
+			 },
+				[&] {
+					wren_at = member(0)->get_position();
+					brann_at = member(1)->get_position();
+					both_solid = member(0)->is_solid() && member(1)->is_solid();
+					following = velk::globals->instance->party_following_player;
+					for (const char *name : {"pendant1", "pendant2"})
+						if (velk::Map_Entity *p = current_area()->find_entity(name)) {
+							pendant_places.push_back(p->get_position());
+							pendant_layers.push_back(p->get_layer());
+						}
+				}}},
+	};
+	ASSERT_EQ(run(parts, 9000), count(parts)) << "the altar scene stopped early";
+	ASSERT_FALSE(vampires_at_start.empty());
+	EXPECT_EQ(vampires_at_start.front(), "vFire") << "learned when the scene starts, first in the list";
+	EXPECT_EQ(pendants_left, 0);
+	EXPECT_EQ(wren_at, place_in(caves, "wren_at_pendant"));
+	EXPECT_EQ(brann_at, place_in(caves, "brann_beside_wren"));
+	EXPECT_TRUE(both_solid);
+	EXPECT_TRUE(following);
+	EXPECT_EQ(pendant_places, (std::vector<Point<int>>{place_in(caves, "pendant_west"), place_in(caves, "pendant_east")}));
+	EXPECT_EQ(pendant_layers, (std::vector<int>{3, 3}));
+}
+
+TEST_F(Mountains_GL, SavingIsAllowedOnlyInTheAltarHall)
+{
+	const world::Area_Place *hall = caves.find("hall");
+	ASSERT_NE(hall, nullptr);
+	const int left = hall->position.x, top = hall->position.y;
+	const int right = left + hall->size.w - 1, bottom = top + hall->size.h - 1;
+	const struct {
+		Point<int> tile;
+		bool can_save;
+	} cases[] = {
+		{{left, top}, true}, {{right, bottom}, true}, {{left - 1, top}, false}, {{right + 1, bottom}, false},
+		{{left, top - 1}, false}, {{right, bottom + 1}, false},
+	};
+	std::vector<bool> answers;
+	const std::vector<std::vector<Beat>> parts = {
+		enter("mountains2", place_in(caves, "arrival_upper"), place_in(caves, "arrival_upper")),
+		{{leader_at_rest,
+			[&] {
+				velk::Area_Hooks *script = current_area()->get_hooks();
+				for (const auto &c : cases) {
+					member(0)->set_position(c.tile);
+					answers.push_back(script->can_save());
+				}
+			}}},
+	};
+	ASSERT_EQ(run(parts), count(parts)) << "the party never arrived";
+	ASSERT_EQ(answers.size(), std::size(cases));
+	for (size_t i = 0; i < answers.size(); i++)
+		EXPECT_EQ(answers[i], cases[i].can_save) << cases[i].tile.x << "," << cases[i].tile.y;
+	// The table's hall is the rectangle x 10 to 25, y 41 to 49.
+	EXPECT_EQ(left, 10);
+	EXPECT_EQ(top, 41);
+	EXPECT_EQ(right, 25);
+	EXPECT_EQ(bottom, 49);
+}
+
+} // namespace
