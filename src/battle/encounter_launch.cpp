@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "battle/boss_encounters.h"
 #include "battle/encounters.h"
 #include "battle/transitions.h"
 #include "core/globals.h"
@@ -59,8 +60,6 @@ Encounter_Request read_encounter_request(const std::vector<std::string> &args)
 		const Encounter_Info *info = find_encounter(request.class_name);
 		if (!info) {
 			request.error = "There is no encounter named \"" + request.class_name + "\"";
-		} else if (info->boss) {
-			request.error = request.class_name + " is a boss battle and starts only in its scene";
 		}
 		return request;
 	}
@@ -85,6 +84,9 @@ bool open_pending_encounter()
 	std::string class_name = std::move(pending);
 	pending.clear();
 	std::unique_ptr<velk::Battle_Game> battle(make_encounter(class_name));
+	if (!battle) {
+		battle.reset(make_boss_encounter(class_name));
+	}
 	if (!battle) {
 		tav::util::errormsg("The encounter %s cannot be opened\n", class_name.c_str());
 		return false;

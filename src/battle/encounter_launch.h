@@ -17,9 +17,9 @@ struct Encounter_Request {
 	std::string error;      // why it cannot be opened; empty when it can
 };
 
-// Reads "+encounter <class name>" from the program's arguments (argument 0 is the program). Only
-// the encounters met at random or on the way can be opened this way; the boss battles belong to
-// their scenes.
+// Reads "+encounter <class name>" from the program's arguments (argument 0 is the program). Any
+// encounter can be opened this way, the boss battles too (a lost one asks the retry question, but
+// with no map behind it there is nothing to fight again from, and the title comes back).
 Encounter_Request read_encounter_request(const std::vector<std::string> &args);
 
 // The encounter to open in place of the first title (empty: none).

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sprock/font.h"
+#include "sprock/image.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
@@ -120,6 +121,25 @@ void Ferrowyn_Battle_Enemy::apply_kind(Enemy_Kind kind)
 	sprite = new tav::gfx::Sprite(std::string(row.sprite));
 	experience = row.experience;
 	gold = row.gold;
+}
+
+void Ferrowyn_Battle_Enemy::draw_part(tav::gfx::Sprite *part)
+{
+	if (!part || !sprite) {
+		return;
+	}
+	part->sync_with(sprite, true);
+	float f = 1.0f;
+	if (stats && stats->hp <= 0) {
+		f = die_time > 0 ? 1.0f - static_cast<float>(velk::Globals::get_ticks() - dead_time) / static_cast<float>(die_time)
+						 : 0.0f;
+		f = std::clamp(f, 0.0f, 1.0f);
+	}
+	if (tav::gfx::Image *image = part->get_current_image()) {
+		SDL_Color white = tav::sprock::white;
+		auto scale = [f](Uint8 v) { return static_cast<Uint8>(static_cast<float>(v) * f); };
+		image->draw_tinted({scale(white.r), scale(white.g), scale(white.b), scale(white.a)}, position);
+	}
 }
 
 std::string enemy_kind_name(Enemy_Kind kind)

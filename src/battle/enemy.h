@@ -14,6 +14,9 @@
 #include "sprock/geometry.h"
 #include "velk/battle_enemy.h"
 
+namespace tav::gfx {
+class Sprite;
+}
 namespace velk {
 class Battle_Entity;
 class Battle_Player;
@@ -57,6 +60,9 @@ public:
 protected:
 	// Fills the stats, sprite and rewards of a kind from its row of the enemy table.
 	void apply_kind(Enemy_Kind kind);
+	// A second sprite drawn as part of the enemy (legs, an upper half): it follows the enemy's own
+	// animation and fades out with it over the die time once it has fallen.
+	void draw_part(tav::gfx::Sprite *part);
 
 	int vertical_offset = 0;
 };

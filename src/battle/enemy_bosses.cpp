@@ -63,18 +63,6 @@ float Enemy_Fiddler::get_poison_odds()
 
 void Enemy_Fiddler::draw()
 {
-	if (bottom && sprite) {
-		bottom->sync_with(sprite, true);
-		float f = 1.0f;
-		if (stats && stats->hp <= 0) {
-			f = die_time > 0 ? 1.0f - static_cast<float>(velk::Globals::get_ticks() - dead_time) / static_cast<float>(die_time) : 0.0f;
-			f = std::clamp(f, 0.0f, 1.0f);
-		}
-		if (tav::gfx::Image *image = bottom->get_current_image()) {
-			SDL_Color white = tav::sprock::white;
-			auto scale = [f](Uint8 v) { return static_cast<Uint8>(static_cast<float>(v) * f); };
-			image->draw_tinted({scale(white.r), scale(white.g), scale(white.b), scale(white.a)}, position);
-		}
-	}
+	draw_part(bottom.get());
 	Ferrowyn_Battle_Enemy::draw();
 }

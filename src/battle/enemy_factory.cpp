@@ -3,9 +3,12 @@
 
 #include "battle/enemy_beasts.h"
 #include "battle/enemy_casters.h"
-#include "battle/enemy_dark.h"
 #include "battle/enemy_bosses.h"
+#include "battle/enemy_dark.h"
+#include "battle/enemy_gayan.h"
+#include "battle/enemy_monster.h"
 #include "battle/enemy_movers.h"
+#include "battle/enemy_palla.h"
 #include "battle/enemy_plain.h"
 #include "battle/enemy_thrown.h"
 
@@ -54,6 +57,12 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 		return new Enemy_Flare();
 	case Enemy_Kind::wraith:
 		return new Enemy_Wraith();
+	case Enemy_Kind::palla:
+		return new Enemy_Palla();
+	case Enemy_Kind::monster:
+		return new Enemy_Monster();
+	case Enemy_Kind::gayan:
+		return new Enemy_Gayan();
 	default:
 		return nullptr;
 	}
@@ -83,6 +92,9 @@ bool enemy_kind_available(Enemy_Kind kind)
 	case Enemy_Kind::shocker:
 	case Enemy_Kind::flare:
 	case Enemy_Kind::wraith:
+	case Enemy_Kind::palla:
+	case Enemy_Kind::monster:
+	case Enemy_Kind::gayan:
 		return true;
 	default:
 		return false;

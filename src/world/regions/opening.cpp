@@ -76,7 +76,6 @@ constexpr int text_after_wren_b = 1060;
 constexpr int hint_delay_ms = 2000;
 // The darkness after the Fiddler, and its two halves.
 constexpr unsigned darkness_ms = 5000;
-constexpr unsigned darkness_half_ms = 2500;
 // The pause between the growl and the battle.
 constexpr int growl_pause_ms = 1000;
 // Rows of the glade: the boss scene from here up, the warning down to the last.
@@ -215,18 +214,6 @@ std::string control_hint(Input_Device device, bool arrow_keys, const std::string
 std::string confirm_notification(const std::string &confirm_name)
 {
 	return velk::translate(text_press) + " " + confirm_name + " " + velk::translate(text_notice_confirm);
-}
-
-Darkness_Phase darkness_phase(unsigned elapsed_ms)
-{
-	Darkness_Phase phase;
-	if (elapsed_ms >= darkness_ms) {
-		return phase;
-	}
-	phase.running = true;
-	phase.t = static_cast<float>(elapsed_ms % darkness_half_ms) / static_cast<float>(darkness_half_ms);
-	phase.dark_first = elapsed_ms % darkness_ms < darkness_half_ms;
-	return phase;
 }
 
 } // namespace opening
@@ -514,7 +501,7 @@ void Area_Hooks_Fiddler::post_draw(int layer, Point<float> offset)
 	}
 	const unsigned elapsed = static_cast<unsigned>(velk::Globals::get_ticks()) - effect_start;
 	if (!darkness_phase(elapsed).running) {
-		effect_image.reset();
+		darkness_overlay.release();
 		return;
 	}
 	draw_darkness(elapsed);
@@ -522,48 +509,11 @@ void Area_Hooks_Fiddler::post_draw(int layer, Point<float> offset)
 
 void Area_Hooks_Fiddler::draw_darkness(unsigned elapsed)
 {
-	Ferrowyn_Globals *g = game_globals();
-	if (g == nullptr || !g->darkness_shader) {
-		return;
-	}
-	const Size<int> screen = tav::sprock::screen_size;
-	if (!effect_image || effect_screen_size.w != screen.w || effect_screen_size.h != screen.h) {
-		effect_image = std::make_unique<tav::gfx::Image>(Size<int>{screen.w * 2, screen.h * 2});
-		effect_screen_size = screen;
-	}
-	const Size<int> size = effect_image->size;
-	const Darkness_Phase phase = darkness_phase(elapsed);
-
-	tav::gfx::set_target_image(effect_image.get());
-	tav::gfx::clear(tav::sprock::transparent);
-	tav::gfx::Shader *shader = g->darkness_shader.get();
-	tav::sprock::current_shader = shader;
-	shader->use();
-	tav::gfx::update_projection();
-	const float mush_x = static_cast<float>(size.w / 2 + 6);
-	const float mush_y = static_cast<float>(size.h / 2 + 18);
-	shader->set_int("screen_w", size.w);
-	shader->set_int("screen_h", size.h);
-	shader->set_float("t", phase.t);
-	shader->set_float("mush_x", mush_x);
-	shader->set_float("mush_y", mush_y);
-	shader->set_float("maxx", std::sqrt(mush_x * mush_x + mush_y * mush_y));
-	shader->set_colour("colour1", phase.dark_first ? tav::sprock::black : tav::sprock::transparent);
-	shader->set_colour("colour2", phase.dark_first ? tav::sprock::transparent : tav::sprock::black);
-	tav::gfx::draw_filled_rectangle(tav::sprock::black, Point<float>(0, 0),
-		Size<float>(static_cast<float>(size.w), static_cast<float>(size.h)));
-
-	tav::sprock::current_shader = tav::sprock::default_shader;
-	if (tav::sprock::default_shader) {
-		tav::sprock::default_shader->use();
-	}
-	tav::gfx::update_projection();
-	tav::gfx::set_target_backbuffer();
-	effect_image->stretch_region(Point<float>(0, 0), size, Point<float>(0, 0), screen, 0);
+	darkness_overlay.draw(darkness_phase(elapsed));
 }
 
 void Area_Hooks_Fiddler::lost_device()
 {
 	Area_Hooks_Ferrowyn::lost_device();
-	effect_image.reset();
+	darkness_overlay.release();
 }

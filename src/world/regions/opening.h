@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/darkness_overlay.h"
 #include "sprock/geometry.h"
 #include "velk/globals.h"
 #include "velk/step.h"
@@ -50,15 +51,9 @@ std::string confirm_button_name(Input_Device device);
 // Whether the direction keys are bound to the arrow keys.
 bool arrow_keys_bound();
 
-// How far the darkness after the Fiddler has run, for the effect's shader: t runs from 0 to 1
-// in each half of the five seconds; the dark colour leads in the first half and trails in the
-// second.
-struct Darkness_Phase {
-	bool running = false; // false once 5000 ms have passed
-	float t = 0;
-	bool dark_first = true;
-};
-Darkness_Phase darkness_phase(unsigned elapsed_ms);
+// How far the darkness after the Fiddler has run (core/darkness_overlay.h).
+using ::Darkness_Phase;
+using ::darkness_phase;
 
 } // namespace opening
 
@@ -119,8 +114,7 @@ private:
 	velk::Map_Entity *fiddler = nullptr;
 	std::unique_ptr<tav::audio::MML> growl;
 	std::unique_ptr<tav::audio::MML> darkness_sound;
-	std::unique_ptr<tav::gfx::Image> effect_image;
-	tav::util::Size<int> effect_screen_size;
+	Darkness_Overlay darkness_overlay;
 	unsigned effect_start = 0;
 	bool effect_allowed = false;
 	bool effect_started = false;

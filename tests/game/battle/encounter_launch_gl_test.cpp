@@ -27,7 +27,7 @@
 
 namespace {
 
-TEST(Encounter_Request, the_switch_names_an_encounter_that_is_not_a_boss_battle)
+TEST(Encounter_Request, the_switch_names_an_encounter)
 {
 	const struct {
 		std::vector<std::string> args;
@@ -44,8 +44,9 @@ TEST(Encounter_Request, the_switch_names_an_encounter_that_is_not_a_boss_battle)
 	     false},
 	    {{"ferrowyn", "+encounter", "Battle_3Goos"}, true, "Battle_3Goos", true},
 	    {{"ferrowyn", "+encounter", "battle_2goos"}, true, "battle_2goos", true},
-	    {{"ferrowyn", "+encounter", "Battle_Fiddler"}, true, "Battle_Fiddler", true},
-	    {{"ferrowyn", "+encounter", "Battle_Gayan"}, true, "Battle_Gayan", true},
+	    // Boss battles open too.
+	    {{"ferrowyn", "+encounter", "Battle_Fiddler"}, true, "Battle_Fiddler", false},
+	    {{"ferrowyn", "+encounter", "Battle_Gayan"}, true, "Battle_Gayan", false},
 	    {{"ferrowyn", "+encounter"}, true, "", true},
 	    // The program's own name is never a switch.
 	    {{"+encounter", "Battle_2Goos"}, false, "", false},

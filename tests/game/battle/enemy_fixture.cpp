@@ -24,12 +24,13 @@ std::string read_file(const fs::path &path)
 const char *const sprites[] = {"goo", "minigoo", "mushroom", "tentacle", "wave", "deck_water", "bloated", "sludge",
 	"gunk", "treant", "werewolf", "rocky", "cyclone", "bones", "shadow", "knightly",
 	"knightly_head_spin", "sandworm", "fiddler", "fiddler_bottom", "ghastly", "reaper", "shocker", "shocker_ring", "flare",
-	"flare_bottom", "wraith"};
+	"flare_bottom", "wraith", "palla_battle", "palla_sword", "vamp", "vamp_small", "bat", "monster", "monster_top",
+	"whirlpool", "splash", "gayan-battle"};
 const char *const images[] = {"battle/spit.tga", "battle/acorn.tga", "misc/big_bone.tga", "misc/small_bone.tga",
 	"battle/knightly_head.tga", "battle/creep1.tga", "battle/creep2.tga", "battle/darkness_ghost.tga"};
-const char *const samples[] = {"footsteps.ogg"};
+const char *const samples[] = {"footsteps.ogg", "screech.ogg", "cry_big.ogg"};
 const char *const scores[] = {"goo_die", "mini_enemy_attack", "growl", "wave", "big_splash", "spit", "acorn", "slam", "cyclone",
-	"stirupdust", "throw", "knightly_head_spin", "creepy", "darkness", "reaper_cast"};
+	"stirupdust", "throw", "knightly_head_spin", "creepy", "darkness", "reaper_cast", "vampire", "vampire_small", "bats", "monster", "whirlpool", "shrink"};
 
 } // namespace
 
@@ -68,7 +69,9 @@ void Enemy_Battle_Test::SetUp()
 						 "1398:Bloated\n1399:Spit\n1400:Treant\n1401:Acorn\n1402:Sludge\n1403:Gunk\n1406:Werewolf\n"
 						 "1407:Bite\n1394:Fiddler\n1422:Sandworm\n1423:Burrow\n1408:Knightly\n1648:Shadow\n1429:Bones\n1427:Cyclone\n1428:Blinded!\n1647:Rocky\n1654:Slam\n1395:Goo\n1396:Mushroom\n1397:MiniGoo\n1413:Tentacle\n1414:Wave\n1415:Tidal wave\n"
 						 "5:Fire\n6:Bolt\n1404:Ghastly\n1405:Creeping tentacles\n1416:Shocker\n1424:Flare\n1646:Wraith\n"
-						 "1649:Reaper\n1653:Fireball\n1655:Darkness\n",
+						 "1649:Reaper\n1653:Fireball\n1655:Darkness\n"
+						 "91:Palla\n1350:Bite\n1410:Sword\n1412:Bats\n1356:Monster\n1420:Whirlpool\n1421:Screech\n"
+						 "1645:Gayan\n",
 		"1395:Goo\n");
 }
 

@@ -107,8 +107,13 @@ size_t run_beats(std::vector<Beat> beats, std::int64_t limit, std::function<void
 // The dialogue boxes queued in area mode.
 std::vector<Dialogue_Step *> dialogues()
 {
+	return dialogues_of(velk::globals->area_game);
+}
+
+std::vector<Dialogue_Step *> dialogues_of(velk::Game *game)
+{
 	std::vector<Dialogue_Step *> found;
-	if (velk::Area_Game *game = velk::globals->area_game) {
+	if (game) {
 		for (velk::System *system : game->get_systems())
 			for (velk::Task *task : system->get_tasks())
 				for (velk::Step *step : task->get_steps())

@@ -14,6 +14,9 @@
 #include <vector>
 
 class Dialogue_Step;
+namespace velk {
+class Game;
+}
 
 namespace game_test {
 
@@ -36,6 +39,8 @@ Beat wait_ticks(int ticks);
 
 // The dialogue boxes queued in area mode.
 std::vector<Dialogue_Step *> dialogues();
+// The dialogue boxes queued in a game (a battle's opening lines, for one); none for null.
+std::vector<Dialogue_Step *> dialogues_of(velk::Game *game);
 
 // A beat that confirms every dialogue box shown (the action key every few ticks) and is ready
 // once none has shown for a while.

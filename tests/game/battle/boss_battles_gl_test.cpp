@@ -1,0 +1,281 @@
+// The boss battles in the whole game, driven through SDL's queue on the test's clock: each opened
+// as "+encounter" opens it and won with the action key (the boss music, no running away, the
+// Monster's three opening lines before its roar, Gayan's opening message); and each lost from the
+// map, where the retry question comes 10 seconds after the fall and "yes" brings back the game as
+// it was stored before the battle.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_game.h"
+#include "battle/boss_encounters.h"
+#include "battle/encounter_launch.h"
+#include "battle/party_member.h"
+#include "beat_loop.h"
+#include "core/dialogue_step.h"
+#include "core/globals.h"
+#include "game_window.h"
+#include "harness_map.h"
+#include "menus/dialogs.h"
+#include "menus/title_gui.h"
+#include "sprock/mml.h"
+#include "sprock/sprock.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/battle_entity.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/save.h"
+#include "velk/stats.h"
+
+namespace {
+
+using game_test::Beat;
+
+std::string text(int id)
+{
+	return velk::translate(id);
+}
+
+bool title_on_top()
+{
+	return velk::globals->title_gui_is_top() && !velk::globals->battle_game && !velk::globals->area_game;
+}
+
+std::string music_name()
+{
+	return tav::sprock::music ? tav::sprock::music->get_name() : "";
+}
+
+// The party's members in the battle offer no way to run.
+bool any_member_may_run(velk::Battle_Game *battle)
+{
+	for (velk::Battle_Entity *entity : battle->get_players()) {
+		auto *member = dynamic_cast<Ferrowyn_Battle_Player *>(entity);
+		if (!member)
+			continue;
+		std::vector<party_rules::Command> rows = member->get_menu_commands();
+		if (std::find(rows.begin(), rows.end(), party_rules::COMMAND_RUN) != rows.end())
+			return true;
+	}
+	return false;
+}
+
+void set_party(int hp, int attack, int defense, int luck)
+{
+	for (velk::Player_Stats &member : velk::globals->instance->players) {
+		member.base.fixed.max_hp = hp;
+		member.base.hp = hp;
+		member.base.fixed.attack = attack;
+		member.base.fixed.defense = defense;
+		member.base.fixed.set_extra(0, luck);
+	}
+}
+
+class Boss_Battles_GL : public game_test::Game_Window {
+protected:
+	Boss_Battles_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+
+	void SetUp() override
+	{
+		Game_Window::SetUp();
+		if (!started)
+			return;
+		ASSERT_NE(make_globals(), nullptr);
+		velk::globals->load_translation();
+		tav::sprock::convert_directions_to_focus_events = true;
+	}
+
+	void TearDown() override
+	{
+		set_pending_encounter("");
+		tav::sprock::convert_directions_to_focus_events = false;
+		Game_Window::TearDown();
+	}
+};
+
+// What one boss battle showed while it was fought.
+struct Fought {
+	bool boss = false;
+	std::string music;
+	bool may_run = true;
+	std::vector<std::string> lines; // the opening boxes' texts, in the order they showed
+	bool roar_before_last_line = false;
+	bool roar_played = false;
+	bool won = false;
+};
+
+TEST_F(Boss_Battles_GL, EachBossBattleOpenedFromTheCommandLineIsWonWithItsOpeningAndTheBossMusic)
+{
+	if (!started)
+		return;
+	const std::vector<std::string> bosses = {"Battle_Fiddler", "Battle_Palla", "Battle_Monster", "Battle_Gayan"};
+	std::vector<Fought> fought(bosses.size());
+	std::vector<Beat> beats;
+	set_pending_encounter(bosses.front());
+	for (size_t i = 0; i < bosses.size(); i++) {
+		Fought &f = fought[i];
+		if (i > 0) {
+			beats.push_back({title_on_top, [name = bosses[i]] {
+								 // Leaving the title lets the next battle open in its place.
+								 set_pending_encounter(name);
+								 tav::sprock::guis.back()->exit();
+							 }});
+		}
+		// A party that fells any boss in a few blows and cannot be felled.
+		beats.push_back({[] { return velk::globals->area_game != nullptr && velk::globals->instance != nullptr; },
+			[] { set_party(99999, 20000, 100000, 1000); }});
+		beats.push_back({[] { return velk::globals->battle_game != nullptr; },
+			[&f] {
+				velk::Battle_Game *battle = velk::globals->battle_game;
+				f.boss = battle->is_boss_battle();
+				f.music = music_name();
+			}});
+		auto presses = std::make_shared<int>(0);
+		beats.push_back({[&f, presses] {
+							 velk::Battle_Game *battle = velk::globals->battle_game;
+							 // The lines shown before the first blow falls (the closing messages come after the last).
+							 if (battle && !battle->get_enemies().empty()) {
+								 for (Dialogue_Step *box : game_test::dialogues_of(battle))
+									 if (std::find(f.lines.begin(), f.lines.end(), box->get_text()) == f.lines.end())
+										 f.lines.push_back(box->get_text());
+							 }
+							 if (battle) {
+								 if (auto *monster = dynamic_cast<Battle_Monster *>(battle)) {
+									 if (monster->is_intro_sound_played() && !f.roar_played)
+										 f.roar_before_last_line = f.lines.size() < 3;
+									 f.roar_played = monster->is_intro_sound_played();
+								 }
+								 if (battle->get_players().size() > 0 && battle->get_enemies().empty())
+									 f.won = true;
+								 f.may_run = any_member_may_run(battle);
+							 }
+							 if (++*presses % 12 == 0 && !velk::globals->title_gui_is_top())
+								 test::push_key(SDLK_RETURN);
+							 return title_on_top();
+						 },
+			[] {}});
+	}
+	const size_t done = game_test::run_beats(beats, 60000);
+	ASSERT_EQ(done, beats.size()) << "a boss battle did not end";
+	for (size_t i = 0; i < bosses.size(); i++) {
+		SCOPED_TRACE(bosses[i]);
+		const Fought &f = fought[i];
+		EXPECT_TRUE(f.boss);
+		EXPECT_EQ(f.music, "music/boss.mml");
+		EXPECT_FALSE(f.may_run);
+		EXPECT_TRUE(f.won);
+	}
+	EXPECT_EQ(fought[2].lines, (std::vector<std::string>{text(1357), text(1359), text(1361)}));
+	EXPECT_TRUE(fought[2].roar_played);
+	EXPECT_FALSE(fought[2].roar_before_last_line);
+	ASSERT_FALSE(fought[3].lines.empty());
+	EXPECT_EQ(fought[3].lines.front(), text(1663));
+	EXPECT_TRUE(fought[0].lines.empty());
+	EXPECT_TRUE(fought[1].lines.empty());
+}
+
+// A lost boss battle started from the map: the game is stored before the battle (as the boss scenes do), the
+// party falls, the retry question shows 10 seconds after the fall, and "yes" brings the stored game back on
+// the map: the gold spent after storing is there again.
+TEST_F(Boss_Battles_GL, ALostBossBattleAsksToRetryAfterTenSecondsAndYesReloadsTheStoredGame)
+{
+	if (!started)
+		return;
+	struct Case {
+		const char *name;
+		velk::Battle_Game *(*make)();
+	};
+	const std::vector<Case> cases = {
+		{"Palla", [] { return static_cast<velk::Battle_Game *>(new Battle_Palla()); }},
+		{"Monster", [] { return static_cast<velk::Battle_Game *>(new Battle_Monster()); }},
+		{"Gayan", [] { return static_cast<velk::Battle_Game *>(new Battle_Gayan()); }},
+	};
+	struct Outcome {
+		std::int64_t fell_at = -1;
+		std::int64_t asked_at = -1;
+		bool retry_asked = false;
+		int gold_after = -1;
+		std::string area_after;
+	};
+	std::vector<Outcome> outcomes(cases.size());
+	constexpr int stored_gold = 123;
+	auto area_plays = [] {
+		velk::Area_Game *game = velk::globals->area_game;
+		return game && game->get_current_area() && tav::sprock::guis.empty() && !game->changing_areas() &&
+			!velk::globals->battle_game;
+	};
+	std::vector<Beat> beats = {
+		{[] { return velk::globals->title_gui_is_top(); },
+			[] {
+				auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
+				ASSERT_NE(title, nullptr);
+				title->go(-1, false, false);
+			}},
+		{area_plays, [] {}},
+		game_test::close_boxes(),
+	};
+	for (size_t i = 0; i < cases.size(); i++) {
+		Outcome &o = outcomes[i];
+		beats.push_back({area_plays, [make = cases[i].make] {
+							 velk::Globals &g = *velk::globals;
+							 g.instance->gold = stored_gold;
+							 g.retry_boss_save = velk::save();
+							 g.retry_boss_direction = velk::DIRECTION_NONE;
+							 // Spent after the game was stored: a retry brings it back.
+							 g.instance->gold = 5;
+							 set_party(1, 0, 0, 10);
+							 make()->start_transition_in();
+						 }});
+		auto presses = std::make_shared<int>(0);
+		// The members swing at the boss until it fells them; the opening lines are confirmed on the way.
+		beats.push_back({[&o, presses] {
+							 velk::Battle_Game *battle = velk::globals->battle_game;
+							 if (battle && battle->is_gameover()) {
+								 o.fell_at = velk::Globals::get_ticks();
+								 return true;
+							 }
+							 if (++*presses % 12 == 0)
+								 test::push_key(SDLK_RETURN);
+							 return false;
+						 },
+			[] {}});
+		beats.push_back({[] { return !tav::sprock::guis.empty() && dynamic_cast<Yes_No_GUI *>(tav::sprock::guis.back()); },
+			[&o] {
+				o.asked_at = velk::Globals::get_ticks();
+				o.retry_asked = true;
+			}});
+		// The confirm key on "yes" (the question takes keys once it has opened).
+		beats.push_back({[presses] {
+							 const bool asking =
+								 !tav::sprock::guis.empty() && dynamic_cast<Yes_No_GUI *>(tav::sprock::guis.back());
+							 if (asking && ++*presses % 12 == 0)
+								 test::push_key(SDLK_RETURN);
+							 return !asking;
+						 },
+			[] {}});
+		beats.push_back({area_plays, [&o] {
+							 o.gold_after = velk::globals->instance->gold;
+							 o.area_after = velk::globals->area_game->get_current_area()->get_name();
+						 }});
+	}
+	const size_t done = game_test::run_beats(beats, 40000);
+	ASSERT_EQ(done, beats.size()) << "a lost boss battle did not come back";
+	for (size_t i = 0; i < cases.size(); i++) {
+		SCOPED_TRACE(cases[i].name);
+		const Outcome &o = outcomes[i];
+		EXPECT_TRUE(o.retry_asked);
+		// The fall is seen up to a beat (three ticks) late, the question shows once the 10 seconds are over.
+		EXPECT_GE(o.asked_at - o.fell_at, 10000 - 3 * 17);
+		EXPECT_LE(o.asked_at - o.fell_at, 10000 + 200);
+		EXPECT_EQ(o.gold_after, stored_gold);
+		EXPECT_EQ(o.area_after, "start");
+	}
+}
+
+} // namespace
