@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "battle/battle_game.h"
 #include "battle/battle_rules.h"
 #include "battle/transitions.h"
 #include "core/globals.h"
@@ -69,6 +70,16 @@ int second_chance_slot()
 	return -1;
 }
 
+// The wipe into the battle has ended: the panels have shown. Once they have, a later hiding (the last boss's
+// final blow hides them for the story) does not hold a member's turn for ever.
+bool panels_up(velk::Battle_Game *battle)
+{
+	if (Ferrowyn_Battle_Game *game_battle = dynamic_cast<Ferrowyn_Battle_Game *>(battle))
+		if (game_battle->are_panels_seen())
+			return true;
+	return battle->get_enemy_stats_shown() || battle->get_player_stats_shown();
+}
+
 void play(tav::audio::MML *sound)
 {
 	if (sound)
@@ -122,7 +133,7 @@ bool Ferrowyn_Battle_Player::take_turn()
 		}
 		if (velk::globals->dialogue_active(battle, false))
 			return false;
-	} else if (!menu_shown && !battle->get_enemy_stats_shown() && !battle->get_player_stats_shown()) {
+	} else if (!menu_shown && !panels_up(battle)) {
 		return false; // the wipe into the battle still runs
 	}
 	if (!menu_shown) {
@@ -261,19 +272,6 @@ velk::Battle_Entity *Ferrowyn_Battle_Player::strike_target()
 	if (target_index >= 0 && target_index < static_cast<int>(selectable.size()))
 		return selectable[static_cast<size_t>(target_index)];
 	return selectable.empty() ? nullptr : selectable.front();
-}
-
-// The ability stages come with the vampire abilities: for now the list shows what they cost, and a choice
-// returns to the command menu.
-void Ferrowyn_Battle_Player::handle_vampire()
-{
-	if (vampire_index >= 0) {
-		vampire_index = -1;
-		vampire_list_open = false;
-		back_to_command_menu();
-	} else if (!vampire_list_open) {
-		start_selecting_vampire();
-	}
 }
 
 // ---- running away ----

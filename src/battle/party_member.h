@@ -112,8 +112,17 @@ public:
 	void handle_attack();
 	void handle_item();
 	void handle_spell();
-	// The ability stages come with the vampire abilities; until then the ability list only shows them.
+	// The chosen ability: walking up, casting, walking back while its effects play, then what it did to its
+	// targets and what the partner pays. The last ability is refused until the story allows it.
 	void handle_vampire();
+	// Starts the walk to use the chosen ability on the chosen targets (nothing is paid yet); with no target the
+	// command menu returns.
+	void cast_vampire_now();
+	// One ability effect has ended (data is the member).
+	static void vampire_effect_callback(void *member);
+	void set_vampire_effect_done();
+	// The partner has said why the last ability must wait (data is the member): the command menu returns.
+	static void vfire_callback(void *member);
 	// Starts the walk to cast the chosen spell on the chosen targets, paying its magic points; with no target
 	// the command menu returns and nothing is paid.
 	void cast_spell_now();
@@ -133,6 +142,9 @@ public:
 	int get_spell_stage() const { return spell_stage; }
 	int get_spell_index() const { return spell_index; }
 	const std::vector<velk::Battle_Entity *> &get_spell_targets() const { return spell_targets; }
+	int get_vampire_stage() const { return vampire_stage; }
+	int get_vampire_index() const { return vampire_index; }
+	const std::vector<velk::Battle_Entity *> &get_vampire_targets() const { return vampire_targets; }
 	Battle_List_GUI *get_item_gui() const { return item_gui; }
 	Battle_List_GUI *get_spell_gui() const { return spell_gui; }
 	Battle_Vampire_List_GUI *get_vampire_gui() const { return vampire_gui; }
@@ -168,6 +180,13 @@ private:
 	void answer_confirm_button(bool cancelled);
 	// The chosen item on its target: the floating number, the target standing up again.
 	void use_item();
+	// The chosen ability's name, or empty.
+	std::string chosen_ability() const;
+	void refuse_last_ability();
+	void start_ability_targets(const std::string &ability);
+	void start_ability_effect(const std::string &ability);
+	// The partner pays the ability's cost (the last ability also fells this member).
+	void pay_for_ability(const std::string &ability);
 	// The spell's amounts on its targets: misses by luck (not for white magic), floating numbers, the fallen.
 	void resolve(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, bool is_ability);
 	void show_floating_text(velk::Battle_Entity *target, const std::string &text, SDL_Color colour, bool rise);
@@ -233,6 +252,7 @@ private:
 	bool vampire_gui_closing = false;
 	Battle_Vampire_List_GUI *vampire_gui = nullptr;
 	std::vector<velk::Battle_Entity *> vampire_targets;
+	int vampire_effects_done = 0;
 	Button_GUI *confirm_gui = nullptr;
 	bool run_handled = false;
 	velk::Step_Handle<velk::Step> ran_away_step; // owned by its Task in the battle

@@ -40,6 +40,12 @@ constexpr int text_mp = 1337;
 constexpr int text_hp = 1338;
 
 constexpr int milestone_last_blow = 34;
+constexpr int milestone_last_ability = 35;
+// The last ability, which ends the story's last battle.
+const char *const last_ability = "vFire";
+constexpr int text_wren_name = 0;
+constexpr int text_brann_name = 1;
+constexpr int text_not_yet = 1708;
 
 struct Tutorial {
 	int milestone;
@@ -57,6 +63,12 @@ constexpr int colour_shadow = 27;
 velk::Globals::Instance *saved_game()
 {
 	return velk::globals ? velk::globals->instance.get() : nullptr;
+}
+
+bool milestone_complete(int number)
+{
+	velk::Globals::Instance *game = saved_game();
+	return game && game->is_milestone_complete(number);
 }
 
 void show_tutorial(const Tutorial &tutorial)
@@ -323,8 +335,10 @@ void Ferrowyn_Battle_Player::answer_confirm_button(bool cancelled)
 	cancel_tutorial_notification();
 	if (action == ACTION_SPELL && spell_stage == 1)
 		cast_spell_now();
+	else if (action == ACTION_VAMPIRE && vampire_stage == 1)
+		cast_vampire_now();
 	else
-		back_to_command_menu(); // the abilities' casting comes with their stages
+		back_to_command_menu();
 }
 
 void Ferrowyn_Battle_Player::rebuild_group_targets(std::vector<velk::Battle_Entity *> &targets)
@@ -634,6 +648,191 @@ void Ferrowyn_Battle_Player::resolve(const std::string &name, const std::vector<
 		if (entries[i] && (is_ability || !white))
 			battle->start_hit_effect(targets[i]);
 	}
+}
+
+// ---- acting: vampire abilities ----
+
+std::string Ferrowyn_Battle_Player::chosen_ability() const
+{
+	auto *game = dynamic_cast<Ferrowyn_Globals::Instance *>(saved_game());
+	if (!game || vampire_index < 0 || vampire_index >= game->num_vampires())
+		return "";
+	return game->vampire(vampire_index);
+}
+
+void Ferrowyn_Battle_Player::handle_vampire()
+{
+	velk::Battle_Game *battle = get_battle();
+	if (!battle)
+		return;
+	switch (vampire_stage) {
+	case 0:
+		if (vampire_index >= 0) {
+			const std::string ability = chosen_ability();
+			vampire_list_open = false;
+			if (ability.empty()) {
+				back_to_command_menu();
+			} else if (ability == last_ability && !milestone_complete(milestone_last_blow)) {
+				refuse_last_ability();
+			} else {
+				start_ability_targets(ability);
+			}
+		} else if (!vampire_list_open) {
+			start_selecting_vampire();
+		} else {
+			battle->show_enemy_stats(true);
+			battle->show_player_stats(true);
+		}
+		break;
+	case 2:
+		if (walk_forward()) {
+			vampire_stage = 3;
+			striking = sprite && sprite->set_animation("cast");
+		}
+		break;
+	case 3:
+		if (!striking || sprite->is_finished())
+			start_ability_effect(chosen_ability());
+		break;
+	case 5:
+		// The member walks home while the effect plays, and waits there for it.
+		if (walk_back()) {
+			turn_done = false;
+			vampire_stage = 4;
+		}
+		break;
+	case 4:
+		if (vampire_effects_done >= static_cast<int>(vampire_targets.size())) {
+			vampire_effects_done = 0;
+			const std::string ability = chosen_ability();
+			std::vector<velk::Battle_Entity *> present;
+			for (velk::Battle_Entity *target : vampire_targets)
+				if (in_battle(target))
+					present.push_back(target);
+			vampire_targets = present;
+			resolve(ability, vampire_targets, true);
+			pay_for_ability(ability);
+			turn_done = true;
+		}
+		break;
+	default: // choosing targets: the keys and the confirm button decide
+		break;
+	}
+}
+
+void Ferrowyn_Battle_Player::refuse_last_ability()
+{
+	velk::Battle_Game *battle = get_battle();
+	vampire_index = -1;
+	action = ACTION_CHOOSING;
+	battle->show_enemy_stats(false);
+	battle->show_player_stats(false);
+	auto *system = new velk::System(battle);
+	auto *task = new velk::Task(system);
+	auto *answer = new velk::Generic_Callback_Step(vfire_callback, this, task);
+	task->get_steps().push_back(answer);
+	system->get_tasks().push_back(task);
+	battle->get_systems().push_back(system);
+	battle->inc_waiting_for_hit(1);
+	// The partner speaks: Brann when Wren asks, else Wren.
+	const int speaker = name == "Wren" ? text_brann_name : text_wren_name;
+	velk::globals->do_dialogue(velk::translate(speaker) + velk::globals->tag_end(), velk::translate(text_not_yet),
+		velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, answer);
+}
+
+void Ferrowyn_Battle_Player::vfire_callback(void *member)
+{
+	Ferrowyn_Battle_Player *refused = member_of(member);
+	if (velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr)
+		battle->hit_done();
+	if (refused)
+		refused->back_to_command_menu();
+}
+
+void Ferrowyn_Battle_Player::start_ability_targets(const std::string &ability)
+{
+	velk::Battle_Game *battle = get_battle();
+	velk::Globals::Instance *game = saved_game();
+	if (ability == last_ability && game)
+		game->set_milestone_complete(milestone_last_ability, true);
+	show_tutorial(tutorial_ability_target);
+	vampire_stage = 1;
+	battle->show_enemy_stats(true);
+	battle->show_player_stats(true);
+	can_target_enemies = true;
+	can_target_party = spells::is_white_magic(ability);
+	vampire_targets.clear();
+	std::vector<velk::Battle_Entity *> selectable = get_entities_that_can_be_selected();
+	if (!selectable.empty())
+		vampire_targets.push_back(selectable.front());
+	target_index = 0;
+	if (Ferrowyn_Battle_Game *game_battle = current_battle())
+		game_battle->set_highlighted_entities(vampire_targets);
+	push_confirm_button(vampire_mouse_callback);
+}
+
+void Ferrowyn_Battle_Player::cast_vampire_now()
+{
+	if (Ferrowyn_Battle_Game *battle = current_battle())
+		battle->set_highlighted_entities({});
+	if (vampire_targets.empty()) {
+		back_to_command_menu();
+		return;
+	}
+	walk_offset = {0.0f, 0.0f};
+	vampire_stage = 2;
+	set_animation("walk_w");
+}
+
+void Ferrowyn_Battle_Player::start_ability_effect(const std::string &ability)
+{
+	velk::Battle_Game *battle = get_battle();
+	set_animation("stand_w");
+	vampire_effects_done = 0;
+	std::vector<velk::Battle_Entity *> present;
+	for (velk::Battle_Entity *target : vampire_targets)
+		if (in_battle(target))
+			present.push_back(target);
+	vampire_targets = present;
+	set_animation("walk_e");
+	vampire_stage = 5;
+	Ferrowyn_Spell_Interface *spell_rules = rules();
+	if (!spell_rules) {
+		// Without spell rules no effect can play: the ability resolves as soon as the member is home.
+		vampire_effects_done = static_cast<int>(vampire_targets.size());
+		return;
+	}
+	spell_rules->play_sound(ability);
+	battle->set_indicator(velk::translate_english(ability), false);
+	spell_rules->start_effect(ability, vampire_targets, vampire_effect_callback, this);
+}
+
+void Ferrowyn_Battle_Player::vampire_effect_callback(void *member)
+{
+	if (Ferrowyn_Battle_Player *caster = member_of(member))
+		caster->set_vampire_effect_done();
+}
+
+void Ferrowyn_Battle_Player::set_vampire_effect_done()
+{
+	vampire_effects_done++;
+}
+
+void Ferrowyn_Battle_Player::pay_for_ability(const std::string &ability)
+{
+	const spells::Vampire_Cost cost = spells::vampire_cost(ability);
+	if (cost.hp < 0 || cost.mp < 0)
+		return;
+	if (ability == last_ability)
+		take_damage(cost.hp, velk::Battle_Entity::DAMAGE_HIT, 0);
+	velk::Battle_Entity *partner = get_partner();
+	velk::Base_Stats *partner_stats = partner ? partner->get_stats() : nullptr;
+	if (!partner_stats)
+		return;
+	partner->take_damage(cost.hp, velk::Battle_Entity::DAMAGE_HIT, 0);
+	partner_stats->mp = std::max(0, partner_stats->mp - cost.mp);
+	if (velk::Battle_Game *battle = get_battle())
+		battle->start_hit_effect(partner);
 }
 
 // ---- the cost box ----

@@ -72,26 +72,6 @@ protected:
 		wren.fixed.set_extra(0, 10); // as lucky as the enemies: no spell misses
 		game->instance->players[0].weapon = velk::Weapon_Stats(0);
 	}
-
-	// Down the command menu to the row, then the action key.
-	void choose_command(int row)
-	{
-		for (int i = 0; i < row; i++)
-			press(SDLK_DOWN);
-		press(SDLK_RETURN);
-	}
-
-	bool list_on_top(tav::gui::GUI *list)
-	{
-		return list && !tav::sprock::guis.empty() && tav::sprock::guis.back() == list;
-	}
-
-	// The battle waits for the member's turn to end with every number gone.
-	void finish_turn(int index = 0)
-	{
-		Ferrowyn_Battle_Player *m = member(index);
-		ASSERT_TRUE(run_until([&] { return !m->is_menu_shown() && battle->get_waiting_for_hit() == 0; }, 600));
-	}
 };
 
 constexpr int command_item = 1;

@@ -293,6 +293,25 @@ protected:
 			press(key);
 	}
 
+	// Down the command menu to the row, then the action key.
+	void choose_command(int row)
+	{
+		for (int i = 0; i < row; i++)
+			press(SDLK_DOWN);
+		press(SDLK_RETURN);
+	}
+
+	bool list_on_top(tav::gui::GUI *list)
+	{
+		return list && !tav::sprock::guis.empty() && tav::sprock::guis.back() == list;
+	}
+
+	// The battle waits for the member's turn to end with every number gone.
+	void finish_turn(int index = 0)
+	{
+		Ferrowyn_Battle_Player *m = member(index);
+		ASSERT_TRUE(run_until([&] { return !m->is_menu_shown() && battle->get_waiting_for_hit() == 0; }, 600));
+	}
 	// Seeds the generator so that the next rand(0, 1) gives draw.
 	static void seed_next_coin(int draw)
 	{
