@@ -74,6 +74,9 @@ std::string one_line(std::string text)
 	return text;
 }
 
+// Game time between two dumps: shorter than a step, so a driver sees each tile walked.
+constexpr velk::Ticks dump_interval = 100;
+
 velk::Ticks fast_now = 0;
 velk::Ticks fast_clock()
 {
@@ -81,7 +84,7 @@ velk::Ticks fast_clock()
 }
 
 // The loop with the game clock moved on by one logic tick whenever the event queue is empty, one
-// frame drawn and shown in every fast_frames, and the dump written once a second of game time.
+// frame drawn and shown in every fast_frames, and the dump written every dump_interval.
 class Fast_Services : public velk::Forwarding_Loop_Services {
 public:
 	Fast_Services(const Playthrough_Switches &switches)
@@ -107,7 +110,7 @@ public:
 			fast_now = start + iterations * 1000 / std::max(1, tav::sprock::logic_rate);
 		if (!switches.dump_path.empty() && velk::Globals::get_ticks() >= next_dump) {
 			write_state_dump(switches.dump_path);
-			next_dump = velk::Globals::get_ticks() + 1000;
+			next_dump = velk::Globals::get_ticks() + dump_interval;
 		}
 		return false;
 	}
@@ -191,6 +194,8 @@ std::string state_dump_text()
 		    << static_cast<int>(leader->get_direction()) << "\n";
 	else
 		out << "tile: -\n";
+	const bool moving = leader && (leader->get_offset().x != 0 || leader->get_offset().y != 0);
+	out << "moving: " << (moving ? 1 : 0) << "\n";
 	velk::Globals::Instance *instance = g ? g->instance.get() : nullptr;
 	out << "milestones:";
 	if (instance)

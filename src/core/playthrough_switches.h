@@ -3,7 +3,7 @@
 //
 //   +fast-clock <n>   the game clock moves on by one logic tick every loop iteration, so logic runs
 //                     back to back as fast as the machine allows; only every nth frame is shown.
-//   +state-dump <file> once a second of game time (and when the game ends) the state a driver
+//   +state-dump <file> ten times a second of game time (and when the game ends) the state a driver
 //                     checks is written to the file, whole or not at all: the area, the leader's
 //                     tile, the milestones, the party, gold and bag, the battle and the screen on top
 //                     and the dialogue box showing. The format is in state_dump_text.
@@ -26,7 +26,8 @@ bool run_loop(const Playthrough_Switches &switches);
 // The state as lines "key: value", in this order:
 //   time: <game clock in ms>
 //   area: <name>            or "-" outside area mode
-//   tile: <x> <y> <facing>  the leader's tile and direction (1 N, 2 E, 3 S, 4 W)
+//   tile: <x> <y> <facing>  the leader's tile and direction (1 N, 2 E, 3 S, 4 W), or "-"
+//   moving: <1 while the leader is between two tiles, else 0>
 //   milestones: <n> ...      the complete ones
 //   gold: <n>
 //   party: <name> <hp>/<max hp> <mp>/<max mp> <level>; ...

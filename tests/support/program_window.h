@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -70,6 +71,40 @@ public:
 			send_button(input.mouse_button, ButtonRelease);
 		}
 		std::this_thread::sleep_for(150ms);
+	}
+
+	// A key pressed or released alone, for a driver that decides itself how long a key is held.
+	void press(KeySym key) { send_key(key, KeyPress); }
+	void release(KeySym key) { send_key(key, KeyRelease); }
+
+	// The display as a binary PPM picture; false when it cannot be read or written.
+	bool screenshot(const std::string &path)
+	{
+		Window root = DefaultRootWindow(display);
+		XWindowAttributes attributes;
+		if (!display || !XGetWindowAttributes(display, root, &attributes)) {
+			return false;
+		}
+		XImage *image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+		if (image == nullptr) {
+			return false;
+		}
+		std::string ppm = "P6\n" + std::to_string(attributes.width) + " " + std::to_string(attributes.height) + "\n255\n";
+		for (int y = 0; y < attributes.height; y++) {
+			for (int x = 0; x < attributes.width; x++) {
+				const unsigned long pixel = XGetPixel(image, x, y);
+				ppm += static_cast<char>((pixel >> 16) & 0xff);
+				ppm += static_cast<char>((pixel >> 8) & 0xff);
+				ppm += static_cast<char>(pixel & 0xff);
+			}
+		}
+		XDestroyImage(image);
+		FILE *file = std::fopen(path.c_str(), "wb");
+		if (file == nullptr) {
+			return false;
+		}
+		const bool written = std::fwrite(ppm.data(), 1, ppm.size(), file) == ppm.size();
+		return std::fclose(file) == 0 && written;
 	}
 
 	// Something has been drawn on the display (it is black until the first frame is shown).

@@ -1,0 +1,417 @@
+// The playthrough: the real game program started as a player starts it, on the fast clock, played
+// by a route file through keys sent to its window, and checked at the route's named points from
+// the state the game dumps (never from inside the process).
+//
+//     playthrough <program> <data folder> <route file> [--watch]
+//
+// --watch plays at normal speed (no fast clock) so the game can be watched in its window. The
+// route's commands are described in the route file's head. When the game stops advancing a
+// command for 60 s of game time, or a check fails, the driver names the route line, the area and
+// the leader's tile, saves a screenshot beside the dump and exits with status 1.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_window.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Game time a command may take before the game counts as stuck.
+constexpr long long stuck_after_ms = 60000;
+
+using Dump = std::map<std::string, std::string>;
+
+std::optional<std::string> read_text(const fs::path &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	if (!file)
+		return std::nullopt;
+	std::ostringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+Dump parse_dump(const std::string &text)
+{
+	Dump dump;
+	std::istringstream lines(text);
+	std::string line;
+	while (std::getline(lines, line)) {
+		const size_t colon = line.find(':');
+		if (colon == std::string::npos)
+			continue;
+		std::string value = line.substr(colon + 1);
+		if (!value.empty() && value[0] == ' ')
+			value.erase(0, 1);
+		dump[line.substr(0, colon)] = value;
+	}
+	return dump;
+}
+
+std::vector<std::string> words(const std::string &text)
+{
+	std::istringstream in(text);
+	std::vector<std::string> result;
+	for (std::string word; in >> word;)
+		result.push_back(word);
+	return result;
+}
+
+struct Route_Line {
+	int number;
+	std::string text;
+	std::vector<std::string> words;
+};
+
+std::vector<Route_Line> read_route(const fs::path &path)
+{
+	std::vector<Route_Line> route;
+	std::ifstream file(path);
+	std::string line;
+	for (int number = 1; std::getline(file, line); number++) {
+		const size_t hash = line.find('#');
+		std::vector<std::string> command = words(hash == std::string::npos ? line : line.substr(0, hash));
+		if (!command.empty())
+			route.push_back({number, line, command});
+	}
+	return route;
+}
+
+class Failure : public std::runtime_error {
+public:
+	using std::runtime_error::runtime_error;
+};
+
+class Playthrough {
+public:
+	Playthrough(std::string program, fs::path data, bool watch) : program(std::move(program)), data(std::move(data)), watch(watch)
+	{
+		home = fs::temp_directory_path() / ("ferrowyn-playthrough-" + std::to_string(getpid()));
+		fs::create_directories(home);
+		dump_path = home / "state.txt";
+	}
+	~Playthrough()
+	{
+		if (pid > 0) {
+			kill(pid, SIGKILL);
+			waitpid(pid, nullptr, 0);
+		}
+		std::error_code ignored;
+		if (!keep_home)
+			fs::remove_all(home, ignored);
+	}
+
+	void start()
+	{
+		std::vector<std::string> env;
+		for (char **e = environ; *e; e++) {
+			const std::string entry = *e;
+			if (entry.rfind("HOME=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0)
+				env.push_back(entry);
+		}
+		env.push_back("HOME=" + home.string());
+		env.push_back("ASAN_OPTIONS=detect_leaks=0");
+		std::vector<std::string> args = {program, "+windowed", "+state-dump", dump_path.string()};
+		if (!watch) {
+			args.push_back("+fast-clock");
+			args.push_back("30");
+		}
+		std::vector<char *> argv, envp;
+		for (std::string &a : args)
+			argv.push_back(a.data());
+		argv.push_back(nullptr);
+		for (std::string &e : env)
+			envp.push_back(e.data());
+		envp.push_back(nullptr);
+		const fs::path before = fs::current_path();
+		fs::current_path(data);
+		started_at = Clock::now();
+		const int failed = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+		fs::current_path(before);
+		if (failed)
+			throw Failure("the game program " + program + " cannot be started");
+	}
+
+	void run(const std::vector<Route_Line> &route)
+	{
+		for (const Route_Line &line : route) {
+			current = &line;
+			command(line.words);
+		}
+		current = nullptr;
+	}
+
+	// The figures a player's machine cares about.
+	void report_figures()
+	{
+		std::printf("playthrough figures (measured, not asserted):\n");
+		if (first_title_ms >= 0)
+			std::printf("  start to the title screen: %lld ms\n", first_title_ms);
+		if (auto status = read_text("/proc/" + std::to_string(pid) + "/status")) {
+			std::istringstream lines(*status);
+			for (std::string line; std::getline(lines, line);)
+				if (line.rfind("VmHWM:", 0) == 0)
+					std::printf("  peak resident memory: %s kB\n", words(line.substr(6))[0].c_str());
+		}
+		std::printf("  game time played: %s ms in %lld ms\n", dump["time"].c_str(),
+			static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at).count()));
+	}
+
+	// The failure's message: the route line, where the party is, and the screenshot.
+	std::string where(const std::string &what)
+	{
+		keep_home = true;
+		const fs::path shot = home / "failure.ppm";
+		const bool shot_taken = window.find(pid) && window.screenshot(shot.string());
+		std::string message = what;
+		if (current)
+			message += "\n  at route line " + std::to_string(current->number) + ": " + current->text;
+		message += "\n  area " + value("area") + ", leader's tile " + value("tile") + ", screen " + value("screen") +
+		           ", battle " + value("battle") + ", dialogue " + value("dialogue");
+		message += shot_taken ? "\n  screenshot: " + shot.string() : "\n  (no screenshot)";
+		message += "\n  last state: " + dump_path.string();
+		return message;
+	}
+
+private:
+	std::string value(const std::string &key) { return dump.count(key) ? dump[key] : "?"; }
+	long long game_time() { return std::atoll(value("time").c_str()); }
+
+	// Reads the dump anew; false when the game has gone.
+	bool refresh()
+	{
+		int status = 0;
+		if (waitpid(pid, &status, WNOHANG) == pid) {
+			pid = -1;
+			throw Failure("the game ended (status " + std::to_string(status) + ")");
+		}
+		if (auto text = read_text(dump_path))
+			dump = parse_dump(*text);
+		if (first_title_ms < 0 && value("screen") == "Title_GUI")
+			first_title_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at).count();
+		return true;
+	}
+
+	// Waits until done() holds, failing once the game has run 60 s of game time without it (or
+	// for 5 minutes of real time, when the game's clock does not move at all).
+	void wait_until(const std::function<bool()> &done, const std::string &what)
+	{
+		refresh();
+		const long long from = game_time();
+		const auto real_deadline = Clock::now() + 5min;
+		while (true) {
+			refresh();
+			if (done())
+				return;
+			if (game_time() - from > stuck_after_ms || Clock::now() > real_deadline)
+				throw Failure(where("the game stopped advancing: " + what));
+			std::this_thread::sleep_for(5ms);
+		}
+	}
+
+	void wait_game_ms(long long ms)
+	{
+		refresh();
+		const long long until = game_time() + ms;
+		wait_until([&] { return game_time() >= until; }, "time passing");
+	}
+
+	KeySym key(const std::string &name)
+	{
+		const KeySym sym = XStringToKeysym(name.c_str());
+		if (sym == NoSymbol)
+			throw Failure(where("no key is named " + name));
+		return sym;
+	}
+
+	void tap(KeySym sym)
+	{
+		if (!window.find(pid))
+			throw Failure(where("the game has no window"));
+		window.press(sym);
+		window.release(sym);
+	}
+
+	bool at_rest() { return value("moving") == "0" && value("tile") != "-"; }
+	std::string tile_xy()
+	{
+		const std::vector<std::string> t = words(value("tile"));
+		return t.size() >= 2 ? t[0] + " " + t[1] : "-";
+	}
+
+	void step(const std::string &way, int count)
+	{
+		const std::map<std::string, std::string> keys = {{"n", "Up"}, {"e", "Right"}, {"s", "Down"}, {"w", "Left"}};
+		if (!keys.count(way))
+			throw Failure(where("a step goes n, e, s or w"));
+		for (int i = 0; i < count; i++) {
+			wait_until([&] { return at_rest() && value("dialogue") == "-"; }, "the leader standing still");
+			const std::string from = tile_xy();
+			const std::string area = value("area");
+			tap(key(keys.at(way)));
+			wait_until([&] { return (tile_xy() != from || value("area") != area) && at_rest(); },
+				"a step " + way + " from " + from);
+		}
+	}
+
+	// Confirms boxes until none has shown for half a second of game time.
+	void confirm()
+	{
+		long long quiet_since = -1;
+		wait_until(
+			[&] {
+				if (value("dialogue") != "-") {
+					quiet_since = -1;
+					tap(key("Return"));
+					wait_game_ms(250);
+					return false;
+				}
+				if (quiet_since < 0)
+					quiet_since = game_time();
+				return game_time() - quiet_since >= 500;
+			},
+			"the boxes closing");
+	}
+
+	// Reads the boxes of the scene before the battle, then fights it through its command menu:
+	// the first command on the first target, turn after turn, until the battle has gone.
+	void fight()
+	{
+		// The scene before it may still have boxes to read.
+		wait_until(
+			[&] {
+				if (value("battle") != "-")
+					return true;
+				if (value("dialogue") != "-") {
+					tap(key("Return"));
+					wait_game_ms(250);
+				}
+				return false;
+			},
+			"a battle");
+		wait_until(
+			[&] {
+				if (value("battle") == "-")
+					return true;
+				tap(key("Return"));
+				wait_game_ms(300);
+				return false;
+			},
+			"the battle ending");
+	}
+
+	bool field_is(const std::string &field, const std::string &expected)
+	{
+		if (field == "tile")
+			return tile_xy() == expected;
+		if (field == "milestone")
+			return (" " + value("milestones") + " ").find(" " + expected + " ") != std::string::npos;
+		return value(field) == expected;
+	}
+
+	static std::string rest(const std::vector<std::string> &w, size_t from)
+	{
+		std::string joined;
+		for (size_t i = from; i < w.size(); i++)
+			joined += (i > from ? " " : "") + w[i];
+		return joined;
+	}
+
+	void command(const std::vector<std::string> &w)
+	{
+		const std::string &name = w[0];
+		if (name == "key" && w.size() >= 2) {
+			const int times = w.size() >= 3 ? std::atoi(w[2].c_str()) : 1;
+			for (int i = 0; i < times; i++) {
+				tap(key(w[1]));
+				wait_game_ms(300);
+			}
+		}
+		else if (name == "step" && w.size() >= 2) {
+			step(w[1], w.size() >= 3 ? std::atoi(w[2].c_str()) : 1);
+		}
+		else if (name == "confirm") {
+			confirm();
+		}
+		else if (name == "fight") {
+			fight();
+		}
+		else if (name == "wait" && w.size() >= 3) {
+			const std::string expected = rest(w, 2);
+			wait_until([&] { return field_is(w[1], expected); }, w[1] + " to be " + expected);
+		}
+		else if (name == "expect" && w.size() >= 3) {
+			refresh();
+			const std::string expected = rest(w, 2);
+			if (!field_is(w[1], expected))
+				throw Failure(where("expected " + w[1] + " " + expected + ", found " + value(w[1] == "milestone" ? "milestones" : w[1])));
+		}
+		else if (name == "pause" && w.size() >= 2) {
+			wait_game_ms(std::atoll(w[1].c_str()));
+		}
+		else {
+			throw Failure(where("the route has no command like this"));
+		}
+	}
+
+	std::string program;
+	fs::path data;
+	bool watch;
+	fs::path home;
+	fs::path dump_path;
+	bool keep_home = false;
+	pid_t pid = -1;
+	Clock::time_point started_at;
+	long long first_title_ms = -1;
+	test_support::Program_Window window;
+	Dump dump;
+	const Route_Line *current = nullptr;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc < 4) {
+		std::fprintf(stderr, "usage: playthrough <program> <data folder> <route file> [--watch]\n");
+		return 2;
+	}
+	const std::vector<Route_Line> route = read_route(argv[3]);
+	if (route.empty()) {
+		std::fprintf(stderr, "playthrough: the route %s is empty or cannot be read\n", argv[3]);
+		return 2;
+	}
+	const bool watch = argc > 4 && std::string(argv[4]) == "--watch";
+	Playthrough playthrough(fs::absolute(argv[1]).string(), argv[2], watch);
+	try {
+		playthrough.start();
+		playthrough.run(route);
+		playthrough.report_figures();
+	}
+	catch (const Failure &failure) {
+		std::fprintf(stderr, "playthrough failed: %s\n", failure.what());
+		return 1;
+	}
+	std::printf("playthrough: the route was played to its end\n");
+	return 0;
+}
