@@ -19,8 +19,10 @@
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
 #include "core/globals.h"
+#include "core/instance.h"
 #include "game_window.h"
 #include "harness_map.h"
+#include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/title_gui.h"
 #include "sprock/mml.h"
@@ -276,6 +278,84 @@ TEST_F(Boss_Battles_GL, ALostBossBattleAsksToRetryAfterTenSecondsAndYesReloadsTh
 		EXPECT_EQ(o.gold_after, stored_gold);
 		EXPECT_EQ(o.area_after, "start");
 	}
+}
+
+// The end of the story's last battle as a player fights it: Gayan, below 10000 hit points, strikes its
+// final blow and leaves the party at 1 hit point; Wren and Brann speak; Wren uses the last ability through
+// the menu, the list and the confirm button; Gayan, Wren and Brann all fall, and with no game over the
+// panels hide and the battle ends as done 4 seconds later.
+TEST_F(Boss_Battles_GL, TheLastAbilityEndsGayansBattleFourSecondsAfterEveryoneHasFallen)
+{
+	if (!started)
+		return;
+	set_pending_encounter("Battle_Gayan");
+	bool game_over_seen = false;
+	std::int64_t end_wait_at = -1, done_at = -1;
+	bool panels_hidden_in_wait = false;
+	auto wren = [] {
+		velk::Battle_Game *battle = velk::globals->battle_game;
+		return battle && !battle->get_players().empty()
+			? dynamic_cast<Ferrowyn_Battle_Player *>(battle->get_players().front())
+			: nullptr;
+	};
+	auto on_top = [](tav::gui::GUI *screen) {
+		return screen && !tav::sprock::guis.empty() && tav::sprock::guis.back() == screen;
+	};
+	auto presses = std::make_shared<int>(0);
+	const std::vector<Beat> beats = {
+		{[] { return velk::globals->area_game != nullptr && velk::globals->instance != nullptr; },
+			[] {
+				// Blows of 1 point: the party cannot end the battle by striking.
+				set_party(5000, 1, 100000, 40);
+				auto *saved = dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get());
+				ASSERT_NE(saved, nullptr);
+				saved->add_vampire("vFire", true);
+			}},
+		{[] { return velk::globals->battle_game && !velk::globals->battle_game->get_enemies().empty(); },
+			[] { velk::globals->battle_game->get_enemies().front()->get_stats()->hp = 9999; }},
+		// Through the opening message and the party's first blows to the final blow and the two lines after it.
+		{[&, presses] {
+			 velk::Battle_Game *battle = velk::globals->battle_game;
+			 game_over_seen = game_over_seen || (battle && battle->is_gameover());
+			 Ferrowyn_Battle_Player *w = wren();
+			 if (velk::globals->instance->is_milestone_complete(34) && w && on_top(w->get_menu_gui()))
+				 return true;
+			 if (++*presses % 12 == 0)
+				 test::push_key(SDLK_RETURN);
+			 return false;
+		 },
+			[] {
+				test::push_key(SDLK_DOWN);
+				test::push_key(SDLK_DOWN);
+				test::push_key(SDLK_RETURN);
+			}},
+		{[&] { return wren() && on_top(wren()->get_vampire_gui()); }, [] { test::push_key(SDLK_RETURN); }},
+		{[&] { return wren() && on_top(wren()->get_confirm_gui()); }, [] { test::push_key(SDLK_RETURN); }},
+		{[&] {
+			 auto *battle = dynamic_cast<Battle_Gayan *>(velk::globals->battle_game);
+			 game_over_seen = game_over_seen || (battle && battle->is_gameover());
+			 return battle && battle->is_end_wait_started();
+		 },
+			[&] {
+				end_wait_at = velk::Globals::get_ticks();
+				velk::Battle_Game *battle = velk::globals->battle_game;
+				panels_hidden_in_wait = !battle->get_enemy_stats_shown() && !battle->get_player_stats_shown();
+			}},
+		{[&] {
+			 velk::Battle_Game *battle = velk::globals->battle_game;
+			 game_over_seen = game_over_seen || (battle && battle->is_gameover());
+			 return battle && battle->is_done();
+		 },
+			[&] { done_at = velk::Globals::get_ticks(); }},
+		{title_on_top, [] {}},
+	};
+	const size_t done = game_test::run_beats(beats, 20000);
+	ASSERT_EQ(done, beats.size()) << "the last battle did not end";
+	EXPECT_FALSE(game_over_seen);
+	EXPECT_TRUE(panels_hidden_in_wait);
+	// The end is seen up to a beat late (three ticks); it comes on the first tick past 4000 ms.
+	EXPECT_GT(done_at - end_wait_at, 4000 - 3 * 17);
+	EXPECT_LE(done_at - end_wait_at, 4000 + 3 * 17 + 17);
 }
 
 } // namespace
