@@ -179,6 +179,33 @@ TEST_F(Boss_Turns, palla_throws_her_sword_on_every_turn_but_the_second_of_each_t
 	EXPECT_EQ(others_seen, (std::set<std::string>{"Bite", "Bats"}));
 }
 
+TEST_F(Boss_Turns, pallas_sword_lands_once_before_her_turn_ends_even_when_the_throw_lags)
+{
+	const struct {
+		const char *name;
+		bool throw_stalls; // the throw never shows its last frame, so the sword never leaves her hand in time
+	} cases[] = {
+		{"a throw on time", false},
+		{"a throw that never ends", true},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		strong_party();
+		battle->fixed_damage = 100;
+		Enemy_Palla *palla = join<Enemy_Palla>({18, 8});
+		tav::util::srand(7);
+		const velk::Ticks start = clock.now();
+		ASSERT_TRUE(play_turn(palla, [&] {
+			if (c.throw_stalls)
+				palla->get_sprite()->stop();
+		}));
+		EXPECT_GE(clock.now() - start, Enemy_Palla::sword_time - 16);
+		ASSERT_EQ(battle->hit_effects.size(), 1u);
+		EXPECT_EQ(hp_of(0) + hp_of(1), 10000 - 100);
+		end_battle();
+	}
+}
+
 TEST_F(Boss_Turns, palla_heals_by_what_her_bite_and_her_bats_dealt)
 {
 	const struct {
