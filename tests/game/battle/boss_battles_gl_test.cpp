@@ -2,7 +2,7 @@
 // as "+encounter" opens it and won with the action key (the boss music, no running away, the
 // Monster's three opening lines before its roar, Gayan's opening message); and each lost from the
 // map, where the retry question comes 10 seconds after the fall and "yes" brings back the game as
-// it was stored before the battle.
+// it was stored before the battle; Gayan's final blow darkens the whole screen and the last ability ends its battle.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -15,12 +15,14 @@
 #include "battle/battle_game.h"
 #include "battle/boss_encounters.h"
 #include "battle/encounter_launch.h"
+#include "battle/enemy_gayan.h"
 #include "battle/party_member.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/instance.h"
 #include "game_window.h"
+#include "gl_window.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
@@ -356,6 +358,68 @@ TEST_F(Boss_Battles_GL, TheLastAbilityEndsGayansBattleFourSecondsAfterEveryoneHa
 	// The end is seen up to a beat late (three ticks); it comes on the first tick past 4000 ms.
 	EXPECT_GT(done_at - end_wait_at, 4000 - 3 * 17);
 	EXPECT_LE(done_at - end_wait_at, 4000 + 3 * 17 + 17);
+}
+
+// How bright the frame about to be shown is: the mean of red, green and blue over a grid of its
+// virtual-screen pixels (0 black to 255 white).
+int frame_brightness()
+{
+	int sum = 0, n = 0;
+	for (int y = 4; y < tav::sprock::screen_size.h; y += 8) {
+		for (int x = 4; x < tav::sprock::screen_size.w; x += 8) {
+			const test_support::RGBA p = test_support::target_pixel(
+				tav::sprock::screen_offset.x + static_cast<int>(static_cast<float>(x) * tav::sprock::scale),
+				tav::sprock::screen_offset.y + static_cast<int>(static_cast<float>(y) * tav::sprock::scale));
+			sum += (p.r + p.g + p.b) / 3;
+			n++;
+		}
+	}
+	return n ? sum / n : 0;
+}
+
+// Gayan's final blow darkens the whole screen for its five seconds, the stat panels too.
+TEST_F(Boss_Battles_GL, GayansFinalBlowDarkensTheWholeScreen)
+{
+	if (!started)
+		return;
+	set_pending_encounter("Battle_Gayan");
+	auto gayan = [] {
+		velk::Battle_Game *battle = velk::globals->battle_game;
+		return battle && !battle->get_enemies().empty() ? dynamic_cast<Enemy_Gayan *>(battle->get_enemies().front())
+														: nullptr;
+	};
+	int brightest_before = -1;
+	int darkest_in_blow = 256;
+	int frames_in_blow = 0;
+	auto presses = std::make_shared<int>(0);
+	const std::vector<Beat> beats = {
+		{[] { return velk::globals->area_game != nullptr && velk::globals->instance != nullptr; },
+			[] { set_party(5000, 1, 100000, 40); }},
+		{[&] { return gayan() != nullptr; }, [&] { gayan()->get_stats()->hp = 9999; }},
+		{[&, presses] {
+			 if (++*presses % 12 == 0)
+				 test::push_key(SDLK_RETURN);
+			 return velk::globals->instance->is_milestone_complete(34) && gayan() && !gayan()->is_in_turn();
+		 },
+			[] {}},
+	};
+	int frame = 0;
+	const size_t done = game_test::run_beats(beats, 6000, [&] {
+		Enemy_Gayan *g = gayan();
+		Ferrowyn_Battle_Game *battle = current_battle();
+		if (!g || !battle || !battle->are_panels_seen() || ++frame % 3 != 0)
+			return;
+		if (g->is_in_turn() && g->get_move() == Gayan_Move::final_blow) {
+			darkest_in_blow = std::min(darkest_in_blow, frame_brightness());
+			frames_in_blow++;
+		} else if (!velk::globals->instance->is_milestone_complete(34)) {
+			brightest_before = std::max(brightest_before, frame_brightness());
+		}
+	});
+	ASSERT_EQ(done, beats.size()) << "the final blow did not come";
+	ASSERT_GT(frames_in_blow, 0);
+	EXPECT_GT(brightest_before, 40);
+	EXPECT_LT(darkest_in_blow, brightest_before / 4);
 }
 
 } // namespace
