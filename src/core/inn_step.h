@@ -38,6 +38,8 @@ public:
 	void done_signal(velk::Step *step) override;
 
 	bool is_paid() const { return paid; }
+	int get_price() const { return price; }
+	tav::util::Point<int> get_bed() const { return bed; }
 
 private:
 	std::string tag() const;

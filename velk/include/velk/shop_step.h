@@ -17,6 +17,9 @@ public:
 	void start() override;
 	bool run() override;
 
+	Object_Type get_type() const { return type; }
+	const std::vector<Object> &get_goods() const { return goods; }
+
 private:
 	Object_Type type;
 	std::vector<Object> goods;
