@@ -31,6 +31,7 @@
 #include "velk/instance.h"
 #include "velk/inventory.h"
 #include "velk/map_entity.h"
+#include "world/area_game.h"
 #include "world/area_hooks.h"
 #include "world/regions/palace.h"
 
@@ -447,6 +448,64 @@ TEST_F(Palace_GL, APrisonerAnswersOnlyTheLeaderFacingNorthAcrossTheBars)
 		else
 			EXPECT_TRUE(seen[i].empty()) << seen[i].front();
 	}
+}
+
+} // namespace
+
+namespace {
+
+Beat step(Point<int> from, velk::Direction way)
+{
+	return {area_plays, [from, way] {
+		        place_leader(from, way);
+		        test::push_key(game_test::key_for(way));
+	        }};
+}
+
+TEST_F(Palace_GL, TheHallsStairsLeadDownToBothCellarsAndBackAndItsFadeIsBlackAgain)
+{
+	SDL_Color fade_in_hall{1, 2, 3, 4};
+	std::vector<std::pair<std::string, Point<int>>> arrivals;
+	std::vector<Point<int>> soldiers;
+	auto note = [&arrivals] { arrivals.push_back({current_area()->get_name(), leader()->get_position()}); };
+	const size_t beats = game_test::run_beats({
+		start_new_game(),
+		close_boxes(),
+		game_test::opening_over(),
+		{area_plays,
+			[] {
+				// As the dark house sends the party to the hall.
+				dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game)->set_next_fadeout_colour({255, 255, 255, 255});
+				current_area()->set_next_area("palace1", {{9, 3}, {10, 3}},
+					{velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+			}},
+		arrived_in("palace1"),
+		{area_plays,
+			[&] {
+				fade_in_hall = dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game)->get_next_fadeout_colour();
+				for (const char *name : {"soldier1", "soldier2", "soldier3", "soldier4"})
+					soldiers.push_back(current_area()->find_entity(name)->get_position());
+			}},
+		step({2, 10}, velk::DIRECTION_WEST),
+		{[] { return in_area("palaceb1") && area_plays(); }, note},
+		// Off the stair the party arrived on, and back onto it.
+		{area_plays, [] { test::push_key(SDLK_LEFT); }},
+		{game_test::leader_at_rest, [] { test::push_key(SDLK_RIGHT); }},
+		{[] { return in_area("palace1") && area_plays(); }, note},
+		step({17, 10}, velk::DIRECTION_EAST),
+		{[] { return in_area("palaceb2") && area_plays(); }, note},
+		{area_plays, [] { test::push_key(SDLK_DOWN); }},
+		{game_test::leader_at_rest, [] { test::push_key(SDLK_UP); }},
+		{[] { return in_area("palace1") && area_plays(); }, note},
+	});
+	ASSERT_EQ(beats, 16u) << "the walk stopped early";
+	EXPECT_EQ(fade_in_hall.r, 0);
+	EXPECT_EQ(fade_in_hall.g, 0);
+	EXPECT_EQ(fade_in_hall.b, 0);
+	EXPECT_EQ(soldiers, (std::vector<Point<int>>{{7, 5}, {12, 5}, {7, 10}, {12, 10}}));
+	const std::vector<std::pair<std::string, Point<int>>> expected = {
+		{"palaceb1", {11, 2}}, {"palace1", {1, 10}}, {"palaceb2", {1, 2}}, {"palace1", {18, 10}}};
+	EXPECT_EQ(arrivals, expected);
 }
 
 } // namespace
