@@ -634,3 +634,104 @@ TEST_F(Village_GL, TheItemShopDealerGreetsAndOpensHisWares)
 }
 
 } // namespace
+
+namespace {
+
+// The woodsman's answer for the rings the party holds: a line for none and for one; for both he
+// takes them and gives two scrolls, once; after that only his thanks. (The scroll help was given
+// before, so it does not ask.)
+TEST_F(Village_GL, TheWoodsmanTradesBothRingsForTwoScrollsOnce)
+{
+	auto object = [](velk::Object_Type type, int id) {
+		return velk::globals->object_interface->make_object(type, id, 1);
+	};
+	auto held = [object](velk::Object_Type type, int id) {
+		return velk::globals->instance->inventory.find(object(type, id)) >= 0;
+	};
+	const struct {
+		const char *what;
+		bool ring1, ring2;
+		std::string first_box;
+		bool traded;
+	} cases[] = {
+		{"no ring", false, false, text(1097) + "^" + text(1098), false},
+		{"the first son's ring", true, false, text(1100) + "^" + text(1101), false},
+		{"the second son's ring", false, true, text(1100) + "^" + text(1101), false},
+		{"both rings", true, true, text(1103) + "^" + text(1104) + "^" + text(1105) + "^" + text(1106), true},
+		{"both rings again, after the trade", true, true, text(1109), false},
+	};
+	struct Seen {
+		std::string first_box;
+		bool milestone = false, ring1 = false, ring2 = false, heal_scroll = false, fire_scroll = false;
+	};
+	std::vector<Seen> seen(std::size(cases));
+	const Point<int> door = table_place("riverside", "woodsman_door");
+	std::vector<Beat> beats = new_game();
+	beats.push_back({leader_at_rest, [] { velk::globals->instance->set_milestone_complete(27, true); }});
+	append(beats, go_to("riverside", {door.x, door.y + 2}, velk::DIRECTION_NORTH));
+	append(beats, walk_in_north({door.x, door.y + 1}, "lumberjacks_dads"));
+	for (size_t i = 0; i < std::size(cases); i++) {
+		const auto &c = cases[i];
+		Seen &s = seen[i];
+		beats.push_back({leader_at_rest, [&c, object, held] {
+							 velk::Inventory &bag = velk::globals->instance->inventory;
+							 for (int ring : {1, 2}) {
+								 const bool want = ring == 1 ? c.ring1 : c.ring2;
+								 const int slot = bag.find(object(velk::OBJECT_SPECIAL, ring));
+								 if (want && slot < 0)
+									 bag.add(object(velk::OBJECT_SPECIAL, ring));
+								 if (!want && slot >= 0)
+									 bag.remove(slot, 1);
+							 }
+							 ASSERT_EQ(held(velk::OBJECT_SPECIAL, 1), c.ring1);
+							 ASSERT_EQ(held(velk::OBJECT_SPECIAL, 2), c.ring2);
+							 // Talking to him, from wherever he has wandered to.
+							 velk::Map_Entity *dad = current_area()->find_entity("dad");
+							 ASSERT_NE(dad, nullptr);
+							 EXPECT_FALSE(current_script()->activate(leader(), dad));
+						 }});
+		beats.push_back({[] {
+							 for (Dialogue_Step *box : dialogues())
+								 if (box->is_initialised())
+									 return true;
+							 return false;
+						 },
+			[&s] {
+				for (Dialogue_Step *box : dialogues())
+					if (box->is_initialised()) {
+						s.first_box = box->get_text();
+						break;
+					}
+			}});
+		beats.push_back(boxes_read());
+		beats.push_back({leader_at_rest, [&s, held] {
+							 s.milestone =
+								 velk::globals->instance->is_milestone_complete(village::milestone_rings_returned);
+							 s.ring1 = held(velk::OBJECT_SPECIAL, 1);
+							 s.ring2 = held(velk::OBJECT_SPECIAL, 2);
+							 s.heal_scroll = held(velk::OBJECT_ITEM, 6);
+							 s.fire_scroll = held(velk::OBJECT_ITEM, 5);
+						 }});
+	}
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 12000), expected) << "the talks stopped early";
+	for (size_t i = 0; i < std::size(cases); i++) {
+		SCOPED_TRACE(cases[i].what);
+		const Seen &s = seen[i];
+		EXPECT_EQ(s.first_box, cases[i].first_box);
+		const bool traded_by_now = i >= 3;
+		EXPECT_EQ(s.milestone, traded_by_now);
+		EXPECT_EQ(s.heal_scroll, traded_by_now);
+		EXPECT_EQ(s.fire_scroll, traded_by_now);
+		if (cases[i].traded) {
+			EXPECT_FALSE(s.ring1) << "he keeps the rings";
+			EXPECT_FALSE(s.ring2);
+		}
+		else {
+			EXPECT_EQ(s.ring1, cases[i].ring1) << "nothing is taken";
+			EXPECT_EQ(s.ring2, cases[i].ring2);
+		}
+	}
+}
+
+} // namespace
