@@ -42,12 +42,15 @@ public:
 	}
 	std::string save() override { return state; }
 	void run() override { runs++; }
+	// As a script that autosaves on entering does.
+	void started() override { saved_on_entering = velk::save(); }
 
 	std::string state;
 	std::string started_with;
 	bool loaded = false;
 	bool fresh = false;
 	int runs = 0;
+	std::string saved_on_entering;
 };
 
 class Plain_Game : public velk::Game {
@@ -457,6 +460,30 @@ TEST_F(Area_Change, quitting_during_a_scroll_or_a_fade_leaves_nothing_behind)
 		ASSERT_TRUE(game->changing_areas());
 		EXPECT_TRUE(velk::save().empty());
 		delete game; // the leak checker sees anything left
+		game = test_game = new Test_Area_Game();
+		g->area_game = game;
+	}
+}
+
+TEST_F(Area_Change, an_area_entered_by_a_scroll_or_a_door_can_be_saved_as_it_starts)
+{
+	for (bool scroll : {true, false}) {
+		SCOPED_TRACE(scroll ? "scroll" : "door");
+		start_in("west");
+		add_party({{9, 3}, {8, 3}});
+		if (scroll) {
+			area->set_next_area("east", {0, 3}, velk::DIRECTION_EAST);
+		} else {
+			area->set_next_area("east", {{2, 2}, {2, 3}}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+		}
+		for (int i = 0; i < 400 && current()->get_name() != "east"; i++) {
+			clock.advance(16);
+			game->run();
+		}
+		ASSERT_EQ(current()->get_name(), "east");
+		const std::string text = test_game->scripts["east"]->saved_on_entering;
+		EXPECT_NE(text.find("\"east\""), std::string::npos) << text;
+		delete game;
 		game = test_game = new Test_Area_Game();
 		g->area_game = game;
 	}

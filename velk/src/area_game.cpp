@@ -685,7 +685,7 @@ std::string save()
 	Area_Game *game = globals ? globals->area_game : nullptr;
 	Area *area = game ? game->get_current_area() : nullptr;
 	Globals::Instance *saved = saved_instance();
-	if (!area || !saved || game->changing_areas()) {
+	if (!area || !saved || game->leaving_area()) {
 		return std::string();
 	}
 	area->set_entities_standing();

@@ -87,6 +87,9 @@ public:
 
 	// ---- area changes ----
 	bool changing_areas() const { return scrolling || fading; }
+	// True until the new area has taken over: the whole of a scroll and the first half of a fade.
+	// From a fade's middle on the party stands in the new area, which can then be saved.
+	bool leaving_area() const { return scrolling || (fading && !fade_switched); }
 	bool is_scrolling() const { return scrolling; }
 	bool is_fading() const { return fading; }
 	// The area being changed to, null when none.
