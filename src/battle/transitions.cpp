@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/globals.h"
+#include "core/playthrough_switches.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/sample.h"
 #include "sprock/sprite.h"
@@ -91,6 +92,7 @@ velk::Player_Stats new_second_member()
 	member.base.fixed.set_extra(luck_extra, 10);
 	member.base.hp = member.base.fixed.max_hp;
 	member.base.mp = member.base.fixed.max_mp;
+	strengthen_when_asked(member);
 	try {
 		member.sprite = new tav::gfx::Sprite("brann");
 	} catch (const tav::util::Error &e) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/playthrough_switches.h"
 #include "core/saved_objects.h"
 #include "sprock/tilemap.h"
 #include "sprock/util.h"
@@ -136,6 +137,7 @@ void Ferrowyn_Globals::Instance::add_new_game_party()
 	member.base.fixed.set_extra(luck_extra, first_member_luck);
 	member.base.hp = first_member_max_hp;
 	member.base.mp = first_member_max_mp;
+	strengthen_when_asked(member);
 	players.push_back(member);
 	// Owned by the instance from here on: the engine's instance deletes its party's sprites.
 	players.back().sprite = velk::new_named_sprite(first_member_sprite);

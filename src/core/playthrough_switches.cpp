@@ -24,6 +24,7 @@
 #include "velk/instance.h"
 #include "velk/main.h"
 #include "velk/map_entity.h"
+#include "velk/stats.h"
 #include "velk/system.h"
 #include "velk/task.h"
 
@@ -251,4 +252,15 @@ bool write_state_dump(const std::string &path)
 		return false;
 	}
 	return true;
+}
+
+void strengthen_when_asked(velk::Player_Stats &member)
+{
+	if (!tav::util::bool_arg(false, tav::sprock::argc, tav::sprock::argv, "strong-party"))
+		return;
+	constexpr int strength = 10;
+	member.base.fixed.max_hp *= strength;
+	member.base.fixed.attack *= strength;
+	member.base.fixed.defense *= strength;
+	member.base.hp = member.base.fixed.max_hp;
 }

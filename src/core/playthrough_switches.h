@@ -7,10 +7,17 @@
 //                     checks is written to the file, whole or not at all: the area, the leader's
 //                     tile, the milestones, the party, gold and bag, the battle and the screen on top
 //                     and the dialogue box showing. The format is in state_dump_text.
+//   +strong-party     a test switch: each party member joins with ten times the hit points,
+//                     attack and defence (so a scripted run can fight every battle with the
+//                     first command and still reach the end).
 #pragma once
 
 #include <string>
 #include <vector>
+
+namespace velk {
+class Player_Stats;
+}
 
 struct Playthrough_Switches {
 	int fast_frames = 0; // 0: the real clock; n: one frame shown in n loop iterations
@@ -39,3 +46,6 @@ std::string state_dump_text();
 
 // Writes the dump to the file through a temporary file and a rename; false (logged) on failure.
 bool write_state_dump(const std::string &path);
+
+// A member joining the party, strengthened when the program runs with +strong-party.
+void strengthen_when_asked(velk::Player_Stats &member);
