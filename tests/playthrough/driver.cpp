@@ -131,7 +131,7 @@ public:
 		}
 		env.push_back("HOME=" + home.string());
 		env.push_back("ASAN_OPTIONS=detect_leaks=0");
-		std::vector<std::string> args = {program, "+windowed", "+state-dump", dump_path.string()};
+		std::vector<std::string> args = {program, "+windowed", "+strong-party", "+state-dump", dump_path.string()};
 		if (!watch) {
 			args.push_back("+fast-clock");
 			args.push_back("30");
@@ -173,6 +173,7 @@ public:
 				if (line.rfind("VmHWM:", 0) == 0)
 					std::printf("  peak resident memory: %s kB\n", words(line.substr(6))[0].c_str());
 		}
+		std::printf("  battles fought: %d\n", battles_fought);
 		std::printf("  game time played: %s ms in %lld ms\n", dump["time"].c_str(),
 			static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at).count()));
 	}
@@ -269,7 +270,22 @@ private:
 			const std::string from = tile_xy();
 			const std::string area = value("area");
 			tap(key(keys.at(way)));
-			wait_until([&] { return (tile_xy() != from || value("area") != area) && at_rest(); },
+			long long tapped_at = game_time();
+			// A random battle may start on the new tile: it is fought, then the walk goes on. A
+			// tap the game did not take (a screen was still going) is given again, as a player would.
+			wait_until(
+				[&] {
+					if (value("battle") != "-") {
+						fight_to_the_end();
+						return false;
+					}
+					const bool moved = tile_xy() != from || value("area") != area;
+					if (!moved && at_rest() && value("dialogue") == "-" && game_time() - tapped_at > 1000) {
+						tap(key(keys.at(way)));
+						tapped_at = game_time();
+					}
+					return moved && at_rest();
+				},
 				"a step " + way + " from " + from);
 		}
 	}
@@ -309,6 +325,12 @@ private:
 				return false;
 			},
 			"a battle");
+		fight_to_the_end();
+	}
+
+	// The first command on the first target, turn after turn, until the battle has gone.
+	void fight_to_the_end()
+	{
 		wait_until(
 			[&] {
 				if (value("battle") == "-")
@@ -318,6 +340,7 @@ private:
 				return false;
 			},
 			"the battle ending");
+		battles_fought++;
 	}
 
 	bool field_is(const std::string &field, const std::string &expected)
@@ -383,6 +406,7 @@ private:
 	pid_t pid = -1;
 	Clock::time_point started_at;
 	long long first_title_ms = -1;
+	int battles_fought = 0;
 	test_support::Program_Window window;
 	Dump dump;
 	const Route_Line *current = nullptr;
