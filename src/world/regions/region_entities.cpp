@@ -1,0 +1,81 @@
+// Chests and characters of the desert and castle scripts, and the story's milestones.
+#include "world/regions/region_entities.h"
+
+#include "sprock/error.h"
+#include "sprock/sprite.h"
+#include "sprock/util.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/chest.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/map_entity.h"
+
+using tav::util::Point;
+
+namespace regions {
+
+bool milestone(int number)
+{
+	return velk::globals && velk::globals->instance && velk::globals->instance->is_milestone_complete(number);
+}
+
+void set_milestone(int number, bool complete)
+{
+	if (velk::globals && velk::globals->instance) {
+		velk::globals->instance->set_milestone_complete(number, complete);
+	}
+}
+
+bool is_leader(velk::Map_Entity *entity)
+{
+	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
+	return entity != nullptr && game != nullptr && entity == game->get_player(0);
+}
+
+velk::Object make_object(velk::Object_Type type, int id, int quantity)
+{
+	if (!velk::globals || !velk::globals->object_interface) {
+		return velk::Object();
+	}
+	return velk::globals->object_interface->make_object(type, id, quantity);
+}
+
+velk::Map_Entity *add_chest(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
+	velk::Object contents)
+{
+	auto *chest = new velk::Chest(name, sprite, contents, -1, velk::DIALOGUE_AUTO);
+	put_on_map(area, chest, tile, velk::DIRECTION_NONE);
+	return chest;
+}
+
+velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
+	velk::Direction facing)
+{
+	auto *figure = new velk::Map_Entity(name);
+	if (!sprite.empty()) {
+		try {
+			figure->set_sprite(velk::new_named_sprite(sprite));
+		}
+		catch (const tav::util::Error &e) {
+			tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
+		}
+	}
+	put_on_map(area, figure, tile, figure->get_sprite() ? facing : velk::DIRECTION_NONE);
+	return figure;
+}
+
+void put_on_map(velk::Area *area, velk::Map_Entity *entity, Point<int> tile, velk::Direction facing, int layer)
+{
+	entity->start(area);
+	if (layer >= 0) {
+		entity->set_layer(layer);
+	}
+	entity->set_position(tile);
+	if (facing != velk::DIRECTION_NONE) {
+		entity->set_direction(facing, true, false);
+	}
+	area->add_entity(entity);
+}
+
+} // namespace regions

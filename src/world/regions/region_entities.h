@@ -1,0 +1,38 @@
+// What the region scripts of the desert and the castle build on their maps: chests, plain
+// characters and talking characters placed as the engine's areas place them, and the story's
+// milestones.
+#pragma once
+
+#include <string>
+
+#include "sprock/geometry.h"
+#include "velk/general.h"
+#include "velk/inventory.h"
+
+namespace velk {
+class Area;
+class Map_Entity;
+} // namespace velk
+
+namespace regions {
+
+bool milestone(int number);
+// Sets or clears the milestone of the game in progress (nothing without one).
+void set_milestone(int number, bool complete = true);
+// Whether the entity is the party's leader.
+bool is_leader(velk::Map_Entity *entity);
+velk::Object make_object(velk::Object_Type type, int id, int quantity);
+
+// A chest (an empty sprite name hides it) with milestone -1 that speaks at the automatic place.
+velk::Map_Entity *add_chest(velk::Area *area, const std::string &name, const std::string &sprite,
+	tav::util::Point<int> tile, velk::Object contents);
+// A plain map entity drawn with the sprite (none for an empty name), turned with its stand
+// animation unless facing is none.
+velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite,
+	tav::util::Point<int> tile, velk::Direction facing);
+// Starts the entity in the area, places it (on layer when it is 0 or more), turns it with its
+// stand animation unless facing is none, and adds it.
+void put_on_map(velk::Area *area, velk::Map_Entity *entity, tav::util::Point<int> tile, velk::Direction facing,
+	int layer = -1);
+
+} // namespace regions

@@ -1,0 +1,68 @@
+// More lookups and beats for window tests in the areas of the world.
+#include "area_beats.h"
+
+#include "battle/transitions.h"
+#include "core/dialogue_step.h"
+#include "harness_map.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/map_entity.h"
+
+namespace game_test {
+
+velk::Map_Entity *follower()
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_player(1) : nullptr;
+}
+
+bool plays_in(const std::string &name)
+{
+	return leader_at_rest() && in_area(name);
+}
+
+bool showing(const std::string &text)
+{
+	for (Dialogue_Step *box : dialogues())
+		if (box->get_text() == text && box->is_initialised())
+			return true;
+	return false;
+}
+
+bool queued(const std::string &text)
+{
+	for (Dialogue_Step *box : dialogues())
+		if (box->get_text() == text)
+			return true;
+	return false;
+}
+
+void join_second_member(tav::util::Point<int> tile)
+{
+	velk::globals->instance->players.push_back(new_second_member());
+	velk::Area_Game *game = velk::globals->area_game;
+	velk::Map_Entity *member = game->create_player("Brann");
+	member->set_position(tile);
+	member->start(current_area());
+	member->set_direction(velk::DIRECTION_SOUTH, true, false);
+	current_area()->add_entity(member);
+	game->set_player(1, member);
+	velk::globals->instance->party_following_player = true;
+}
+
+Beat fade_to(const std::string &area, tav::util::Point<int> leader_tile, tav::util::Point<int> partner_tile,
+	velk::Direction facing)
+{
+	return {area_plays, [=] { current_area()->set_next_area(area, {leader_tile, partner_tile}, {facing, facing}); }};
+}
+
+Beat step_from(tav::util::Point<int> tile, velk::Direction facing, SDL_Keycode key)
+{
+	return {area_plays, [=] {
+				place_leader(tile, facing);
+				test::push_key(key);
+			}};
+}
+
+} // namespace game_test

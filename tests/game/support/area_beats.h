@@ -1,0 +1,38 @@
+// More lookups and beats for window tests that play in the areas of the world (besides
+// area_play.h): the partner, what the boxes say, and beats that move the party into an area or
+// step it off a tile.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "area_play.h"
+#include "beat_loop.h"
+#include "sprock/geometry.h"
+#include "velk/general.h"
+
+namespace velk {
+class Map_Entity;
+} // namespace velk
+
+namespace game_test {
+
+// The second party member, or null.
+velk::Map_Entity *follower();
+// Area mode plays, in that area, with the leader standing on a whole tile.
+bool plays_in(const std::string &name);
+// Whether a box showing exactly this text has started.
+bool showing(const std::string &text);
+// Whether any box queued now holds this text.
+bool queued(const std::string &text);
+// Brann joins the party as after the first battle, standing on the tile; following is on.
+void join_second_member(tav::util::Point<int> tile);
+// From wherever the party stands, a fade into the area with the leader and the partner on
+// these tiles, facing that way.
+Beat fade_to(const std::string &area, tav::util::Point<int> leader_tile, tav::util::Point<int> partner_tile,
+	velk::Direction facing);
+// The leader put on the tile facing that way and the key pressed.
+Beat step_from(tav::util::Point<int> tile, velk::Direction facing, SDL_Keycode key);
+
+} // namespace game_test
