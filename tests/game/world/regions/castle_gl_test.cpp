@@ -172,6 +172,76 @@ TEST_F(Castle_GL, FacingABedAndPressingTheActionKeyAsksToRestForFree)
 	EXPECT_TRUE(asked);
 }
 
+TEST_F(Castle_GL, EachDealerSellsOnlyToTheLeaderFacingHimFromAcrossTheCounter)
+{
+	const struct {
+		Point<int> tile;
+		velk::Direction facing;
+		int greeting; // 0: nobody answers
+	} spots[] = {
+		{{2, 6}, velk::DIRECTION_NORTH, 1565},
+		{{4, 6}, velk::DIRECTION_NORTH, 1567},
+		{{6, 6}, velk::DIRECTION_NORTH, 1569},
+		{{3, 6}, velk::DIRECTION_NORTH, 0},
+		{{5, 6}, velk::DIRECTION_NORTH, 0},
+		{{2, 6}, velk::DIRECTION_EAST, 0},
+		{{4, 7}, velk::DIRECTION_NORTH, 0},
+	};
+	struct Seen {
+		int greeting = -1;
+		bool shop = false;
+	};
+	std::vector<Seen> seen(std::size(spots));
+	std::vector<Beat> beats = begin();
+	beats.push_back(fade_to("castle_shop", {4, 9}, {4, 10}, velk::DIRECTION_NORTH));
+	beats.push_back({[] { return plays_in("castle_shop"); }, [] {}});
+	beats.push_back(close_boxes());
+	for (size_t i = 0; i < std::size(spots); i++) {
+		const auto spot = spots[i];
+		Seen *into = &seen[i];
+		beats.push_back(step_from(spot.tile, spot.facing, SDLK_RETURN));
+		beats.push_back(game_test::wait_ticks(40));
+		beats.push_back({[] { return true; },
+			[into] {
+				into->greeting = 0;
+				for (int id : {1565, 1567, 1569})
+					if (queued(text(id)))
+						into->greeting = id;
+			}});
+		if (spot.greeting == 0)
+			continue;
+		// The greeting closed, the shop opens; the back key leaves it.
+		beats.push_back({[into] {
+							 if (velk::globals->shop_game != nullptr) {
+								 into->shop = true;
+								 return true;
+							 }
+							 if (game_test::ticks_run() % 8 == 0)
+								 test::push_key(SDLK_RETURN);
+							 return false;
+						 },
+			[] {}});
+		beats.push_back(game_test::wait_ticks(30));
+		beats.push_back({[] {
+							 if (velk::globals->shop_game == nullptr && game_test::area_plays())
+								 return true;
+							 if (game_test::ticks_run() % 10 == 0)
+								 test::push_key(SDLK_ESCAPE);
+							 return false;
+						 },
+			[] {}});
+		beats.push_back(close_boxes());
+	}
+	const size_t expected = beats.size();
+	EXPECT_EQ(game_test::run_beats(beats, 12000), expected) << "the visits stopped early";
+	for (size_t i = 0; i < std::size(spots); i++) {
+		SCOPED_TRACE(testing::Message() << "(" << spots[i].tile.x << "," << spots[i].tile.y << ") facing "
+										<< spots[i].facing);
+		EXPECT_EQ(seen[i].greeting, spots[i].greeting);
+		EXPECT_EQ(seen[i].shop, spots[i].greeting != 0);
+	}
+}
+
 TEST_F(Castle_GL, TheScrollDealerGivesHisScrollOnTheFirstTalkOnly)
 {
 	bool gift_line = false, later_line = false;

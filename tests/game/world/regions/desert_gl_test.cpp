@@ -18,6 +18,7 @@
 #include "core/instance.h"
 #include "harness_map.h"
 #include "sprock/mt19937ar.h"
+#include "sprock/sample.h"
 #include "sprock/tilemap.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
@@ -196,13 +197,27 @@ TEST_F(Desert_GL, InsideTheDesertBattlesComeSoonerUntilThePartyLeavesIt)
 	};
 	auto window = [] { return Window{velk::globals->min_battle_steps, velk::globals->max_battle_steps}; };
 	Window before, at_the_gate, in_the_castle, back_in_the_desert, first_screen_again;
+	auto wind = [] { return game_globals(); };
+	auto any_wind = [wind] {
+		return wind()->sample_wind1->is_playing() || wind()->sample_wind2->is_playing() ||
+			   wind()->sample_wind3->is_playing();
+	};
+	bool wind_at_gate = false, wind_in_castle = true;
 	std::vector<Beat> beats = begin();
 	beats.push_back({game_test::area_plays, [&] { before = window(); }});
 	beats.push_back(fade_to("desert8", {10, 2}, {10, 3}, velk::DIRECTION_NORTH));
-	beats.push_back({[] { return plays_in("desert8"); }, [&] { at_the_gate = window(); }});
+	beats.push_back({[] { return plays_in("desert8"); },
+		[&] {
+			at_the_gate = window();
+			wind_at_gate = wind()->sample_wind1->is_playing();
+		}});
 	beats.push_back(close_boxes());
 	beats.push_back(step_from({9, 1}, velk::DIRECTION_NORTH, SDLK_UP));
-	beats.push_back({[] { return plays_in("castle_front"); }, [&] { in_the_castle = window(); }});
+	beats.push_back({[] { return plays_in("castle_front"); },
+		[&] {
+			in_the_castle = window();
+			wind_in_castle = any_wind();
+		}});
 	beats.push_back(close_boxes());
 	// Off the arrival tile first: the exit under it answers only once the leader has left it.
 	beats.push_back({game_test::area_plays, [] { test::push_key(SDLK_UP); }});
@@ -221,6 +236,8 @@ TEST_F(Desert_GL, InsideTheDesertBattlesComeSoonerUntilThePartyLeavesIt)
 	EXPECT_EQ(in_the_castle, (Window{25, 50}));
 	EXPECT_EQ(back_in_the_desert, (Window{16, 33}));
 	EXPECT_EQ(first_screen_again, (Window{20, 33}));
+	EXPECT_TRUE(wind_at_gate) << "the wind blows in the desert";
+	EXPECT_FALSE(wind_in_castle) << "the wind stops outside it";
 }
 
 // A cactus chest of the screen, and a free tile beside it facing it.
@@ -270,7 +287,12 @@ TEST_F(Desert_GL, CactusFruitTakenOnTheFirstScreenStaysTakenWhenItsEdgeLeadsBack
 	std::string fruit_name;
 	bool opened = false, still_open = false, found_again = false;
 	std::vector<Beat> beats = begin();
-	beats.push_back(fade_to("desert1", {10, 10}, {11, 10}, velk::DIRECTION_SOUTH));
+	// The seed right before the screen is made, which grows its fruit at random.
+	beats.push_back({game_test::area_plays, [] {
+						 tav::util::srand(1234);
+						 current_area()->set_next_area("desert1", {{10, 10}, {11, 10}},
+							 {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+					 }});
 	beats.push_back({[] { return plays_in("desert1"); },
 		[&] {
 			const Fruit fruit = find_fruit();
