@@ -77,18 +77,37 @@ protected:
 		for (int i = 0; i < goos; i++)
 			specs.push_back({"Goo" + std::to_string(i), 20, 16 + 22 * i});
 		start_battle(specs);
-		run_for(5);
+		run_steadily();
+	}
+
+	// Iterations until the loop has run one logic tick an iteration for two seconds: casts compared frame
+	// for frame then run the same ticks at the same times (the loop catches up for a while after it begins).
+	void run_steadily()
+	{
+		int steady = 0;
+		for (int i = 0; i < 2000 && steady < 120 && !HasFatalFailure(); i++) {
+			const std::int64_t before = loop->get_ticks_run();
+			iterate();
+			steady = loop->get_ticks_run() == before + 1 ? steady + 1 : 0;
+		}
+		ASSERT_EQ(steady, 120) << "the loop never settled";
 	}
 
 	std::vector<velk::Battle_Entity *> goos() const { return battle->get_enemies(); }
 
 	// The ability's effect on the targets, as its stage starts it; the cast's time is kept.
-	void cast(const std::string &name, const std::vector<velk::Battle_Entity *> &targets)
+	// With a seed the effects start at once on that seed (whatever else the battle's next tick may draw), as
+	// the battle's own systems tick would start them.
+	void cast(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, int seed = -1)
 	{
 		ASSERT_NE(spell_interface(), nullptr);
 		cast_time = velk::Globals::get_ticks();
 		finished.clear();
 		spell_interface()->start_effect(name, targets, effect_done, this);
+		if (seed >= 0) {
+			tav::util::srand(static_cast<unsigned long>(seed));
+			battle->velk::Game::run();
+		}
 	}
 
 	static void effect_done(void *data)
@@ -97,14 +116,24 @@ protected:
 		test->finished.push_back(velk::Globals::get_ticks() - test->cast_time);
 	}
 
-	// Keeps the frame shown once the cast is `ms` old.
+	// Keeps the frames shown once the cast is early_at and capture_at ms old.
 	void capture()
 	{
-		if (capture_at < 0 || velk::Globals::get_ticks() - cast_time < capture_at)
-			return;
-		capture_at = -1;
-		captured =
-		    test_support::read_target(0, 0, tav::sprock::real_screen_size.w, tav::sprock::real_screen_size.h);
+		const velk::Ticks age = velk::Globals::get_ticks() - cast_time;
+		for (auto [at, frame] : {std::pair{&early_at, &early}, std::pair{&capture_at, &captured}}) {
+			if (*at < 0 || age < *at)
+				continue;
+			*at = -1;
+			*frame = test_support::read_target(0, 0, tav::sprock::real_screen_size.w,
+			                                   tav::sprock::real_screen_size.h);
+		}
+	}
+
+	// Iterations until the game clock shows the same part of a second as it did at `reference` (clouds and
+	// puffs sway with it), so two casts look alike where nothing else differs.
+	void align_with(velk::Ticks reference)
+	{
+		run_until([&] { return (velk::Globals::get_ticks() - reference) % 1000 == 0; }, 1000);
 	}
 
 	// Iterations until every target's callback has come; watch looks on after each.
@@ -146,11 +175,11 @@ protected:
 
 	// Runs a cast of name on the targets and keeps the frame at `at` ms; the callbacks' times.
 	Frame cast_and_capture(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, int at,
-	                       const std::function<void()> &watch = nullptr)
+	                       const std::function<void()> &watch = nullptr, int seed = -1)
 	{
 		captured.clear();
 		capture_at = at;
-		cast(name, targets);
+		cast(name, targets, seed);
 		EXPECT_TRUE(run_cast(targets.size(), 4000, watch)) << name << " never ended";
 		return captured;
 	}
@@ -173,6 +202,8 @@ protected:
 	std::vector<velk::Ticks> finished;
 	velk::Ticks capture_at = -1;
 	Frame captured;
+	velk::Ticks early_at = -1;
+	Frame early;
 };
 
 // ---- vBolt ----
@@ -193,8 +224,9 @@ TEST_F(Vampire_Effects_GL, vbolt_shows_the_storm_god_and_strikes_every_target_at
 				if (step->has_bolt_started() && striking.insert(step).second)
 					bolt_keys.push_back(game->zeus_model->get_current_frame());
 		};
-		tav::util::srand(5);
-		const Frame with_god = cast_and_capture("vBolt", on, 4000, watch);
+		early_at = 1500;
+		const Frame with_god = cast_and_capture("vBolt", on, 4000, watch, 5);
+		const Frame puffs_with_god = early;
 		ASSERT_EQ(finished.size(), static_cast<size_t>(targets));
 		for (velk::Ticks t : finished) {
 			// Started on the battle's next tick, ended on the first tick 6000 ms after that.
@@ -219,19 +251,27 @@ TEST_F(Vampire_Effects_GL, vbolt_shows_the_storm_god_and_strikes_every_target_at
 		std::unique_ptr<tav::gfx::Model> zeus = std::move(game->zeus_model);
 		sounds->played.clear();
 		bool bolt = false;
-		tav::util::srand(5);
-		const Frame without_god = cast_and_capture("vBolt", on, 4000, [&] {
-			for (vBolt_Step *step : steps_of<vBolt_Step>())
-				bolt = bolt || step->has_bolt_started();
-		});
+		align_with(cast_time);
+		early_at = 1500;
+		const Frame without_god = cast_and_capture(
+		    "vBolt", on, 4000,
+		    [&] {
+			    for (vBolt_Step *step : steps_of<vBolt_Step>())
+				    bolt = bolt || step->has_bolt_started();
+		    },
+		    5);
 		game->zeus_model = std::move(zeus);
 		dump(with_god, "vbolt_with_" + std::to_string(targets));
 		dump(without_god, "vbolt_without_" + std::to_string(targets));
+		dump(puffs_with_god, "vbolt_puffs_with_" + std::to_string(targets));
+		dump(early, "vbolt_puffs_without_" + std::to_string(targets));
 		ASSERT_EQ(finished.size(), static_cast<size_t>(targets));
 		EXPECT_LE(finished.back(), 6000 + 3 * tick_ms);
 		EXPECT_FALSE(bolt);
 		EXPECT_EQ(sounds->count(game->sample_vbolt.get()), 0);
 		EXPECT_GT(differing(with_god, without_god), 400) << "no figure drawn";
+		// Before the god shows, only the puffs: the same with or without him.
+		EXPECT_EQ(differing(puffs_with_god, early), 0) << "the figure shows too early";
 	}
 }
 
@@ -251,8 +291,9 @@ TEST_F(Vampire_Effects_GL, vice_on_two_goos_makes_one_snowfall_and_two_icicles)
 		if (steps[0]->is_dropping() && steps[1]->is_dropping() && !steps[0]->get_drawn_vertices().empty())
 			two_icicles = two_icicles || steps[0]->get_drawn_vertices() != steps[1]->get_drawn_vertices();
 	};
-	tav::util::srand(7);
-	const Frame with_icicle = cast_and_capture("vIce", goos(), 3000, watch);
+	early_at = 1500;
+	const Frame with_icicle = cast_and_capture("vIce", goos(), 3000, watch, 7);
+	const Frame snow_with_icicle = early;
 	ASSERT_EQ(finished.size(), 2u);
 	for (velk::Ticks t : finished) {
 		EXPECT_GE(t, 5000);
@@ -264,14 +305,30 @@ TEST_F(Vampire_Effects_GL, vice_on_two_goos_makes_one_snowfall_and_two_icicles)
 	EXPECT_EQ(sounds->count(game->sample_vice.get()), 1);
 	EXPECT_EQ(vIce_Step::get_count(), 0);
 
+	// The same cast with an icicle of as many triangles, all shrunk to a point: the same draws of the
+	// generator, the same snow, nothing to see of the icicle.
 	std::unique_ptr<tav::gfx::Model> icicle = std::move(game->icicle_model);
-	tav::util::srand(7);
-	const Frame without_icicle = cast_and_capture("vIce", goos(), 3000);
+	const tav::gfx::Model::Node *solid = icicle->find("Model");
+	ASSERT_NE(solid, nullptr);
+	auto hollow = std::make_unique<tav::gfx::Model::Node>();
+	hollow->name = "Model";
+	hollow->num_vertices = solid->num_vertices;
+	hollow->num_triangles = solid->num_triangles;
+	hollow->vertices = solid->vertices;
+	for (size_t v = 0; v + 12 <= hollow->vertices.size(); v += 12)
+		hollow->vertices[v] = hollow->vertices[v + 1] = hollow->vertices[v + 2] = 0.0f;
+	hollow->animated_vertices = hollow->vertices;
+	game->icicle_model = std::make_unique<tav::gfx::Model>();
+	game->icicle_model->add_node(std::move(hollow));
+	align_with(cast_time);
+	early_at = 1500;
+	const Frame without_icicle = cast_and_capture("vIce", goos(), 3000, nullptr, 7);
 	game->icicle_model = std::move(icicle);
 	dump(with_icicle, "vice_with");
 	dump(without_icicle, "vice_without");
-	EXPECT_EQ(sounds->count(game->sample_vice.get()), 1) << "no icicle, nothing breaks";
 	EXPECT_GT(differing(with_icicle, without_icicle), 100) << "no icicle drawn";
+	// Before it drops, only the snow: the same with or without the icicle.
+	EXPECT_EQ(differing(snow_with_icicle, early), 0) << "the icicle shows too early";
 }
 
 // ---- vFire ----
@@ -290,7 +347,7 @@ protected:
 	{
 		std::vector<Fireball> fireballs;
 		std::vector<Fire_Step *> before;
-		cast("vFire", goos());
+		cast("vFire", goos(), 9);
 		EXPECT_TRUE(run_cast(2, 6000, [&] {
 			// A fire is new when it was not there the tick before.
 			std::vector<Fire_Step *> now = fires();
@@ -317,7 +374,7 @@ TEST_F(vFire_GL, two_targets_get_one_dragon_three_fireballs_at_the_first_and_one
 	int flap_errors = 0;
 	int dragons = 0;
 	captured.clear();
-	capture_at = 17 * 300;
+	capture_at = 17 * 200;
 	const std::vector<Fireball> fireballs = cast_vfire([&] {
 		int owners = 0;
 		for (vFire_Step *step : steps_of<vFire_Step>()) {
@@ -345,7 +402,8 @@ TEST_F(vFire_GL, two_targets_get_one_dragon_three_fireballs_at_the_first_and_one
 
 	std::unique_ptr<tav::gfx::Model> dragon = std::move(game->dragon_model);
 	captured.clear();
-	capture_at = 17 * 300;
+	align_with(cast_time);
+	capture_at = 17 * 200;
 	EXPECT_EQ(cast_vfire().size(), 3u);
 	game->dragon_model = std::move(dragon);
 	dump(with_dragon, "vfire_with");
