@@ -735,3 +735,61 @@ TEST_F(Village_GL, TheWoodsmanTradesBothRingsForTwoScrollsOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The captain's house: he paces at home until he has left for his ship, and then he is gone
+// also from the stored house; upstairs the leader reads the chart only facing it from its spot.
+TEST_F(Village_GL, TheCaptainLeavesHisHouseForGoodAndHisChartIsReadFromItsSpot)
+{
+	const Point<int> door = table_place("riverside", "captains_door");
+	const Point<int> stairs_up = table_place("captains1", "stairs_up");
+	const Point<int> chart_spot = table_place("captains2", "chart_spot");
+	bool captain_home = false, captain_back = true, read_again = true;
+	std::string chart_box, sideways_box = "none looked";
+	std::vector<Beat> beats = new_game();
+	append(beats, go_to("riverside", {door.x, door.y + 2}, velk::DIRECTION_NORTH));
+	append(beats, walk_in_north({door.x, door.y + 1}, "captains1"));
+	beats.push_back({leader_at_rest, [&] {
+						 captain_home = current_area()->find_entity("Captain") != nullptr;
+						 velk::globals->instance->set_milestone_complete(village::milestone_captain_sailed, true);
+					 }});
+	append(beats, walk_in_north({stairs_up.x, stairs_up.y + 1}, "captains2"));
+	beats.push_back({leader_at_rest, [&] {
+						 place_leader(chart_spot, velk::DIRECTION_EAST);
+						 test::push_key(SDLK_RETURN);
+					 }});
+	beats.push_back(game_test::wait_ticks(30));
+	beats.push_back({[] { return true; }, [&] {
+						 sideways_box = dialogues().empty() ? "" : dialogues().front()->get_text();
+						 place_leader(chart_spot, velk::DIRECTION_NORTH);
+						 test::push_key(SDLK_RETURN);
+					 }});
+	beats.push_back({[] { return !dialogues().empty() && dialogues().front()->is_initialised(); },
+		[&] { chart_box = dialogues().front()->get_text(); }});
+	beats.push_back({[] {
+						 for (Dialogue_Step *box : dialogues())
+							 if (!box->is_done()) {
+								 if (game_test::ticks_run() % 8 == 0)
+									 test::push_key(SDLK_RETURN);
+								 return false;
+							 }
+						 return true;
+					 },
+		[] {}});
+	beats.push_back(game_test::wait_ticks(60));
+	beats.push_back({[] { return true; }, [&] { read_again = !dialogues().empty(); }});
+	beats.push_back({leader_at_rest, [] {}});
+	// Down the stairs again: the stored ground floor comes back without him.
+	append(beats, go_to("captains1", stairs_up, velk::DIRECTION_SOUTH));
+	beats.push_back({leader_at_rest, [&] { captain_back = current_area()->find_entity("Captain") != nullptr; }});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 9000), expected) << "the visit stopped early";
+	EXPECT_TRUE(captain_home);
+	EXPECT_EQ(sideways_box, "") << "facing away from the chart reads nothing";
+	EXPECT_EQ(chart_box, text(1726));
+	EXPECT_FALSE(captain_back) << "the captain is still at home after leaving for his ship";
+	EXPECT_FALSE(read_again) << "closing the chart's text opened it again";
+}
+
+} // namespace
