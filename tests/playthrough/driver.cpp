@@ -290,8 +290,8 @@ private:
 		}
 	}
 
-	// Confirms boxes until none has shown for half a second of game time.
-	void confirm()
+	// Confirms boxes until none has shown for quiet_ms of game time (a scene walks between them).
+	void confirm(long long quiet_ms)
 	{
 		long long quiet_since = -1;
 		wait_until(
@@ -304,7 +304,7 @@ private:
 				}
 				if (quiet_since < 0)
 					quiet_since = game_time();
-				return game_time() - quiet_since >= 500;
+				return game_time() - quiet_since >= quiet_ms;
 			},
 			"the boxes closing");
 	}
@@ -374,7 +374,7 @@ private:
 			step(w[1], w.size() >= 3 ? std::atoi(w[2].c_str()) : 1);
 		}
 		else if (name == "confirm") {
-			confirm();
+			confirm(w.size() >= 2 ? std::atoll(w[1].c_str()) : 500);
 		}
 		else if (name == "fight") {
 			fight();
