@@ -509,3 +509,29 @@ TEST_F(Palace_GL, TheHallsStairsLeadDownToBothCellarsAndBackAndItsFadeIsBlackAga
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Palace_GL, WithWrenAloneTheAudiencePlaysToItsEndWithoutWaitingForASecondMember)
+{
+	// A new game's party is Wren alone until Brann joins: nothing of the scene waits for her.
+	std::vector<std::string> seen;
+	Point<int> leader_at{-1, -1};
+	const size_t beats = game_test::run_beats({
+		start_new_game(),
+		close_boxes(),
+		game_test::opening_over(),
+		go_to("palace2", {{7, 14}}, velk::DIRECTION_NORTH),
+		arrived_in("palace2"),
+		read_boxes(seen),
+		{area_plays, [&] { leader_at = leader()->get_position(); }},
+	});
+	ASSERT_EQ(beats, 7u) << "the audience stopped early";
+	ASSERT_EQ(follower(), nullptr);
+	EXPECT_EQ(seen.size(), 13u);
+	EXPECT_EQ(leader_at, (Point<int>{5, 7}));
+	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(14));
+	EXPECT_FALSE(velk::are_presses_paused());
+}
+
+} // namespace
