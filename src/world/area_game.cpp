@@ -112,11 +112,32 @@ Ferrowyn_Area_Game::Ferrowyn_Area_Game() : next_fadeout_colour(tav::sprock::blac
 Ferrowyn_Area_Game::~Ferrowyn_Area_Game()
 {
 	stop_winds();
+	end_scenes();
 	// Steps still running when area mode ends (an open dialogue box gives the leader back its
 	// input) reach the area game through the globals; by the time the engine deletes them the
 	// party is gone, so this game must no longer be found there.
 	if (velk::globals != nullptr && velk::globals->area_game == this)
 		velk::globals->area_game = nullptr;
+}
+
+void Ferrowyn_Area_Game::end_scenes()
+{
+	// The engine deletes the areas (and their characters and sprites) before this game's
+	// Systems, and a scene's steps hold those characters and sprites: quitting in the middle of
+	// a scene would have its steps reach them after they are gone. The scenes go first; the
+	// areas' own movement systems stay for their areas to remove.
+	std::vector<velk::System *> scenes;
+	for (velk::System *system : get_systems()) {
+		const bool moves_entities = (area && system == area->get_entity_movement_system()) ||
+		                            (next_area && system == next_area->get_entity_movement_system());
+		if (!moves_entities) {
+			scenes.push_back(system);
+		}
+	}
+	for (velk::System *scene : scenes) {
+		remove_system(scene);
+		delete scene;
+	}
 }
 
 // ---- what the game supplies ----

@@ -39,7 +39,8 @@ class Ferrowyn_Area_Game : public velk::Area_Game {
 public:
 	// The dust (120 motes at random places) and its picture "misc/dust.tga".
 	Ferrowyn_Area_Game();
-	// Stops the desert winds: they keep sounding through pauses, so nothing else would.
+	// Stops the desert winds: they keep sounding through pauses, so nothing else would. Ends
+	// the scenes still running before the engine deletes the areas they act in.
 	~Ferrowyn_Area_Game() override;
 
 	// The settings key opens the settings; nothing reaches the area while a settings screen,
@@ -80,6 +81,8 @@ private:
 	void draw_gameover_fade();
 	void draw_area_fade();
 	void move_dust();
+	// Deletes every System but the areas' own movement systems.
+	void end_scenes();
 	// Whether a screen or step that holds the input is up (the engine then gets nothing).
 	bool input_held_elsewhere() const;
 	// The test battle of the "b-for-battle" switch, when nothing else is going on.

@@ -26,6 +26,7 @@
 #include "velk/check_positions_step.h"
 #include "velk/chest.h"
 #include "velk/delay_step.h"
+#include "velk/game.h"
 #include "velk/general.h"
 #include "velk/generic_immediate_callback_step.h"
 #include "velk/globals.h"
@@ -74,6 +75,9 @@ constexpr int sky_parallax_rows = 23;
 // The pause before the altar's pendants appear and the one while the members part.
 constexpr int pendants_pause_ms = 2500;
 constexpr int parting_pause_ms = 1000;
+// The caves' darkness: its two images' seeds and its palette colour (the window boxes' ink).
+constexpr int darkness_seeds[2] = {1, 2};
+constexpr int caves_ink = 24;
 
 std::string speaker(int id)
 {
@@ -638,6 +642,7 @@ Area_Hooks_Mountains2::Area_Hooks_Mountains2(velk::Area *area) : Area_Hooks_Ferr
 bool Area_Hooks_Mountains2::start(bool new_game, bool was_loaded, std::string saved)
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
+	make_darkness(darkness_seeds[0], darkness_seeds[1], tav::sprock::palette[caves_ink]);
 	if (was_loaded) {
 		return true;
 	}
@@ -650,6 +655,27 @@ bool Area_Hooks_Mountains2::start(bool new_game, bool was_loaded, std::string sa
 	add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_WEAPON, flame_sword, 1));
 	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ARMOUR, jade_armour, 1));
 	return true;
+}
+
+void Area_Hooks_Mountains2::run()
+{
+	Area_Hooks_Ferrowyn::run();
+	drift_darkness();
+}
+
+std::vector<int> Area_Hooks_Mountains2::get_post_draw_layers()
+{
+	std::vector<int> layers = Area_Hooks_Ferrowyn::get_post_draw_layers();
+	layers.push_back(3);
+	return layers;
+}
+
+void Area_Hooks_Mountains2::post_draw(int layer, Point<float> offset)
+{
+	Area_Hooks_Ferrowyn::post_draw(layer, offset);
+	if (layer == 3) {
+		draw_darkness(offset, 1.0f);
+	}
 }
 
 bool Area_Hooks_Mountains2::can_save()

@@ -138,10 +138,16 @@ class Area_Hooks_Mountains2 : public Area_Hooks_Ferrowyn {
 public:
 	explicit Area_Hooks_Mountains2(velk::Area *area);
 
-	// The music; on a fresh area the six revive spots and the two chests.
+	// The music and the darkness (in the ink of the window boxes); on a fresh area the six
+	// revive spots and the two chests.
 	bool start(bool new_game, bool was_loaded, std::string saved) override;
 	// The exits, then the altar: the leader's first step onto its step.
 	bool on_tile(velk::Map_Entity *entity) override;
+	// The darkness drifts.
+	void run() override;
+	// The darkness over the map.
+	void post_draw(int layer, tav::util::Point<float> offset) override;
+	std::vector<int> get_post_draw_layers() override;
 	// Only in the altar hall.
 	bool can_save() override;
 	void set_animated_tiles() override;

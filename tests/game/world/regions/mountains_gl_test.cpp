@@ -375,6 +375,50 @@ TEST_F(Mountains_GL, StepsUpToGayanKeepTheRetrySaveThenHisSceneEndsInHisBattle)
 	EXPECT_EQ(velk::globals->retry_boss_direction, velk::DIRECTION_NORTH);
 }
 
+TEST_F(Mountains_GL, OnceBegunGayansSceneComesAgainOnlyInARetryOfTheLostBattle)
+{
+	const struct {
+		bool retrying;
+		bool scene;
+	} cases[] = {{false, false}, {true, true}};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.retrying);
+		bool scene = !c.scene;
+		Point<int> leader_at{-1, -1};
+		std::string save_after;
+		const Point<int> stair = place_in(pass, "stair_west");
+		const bool retrying = c.retrying;
+		const std::vector<std::vector<Beat>> parts = {
+			enter("mountains1", stair, {stair.x, stair.y + 1}),
+			{{leader_at_rest,
+				 [retrying] {
+					 velk::globals->instance->set_milestone_complete(mountains::milestone_gayan, true);
+					 velk::globals->retrying_boss = retrying;
+					 velk::globals->retry_boss_save = "kept";
+					 place_leader(member(0)->get_position(), velk::DIRECTION_NORTH);
+					 test::push_key(SDLK_UP);
+				 }},
+				// Long enough for the step and the walk to Gayan.
+				game_test::wait_ticks(300),
+				{[] { return member(0)->get_offset().x == 0 && member(0)->get_offset().y == 0; },
+					[&] {
+						leader_at = member(0)->get_position();
+						scene = leader_at == place_in(pass, "wren_before_gayan");
+						save_after = velk::globals->retry_boss_save;
+						velk::globals->retrying_boss = false;
+					}}},
+		};
+		ASSERT_EQ(run(parts), count(parts)) << "the party never arrived";
+		EXPECT_EQ(scene, c.scene);
+		if (!c.scene) {
+			EXPECT_EQ(leader_at, place_in(pass, "trigger_west")) << "the step onto the row did not happen";
+		}
+		EXPECT_EQ(save_after, "kept") << "the retry's save must stay the one it started from";
+		TearDown();
+		SetUp();
+	}
+}
+
 TEST_F(Mountains_GL, TheCreditsBeginWithTheAchievementOnlyForAGamePlayedThrough)
 {
 	const struct {
@@ -550,7 +594,7 @@ TEST_F(Mountains_GL, AtTheAltarThePendantsGoVFireComesFirstAndThePartyEndsSideBy
 	EXPECT_EQ(pendant_layers, (std::vector<int>{3, 3}));
 }
 
-TEST_F(Mountains_GL, SavingIsAllowedOnlyInTheAltarHall)
+TEST_F(Mountains_GL, TheCavesAreDarkAndSavingIsAllowedOnlyInTheAltarHall)
 {
 	const world::Area_Place *hall = caves.find("hall");
 	ASSERT_NE(hall, nullptr);
@@ -564,21 +608,36 @@ TEST_F(Mountains_GL, SavingIsAllowedOnlyInTheAltarHall)
 		{{left, top - 1}, false}, {{right, bottom + 1}, false},
 	};
 	std::vector<bool> answers;
+	bool dark = false;
+	Point<float> drift_before, drift_after;
 	const std::vector<std::vector<Beat>> parts = {
 		enter("mountains2", place_in(caves, "arrival_upper"), place_in(caves, "arrival_upper")),
 		{{leader_at_rest,
-			[&] {
-				velk::Area_Hooks *script = current_area()->get_hooks();
-				for (const auto &c : cases) {
-					member(0)->set_position(c.tile);
-					answers.push_back(script->can_save());
-				}
-			}}},
+			 [&] {
+				 auto *script = dynamic_cast<Area_Hooks_Ferrowyn *>(current_area()->get_hooks());
+				 ASSERT_NE(script, nullptr);
+				 const Point<int> at = member(0)->get_position();
+				 for (const auto &c : cases) {
+					 member(0)->set_position(c.tile);
+					 answers.push_back(script->can_save());
+				 }
+				 member(0)->set_position(at);
+				 dark = script->has_darkness();
+				 drift_before = script->get_darkness_offset(0);
+			 }},
+			game_test::wait_ticks(50),
+			{leader_at_rest,
+				[&] {
+					drift_after =
+						dynamic_cast<Area_Hooks_Ferrowyn *>(current_area()->get_hooks())->get_darkness_offset(0);
+				}}},
 	};
 	ASSERT_EQ(run(parts), count(parts)) << "the party never arrived";
 	ASSERT_EQ(answers.size(), std::size(cases));
 	for (size_t i = 0; i < answers.size(); i++)
 		EXPECT_EQ(answers[i], cases[i].can_save) << cases[i].tile.x << "," << cases[i].tile.y;
+	EXPECT_TRUE(dark);
+	EXPECT_GT(drift_after.x, drift_before.x) << "the darkness does not drift";
 	// The table's hall is the rectangle x 10 to 25, y 41 to 49.
 	EXPECT_EQ(left, 10);
 	EXPECT_EQ(top, 41);
