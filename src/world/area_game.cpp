@@ -30,6 +30,7 @@
 #include "velk/input.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
+#include "world/aftermath.h"
 #include "world/area_factory.h"
 #include "world/area_hooks.h"
 #include "wulx3/event.h"
@@ -183,6 +184,12 @@ velk::Area *Ferrowyn_Area_Game::create_area(tav::util::JSON::Node *node)
 {
 	num_areas_created++;
 	return velk::Area_Game::create_area(node);
+}
+
+void Ferrowyn_Area_Game::battle_ended(velk::Battle_Game *battle)
+{
+	velk::Area_Game::battle_ended(battle);
+	aftermath::battle_won(battle);
 }
 
 // ---- events ----

@@ -59,6 +59,9 @@ public:
 	velk::Map_Entity *create_player(const std::string &name) override;
 	velk::Area *create_area(const std::string &name) override;
 	velk::Area *create_area(tav::util::JSON::Node *node) override;
+	// The engine tells the area and its script, then the game adds what follows a won battle
+	// (world/aftermath.h).
+	void battle_ended(velk::Battle_Game *battle) override;
 
 	// Areas made so far: 1 for the first area after a new game, a load or a retry.
 	int get_num_areas_created() const { return num_areas_created; }
