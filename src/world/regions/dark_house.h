@@ -1,14 +1,252 @@
-// Scripts of the dark house: hall, wings, upper floor, stairs, secret room, save room and basement.
+// The dark house north of the village: the hall ("hh") with its doors, chests, the hole the
+// party jumps across and Palla's visit once the palace has woken the pendant; the two dark
+// wings ("hh1", "hh2") with their battles, chests and Wren's greeting; the upper floor ("hh3")
+// with the platform over the chasm; the old stairwell, the secret room and the save room; and
+// the basement ("hh_basement"), where Palla waits, fights the party and gives them the
+// pendant. The places come from each area's table (assets/world/<area>.area).
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sprock/geometry.h"
+#include "velk/step.h"
 #include "world/area_hooks.h"
 
-// These areas run on the shared script until their own scripts are written.
-using Area_Hooks_HH = Area_Hooks_Ferrowyn;
-using Area_Hooks_HH1 = Area_Hooks_Ferrowyn;
-using Area_Hooks_HH2 = Area_Hooks_Ferrowyn;
-using Area_Hooks_HH3 = Area_Hooks_Ferrowyn;
-using Area_Hooks_HH_Stairs = Area_Hooks_Ferrowyn;
-using Area_Hooks_HH_Basement = Area_Hooks_Ferrowyn;
-using Area_Hooks_HH_Secret = Area_Hooks_Ferrowyn;
-using Area_Hooks_HH_Save = Area_Hooks_Ferrowyn;
+namespace tav::audio {
+class MML;
+}
+namespace tav::gfx {
+class Image;
+}
+namespace velk {
+class Area_Game;
+}
+
+namespace dark_house {
+
+// Story milestones of the house.
+constexpr int milestone_wing_greeting = 15;	// Wren's line on the first entry to the first wing
+constexpr int milestone_palla_begun = 18;	// the basement's scene has begun (the trigger is spent)
+constexpr int milestone_pendant_woken = 19;	// the palace scene that lets Palla come to the hall
+constexpr int milestone_palla_in_hall = 20;	// Palla has come to the hall (once)
+constexpr int milestone_palla_trigger = 36; // the leader has stepped in front of Palla
+constexpr int milestone_follower_placed = 38;
+
+// The random-battle step window of the hall and of the wings.
+constexpr int hall_min_steps = 25;
+constexpr int hall_max_steps = 50;
+constexpr int wing_min_steps = 31;
+constexpr int wing_max_steps = 62;
+
+// Where the party goes when Palla leaves the hall.
+constexpr const char *palace_after_palla = "palace1";
+
+// Takes every entity of that name out of the area's stored state (the text the area is
+// restored from when the party comes back); true when one was there. A stored text that cannot
+// be read is logged and left as it is.
+bool remove_from_stored_area(const std::string &area_name, const std::string &entity_name);
+
+} // namespace dark_house
+
+// The scenes an area's script starts whose steps hold the area's own characters (their
+// sprites, their walks): they end with the area, before its characters are deleted, whether
+// the party leaves or the game ends.
+class Area_Scenes {
+public:
+	Area_Scenes() = default;
+	Area_Scenes(const Area_Scenes &) = delete;
+	Area_Scenes &operator=(const Area_Scenes &) = delete;
+	~Area_Scenes() { end_all(); }
+
+	// A new System of the area game with that many Tasks; the tasks, in order (none without an
+	// area game).
+	std::vector<velk::Task *> add(int tasks);
+	// Keeps the scene whose tasks now hold all their steps as this area's.
+	void keep(const std::vector<velk::Task *> &tasks);
+	// Ends every kept scene still running; true when one was.
+	bool end_all();
+
+private:
+	struct Running {
+		velk::Area_Game *game;
+		std::vector<velk::Step_Handle<velk::Step>> steps;
+	};
+	std::vector<Running> running;
+};
+
+// What every dark room of the house shares: its music, two drifting darkness images made from
+// its seeds, and their drawing over the map after layer 3.
+class Area_Hooks_Dark_Room : public Area_Hooks_Ferrowyn {
+public:
+	Area_Hooks_Dark_Room(velk::Area *area, int seed_a, int seed_b);
+
+	// The music, then the darkness (also for a restored room).
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+	// The darkness drifts one tick.
+	void run() override;
+	std::vector<int> get_post_draw_layers() override;
+	void post_draw(int layer, tav::util::Point<float> offset) override;
+
+	int get_seed(int image) const { return seeds[image & 1]; }
+
+protected:
+	// Layer 3's drawing: the darkness alone unless a room lights it.
+	virtual void draw_dark(tav::util::Point<float> offset);
+
+private:
+	int seeds[2];
+};
+
+// The hall.
+class Area_Hooks_HH : public Area_Hooks_Ferrowyn {
+public:
+	explicit Area_Hooks_HH(velk::Area *area);
+	~Area_Hooks_HH() override;
+
+	// The music; the first chest on a fresh hall, the other two whenever they are missing; and
+	// Palla, once, after the palace scene.
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+	// The camera on Palla and her scene; coming up from the basement closes the corridor and
+	// opens the row above it; the battle window; the autosave.
+	void started() override;
+	// Palla never stays in the hall's stored state.
+	void end() override;
+	// The leader's step onto the hole's edge jumps the party across instead.
+	bool try_tile(velk::Map_Entity *entity, tav::util::Point<int> tile) override;
+	// The view follows Palla while she is here.
+	void run() override;
+
+	// Takes Palla out of the stored basement, then a white fade to the palace.
+	void end_palla_leave();
+	static void end_palla_leave(void *hall);
+
+	velk::Map_Entity *get_palla() const { return palla; }
+
+private:
+	void centre_camera_on_palla();
+	void play_palla_scene();
+	void jump_the_gap();
+
+	velk::Map_Entity *palla = nullptr;
+	Area_Scenes scenes;
+	bool scene_playing = false;
+};
+
+// A wing: darkness, chests, battles and the step window.
+class Area_Hooks_HH_Wing : public Area_Hooks_Dark_Room {
+public:
+	Area_Hooks_HH_Wing(velk::Area *area, int seed_a, int seed_b);
+	void started() override;
+};
+
+class Area_Hooks_HH1 : public Area_Hooks_HH_Wing {
+public:
+	explicit Area_Hooks_HH1(velk::Area *area);
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+	// Wren's greeting on the first entry ever, then as every wing.
+	void started() override;
+};
+
+class Area_Hooks_HH2 : public Area_Hooks_HH_Wing {
+public:
+	explicit Area_Hooks_HH2(velk::Area *area);
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+};
+
+// The upper floor with the platform.
+class Area_Hooks_HH3 : public Area_Hooks_Dark_Room {
+public:
+	explicit Area_Hooks_HH3(velk::Area *area);
+	~Area_Hooks_HH3() override;
+
+	// The music, the darkness, the arrow and the platform's sound; the platform and the six
+	// healing spots on a fresh floor; on a restored one the platform waits on the party's side.
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+	// The platform waits at the stop on the party's side: below when it came in below, else
+	// east or west of the middle.
+	void started() override;
+	// The exits; then the leader's arrival on a stop starts its ride (unless the arrival ends
+	// the ride before).
+	bool on_tile(velk::Map_Entity *entity) override;
+	// A down press or a tap on the arrow asks the platform to drop.
+	void handle_event(WULX_Event *event) override;
+	// The darkness drifts; the arrow goes once the leader is past the middle.
+	void run() override;
+	void set_animated_tiles() override;
+
+	velk::Map_Entity *get_platform() const { return platform; }
+	bool is_arrow_shown() const { return draw_arrow != 0; }
+	bool is_drop_asked() const { return arrow_check != 0; }
+	// The arrow's top-left on the screen (it stands at the bottom centre).
+	tav::util::Point<int> arrow_topleft() const;
+	tav::util::Size<int> arrow_size() const;
+
+protected:
+	void draw_dark(tav::util::Point<float> offset) override;
+
+private:
+	void ride_east(tav::util::Point<int> platform_tile);
+	void ride_west(tav::util::Point<int> platform_tile);
+	void ride_up(tav::util::Point<int> platform_tile);
+	float ride_speed() const;
+
+	velk::Map_Entity *platform = nullptr;
+	std::unique_ptr<tav::gfx::Image> arrow_image;
+	std::unique_ptr<tav::audio::MML> platform_sound;
+	Area_Scenes scenes;
+	bool ignore_next_stop = false;
+	int arrow_margin = 0;
+	int draw_arrow = 0;
+	int arrow_check = 0;
+};
+
+class Area_Hooks_HH_Stairs : public Area_Hooks_Dark_Room {
+public:
+	explicit Area_Hooks_HH_Stairs(velk::Area *area);
+};
+
+class Area_Hooks_HH_Secret : public Area_Hooks_Dark_Room {
+public:
+	explicit Area_Hooks_HH_Secret(velk::Area *area);
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+};
+
+class Area_Hooks_HH_Save : public Area_Hooks_Dark_Room {
+public:
+	explicit Area_Hooks_HH_Save(velk::Area *area);
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+	bool can_save() override { return true; }
+	void set_animated_tiles() override;
+
+protected:
+	void draw_dark(tav::util::Point<float> offset) override;
+};
+
+// The basement, where Palla waits.
+class Area_Hooks_HH_Basement : public Area_Hooks_Dark_Room {
+public:
+	explicit Area_Hooks_HH_Basement(velk::Area *area);
+
+	// The music and darkness; Palla and the nine healing spots on a fresh basement; a restored
+	// one shows Palla lying once her scene has begun.
+	bool start(bool new_game, bool was_loaded, std::string saved) override;
+	// Keeps the save a lost battle with Palla is fought again from, taken before the leader's
+	// step onto the row in front of her, with that step's direction. Never refuses a move.
+	bool try_tile(velk::Map_Entity *entity, tav::util::Point<int> tile) override;
+	// The exits; then the leader's arrival on the row starts Palla's scene.
+	bool on_tile(velk::Map_Entity *entity) override;
+	void set_animated_tiles() override;
+
+	velk::Map_Entity *get_palla() const { return palla; }
+
+protected:
+	void draw_dark(tav::util::Point<float> offset) override;
+
+private:
+	void play_palla_scene();
+
+	velk::Map_Entity *palla = nullptr;
+	Area_Scenes scenes;
+};

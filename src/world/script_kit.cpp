@@ -1,0 +1,172 @@
+// Small pieces every area script uses.
+#include "world/script_kit.h"
+
+#include "core/dialogue_step.h"
+#include "core/story/area_script.h"
+#include "core/story/revive_spot.h"
+#include "sprock/error.h"
+#include "sprock/sprite.h"
+#include "sprock/util.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/chest.h"
+#include "velk/instance.h"
+#include "velk/map_entity.h"
+#include "velk/output.h"
+
+#include <map>
+
+using tav::util::Point;
+
+namespace script_kit {
+
+bool milestone(int n)
+{
+	return velk::globals && velk::globals->instance && velk::globals->instance->is_milestone_complete(n);
+}
+
+void set_milestone(int n)
+{
+	if (velk::globals && velk::globals->instance) {
+		velk::globals->instance->set_milestone_complete(n, true);
+	}
+}
+
+velk::Object make_object(velk::Object_Type type, int id, int quantity)
+{
+	if (!velk::globals || !velk::globals->object_interface) {
+		return velk::Object();
+	}
+	return velk::globals->object_interface->make_object(type, id, quantity);
+}
+
+bool is_leader(const velk::Map_Entity *entity)
+{
+	return entity != nullptr && entity == party_entity(0);
+}
+
+bool is_follower(const velk::Map_Entity *entity)
+{
+	return entity != nullptr && entity == party_entity(1);
+}
+
+velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
+	Point<int> tile, velk::Direction facing)
+{
+	auto *entity = new velk::Map_Entity(name);
+	entity->start(area);
+	entity->set_position(tile);
+	try {
+		entity->set_sprite(velk::new_named_sprite(sprite));
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
+	}
+	entity->set_direction(facing, true, false);
+	area->add_entity(entity);
+	return entity;
+}
+
+void add_chest(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
+	velk::Object contents)
+{
+	auto *chest = new velk::Chest(name, sprite, contents, -1, velk::DIALOGUE_AUTO);
+	chest->start(area);
+	chest->set_position(tile);
+	area->add_entity(chest);
+}
+
+void add_revive(velk::Area *area, Point<int> tile)
+{
+	auto *spot = new Revive_Entity();
+	spot->start(area);
+	spot->set_position(tile);
+	area->add_entity(spot);
+}
+
+velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task)
+{
+	return new Dialogue_Step(speaker_tag(speaker_id), text, velk::DIALOGUE_SPEECH, position, task, false);
+}
+
+std::string pages(std::initializer_list<int> text_ids)
+{
+	std::string text;
+	for (int id : text_ids) {
+		if (!text.empty()) {
+			text += "^";
+		}
+		text += velk::translate(id);
+	}
+	return text;
+}
+
+velk::Direction move_direction(Point<int> from, Point<int> to)
+{
+	if (to.x == from.x && to.y == from.y - 1) {
+		return velk::DIRECTION_NORTH;
+	}
+	if (to.x == from.x + 1 && to.y == from.y) {
+		return velk::DIRECTION_EAST;
+	}
+	if (to.x == from.x && to.y == from.y + 1) {
+		return velk::DIRECTION_SOUTH;
+	}
+	if (to.x == from.x - 1 && to.y == from.y) {
+		return velk::DIRECTION_WEST;
+	}
+	return velk::DIRECTION_NONE;
+}
+
+namespace {
+
+// The animation steps still alive, by ticket.
+std::map<std::uintptr_t, Scene_Animation_Step *> &live_animation_steps()
+{
+	static std::map<std::uintptr_t, Scene_Animation_Step *> steps;
+	return steps;
+}
+
+std::uintptr_t next_ticket = 1;
+
+} // namespace
+
+Scene_Animation_Step::Scene_Animation_Step(tav::gfx::Sprite *sprite, std::string animation, velk::Task *task) :
+	velk::Step(task), sprite(sprite), animation(std::move(animation)), ticket(next_ticket++)
+{
+	live_animation_steps()[ticket] = this;
+}
+
+Scene_Animation_Step::~Scene_Animation_Step()
+{
+	live_animation_steps().erase(ticket);
+}
+
+void Scene_Animation_Step::start()
+{
+	if (sprite == nullptr || !sprite->set_animation(animation, ended, reinterpret_cast<void *>(ticket))) {
+		done = true;
+		send_done_signal();
+		return;
+	}
+	sprite->reset();
+	sprite->start();
+}
+
+bool Scene_Animation_Step::run()
+{
+	return !done;
+}
+
+void Scene_Animation_Step::ended(void *ticket)
+{
+	auto &steps = live_animation_steps();
+	auto found = steps.find(reinterpret_cast<std::uintptr_t>(ticket));
+	if (found == steps.end() || found->second->done) {
+		return;
+	}
+	found->second->done = true;
+	found->second->send_done_signal();
+}
+
+} // namespace script_kit

@@ -1,0 +1,76 @@
+// Small pieces every area script uses: the story's milestones, objects by type and id, the
+// leader and the follower, characters, chests and healing spots placed on a map, speech in a
+// scene and the direction of a one-tile step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sprock/geometry.h"
+#include "velk/globals.h"
+#include "velk/inventory.h"
+#include "velk/step.h"
+
+namespace tav::gfx {
+class Sprite;
+}
+
+namespace velk {
+class Area;
+class Map_Entity;
+class Step;
+class Task;
+} // namespace velk
+
+namespace script_kit {
+
+bool milestone(int n);
+void set_milestone(int n);
+
+// The object of that type, id and quantity, or an empty one without the game's object table.
+velk::Object make_object(velk::Object_Type type, int id, int quantity);
+
+// Whether the entity is the party's leader (member 0) or follower (member 1).
+bool is_leader(const velk::Map_Entity *entity);
+bool is_follower(const velk::Map_Entity *entity);
+
+// A plain character of the map with its own sprite, placed and turned, added to the area.
+velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
+	tav::util::Point<int> tile, velk::Direction facing);
+// A chest (sprite "chest", or none for a hidden one) holding the object, added to the area.
+void add_chest(velk::Area *area, const std::string &name, const std::string &sprite, tav::util::Point<int> tile,
+	velk::Object contents);
+// An invisible healing spot, added to the area.
+void add_revive(velk::Area *area, tav::util::Point<int> tile);
+
+// A scene's speech: the speaker's name (a text id) as the tag, the text already translated.
+velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task);
+// The texts of the ids joined as pages of one box.
+std::string pages(std::initializer_list<int> text_ids);
+
+// The direction of a one-tile move, or none for anything else.
+velk::Direction move_direction(tav::util::Point<int> from, tav::util::Point<int> to);
+
+// Plays one animation of a character's sprite to its end, as the engine's Play_Animation_Step
+// does, but never reaches the sprite again once started: when a game ends during a scene, its
+// area deletes the characters before the scene's steps, and the engine's step would then clear
+// its callback on a freed sprite. The sprite's callback carries a ticket, not the step.
+class Scene_Animation_Step : public velk::Step {
+public:
+	// The sprite is not owned; it must live until the step starts.
+	Scene_Animation_Step(tav::gfx::Sprite *sprite, std::string animation, velk::Task *task);
+	~Scene_Animation_Step() override;
+
+	void start() override;
+	bool run() override;
+
+private:
+	static void ended(void *ticket);
+
+	tav::gfx::Sprite *sprite;
+	std::string animation;
+	std::uintptr_t ticket;
+	bool done = false;
+};
+
+} // namespace script_kit

@@ -1,0 +1,372 @@
+// The dark house in the whole game, driven through SDL's queue on the test's clock: the
+// platform of the upper floor carrying the party east, down the shaft when down is pressed on
+// the way, and up from the bottom on a fresh floor; the leader's step in front of Palla in the
+// basement keeping the retry save and leading through her words to her battle; and Palla's
+// visit to the hall taking her out of the stored basement before the white fade to the palace.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "battle/boss_encounters.h"
+#include "beat_loop.h"
+#include "core/dialogue_step.h"
+#include "core/globals.h"
+#include "game_window.h"
+#include "harness_map.h"
+#include "menus/title_gui.h"
+#include "sprock/json.h"
+#include "sprock/sprock.h"
+#include "sprock/util.h"
+#include "velk/save.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/chest.h"
+#include "velk/globals.h"
+#include "velk/input.h"
+#include "velk/instance.h"
+#include "velk/map_entity.h"
+#include "world/area_game.h"
+#include "world/area_table.h"
+#include "world/regions/dark_house.h"
+
+namespace {
+
+using game_test::Beat;
+using game_test::close_boxes;
+using game_test::dialogues;
+using tav::util::Point;
+
+velk::Area *current_area()
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
+}
+
+bool in_area(const std::string &name)
+{
+	velk::Area *area = current_area();
+	return area != nullptr && area->get_name() == name;
+}
+
+velk::Map_Entity *member(int index)
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_player(index) : nullptr;
+}
+
+bool area_plays()
+{
+	velk::Area_Game *game = velk::globals->area_game;
+	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
+		   !game->changing_areas();
+}
+
+bool standing(velk::Map_Entity *entity)
+{
+	return entity != nullptr && entity->get_offset().x == 0 && entity->get_offset().y == 0;
+}
+
+// The leader can walk again: nothing holds its presses and it stands on a tile.
+bool leader_free()
+{
+	velk::Map_Entity *lead = member(0);
+	velk::Map_Entity_Input_Step *input = lead ? lead->get_input_step() : nullptr;
+	return area_plays() && input != nullptr && !input->are_presses_paused() && !velk::are_presses_paused() &&
+		   standing(lead) && dialogues().empty();
+}
+
+void place(velk::Map_Entity *entity, Point<int> tile, velk::Direction facing)
+{
+	entity->set_position(tile);
+	entity->set_offset({0, 0});
+	entity->set_direction(facing, true, false);
+}
+
+// Brann joins the party as the game's own areas make its members, beside Wren; she gets her
+// input with the next area the party enters.
+void brann_joins()
+{
+	velk::Player_Stats brann = velk::globals->instance->players.at(0);
+	brann.name = "Brann";
+	brann.base.set_name("Brann");
+	brann.sprite = velk::new_named_sprite("brann"); // the instance deletes its members' sprites
+	velk::globals->instance->players.push_back(brann);
+	velk::Area_Game *game = velk::globals->area_game;
+	velk::Map_Entity *entity = game->create_player("Brann");
+	game->set_player(1, entity);
+	entity->start(current_area());
+	entity->set_position(member(0)->get_position() + Point<int>{0, 1});
+	current_area()->add_entity(entity);
+	velk::globals->instance->party_following_player = true;
+}
+
+std::string text(int id)
+{
+	return velk::translate(id);
+}
+
+// A place of an area's table, read from the built data as the game reads it.
+Point<int> table_place(const std::string &area, const std::string &name)
+{
+	const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
+	const world::Area_Place *p = table.find(name);
+	EXPECT_NE(p, nullptr) << area << " names no " << name;
+	return p ? p->position : Point<int>{-1, -1};
+}
+
+class Dark_House_GL : public game_test::Game_Window {
+protected:
+	Dark_House_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+
+	void SetUp() override
+	{
+		Game_Window::SetUp();
+		if (!started)
+			return;
+		game = make_globals();
+		ASSERT_NE(game, nullptr);
+		velk::globals->load_translation();
+		kept_focus_conversion = tav::sprock::convert_directions_to_focus_events;
+		tav::sprock::convert_directions_to_focus_events = true; // as the program sets it
+	}
+
+	void TearDown() override
+	{
+		tav::sprock::convert_directions_to_focus_events = kept_focus_conversion;
+		Game_Window::TearDown();
+	}
+
+	// A new game whose opening has played out.
+	std::vector<Beat> new_game()
+	{
+		return {
+			{[] { return velk::globals->title_gui_is_top(); },
+				[] {
+					auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
+					ASSERT_NE(title, nullptr);
+					title->go(-1, false, false);
+				}},
+			{area_plays, [] {}},
+			close_boxes(),
+			{area_plays, [] { brann_joins(); }},
+		};
+	}
+
+	// The party goes through a door to the area, the leader onto the first tile.
+	static Beat go_to(const std::string &area, Point<int> lead_tile, Point<int> second_tile, velk::Direction facing)
+	{
+		return {area_plays, [=] { current_area()->set_next_area(area, {lead_tile, second_tile}, {facing, facing}); }};
+	}
+
+	static Beat arrive(const std::string &area)
+	{
+		return {[area] { return area_plays() && in_area(area) && leader_free(); }, [] {}};
+	}
+
+	// The leader steps once with the key from the tile before, facing that way.
+	static Beat step(Point<int> from, velk::Direction facing, SDL_Keycode key)
+	{
+		return {leader_free, [=] {
+					place(member(0), from, facing);
+					test::push_key(key);
+				}};
+	}
+
+	Area_Hooks_HH3 *upper_floor()
+	{
+		velk::Area *area = current_area();
+		return area ? dynamic_cast<Area_Hooks_HH3 *>(area->get_hooks()) : nullptr;
+	}
+
+	Ferrowyn_Globals *game = nullptr;
+	bool kept_focus_conversion = false;
+};
+
+// Where the party and the platform stand once a ride is over.
+struct After_Ride {
+	Point<int> leader{-1, -1};
+	Point<int> follower{-1, -1};
+	Point<int> platform{-1, -1};
+};
+
+After_Ride after_ride(Area_Hooks_HH3 *floor)
+{
+	After_Ride at;
+	at.leader = member(0)->get_position();
+	at.follower = member(1)->get_position();
+	if (floor && floor->get_platform())
+		at.platform = floor->get_platform()->get_position();
+	return at;
+}
+
+TEST_F(Dark_House_GL, ThePlatformCarriesThePartyEastAndTheWalkOffItsFarStopStartsNoRideBack)
+{
+	After_Ride east, west;
+	bool arrow_shown = false, arrow_gone = false;
+	std::vector<Beat> beats = new_game();
+	const Point<int> west_stop = table_place("hh3", "west_stop");
+	const Point<int> east_stop = table_place("hh3", "east_stop");
+	beats.push_back(go_to("hh3", {16, 5}, {15, 5}, velk::DIRECTION_EAST));
+	beats.push_back(arrive("hh3"));
+	beats.push_back(step({west_stop.x - 1, west_stop.y}, velk::DIRECTION_EAST, SDLK_RIGHT));
+	beats.push_back({[&] { return upper_floor() && upper_floor()->is_arrow_shown(); }, [&] { arrow_shown = true; }});
+	beats.push_back({[&] { return leader_free() && member(0)->get_position().x > east_stop.x; },
+		[&] {
+			east = after_ride(upper_floor());
+			arrow_gone = !upper_floor()->is_arrow_shown();
+		}});
+	// Back onto the east stop from the east: the ride west.
+	beats.push_back(step({east_stop.x + 1, east_stop.y}, velk::DIRECTION_WEST, SDLK_LEFT));
+	beats.push_back({[&] { return leader_free() && member(0)->get_position().x < west_stop.x; },
+		[&] { west = after_ride(upper_floor()); }});
+	const size_t done = game_test::run_beats(beats, 9000);
+	ASSERT_EQ(done, beats.size()) << "the rides stopped early";
+	EXPECT_TRUE(arrow_shown);
+	EXPECT_EQ(east.leader, (Point<int>{33, 5}));
+	EXPECT_EQ(east.platform, (Point<int>{29, 7}));
+	EXPECT_EQ(east.follower.y, 5);
+	EXPECT_GT(east.follower.x, east_stop.x) << "the follower stayed behind";
+	EXPECT_EQ(west.leader, (Point<int>{17, 5}));
+	EXPECT_EQ(west.platform, (Point<int>{19, 7}));
+	EXPECT_TRUE(arrow_gone);
+}
+
+TEST_F(Dark_House_GL, PressingDownOnTheWayEastDropsThePlatformDownTheShaft)
+{
+	After_Ride below;
+	std::vector<Beat> beats = new_game();
+	const Point<int> west_stop = table_place("hh3", "west_stop");
+	beats.push_back(go_to("hh3", {16, 5}, {15, 5}, velk::DIRECTION_EAST));
+	beats.push_back(arrive("hh3"));
+	beats.push_back(step({west_stop.x - 1, west_stop.y}, velk::DIRECTION_EAST, SDLK_RIGHT));
+	// Down while the arrow is up, before the leader is half way.
+	beats.push_back({[&] { return upper_floor() && upper_floor()->is_arrow_shown(); },
+		[] { test::push_key(SDLK_DOWN); }});
+	beats.push_back({[&] { return leader_free() && member(0)->get_position().y > 11; },
+		[&] { below = after_ride(upper_floor()); }});
+	const size_t done = game_test::run_beats(beats, 9000);
+	ASSERT_EQ(done, beats.size()) << "the drop stopped early";
+	EXPECT_EQ(below.leader, (Point<int>{25, 25}));
+	EXPECT_EQ(below.platform, (Point<int>{24, 24}));
+	EXPECT_GT(below.follower.y, 11) << "the follower stayed up";
+}
+
+TEST_F(Dark_House_GL, OnAFreshFloorEnteredFromBelowThePlatformWaitsBelowAndRisesToTheEastStop)
+{
+	Point<int> waiting{-1, -1};
+	After_Ride up;
+	std::vector<Beat> beats = new_game();
+	const Point<int> bottom_stop = table_place("hh3", "bottom_stop");
+	beats.push_back(go_to("hh3", {25, 28}, {25, 28}, velk::DIRECTION_NORTH));
+	beats.push_back({[&] { return area_plays() && in_area("hh3") && leader_free(); },
+		[&] { waiting = upper_floor()->get_platform()->get_position(); }});
+	beats.push_back(step({bottom_stop.x, bottom_stop.y + 1}, velk::DIRECTION_NORTH, SDLK_UP));
+	beats.push_back({[&] { return leader_free() && member(0)->get_position().y <= 11; },
+		[&] { up = after_ride(upper_floor()); }});
+	const size_t done = game_test::run_beats(beats, 9000);
+	ASSERT_EQ(done, beats.size()) << "the ride up stopped early";
+	EXPECT_EQ(waiting, (Point<int>{24, 24}));
+	EXPECT_EQ(up.leader, (Point<int>{33, 5}));
+	EXPECT_EQ(up.platform, (Point<int>{29, 7}));
+	EXPECT_LE(up.follower.y, 11);
+}
+
+TEST_F(Dark_House_GL, TheStepInFrontOfPallaKeepsTheRetrySaveAndHerWordsLeadToHerBattle)
+{
+	std::string save_before_step;
+	Point<int> wren_at{-1, -1}, brann_at{-1, -1};
+	bool palla_battle = false;
+	std::vector<std::string> lines;
+	std::vector<Beat> beats = new_game();
+	const Point<int> retry_row = table_place("hh_basement", "retry_row");
+	beats.push_back(go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH));
+	beats.push_back(arrive("hh_basement"));
+	beats.push_back({leader_free, [&] {
+						 place(member(0), retry_row, velk::DIRECTION_NORTH);
+						 place(member(1), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
+						 EXPECT_TRUE(velk::globals->retry_boss_save.empty());
+					 }});
+	beats.push_back({leader_free, [&] {
+						 save_before_step = velk::save();
+						 test::push_key(SDLK_UP);
+					 }});
+	beats.push_back({[&] {
+						 if (velk::globals->battle_game != nullptr)
+							 return true;
+						 for (Dialogue_Step *box : dialogues())
+							 if (box->is_initialised() &&
+								 std::find(lines.begin(), lines.end(), box->get_text()) == lines.end())
+								 lines.push_back(box->get_text());
+						 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+							 test::push_key(SDLK_RETURN);
+						 wren_at = member(0)->get_position();
+						 brann_at = member(1)->get_position();
+						 return false;
+					 },
+		[&] { palla_battle = dynamic_cast<Battle_Palla *>(velk::globals->battle_game) != nullptr; }});
+	const size_t done = game_test::run_beats(beats, 12000);
+	ASSERT_EQ(done, beats.size()) << "the basement stopped early";
+	EXPECT_TRUE(palla_battle);
+	EXPECT_EQ(wren_at, (Point<int>{19, 10}));
+	EXPECT_EQ(brann_at, (Point<int>{20, 10}));
+	for (int n : {18, 36, 38})
+		EXPECT_TRUE(velk::globals->instance->is_milestone_complete(n)) << "milestone " << n;
+	// The game as it stood on the tile below the row, and the way of the step.
+	EXPECT_EQ(velk::globals->retry_boss_save, save_before_step);
+	EXPECT_EQ(velk::globals->retry_boss_direction, velk::DIRECTION_NORTH);
+	const std::vector<std::string> expected = {text(1196), text(1198), text(1200), text(1202),
+		text(1204) + "^" + text(1205), text(1207) + "^" + text(1208) + "^" + text(1209)};
+	EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Dark_House_GL, PallaInTheHallLeavesTheStoredBasementAndTheScreenFadesWhiteToThePalace)
+{
+	bool palla_placed = false, palla_spoke = false;
+	std::string stored_basement;
+	SDL_Color fade{0, 0, 0, 0};
+	std::vector<Beat> beats = new_game();
+	beats.push_back(go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH));
+	beats.push_back(arrive("hh_basement"));
+	beats.push_back({leader_free, [] { velk::globals->instance->set_milestone_complete(19, true); }});
+	beats.push_back(go_to("hh", {9, 3}, {10, 3}, velk::DIRECTION_SOUTH));
+	beats.push_back({[] { return in_area("hh") && area_plays(); },
+		[&] { palla_placed = current_area()->find_entity("palla") != nullptr; }});
+	beats.push_back({[&] {
+						 for (Dialogue_Step *box : dialogues())
+							 if (box->is_initialised() && box->get_text() == text(1192))
+								 return true;
+						 return false;
+					 },
+		[&] { palla_spoke = true; }});
+	// Her words closed, she sends the party off: the fade turns white.
+	beats.push_back({[&] {
+						 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+							 test::push_key(SDLK_RETURN);
+						 auto *area_game = dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game);
+						 const SDL_Color colour = area_game->get_next_fadeout_colour();
+						 return colour.r == 255 && colour.g == 255 && colour.b == 255;
+					 },
+		[&] {
+			fade = dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game)->get_next_fadeout_colour();
+			stored_basement = velk::globals->instance->left_areas["hh_basement"];
+		}});
+	const size_t done = game_test::run_beats(beats, 9000);
+	ASSERT_EQ(done, beats.size()) << "the hall stopped early";
+	EXPECT_TRUE(palla_placed);
+	EXPECT_TRUE(palla_spoke);
+	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(20));
+	EXPECT_EQ(fade.r, 255);
+	EXPECT_EQ(fade.g, 255);
+	EXPECT_EQ(fade.b, 255);
+	// The stored basement keeps its nine healing spots and has no Palla.
+	size_t revives = 0;
+	for (size_t at = stored_basement.find("\"revive\": {"); at != std::string::npos;
+		 at = stored_basement.find("\"revive\": {", at + 1))
+		revives++;
+	EXPECT_EQ(stored_basement.find("\"palla\""), std::string::npos);
+	EXPECT_EQ(revives, 9u);
+}
+
+} // namespace
