@@ -14,6 +14,7 @@
 #include "sprock/error.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
+#include "sprock/primitives.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "sprock/tilemap.h"
@@ -86,6 +87,13 @@ constexpr int basement_seeds[2] = {13, 14};
 
 // The layer the darkness is drawn after.
 constexpr int darkness_layer = 3;
+// Lit rooms: the torches' light, a faint tint of a palette colour over the whole screen.
+constexpr float torch_radius_tiles = 1.5f;
+constexpr float lit_room_flicker = 1.5f;
+constexpr float tint_share = 0.1f;
+constexpr Uint8 tint_alpha = 25;
+constexpr int save_room_tint = 18;
+constexpr int basement_tint = 24;
 
 // The gap in the hall's gallery: where the jump starts inside the take-off tile, and how high.
 const Point<float> gap_takeoff_offset{-1.0f, 0.0f};
@@ -320,12 +328,42 @@ Area_Hooks_Dark_Room::Area_Hooks_Dark_Room(velk::Area *area, int seed_a, int see
 
 bool Area_Hooks_Dark_Room::start(bool new_game, bool was_loaded, std::string saved)
 {
-	return Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
+	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
+	make_darkness(seeds[0], seeds[1], tav::sprock::black);
+	return true;
 }
 
 void Area_Hooks_Dark_Room::run()
 {
 	Area_Hooks_Ferrowyn::run();
+	drift_darkness();
+}
+
+void Area_Hooks_Dark_Room::light_torches(std::vector<Point<float>> torches, std::vector<Point<float>> beams,
+	bool light_band)
+{
+	torch_radius = torch_radius_tiles * tav::sprock::tile_size;
+	torch_flicker = lit_room_flicker;
+	draw_torches(tav::sprock::transparent, draw_offset, std::move(torches), std::move(beams), true, 0, light_band);
+}
+
+void Area_Hooks_Dark_Room::tint(int palette_entry)
+{
+	const SDL_Color base = tav::sprock::palette[palette_entry];
+	const SDL_Color colour{static_cast<Uint8>(base.r * tint_share), static_cast<Uint8>(base.g * tint_share),
+		static_cast<Uint8>(base.b * tint_share), tint_alpha};
+	tav::gfx::draw_filled_rectangle(colour, {0.0f, 0.0f}, Size<float>(tav::sprock::screen_size));
+}
+
+// The light of a healing spot's torch stands half a tile above it.
+std::vector<Point<float>> Area_Hooks_Dark_Room::torches_over(std::initializer_list<const char *> spots) const
+{
+	std::vector<Point<float>> torches;
+	for (const char *spot : spots) {
+		const Point<int> tile = place(spot);
+		torches.push_back({static_cast<float>(tile.x), tile.y - 0.5f});
+	}
+	return torches;
 }
 
 std::vector<int> Area_Hooks_Dark_Room::get_post_draw_layers()
@@ -339,12 +377,14 @@ void Area_Hooks_Dark_Room::post_draw(int layer, Point<float> offset)
 {
 	Area_Hooks_Ferrowyn::post_draw(layer, offset);
 	if (layer == darkness_layer) {
+		draw_offset = offset;
 		draw_dark(offset);
 	}
 }
 
-void Area_Hooks_Dark_Room::draw_dark(Point<float>)
+void Area_Hooks_Dark_Room::draw_dark(Point<float> offset)
 {
+	draw_darkness(offset, 1.0f);
 }
 
 // ---- the hall ----
@@ -867,9 +907,14 @@ void Area_Hooks_HH3::run()
 	}
 }
 
-void Area_Hooks_HH3::draw_dark(Point<float> offset)
+void Area_Hooks_HH3::draw_dark(Point<float>)
 {
-	Area_Hooks_Dark_Room::draw_dark(offset);
+	std::vector<Point<float>> beams;
+	for (const char *beam : {"beam_1", "beam_2"}) {
+		beams.push_back(Point<float>(place(beam)));
+	}
+	light_torches(torches_over({"revive_1", "revive_2", "revive_3", "revive_4", "revive_5", "revive_6"}), beams, true);
+	// Over the darkness, so that it is seen.
 	if (draw_arrow != 0 && arrow_image && velk::Globals::get_ticks() % arrow_blink_ms <= arrow_shown_ms) {
 		arrow_image->draw(Point<float>(arrow_topleft()), 0);
 	}
@@ -922,9 +967,10 @@ void Area_Hooks_HH_Save::set_animated_tiles()
 	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
-void Area_Hooks_HH_Save::draw_dark(Point<float> offset)
+void Area_Hooks_HH_Save::draw_dark(Point<float>)
 {
-	Area_Hooks_Dark_Room::draw_dark(offset);
+	tint(save_room_tint);
+	light_torches(torches_over({"revive_north", "revive_south"}), {}, false);
 }
 
 // ---- the basement ----
@@ -1056,7 +1102,10 @@ void Area_Hooks_HH_Basement::set_animated_tiles()
 	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
-void Area_Hooks_HH_Basement::draw_dark(Point<float> offset)
+void Area_Hooks_HH_Basement::draw_dark(Point<float>)
 {
-	Area_Hooks_Dark_Room::draw_dark(offset);
+	tint(basement_tint);
+	light_torches(torches_over({"revive_4", "revive_5", "revive_6", "revive_7", "revive_8", "revive_9", "revive_2",
+					  "revive_3", "revive_1"}),
+		{}, false);
 }

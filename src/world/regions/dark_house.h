@@ -94,9 +94,17 @@ public:
 protected:
 	// Layer 3's drawing: the darkness alone unless a room lights it.
 	virtual void draw_dark(tav::util::Point<float> offset);
+	// The darkness with the light of torches (map tiles) and beams, for the map as now drawn.
+	void light_torches(std::vector<tav::util::Point<float>> torches, std::vector<tav::util::Point<float>> beams,
+		bool light_band);
+	// A faint wash of the palette colour over the screen.
+	void tint(int palette_entry);
+	// The torches half a tile above the named healing spots.
+	std::vector<tav::util::Point<float>> torches_over(std::initializer_list<const char *> spots) const;
 
 private:
 	int seeds[2];
+	tav::util::Point<float> draw_offset;
 };
 
 // The hall.
