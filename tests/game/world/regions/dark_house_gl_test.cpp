@@ -321,6 +321,39 @@ TEST_F(Dark_House_GL, TheStepInFrontOfPallaKeepsTheRetrySaveAndHerWordsLeadToHer
 	EXPECT_EQ(lines, expected);
 }
 
+TEST_F(Dark_House_GL, OnARetryTheStepOntoHerRowStartsHerSceneAgainAndKeepsTheFirstSave)
+{
+	bool scene_began = false;
+	std::string kept_save;
+	std::vector<Beat> beats = new_game();
+	const Point<int> retry_row = table_place("hh_basement", "retry_row");
+	beats.push_back(go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH));
+	beats.push_back(arrive("hh_basement"));
+	// As the title leaves a retried game: on the tile below the row, the first save kept.
+	beats.push_back({leader_free, [&] {
+						 velk::globals->retrying_boss = true;
+						 velk::globals->retry_boss_save = "the save of the first attempt";
+						 velk::globals->retry_boss_direction = velk::DIRECTION_NORTH;
+						 place(member(0), retry_row, velk::DIRECTION_NORTH);
+						 place(member(1), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
+					 }});
+	beats.push_back({leader_free, [] { test::push_key(SDLK_UP); }});
+	beats.push_back({[&] {
+						 for (Dialogue_Step *box : dialogues())
+							 if (box->is_initialised() && box->get_text() == text(1196))
+								 return true;
+						 return false;
+					 },
+		[&] {
+			scene_began = true;
+			kept_save = velk::globals->retry_boss_save;
+		}});
+	const size_t done = game_test::run_beats(beats, 9000);
+	ASSERT_EQ(done, beats.size()) << "the retry stopped early";
+	EXPECT_TRUE(scene_began);
+	EXPECT_EQ(kept_save, "the save of the first attempt");
+}
+
 TEST_F(Dark_House_GL, PallaInTheHallLeavesTheStoredBasementAndTheScreenFadesWhiteToThePalace)
 {
 	bool palla_placed = false, palla_spoke = false;
