@@ -13,6 +13,7 @@
 #include "velk/map_entity.h"
 #include "velk/pause_presses_step.h"
 #include "velk/task.h"
+#include "world/gayan_aftermath.h"
 
 namespace aftermath {
 
@@ -135,7 +136,7 @@ void battle_won(velk::Battle_Game *battle)
 		return velk::globals && velk::globals->instance && velk::globals->instance->is_milestone_complete(n);
 	});
 	if (plan.gayan_ending) {
-		// The ending after Gayan starts here.
+		play_gayan_aftermath(battle);
 		return;
 	}
 	if (plan.conversation) {
