@@ -2,7 +2,8 @@
 // platform of the upper floor carrying the party east, down the shaft when down is pressed on
 // the way, and up from the bottom on a fresh floor; the leader's step in front of Palla in the
 // basement keeping the retry save and leading through her words to her battle; and Palla's
-// visit to the hall taking her out of the stored basement before the white fade to the palace.
+// visit to the hall taking her out of the stored basement before the white fade to the palace,
+// where the party arrives facing south.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -359,6 +360,9 @@ TEST_F(Dark_House_GL, PallaInTheHallLeavesTheStoredBasementAndTheScreenFadesWhit
 	bool palla_placed = false, palla_spoke = false;
 	std::string stored_basement;
 	SDL_Color fade{0, 0, 0, 0};
+	std::vector<Point<int>> arrival;
+	std::vector<velk::Direction> facing;
+	bool palla_left_behind = false, presses_held_in_palace = true;
 	std::vector<Beat> beats = new_game();
 	beats.push_back(go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH));
 	beats.push_back(arrive("hh_basement"));
@@ -385,11 +389,24 @@ TEST_F(Dark_House_GL, PallaInTheHallLeavesTheStoredBasementAndTheScreenFadesWhit
 			fade = dynamic_cast<Ferrowyn_Area_Game *>(velk::globals->area_game)->get_next_fadeout_colour();
 			stored_basement = velk::globals->instance->left_areas["hh_basement"];
 		}});
+	beats.push_back({[] { return in_area("palace1") && !velk::globals->area_game->changing_areas(); },
+		[&] {
+			arrival = {member(0)->get_position(), member(1)->get_position()};
+			facing = {member(0)->get_direction(), member(1)->get_direction()};
+			presses_held_in_palace = velk::are_presses_paused();
+			palla_left_behind = !velk::globals->instance->left_areas["hh"].empty() &&
+								velk::globals->instance->left_areas["hh"].find("\"palla\"") == std::string::npos;
+		}});
 	const size_t done = game_test::run_beats(beats, 9000);
 	ASSERT_EQ(done, beats.size()) << "the hall stopped early";
 	EXPECT_TRUE(palla_placed);
 	EXPECT_TRUE(palla_spoke);
 	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(20));
+	EXPECT_EQ(arrival, (std::vector<Point<int>>{{9, 3}, {10, 3}}));
+	EXPECT_EQ(facing, (std::vector<velk::Direction>{velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH}));
+	EXPECT_TRUE(palla_left_behind) << "Palla went into the hall's stored state";
+	// Her scene held the party's presses and ended with the hall: the palace gives them back.
+	EXPECT_FALSE(presses_held_in_palace);
 	EXPECT_EQ(fade.r, 255);
 	EXPECT_EQ(fade.g, 255);
 	EXPECT_EQ(fade.b, 255);
