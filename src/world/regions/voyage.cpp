@@ -1,0 +1,561 @@
+// The open sea: the ship's route, the sea battles and the sea boss, the captain's orders.
+#include "world/regions/voyage.h"
+
+#include <SDL.h>
+
+#include "battle/boss_encounters.h"
+#include "battle/encounters.h"
+#include "core/dialogue_step.h"
+#include "core/globals.h"
+#include "core/instance.h"
+#include "core/saves.h"
+#include "core/story/area_script.h"
+#include "menus/dialogs.h"
+#include "sprock/error.h"
+#include "sprock/gfx.h"
+#include "sprock/image.h"
+#include "sprock/mml.h"
+#include "sprock/sprite.h"
+#include "sprock/sprock.h"
+#include "sprock/util.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/chest.h"
+#include "velk/generic_callback_step.h"
+#include "velk/globals.h"
+#include "velk/input.h"
+#include "velk/map_entity.h"
+#include "velk/output.h"
+#include "velk/save.h"
+#include "velk/task.h"
+#include "world/area_table.h"
+#include "world/encounter_bags.h"
+#include "world/sheet_animations.h"
+
+using tav::util::Point;
+
+namespace voyage {
+
+namespace {
+
+constexpr int text_captain = 87;
+constexpr int text_sail_on = 1277;
+constexpr int text_drop_anchor = 1278;
+constexpr int text_turn_back = 1279;
+constexpr int text_orders = 1280;
+constexpr int text_no_anchorage = 1282;
+
+const char *const music_name = "music/boatin.mml";
+
+// The sea's script while the party is on it, or null.
+Area_Hooks_Boatin *sea_script()
+{
+	velk::Area *area = current_area();
+	return area ? dynamic_cast<Area_Hooks_Boatin *>(area->get_hooks()) : nullptr;
+}
+
+// The orders box's answer.
+void orders_answered(void *data)
+{
+	auto *result = static_cast<Choice_Result *>(data);
+	if (Area_Hooks_Boatin *sea = sea_script(); sea && result)
+		sea->choice(result->choice);
+}
+
+void no_anchorage_read(void *)
+{
+	if (Area_Hooks_Boatin *sea = sea_script())
+		sea->orders();
+}
+
+void first_splash_over(void *)
+{
+	if (Area_Hooks_Boatin *sea = sea_script())
+		sea->first_splash_done();
+}
+
+void second_splash_over(void *)
+{
+	if (Area_Hooks_Boatin *sea = sea_script())
+		sea->second_splash_done();
+}
+
+// While the orders box is up the leader's input hears nothing: the back key the box ignores
+// would otherwise reach it and open the quit question over the box.
+void hold_leader_input(bool hold)
+{
+	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
+	if (input && input->get_task())
+		input->get_task()->set_paused(hold);
+}
+
+std::string stand_animation(velk::Direction facing)
+{
+	switch (facing) {
+	case velk::DIRECTION_NORTH:
+		return "stand_n";
+	case velk::DIRECTION_EAST:
+		return "stand_e";
+	case velk::DIRECTION_SOUTH:
+		return "stand_s";
+	case velk::DIRECTION_WEST:
+		return "stand_w";
+	default:
+		return "";
+	}
+}
+
+// Sets the animation only when it changes, so that a running one plays on.
+void show_animation(tav::gfx::Sprite *sprite, const std::string &name)
+{
+	if (sprite != nullptr && sprite->get_animation() != name)
+		sprite->set_animation(name);
+}
+
+std::unique_ptr<tav::gfx::Sprite> load_sprite(const std::string &name)
+{
+	try {
+		return std::make_unique<tav::gfx::Sprite>(name);
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", name.c_str(), e.error_message.c_str());
+		return nullptr;
+	}
+}
+
+void draw_centred(tav::gfx::Sprite *sprite)
+{
+	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
+	if (image == nullptr)
+		return;
+	const tav::util::Size<int> screen = tav::sprock::screen_size;
+	image->draw(Point<float>(static_cast<float>(screen.w / 2 - image->size.w / 2),
+					static_cast<float>(screen.h / 2 - image->size.h / 2)),
+		0);
+}
+
+} // namespace
+
+Point<int> place_in(const std::string &area, const std::string &name)
+{
+	try {
+		const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
+		if (const world::Area_Place *p = table.find(name))
+			return p->position;
+	}
+	catch (const tav::util::Error &e) {
+		tav::util::errormsg("The table of area %s cannot be read: %s\n", area.c_str(), e.error_message.c_str());
+	}
+	catch (const world::Area_Table_Error &e) {
+		tav::util::errormsg("The table of area %s is bad on line %d: %s\n", area.c_str(), e.line, e.what());
+	}
+	tav::util::errormsg("The table of area %s names no place %s\n", area.c_str(), name.c_str());
+	return {0, 0};
+}
+
+Route sea_route(const Area_Hooks_Ferrowyn &sea)
+{
+	return {sea.place("west_mooring"), sea.place("east_mooring"), sea.place("east_turn"), sea.place("east_turn_south"),
+		sea.place("west_turn"), sea.place("west_turn_north")};
+}
+
+namespace {
+
+Shore voyage_arrival(const std::string &area)
+{
+	return {area, place_in(area, "voyage_arrival"), place_in(area, "voyage_arrival_follower")};
+}
+
+} // namespace
+
+Shore east_shore()
+{
+	return voyage_arrival("beach_e");
+}
+
+Shore west_shore()
+{
+	return voyage_arrival("beach_w");
+}
+
+Shore deck_arrival()
+{
+	return voyage_arrival("at_sea");
+}
+
+Shore hold_exit(bool voyage_under_way, bool ship_at_west_beach)
+{
+	const std::string area = voyage_under_way ? "at_sea" : ship_at_west_beach ? "beach_w" : "beach_e";
+	const Point<int> hatch = place_in(area, "hatch");
+	return {area, hatch, hatch};
+}
+
+Point<int> &boatin_retry_pos()
+{
+	static Point<int> pos;
+	return pos;
+}
+
+Sea_Event sea_event_at(int x)
+{
+	if (x == boss_column)
+		return Sea_Event::boss;
+	if (x >= battle_spacing && x <= last_battle_column && x % battle_spacing == 0)
+		return Sea_Event::battle;
+	return Sea_Event::none;
+}
+
+bool is_anchorage(int x)
+{
+	for (int column : anchorages)
+		if (column == x)
+			return true;
+	return false;
+}
+
+float sailing_speed(bool eastward, bool east_reached)
+{
+	if (eastward && !east_reached)
+		return 0.1f;
+	return 0.2f;
+}
+
+Route_Step next_route_step(Point<int> at, bool eastward, const Route &route)
+{
+	if (eastward) {
+		if (at == route.east_mooring)
+			return {true, at};
+		return {false, route.east_mooring};
+	}
+	if (at == route.west_mooring)
+		return {true, at};
+	if (at == route.east_mooring)
+		return {false, route.east_turn};
+	if (at == route.east_turn)
+		return {false, route.east_turn_south};
+	if (at == route.west_turn)
+		return {false, route.west_turn_north};
+	if (at == route.west_turn_north)
+		return {false, route.west_mooring};
+	// Anywhere else, the far lane (among them every other tile of the turning columns).
+	return {false, route.west_turn};
+}
+
+} // namespace voyage
+
+using namespace voyage;
+
+Area_Hooks_Boatin::Area_Hooks_Boatin(velk::Area *area) : Area_Hooks_Ferrowyn(area)
+{
+	watch(&splash);
+}
+
+// The splash's end callbacks reach the script through the current area, never through a pointer
+// kept in the sprite, and the sprite goes with the area's entities.
+Area_Hooks_Boatin::~Area_Hooks_Boatin() = default;
+
+bool Area_Hooks_Boatin::start(bool new_game, bool was_loaded, std::string saved)
+{
+	velk::Globals &g = *velk::globals;
+	if (g.retrying_boss) {
+		// The score becomes current without playing: the boss battle keeps it to return to.
+		try {
+			auto score = std::make_unique<tav::audio::MML>(music_name, false);
+			delete tav::sprock::music;
+			tav::sprock::music = score.release();
+		}
+		catch (const tav::util::Error &e) {
+			tav::util::errormsg("The music %s cannot be loaded: %s\n", music_name, e.error_message.c_str());
+		}
+	}
+	else {
+		Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
+	}
+	ship_sprite = load_sprite("sailship");
+	wake_sprite = load_sprite("wake");
+	Ferrowyn_Globals::Instance *voyage_state = story_instance();
+	const std::string facing =
+		stand_animation(static_cast<velk::Direction>(voyage_state ? voyage_state->boatin_direction : 0));
+	show_animation(ship_sprite.get(), facing);
+	show_animation(wake_sprite.get(), facing);
+
+	if (g.retrying_boss) {
+		if (voyage_state)
+			voyage_state->boatin_done = true;
+		(new Battle_Monster())->start_transition_in();
+		boss_battle = true;
+	}
+	if (!was_loaded && area != nullptr) {
+		splash = new velk::Map_Entity("splash");
+		splash->start(area);
+		splash->set_position(place("splash"));
+		try {
+			splash->set_sprite(velk::new_named_sprite("splash"));
+		}
+		catch (const tav::util::Error &e) {
+			tav::util::errormsg("The sprite splash cannot be loaded: %s\n", e.error_message.c_str());
+		}
+		splash->set_visible(false);
+		area->add_entity(splash);
+	}
+	else if (area != nullptr) {
+		splash = area->find_entity("splash");
+	}
+	return true;
+}
+
+void Area_Hooks_Boatin::started()
+{
+	velk::Area_Game *game = velk::globals->area_game;
+	for (int i = 0; game && game->get_player(i); i++)
+		game->get_player(i)->set_visible(false);
+	velk::pause_presses(true, false);
+	velk::Map_Entity *leader = party_entity(0);
+	Ferrowyn_Globals::Instance *voyage_state = story_instance();
+	if (velk::globals->retrying_boss) {
+		if (leader)
+			leader->set_position(boatin_retry_pos());
+	}
+	else {
+		if (leader && voyage_state) {
+			leader->set_position(voyage_state->boatin_pos);
+			leader->set_direction(static_cast<velk::Direction>(voyage_state->boatin_direction), false, false);
+		}
+		if (areas_created() <= 1) {
+			// Loaded at sea: the captain asks first.
+			sailing = false;
+			orders();
+		}
+		else {
+			set_path();
+		}
+	}
+	Area_Hooks_Ferrowyn::started();
+}
+
+void Area_Hooks_Boatin::end()
+{
+	velk::Area_Game *game = velk::globals->area_game;
+	for (int i = 0; game && game->get_player(i); i++)
+		game->get_player(i)->set_visible(true);
+	velk::pause_presses(false, false);
+	hold_leader_input(false);
+	Area_Hooks_Ferrowyn::end();
+}
+
+void Area_Hooks_Boatin::remember_ship()
+{
+	Ferrowyn_Globals::Instance *voyage_state = story_instance();
+	velk::Map_Entity *leader = party_entity(0);
+	if (voyage_state == nullptr || leader == nullptr)
+		return;
+	voyage_state->boatin_pos = leader->get_position();
+	voyage_state->boatin_direction = leader->get_direction();
+}
+
+void Area_Hooks_Boatin::set_path()
+{
+	velk::Map_Entity *leader = party_entity(0);
+	Ferrowyn_Globals::Instance *voyage_state = story_instance();
+	if (leader == nullptr || voyage_state == nullptr || area == nullptr)
+		return;
+	const bool eastward = voyage_state->boat_w;
+	leader->set_speed(sailing_speed(eastward, voyage_state->is_milestone_complete(26)));
+	const Route_Step step = next_route_step(leader->get_position(), eastward, sea_route(*this));
+	if (!step.arrive) {
+		if (velk::Map_Entity_Input_Step *input = leader->get_input_step())
+			input->set_path(step.target, false, false, false);
+		return;
+	}
+	remember_ship();
+	leader->set_speed(walking_speed);
+	const Shore shore = eastward ? east_shore() : west_shore();
+	area->set_next_area(shore.area, {shore.leader, shore.follower}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+	voyage_state->boat_w = !eastward;
+	voyage_state->boatin = false;
+}
+
+void Area_Hooks_Boatin::run()
+{
+	velk::Map_Entity *leader = party_entity(0);
+	if (leader == nullptr)
+		return;
+	const std::string facing = stand_animation(leader->get_direction());
+	show_animation(ship_sprite.get(), facing);
+	show_animation(wake_sprite.get(), facing);
+	Ferrowyn_Globals::Instance *voyage_state = story_instance();
+	velk::Map_Entity_Input_Step *input = leader->get_input_step();
+	if (sailing && voyage_state && voyage_state->boatin && !boss_battle && !splashing && input &&
+		!input->is_following_path())
+		set_path();
+}
+
+bool Area_Hooks_Boatin::on_tile(velk::Map_Entity *entity)
+{
+	if (Area_Hooks_Ferrowyn::on_tile(entity))
+		return true;
+	Ferrowyn_Globals::Instance *voyage_state = story_instance();
+	if (entity == nullptr || entity != party_entity(0) || voyage_state == nullptr || !voyage_state->boat_w ||
+		voyage_state->boatin_done)
+		return false;
+	const Sea_Event event = sea_event_at(entity->get_position().x);
+	if (event == Sea_Event::none)
+		return false;
+	const int index = draw_encounter_index(*this); // the sea boss takes its turn from the bag too
+	sailing = false;
+	entity->set_speed(walking_speed);
+	if (event == Sea_Event::boss) {
+		if (splash != nullptr)
+			splash->set_visible(true);
+		start_splash(first_splash_over);
+		splashing = true;
+		return true;
+	}
+	velk::Battle_Game *battle = index >= 0 ? make_encounter(get_table().battles[index]) : nullptr;
+	if (battle == nullptr) {
+		tav::util::errormsg("The sea battle at column %d cannot be made\n", entity->get_position().x);
+		orders();
+		return true;
+	}
+	battle->start_transition_in();
+	return true;
+}
+
+void Area_Hooks_Boatin::start_splash(void (*done)(void *))
+{
+	if (Ferrowyn_Globals *g = game_globals(); g && g->sfx_splash)
+		velk::play_sound(g->sfx_splash.get(), false);
+	tav::gfx::Sprite *sprite = splash ? splash->get_sprite() : nullptr;
+	if (sprite == nullptr) {
+		// Without its picture the splash is over at once, so the voyage goes on.
+		done(nullptr);
+		return;
+	}
+	sprite->set_animation("only", done, nullptr);
+	sprite->reset();
+	sprite->start();
+}
+
+void Area_Hooks_Boatin::first_splash_done()
+{
+	start_splash(second_splash_over);
+}
+
+void Area_Hooks_Boatin::second_splash_done()
+{
+	splashing = false;
+	if (splash != nullptr)
+		splash->set_visible(false);
+	velk::Globals &g = *velk::globals;
+	g.retry_boss_direction = velk::DIRECTION_NONE;
+	g.retry_boss_save = velk::save();
+	if (velk::Map_Entity *leader = party_entity(0))
+		boatin_retry_pos() = leader->get_position();
+	if (Ferrowyn_Globals::Instance *voyage_state = story_instance())
+		voyage_state->boatin_done = true;
+	boss_battle = true;
+	(new Battle_Monster())->start_transition_in();
+}
+
+void Area_Hooks_Boatin::battle_ended(velk::Battle_Game *battle)
+{
+	Area_Hooks_Ferrowyn::battle_ended(battle);
+	if (dynamic_cast<Battle_Monster *>(battle) != nullptr) {
+		boss_battle = false;
+		if (splash != nullptr)
+			area->remove_entity(splash, true);
+		sailing = true;
+		set_path();
+		return;
+	}
+	velk::Map_Entity *leader = party_entity(0);
+	const int x = leader ? leader->get_position().x : -1;
+	if (x == last_battle_column) {
+		remember_ship();
+		if (Ferrowyn_Globals::Instance *voyage_state = story_instance())
+			voyage_state->set_milestone_complete(milestone_deck_after_battle, true);
+		const Shore deck = deck_arrival();
+		area->set_next_area(deck.area, {deck.leader, deck.follower}, {velk::DIRECTION_NORTH, velk::DIRECTION_NORTH});
+		return;
+	}
+	if (is_anchorage(x)) {
+		remember_ship();
+		autosave(true);
+	}
+	orders();
+}
+
+void Area_Hooks_Boatin::orders()
+{
+	remember_ship();
+	auto *box = new Positioned_Multiple_Choice_GUI(true, velk::translate(text_orders),
+		{velk::translate(text_sail_on), velk::translate(text_drop_anchor), velk::translate(text_turn_back)}, -1, 0, 0, 0,
+		0, 0, 0, 0.03f, 0.03f, orders_answered, nullptr, 3, 150, true, 0.0f, nullptr);
+	box->resize(tav::sprock::screen_size);
+	tav::sprock::guis.push_back(box);
+	hold_leader_input(true);
+}
+
+void Area_Hooks_Boatin::choice(int row)
+{
+	hold_leader_input(false);
+	velk::Map_Entity *leader = party_entity(0);
+	Ferrowyn_Globals::Instance *voyage_state = story_instance();
+	if (leader == nullptr || voyage_state == nullptr)
+		return;
+	switch (row) {
+	case order_sail_on:
+		sailing = true;
+		set_path();
+		return;
+	case order_drop_anchor: {
+		if (is_anchorage(leader->get_position().x)) {
+			const Shore deck = deck_arrival();
+			area->set_next_area(deck.area, {deck.leader, deck.follower}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+			return;
+		}
+		velk::Task *task = add_area_steps([](velk::Task *t) -> std::vector<velk::Step *> {
+			return {new velk::Generic_Callback_Step(no_anchorage_read, nullptr, t)};
+		});
+		velk::globals->do_dialogue(speaker_tag(text_captain), velk::translate(text_no_anchorage), velk::DIALOGUE_SPEECH,
+			velk::DIALOGUE_AUTO, task ? task->get_steps().front() : nullptr);
+		return;
+	}
+	case order_turn_back: {
+		sailing = true;
+		voyage_state->boat_w = false;
+		leader->set_speed(sailing_speed(false, true));
+		const Point<int> at = leader->get_position();
+		if (velk::Map_Entity_Input_Step *input = leader->get_input_step())
+			input->set_path({at.x, at.y + 1}, false, false, false);
+		return;
+	}
+	default:
+		return;
+	}
+}
+
+std::vector<int> Area_Hooks_Boatin::get_post_draw_layers()
+{
+	return {0, 3};
+}
+
+void Area_Hooks_Boatin::post_draw(int layer, Point<float>)
+{
+	if (layer == 0) {
+		velk::Map_Entity *leader = party_entity(0);
+		velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
+		if (input && input->is_following_path())
+			draw_centred(wake_sprite.get());
+		draw_centred(ship_sprite.get());
+		return;
+	}
+	if (layer == 3 && velk::globals->retrying_boss)
+		tav::gfx::clear(tav::sprock::palette[8]);
+}
+
+void Area_Hooks_Boatin::set_animated_tiles()
+{
+	add_sheet_animations(area ? area->get_tilemap() : nullptr);
+}

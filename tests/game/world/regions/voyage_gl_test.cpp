@@ -1,0 +1,626 @@
+// The sea in the whole game, driven through SDL's queue on the test's clock: the eastward
+// voyage with its battles (won at once), the deck and the sea boss, the captain's orders, the
+// western beach's captain, the crew swaying on board, the hold's way up and fishing at the rail.
+// Places come from the areas' tables in the game's data.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/boss_encounters.h"
+#include "beat_loop.h"
+#include "core/dialogue_step.h"
+#include "core/globals.h"
+#include "core/instance.h"
+#include "core/story/ship.h"
+#include "game_window.h"
+#include "harness_map.h"
+#include "menus/dialogs.h"
+#include "menus/title_gui.h"
+#include "sprock/sprock.h"
+#include "sprock/tilemap.h"
+#include "sprock/util.h"
+#include "velk/area.h"
+#include "velk/area_game.h"
+#include "velk/battle_entity.h"
+#include "velk/battle_game.h"
+#include "velk/globals.h"
+#include "velk/instance.h"
+#include "velk/inventory.h"
+#include "velk/map_entity.h"
+#include "world/area_table.h"
+#include "world/regions/beaches.h"
+#include "world/regions/voyage.h"
+
+namespace {
+
+using game_test::Beat;
+using game_test::close_boxes;
+using game_test::dialogues;
+using tav::util::Point;
+
+velk::Area *current_area()
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
+}
+
+bool in_area(const std::string &name)
+{
+	velk::Area *area = current_area();
+	return area != nullptr && area->get_name() == name;
+}
+
+velk::Map_Entity *party(int i)
+{
+	return velk::globals->area_game ? velk::globals->area_game->get_player(i) : nullptr;
+}
+
+bool area_plays()
+{
+	velk::Area_Game *game = velk::globals->area_game;
+	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
+		   !game->changing_areas();
+}
+
+bool choice_box_up()
+{
+	return !tav::sprock::guis.empty() &&
+		   dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back()) != nullptr;
+}
+
+Ferrowyn_Globals::Instance &saved()
+{
+	return *dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get());
+}
+
+// The named place of an area's table, read from the game's data.
+Point<int> table_place(const std::string &area, const std::string &name)
+{
+	const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
+	const world::Area_Place *place = table.find(name);
+	EXPECT_NE(place, nullptr) << area << " names no " << name;
+	return place ? place->position : Point<int>{-1, -1};
+}
+
+std::string text(int id)
+{
+	return velk::translate(id);
+}
+
+int count_of(velk::Object_Type type, int id)
+{
+	const int index = saved().inventory.find(velk::globals->object_interface->make_object(type, id, 1));
+	return index < 0 ? 0 : saved().inventory.get_all()[index].quantity;
+}
+
+void place_leader(Point<int> tile, velk::Direction facing)
+{
+	velk::Map_Entity *lead = party(0);
+	lead->set_position(tile);
+	lead->set_offset({0, 0});
+	lead->set_direction(facing, true, false);
+}
+
+// Texts of the boxes seen so far, each once, in the order they first showed.
+struct Box_Log {
+	std::vector<std::string> texts;
+	void look()
+	{
+		for (Dialogue_Step *box : dialogues())
+			if (box->is_initialised() &&
+				(texts.empty() || texts.back() != box->get_text()) &&
+				std::find(texts.begin(), texts.end(), box->get_text()) == texts.end())
+				texts.push_back(box->get_text());
+	}
+	bool saw(const std::string &t) const { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
+};
+
+// Wins every battle in the slot at once and confirms its messages; true while one is up.
+bool win_battle()
+{
+	velk::Battle_Game *battle = velk::globals->battle_game;
+	if (battle == nullptr)
+		return false;
+	for (velk::Battle_Entity *enemy : battle->get_enemies())
+		if (!enemy->is_dead() && enemy->get_stats()->hp > 0)
+			enemy->take_damage(enemy->get_stats()->hp, velk::Battle_Entity::DAMAGE_HIT, 0);
+	if (game_test::ticks_run() % 8 == 0)
+		test::push_key(SDLK_RETURN);
+	return true;
+}
+
+// Once a choice box has been up for a while (its rows have slid in), picks the row with the keys.
+Beat choose(int row)
+{
+	auto since = std::make_shared<std::int64_t>(-1);
+	return {[since] {
+				if (!choice_box_up()) {
+					*since = -1;
+					return false;
+				}
+				if (*since < 0)
+					*since = game_test::ticks_run();
+				return game_test::ticks_run() - *since >= 20;
+			},
+		[row] {
+			for (int i = 0; i < row; i++)
+				test::push_key(SDLK_DOWN);
+			test::push_key(SDLK_RETURN);
+		}};
+}
+
+// Confirms boxes and picks the highlighted answer every few ticks.
+void confirm_now_and_then()
+{
+	if ((!dialogues().empty() || !tav::sprock::guis.empty()) && game_test::ticks_run() % 8 == 0)
+		test::push_key(SDLK_RETURN);
+}
+
+class Voyage_GL : public game_test::Game_Window {
+protected:
+	Voyage_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+
+	void SetUp() override
+	{
+		Game_Window::SetUp();
+		if (!started)
+			return;
+		game = make_globals();
+		ASSERT_NE(game, nullptr);
+		velk::globals->load_translation();
+		tav::sprock::convert_directions_to_focus_events = true;
+	}
+
+	// A new game with its opening played out, ready in the clearing.
+	std::vector<Beat> new_game()
+	{
+		return {{[] { return velk::globals->title_gui_is_top(); },
+					[] {
+						auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
+						ASSERT_NE(title, nullptr);
+						title->go(-1, false, false);
+					}},
+			close_boxes(),
+			{[] { return area_plays() && current_area()->find_entity("bran") == nullptr && dialogues().empty(); },
+				[] {}}};
+	}
+
+	// The captain's orders put the party on the open sea at the ship's saved tile, bound east.
+	static Beat set_sail_from(Point<int> tile, bool eastward)
+	{
+		return {area_plays, [tile, eastward] {
+					Ferrowyn_Globals::Instance &s = saved();
+					s.boatin = true;
+					s.boat_w = eastward;
+					s.boatin_pos = tile;
+					s.boatin_direction = eastward ? velk::DIRECTION_EAST : velk::DIRECTION_WEST;
+					current_area()->set_next_area("boatin", {{0, 0}, {0, 0}},
+						{velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+				}};
+	}
+
+	static Beat go_to(const std::string &area, Point<int> leader, Point<int> follower, velk::Direction facing)
+	{
+		return {area_plays, [area, leader, follower, facing] {
+					current_area()->set_next_area(area, {leader, follower}, {facing, facing});
+				}};
+	}
+
+	static Beat arrive(const std::string &area)
+	{
+		return {[area] { return area_plays() && in_area(area); }, [] {}};
+	}
+
+	Ferrowyn_Globals *game = nullptr;
+};
+
+TEST_F(Voyage_GL, SeaEventsComeOnlyAtTheirColumns)
+{
+	std::vector<int> battles, bosses;
+	for (int x = -30; x <= 400; x++) {
+		const voyage::Sea_Event event = voyage::sea_event_at(x);
+		if (event == voyage::Sea_Event::battle)
+			battles.push_back(x);
+		if (event == voyage::Sea_Event::boss)
+			bosses.push_back(x);
+	}
+	EXPECT_EQ(battles, (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 270, 300}));
+	EXPECT_EQ(bosses, (std::vector<int>{360}));
+	std::vector<int> anchorages;
+	for (int x = 0; x <= 400; x++)
+		if (voyage::is_anchorage(x))
+			anchorages.push_back(x);
+	EXPECT_EQ(anchorages, (std::vector<int>{120, 150, 180, 270}));
+	const struct {
+		bool eastward, east_reached;
+		float speed;
+	} speeds[] = {{true, false, 0.1f}, {true, true, 0.2f}, {false, false, 0.2f}, {false, true, 0.2f}};
+	for (const auto &c : speeds)
+		EXPECT_FLOAT_EQ(voyage::sailing_speed(c.eastward, c.east_reached), c.speed);
+}
+
+TEST_F(Voyage_GL, TheRouteSailsStraightEastAndTurnsAboutOnTheFarLaneWest)
+{
+	velk::Area sea("boatin");
+	Area_Hooks_Boatin script(&sea);
+	const voyage::Route route = voyage::sea_route(script);
+	const Point<int> west = table_place("boatin", "west_mooring"), east = table_place("boatin", "east_mooring");
+	EXPECT_EQ(west, (Point<int>{8, 6}));
+	EXPECT_EQ(east, (Point<int>{385, 6}));
+	const struct {
+		Point<int> at;
+		bool eastward;
+		bool arrive;
+		Point<int> target;
+	} cases[] = {
+		{{8, 6}, true, false, {385, 6}},
+		{{200, 7}, true, false, {385, 6}},
+		{{385, 6}, true, true, {385, 6}},
+		{{385, 6}, false, false, {386, 6}},
+		{{386, 6}, false, false, {386, 7}},
+		{{386, 7}, false, false, {7, 7}},
+		{{385, 7}, false, false, {7, 7}},
+		{{200, 7}, false, false, {7, 7}},
+		{{200, 6}, false, false, {7, 7}},
+		{{8, 7}, false, false, {7, 7}},
+		{{7, 7}, false, false, {7, 6}},
+		{{7, 6}, false, false, {8, 6}},
+		{{7, 3}, false, false, {7, 7}},
+		{{8, 6}, false, true, {8, 6}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << (c.eastward ? " east" : " west"));
+		const voyage::Route_Step step = voyage::next_route_step(c.at, c.eastward, route);
+		EXPECT_EQ(step.arrive, c.arrive);
+		if (!c.arrive)
+			EXPECT_EQ(step.target, c.target);
+	}
+}
+
+TEST_F(Voyage_GL, TheHoldsWayUpLeadsWhereTheShipLies)
+{
+	const struct {
+		bool boatin, boat_w;
+		const char *area;
+	} cases[] = {
+		{true, true, "at_sea"},
+		{true, false, "at_sea"},
+		{false, true, "beach_w"},
+		{false, false, "beach_e"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.area);
+		const voyage::Shore up = voyage::hold_exit(c.boatin, c.boat_w);
+		EXPECT_EQ(up.area, c.area);
+		EXPECT_EQ(up.leader, table_place(c.area, "hatch"));
+		EXPECT_EQ(up.follower, table_place(c.area, "hatch"));
+	}
+	EXPECT_EQ(table_place("at_sea", "hatch"), (Point<int>{12, 14}));
+	EXPECT_EQ(table_place("beach_w", "hatch"), (Point<int>{12, 44}));
+	EXPECT_EQ(table_place("beach_e", "hatch"), (Point<int>{12, 24}));
+}
+
+TEST_F(Voyage_GL, TheEastwardVoyageFightsEveryThirtyColumnsGoesOnDeckAtThreeHundredMeetsTheSeaBossAndLandsEast)
+{
+	std::vector<int> battle_columns;
+	bool in_battle = false, boss_fought = false, boss_saved_before_it_rose = false;
+	bool deck_ms28 = false;
+	Point<int> deck_at{-1, -1}, landed{-1, -1};
+	std::vector<Beat> beats = new_game();
+	beats.push_back({area_plays, [] {
+						 // The Rune keeps milestone 28 on deck (the captain's warning is for those without it).
+						 saved().inventory.add(velk::globals->object_interface->make_object(velk::OBJECT_SPECIAL, 6, 1));
+					 }});
+	beats.push_back(set_sail_from(table_place("boatin", "west_mooring"), true));
+	beats.push_back({[&] {
+						 if (win_battle()) {
+							 if (!in_battle) {
+								 in_battle = true;
+								 battle_columns.push_back(party(0)->get_position().x);
+								 if (dynamic_cast<Battle_Monster *>(velk::globals->battle_game)) {
+									 boss_fought = true;
+									 boss_saved_before_it_rose =
+										 velk::globals->retry_boss_save.find("\"boatin_done\": false") != std::string::npos;
+								 }
+							 }
+							 return false;
+						 }
+						 in_battle = false;
+						 if (in_area("at_sea") && area_plays() && deck_at.x < 0) {
+							 deck_at = party(0)->get_position();
+							 deck_ms28 = saved().is_milestone_complete(28);
+							 // The captain stands north of the arrival: ask him to sail on.
+							 place_leader(deck_at, velk::DIRECTION_NORTH);
+							 test::push_key(SDLK_RETURN);
+							 return false;
+						 }
+						 confirm_now_and_then();
+						 return in_area("beach_e") && area_plays();
+					 },
+		[&] { landed = party(0)->get_position(); }});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 16000), expected) << "the voyage stopped early";
+	EXPECT_EQ(battle_columns, (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 360}));
+	EXPECT_EQ(deck_at, table_place("at_sea", "voyage_arrival"));
+	EXPECT_TRUE(deck_ms28);
+	EXPECT_TRUE(boss_fought);
+	EXPECT_TRUE(boss_saved_before_it_rose) << "a retry would reload a sea without its boss";
+	EXPECT_EQ(landed, table_place("beach_e", "voyage_arrival"));
+	EXPECT_EQ(landed, (Point<int>{6, 24}));
+	EXPECT_FALSE(saved().boat_w);
+	EXPECT_FALSE(saved().boatin);
+	EXPECT_TRUE(saved().boatin_done);
+	EXPECT_TRUE(saved().is_milestone_complete(26)) << "no greeting on the first arrival";
+}
+
+TEST_F(Voyage_GL, TheOrdersIgnoreTheBackKeyRefuseAnchorOffAnAnchorageAndAnchorAtOne)
+{
+	Box_Log boxes;
+	bool box_stayed = false, orders_again = false;
+	Point<int> deck_at{-1, -1};
+	velk::Direction deck_facing = velk::DIRECTION_NONE;
+	// Wins the next battle, then waits for the orders after it.
+	auto win_until_orders = [] {
+		auto fought = std::make_shared<bool>(false);
+		return Beat{[fought] {
+						if (win_battle()) {
+							*fought = true;
+							return false;
+						}
+						return *fought && choice_box_up();
+					},
+			[] {}};
+	};
+	std::vector<Beat> beats = new_game();
+	beats.push_back(set_sail_from({88, 6}, true));
+	beats.push_back(win_until_orders());
+	beats.push_back(game_test::wait_ticks(20));
+	beats.push_back({[] { return true; }, [] { test::push_key(SDLK_ESCAPE); }});
+	beats.push_back(game_test::wait_ticks(30));
+	beats.push_back({[] { return true; }, [&] { box_stayed = choice_box_up() && tav::sprock::guis.size() == 1; }});
+	beats.push_back(choose(1)); // drop anchor at column 90
+	beats.push_back({[&] {
+						 boxes.look();
+						 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+							 test::push_key(SDLK_RETURN);
+						 return boxes.saw(text(1282)) && dialogues().empty();
+					 },
+		[] {}});
+	beats.push_back({[&] { return choice_box_up(); }, [&] { orders_again = true; }});
+	beats.push_back(choose(0)); // sail on
+	beats.push_back(win_until_orders()); // column 120, an anchorage
+	beats.push_back(choose(1));
+	beats.push_back({[] { return area_plays() && in_area("at_sea"); },
+		[&] {
+			deck_at = party(0)->get_position();
+			deck_facing = party(0)->get_direction();
+		}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 8000), expected)
+		<< "the orders stopped early in " << (current_area() ? current_area()->get_name() : "-") << " at "
+		<< (party(0) ? party(0)->get_position().x : -1) << " with " << tav::sprock::guis.size() << " screens";
+	EXPECT_TRUE(box_stayed) << "the back key closed the orders";
+	EXPECT_TRUE(orders_again);
+	EXPECT_EQ(deck_at, table_place("at_sea", "voyage_arrival"));
+	EXPECT_EQ(deck_facing, velk::DIRECTION_SOUTH);
+	EXPECT_EQ(saved().boatin_pos, (Point<int>{120, 6}));
+	EXPECT_TRUE(saved().boatin);
+}
+
+TEST_F(Voyage_GL, TurningBackSailsOneRowSouthThenWestOnTheFarLane)
+{
+	std::vector<Point<int>> tiles;
+	std::vector<Beat> beats = new_game();
+	beats.push_back(set_sail_from({208, 6}, true));
+	beats.push_back({[] {
+						 if (win_battle())
+							 return false;
+						 return choice_box_up() && velk::globals->battle_game == nullptr;
+					 },
+		[] {}});
+	beats.push_back(choose(2));
+	beats.push_back({[&] {
+						 const Point<int> at = party(0)->get_position();
+						 if (tiles.empty() || tiles.back() != at)
+							 tiles.push_back(at);
+						 return tiles.size() >= 4;
+					 },
+		[] {}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 6000), expected) << "the ship did not sail on";
+	EXPECT_FALSE(saved().boat_w);
+	const std::vector<Point<int>> first = {{210, 6}, {210, 7}, {209, 7}, {208, 7}};
+	EXPECT_EQ(tiles, first);
+}
+
+TEST_F(Voyage_GL, TheWesternCaptainSpeaksOnceThenAsksAndSettingSailPutsThePartyOnTheSea)
+{
+	Box_Log boxes;
+	std::vector<Beat> beats = new_game();
+	beats.push_back({area_plays, [] { saved().set_milestone_complete(beaches::milestone_ship_at_west_beach, true); }});
+	beats.push_back(go_to("beach_w", table_place("beach_w", "voyage_arrival"),
+		table_place("beach_w", "voyage_arrival_follower"), velk::DIRECTION_NORTH));
+	beats.push_back({[] { return area_plays() && in_area("beach_w") && dialogues().empty(); },
+		[] {
+			// The captain stands north of the landing tile.
+			place_leader(table_place("beach_w", "voyage_arrival"), velk::DIRECTION_NORTH);
+			test::push_key(SDLK_RETURN);
+		}});
+	beats.push_back({[&] {
+						 boxes.look();
+						 confirm_now_and_then();
+						 return in_area("boatin") && area_plays();
+					 },
+		[] {}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 6000), expected) << "the ship never sailed";
+	const std::vector<std::string> said = {text(1245), text(1247), text(1249), text(1251), text(1253), text(1255),
+		text(1257), text(1261), text(1368)};
+	EXPECT_EQ(boxes.texts, said);
+	EXPECT_TRUE(saved().is_milestone_complete(beaches::milestone_captain_met));
+	EXPECT_TRUE(saved().boatin);
+	EXPECT_TRUE(saved().boat_w);
+}
+
+TEST_F(Voyage_GL, WithoutTheShipTheGangwayIsClosedAndNoCrewStands)
+{
+	bool gangway_solid = false, crew = true, chest = false;
+	std::vector<Beat> beats = new_game();
+	beats.push_back(go_to("beach_w", {14, 2}, {15, 2}, velk::DIRECTION_SOUTH));
+	beats.push_back({[] { return area_plays() && in_area("beach_w"); },
+		[&] {
+			gangway_solid = current_area()->get_tilemap()->is_solid(-1, table_place("beach_w", "gangway"));
+			crew = current_area()->find_entity("captain") != nullptr ||
+				   current_area()->find_entity("sailship_low") != nullptr;
+			chest = current_area()->find_entity("chest") != nullptr;
+		}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 3000), expected);
+	EXPECT_TRUE(gangway_solid);
+	EXPECT_FALSE(crew);
+	EXPECT_TRUE(chest);
+}
+
+TEST_F(Voyage_GL, OnTheBeachesOnlyTheCrewBelowTheShoreRowSwaysWithTheShip)
+{
+	const struct {
+		const char *beach;
+		int row;
+		bool sways;
+	} cases[] = {
+		{"beach_w", 40, false},
+		{"beach_w", 41, true},
+		{"beach_e", 20, false},
+		{"beach_e", 21, true},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.beach << " row " << c.row);
+		bool swayed = !c.sways;
+		Point<float> pivot{-1, -1}, ship_centre{-2, -2};
+		std::vector<Beat> beats = new_game();
+		beats.push_back({area_plays, [] { saved().set_milestone_complete(beaches::milestone_ship_at_west_beach, true); }});
+		beats.push_back(go_to(c.beach, table_place(c.beach, "voyage_arrival"),
+			table_place(c.beach, "voyage_arrival_follower"), velk::DIRECTION_SOUTH));
+		beats.push_back({[&] { return area_plays() && in_area(c.beach); },
+			[&] { current_area()->find_entity("sailor1")->set_position({25, c.row}); }});
+		beats.push_back(game_test::wait_ticks(5));
+		beats.push_back({[] { return true; },
+			[&] {
+				auto *sailor = dynamic_cast<Sailor *>(current_area()->find_entity("sailor1"));
+				ASSERT_NE(sailor, nullptr);
+				swayed = sailor->uses_pivot();
+				pivot = sailor->get_pivot();
+				ship_centre = ship_rotation_centre(current_area()->find_entity("sailship_low"));
+			}});
+		const size_t expected = beats.size();
+		ASSERT_EQ(game_test::run_beats(beats, 3000), expected);
+		EXPECT_EQ(swayed, c.sways);
+		if (c.sways)
+			EXPECT_EQ(pivot, ship_centre);
+		TearDown();
+		SetUp();
+	}
+}
+
+TEST_F(Voyage_GL, DuringAVoyageTheHoldsLadderLeadsUpToTheDeck)
+{
+	Point<int> up_at{-1, -1};
+	velk::Direction facing = velk::DIRECTION_NONE;
+	std::vector<Beat> beats = new_game();
+	beats.push_back({area_plays, [] { saved().boatin = true; }});
+	beats.push_back(go_to("below_deck", {2, 5}, {3, 5}, velk::DIRECTION_WEST));
+	beats.push_back({[] { return area_plays() && in_area("below_deck"); }, [] { test::push_key(SDLK_LEFT); }});
+	beats.push_back({[] { return area_plays() && in_area("at_sea"); },
+		[&] {
+			up_at = party(0)->get_position();
+			facing = party(0)->get_direction();
+		}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 3000), expected) << "the ladder led nowhere";
+	EXPECT_EQ(up_at, table_place("at_sea", "hatch"));
+	EXPECT_EQ(facing, velk::DIRECTION_SOUTH);
+}
+
+TEST_F(Voyage_GL, TheRailAsksToFishOnEachArrivalAndOnEachStepOverItAndACastTakesBait)
+{
+	int questions = 0;
+	bool asking = false;
+	auto count_questions = [&] {
+		const bool now = [] {
+			for (Dialogue_Step *box : dialogues())
+				if (box->is_initialised() && box->get_text() == velk::translate(1276))
+					return true;
+			return false;
+		}();
+		if (now && !asking)
+			questions++;
+		asking = now;
+	};
+	// Answers the fishing question: the action key pages to the answers, then picks one.
+	auto answer = [&](int row) {
+		return Beat{[&, row] {
+						count_questions();
+						if (choice_box_up())
+							return true;
+						if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+							test::push_key(SDLK_RETURN);
+						return false;
+					},
+			[row] {
+				for (int i = 0; i < row; i++)
+					test::push_key(SDLK_DOWN);
+				test::push_key(SDLK_RETURN);
+			}};
+	};
+	auto settle = [&] {
+		return Beat{[&] {
+						count_questions();
+						confirm_now_and_then();
+						velk::Map_Entity *lead = party(0);
+						auto *deck = dynamic_cast<Area_Hooks_At_Sea *>(current_area()->get_hooks());
+						return area_plays() && dialogues().empty() && deck && !deck->is_fishing() &&
+							   lead->get_offset().x == 0 && lead->get_offset().y == 0;
+					},
+			[] {}};
+	};
+	int bait_before = -1, bait_after = -1, fish_after = -1;
+	const Point<int> rail = table_place("at_sea", "rail");
+	std::vector<Beat> beats = new_game();
+	beats.push_back({area_plays, [] { saved().boatin = true; }});
+	beats.push_back(go_to("at_sea", {rail.x, rail.y + 1}, {rail.x + 1, rail.y + 1}, velk::DIRECTION_NORTH));
+	beats.push_back({[] { return area_plays() && in_area("at_sea"); }, [] { test::push_key(SDLK_UP); }});
+	beats.push_back(answer(1)); // no
+	beats.push_back(settle());
+	beats.push_back({[] { return true; }, [] { test::push_key(SDLK_DOWN); }});
+	beats.push_back(settle());
+	beats.push_back({[] { return true; }, [] { test::push_key(SDLK_UP); }}); // onto the rail again
+	beats.push_back(answer(1));
+	beats.push_back(settle());
+	beats.push_back({[&] { return true; },
+		[&] {
+			saved().inventory.add(velk::globals->object_interface->make_object(velk::OBJECT_ITEM, 10, 2));
+			bait_before = count_of(velk::OBJECT_ITEM, 10);
+			place_leader(rail, velk::DIRECTION_NORTH);
+			test::push_key(SDLK_UP); // over the rail
+		}});
+	beats.push_back(answer(0)); // cast
+	beats.push_back(settle());
+	beats.push_back({[] { return true; },
+		[&] {
+			bait_after = count_of(velk::OBJECT_ITEM, 10);
+			fish_after = count_of(velk::OBJECT_ITEM, 13);
+		}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 6000), expected) << "the fishing stopped early";
+	EXPECT_EQ(questions, 3);
+	EXPECT_EQ(bait_after, bait_before - 1);
+	EXPECT_EQ(fish_after, 1);
+	EXPECT_EQ(party(0) ? party(0)->get_position() : rail, rail) << "the step over the rail was taken";
+}
+
+} // namespace
