@@ -22,6 +22,7 @@
 #include "harness_map.h"
 #include "menus/dialogs.h"
 #include "menus/title_gui.h"
+#include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "sprock/tilemap.h"
 #include "sprock/util.h"
@@ -134,13 +135,16 @@ bool win_battle()
 	return true;
 }
 
-// Once a choice box has been up for a while (its rows have slid in), picks the row with the keys.
+// Once a choice box has been up for a while (its rows have slid in), picks the row with the keys;
+// a question's box is paged with the action key until its answers show.
 Beat choose(int row)
 {
 	auto since = std::make_shared<std::int64_t>(-1);
 	return {[since] {
 				if (!choice_box_up()) {
 					*since = -1;
+					if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+						test::push_key(SDLK_RETURN);
 					return false;
 				}
 				if (*since < 0)
@@ -356,6 +360,35 @@ TEST_F(Voyage_GL, TheEastwardVoyageFightsEveryThirtyColumnsGoesOnDeckAtThreeHund
 	EXPECT_FALSE(saved().boatin);
 	EXPECT_TRUE(saved().boatin_done);
 	EXPECT_TRUE(saved().is_milestone_complete(26)) << "no greeting on the first arrival";
+}
+
+// The ship's picture is set each tick to face the leader's way; setting it again when it has not
+// changed would restart it every tick, and the ship would never animate.
+TEST_F(Voyage_GL, WhileSailingTheShipsAnimationRunsOnInsteadOfRestartingEveryTick)
+{
+	unsigned ship_elapsed = 0, wake_elapsed = 0;
+	std::string ship_animation;
+	bool sailing = false;
+	std::vector<Beat> beats = new_game();
+	beats.push_back(set_sail_from(table_place("boatin", "west_mooring"), true));
+	beats.push_back({[] { return area_plays() && in_area("boatin"); }, [] {}});
+	beats.push_back(game_test::wait_ticks(90));
+	beats.push_back({[] { return true; },
+		[&] {
+			auto *sea = dynamic_cast<Area_Hooks_Boatin *>(current_area()->get_hooks());
+			ASSERT_NE(sea, nullptr);
+			sailing = sea->is_sailing();
+			ship_animation = sea->get_ship_sprite()->get_animation();
+			ship_elapsed = sea->get_ship_sprite()->get_elapsed();
+			wake_elapsed = sea->get_wake_sprite()->get_elapsed();
+		}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 3000), expected);
+	EXPECT_TRUE(sailing);
+	EXPECT_EQ(ship_animation, "stand_e");
+	// 90 ticks of about 16 ms: well over a second since the ship last turned.
+	EXPECT_GT(ship_elapsed, 1000u);
+	EXPECT_GT(wake_elapsed, 1000u);
 }
 
 TEST_F(Voyage_GL, TheOrdersIgnoreTheBackKeyRefuseAnchorOffAnAnchorageAndAnchorAtOne)
@@ -621,6 +654,31 @@ TEST_F(Voyage_GL, TheRailAsksToFishOnEachArrivalAndOnEachStepOverItAndACastTakes
 	EXPECT_EQ(bait_after, bait_before - 1);
 	EXPECT_EQ(fish_after, 1);
 	EXPECT_EQ(party(0) ? party(0)->get_position() : rail, rail) << "the step over the rail was taken";
+}
+
+// The game may end (the window closed) while a line is out: nothing of the cast outlives it.
+TEST_F(Voyage_GL, TheGameEndsCleanlyWhileALineIsOut)
+{
+	bool casting = false;
+	const Point<int> rail = table_place("at_sea", "rail");
+	std::vector<Beat> beats = new_game();
+	beats.push_back({area_plays,
+		[] {
+			saved().boatin = true;
+			saved().inventory.add(velk::globals->object_interface->make_object(velk::OBJECT_ITEM, 10, 1));
+		}});
+	beats.push_back(go_to("at_sea", rail, {rail.x + 1, rail.y + 1}, velk::DIRECTION_NORTH));
+	beats.push_back({[] { return area_plays() && in_area("at_sea"); }, [] { test::push_key(SDLK_UP); }});
+	beats.push_back(choose(0));
+	beats.push_back(game_test::wait_ticks(40));
+	beats.push_back({[] { return true; },
+		[&] {
+			auto *deck = dynamic_cast<Area_Hooks_At_Sea *>(current_area()->get_hooks());
+			casting = deck != nullptr && deck->is_fishing();
+		}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 3000), expected);
+	EXPECT_TRUE(casting) << "the line was not out when the game ended";
 }
 
 } // namespace
