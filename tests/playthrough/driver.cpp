@@ -328,7 +328,8 @@ private:
 		fight_to_the_end();
 	}
 
-	// The first command on the first target, turn after turn, until the battle has gone.
+	// The first command on the first target, turn after turn, until the battle has gone; then the
+	// talk that may follow a won battle is read.
 	void fight_to_the_end()
 	{
 		wait_until(
@@ -341,6 +342,8 @@ private:
 			},
 			"the battle ending");
 		battles_fought++;
+		// The party may talk about the battle just won.
+		confirm(1500);
 	}
 
 	bool field_is(const std::string &field, const std::string &expected)
@@ -369,6 +372,24 @@ private:
 				tap(key(w[1]));
 				wait_game_ms(300);
 			}
+		}
+		else if (name == "press-until" && w.size() >= 4) {
+			// A key pressed again every second of game time until the state reads so (a screen
+			// that is still coming in may not take the first press).
+			const std::string expected = rest(w, 3);
+			const KeySym sym = key(w[1]);
+			long long pressed_at = -1;
+			wait_until(
+				[&] {
+					if (field_is(w[2], expected))
+						return true;
+					if (pressed_at < 0 || game_time() - pressed_at >= 1000) {
+						tap(sym);
+						pressed_at = game_time();
+					}
+					return false;
+				},
+				w[2] + " to be " + expected + " after " + w[1]);
 		}
 		else if (name == "step" && w.size() >= 2) {
 			step(w[1], w.size() >= 3 ? std::atoi(w[2].c_str()) : 1);
