@@ -199,6 +199,9 @@ protected:
 	{
 		return {area_plays, [tile, eastward] {
 					Ferrowyn_Globals::Instance &s = saved();
+					// A party that reaches the ship has won its first battles and talked about them.
+					s.set_milestone_complete(10, true);
+					s.set_milestone_complete(11, true);
 					s.boatin = true;
 					s.boat_w = eastward;
 					s.boatin_pos = tile;
