@@ -116,7 +116,7 @@ public:
 	bool start(bool new_game, bool was_loaded, std::string saved) override;
 	bool activate_with(velk::Map_Entity *activator) override;
 
-	// The dealer standing for the spec, or null.
+	// The character of the shop's dealer row `index`, or null.
 	velk::Map_Entity *get_dealer(size_t index) const;
 
 private:
