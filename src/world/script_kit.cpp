@@ -20,16 +20,27 @@ using tav::util::Point;
 
 namespace script_kit {
 
+velk::Globals::Instance *saved_game()
+{
+	return velk::globals ? velk::globals->instance.get() : nullptr;
+}
+
 bool milestone(int n)
 {
-	return velk::globals && velk::globals->instance && velk::globals->instance->is_milestone_complete(n);
+	velk::Globals::Instance *saved = saved_game();
+	return saved && saved->is_milestone_complete(n);
 }
 
 void set_milestone(int n)
 {
-	if (velk::globals && velk::globals->instance) {
-		velk::globals->instance->set_milestone_complete(n, true);
+	if (velk::Globals::Instance *saved = saved_game()) {
+		saved->set_milestone_complete(n, true);
 	}
+}
+
+std::string speaker(int id)
+{
+	return velk::translate(id) + velk::globals->tag_end();
 }
 
 velk::Object make_object(velk::Object_Type type, int id, int quantity)
@@ -38,6 +49,11 @@ velk::Object make_object(velk::Object_Type type, int id, int quantity)
 		return velk::Object();
 	}
 	return velk::globals->object_interface->make_object(type, id, quantity);
+}
+
+velk::Map_Entity *leader()
+{
+	return party_entity(0);
 }
 
 bool is_leader(const velk::Map_Entity *entity)

@@ -24,12 +24,19 @@ class Task;
 
 namespace script_kit {
 
+// The game being played, or null outside one.
+velk::Globals::Instance *saved_game();
 bool milestone(int n);
 void set_milestone(int n);
+
+// A speaker's tag for a dialogue box: the translated name (a text id) and the tag's end mark.
+std::string speaker(int id);
 
 // The object of that type, id and quantity, or an empty one without the game's object table.
 velk::Object make_object(velk::Object_Type type, int id, int quantity);
 
+// The party's leader in the area game, or null.
+velk::Map_Entity *leader();
 // Whether the entity is the party's leader (member 0) or follower (member 1).
 bool is_leader(const velk::Map_Entity *entity);
 bool is_follower(const velk::Map_Entity *entity);

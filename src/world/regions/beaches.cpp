@@ -28,12 +28,17 @@
 #include "world/area_game.h"
 #include "world/regions/ship_crew.h"
 #include "world/sheet_animations.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 
 namespace beaches {
 
 namespace {
+
+using script_kit::milestone;
+using script_kit::make_object;
+using script_kit::is_leader;
 
 constexpr int text_wren = 0;
 constexpr int text_brann = 1;
@@ -70,28 +75,10 @@ constexpr int plate_mail = 4;
 constexpr int plate_mail_price = 500;
 constexpr int elixir_item = 4;
 
-bool milestone(int n)
-{
-	velk::Globals::Instance *saved = velk::globals ? velk::globals->instance.get() : nullptr;
-	return saved && saved->is_milestone_complete(n);
-}
-
 void set_milestone(int n, bool complete)
 {
 	if (velk::Globals::Instance *saved = velk::globals ? velk::globals->instance.get() : nullptr)
 		saved->set_milestone_complete(n, complete);
-}
-
-bool is_leader(velk::Map_Entity *entity)
-{
-	return entity != nullptr && entity == party_entity(0);
-}
-
-velk::Object make_object(velk::Object_Type type, int id, int quantity)
-{
-	if (!velk::globals || !velk::globals->object_interface)
-		return velk::Object();
-	return velk::globals->object_interface->make_object(type, id, quantity);
 }
 
 void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)

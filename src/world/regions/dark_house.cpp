@@ -57,6 +57,8 @@ using namespace dark_house;
 
 namespace {
 
+using script_kit::leader;
+
 // Speakers.
 constexpr int wren = 0;
 constexpr int brann = 1;
@@ -119,11 +121,6 @@ velk::Area_Game *area_game()
 Ferrowyn_Area_Game *ferrowyn_area_game()
 {
 	return dynamic_cast<Ferrowyn_Area_Game *>(area_game());
-}
-
-velk::Map_Entity *leader()
-{
-	return party_entity(0);
 }
 
 velk::Map_Entity *follower()

@@ -23,6 +23,7 @@
 #include "velk/set_visible_step.h"
 #include "velk/task.h"
 #include "world/sheet_animations.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 using tav::util::Size;
@@ -30,6 +31,10 @@ using tav::util::Size;
 namespace forest {
 
 namespace {
+
+using script_kit::milestone;
+using script_kit::make_object;
+using script_kit::is_leader;
 
 constexpr int text_press = 1024;
 constexpr int text_save_touch = 1061;
@@ -40,25 +45,6 @@ constexpr int text_save_page_2 = 1068;
 // The Feller's blinks before he vanishes: visibility off and on three times.
 constexpr int blink_steps = 6;
 constexpr int blink_ms = 250;
-
-bool milestone(int n)
-{
-	return velk::globals && velk::globals->instance && velk::globals->instance->is_milestone_complete(n);
-}
-
-velk::Object make_object(velk::Object_Type type, int id, int quantity)
-{
-	if (!velk::globals || !velk::globals->object_interface) {
-		return velk::Object();
-	}
-	return velk::globals->object_interface->make_object(type, id, quantity);
-}
-
-bool is_leader(velk::Map_Entity *entity)
-{
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	return entity != nullptr && game != nullptr && entity == game->get_player(0);
-}
 
 void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents, int layer = -1)
 {

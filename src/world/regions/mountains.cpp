@@ -45,6 +45,7 @@
 #include "velk/wait_step.h"
 #include "world/scene_walk_step.h"
 #include "world/sheet_animations.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 using tav::util::Size;
@@ -52,6 +53,13 @@ using tav::util::Size;
 namespace mountains {
 
 namespace {
+
+using script_kit::speaker;
+using script_kit::saved_game;
+using script_kit::milestone;
+using script_kit::set_milestone;
+using script_kit::make_object;
+using script_kit::move_direction;
 
 // Texts.
 constexpr int text_wren = 0;
@@ -79,37 +87,6 @@ constexpr int parting_pause_ms = 1000;
 constexpr int darkness_seeds[2] = {1, 2};
 constexpr int caves_ink = 24;
 
-std::string speaker(int id)
-{
-	return velk::translate(id) + velk::globals->tag_end();
-}
-
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
-bool milestone(int n)
-{
-	velk::Globals::Instance *saved = saved_game();
-	return saved && saved->is_milestone_complete(n);
-}
-
-void set_milestone(int n)
-{
-	if (velk::Globals::Instance *saved = saved_game()) {
-		saved->set_milestone_complete(n, true);
-	}
-}
-
-velk::Object make_object(velk::Object_Type type, int id, int quantity)
-{
-	if (!velk::globals || !velk::globals->object_interface) {
-		return velk::Object();
-	}
-	return velk::globals->object_interface->make_object(type, id, quantity);
-}
-
 void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
 {
 	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
@@ -129,25 +106,6 @@ velk::Step *speech(int speaker_id, int text, velk::Task *task)
 {
 	return new Dialogue_Step(speaker(speaker_id), velk::translate(text), velk::DIALOGUE_SPEECH,
 		velk::DIALOGUE_BOTTOM, task, false);
-}
-
-// The direction of a one-tile move, or none for anything else.
-velk::Direction move_direction(Point<int> from, Point<int> to)
-{
-	const Point<int> d{to.x - from.x, to.y - from.y};
-	if (d.x == 0 && d.y == -1) {
-		return velk::DIRECTION_NORTH;
-	}
-	if (d.x == 1 && d.y == 0) {
-		return velk::DIRECTION_EAST;
-	}
-	if (d.x == 0 && d.y == 1) {
-		return velk::DIRECTION_SOUTH;
-	}
-	if (d.x == -1 && d.y == 0) {
-		return velk::DIRECTION_WEST;
-	}
-	return velk::DIRECTION_NONE;
 }
 
 std::unique_ptr<tav::gfx::Image> load_picture(const std::string &name)

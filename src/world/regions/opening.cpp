@@ -39,6 +39,7 @@
 #include "velk/task.h"
 #include "velk/wait_step.h"
 #include "world/sheet_animations.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 using tav::util::Size;
@@ -46,6 +47,15 @@ using tav::util::Size;
 namespace opening {
 
 namespace {
+
+using script_kit::speaker;
+using script_kit::saved_game;
+using script_kit::milestone;
+using script_kit::set_milestone;
+using script_kit::make_object;
+using script_kit::is_leader;
+using script_kit::add_character;
+using script_kit::move_direction;
 
 // Texts.
 constexpr int text_wren = 0;
@@ -82,60 +92,10 @@ constexpr int growl_pause_ms = 1000;
 constexpr int boss_row = 10;
 constexpr int warning_last_row = 15;
 
-std::string speaker(int id)
-{
-	return velk::translate(id) + velk::globals->tag_end();
-}
-
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
-bool milestone(int n)
-{
-	velk::Globals::Instance *saved = saved_game();
-	return saved && saved->is_milestone_complete(n);
-}
-
-void set_milestone(int n)
-{
-	if (velk::Globals::Instance *saved = saved_game()) {
-		saved->set_milestone_complete(n, true);
-	}
-}
-
 // A dialogue step of a scene: speech at the automatic place, the speaker's name as its tag.
 velk::Step *speech(int speaker_id, const std::string &text, velk::Task *task)
 {
 	return new Dialogue_Step(speaker(speaker_id), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false);
-}
-
-velk::Object make_object(velk::Object_Type type, int id, int quantity)
-{
-	if (!velk::globals || !velk::globals->object_interface) {
-		return velk::Object();
-	}
-	return velk::globals->object_interface->make_object(type, id, quantity);
-}
-
-// A character of the map made as the engine's areas make them: given the area, placed, drawn
-// with its sprite and turned.
-velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
-	Point<int> tile, velk::Direction facing)
-{
-	auto *entity = new velk::Map_Entity(name);
-	entity->start(area);
-	entity->set_position(tile);
-	try {
-		entity->set_sprite(velk::new_named_sprite(sprite));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
-	}
-	entity->set_direction(facing, true, false);
-	area->add_entity(entity);
-	return entity;
 }
 
 void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
@@ -144,30 +104,6 @@ void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk:
 	chest->start(area);
 	chest->set_position(tile);
 	area->add_entity(chest);
-}
-
-// The direction of a one-tile move, or none for anything else.
-velk::Direction move_direction(Point<int> from, Point<int> to)
-{
-	if (to.x == from.x && to.y == from.y - 1) {
-		return velk::DIRECTION_NORTH;
-	}
-	if (to.x == from.x + 1 && to.y == from.y) {
-		return velk::DIRECTION_EAST;
-	}
-	if (to.x == from.x && to.y == from.y + 1) {
-		return velk::DIRECTION_SOUTH;
-	}
-	if (to.x == from.x - 1 && to.y == from.y) {
-		return velk::DIRECTION_WEST;
-	}
-	return velk::DIRECTION_NONE;
-}
-
-bool is_leader(velk::Map_Entity *entity)
-{
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	return entity != nullptr && game != nullptr && entity == game->get_player(0);
 }
 
 } // namespace

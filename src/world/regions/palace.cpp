@@ -36,12 +36,17 @@
 #include "world/area_game.h"
 #include "world/scene_walk_step.h"
 #include "world/sheet_animations.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 
 namespace palace {
 
 namespace {
+
+using script_kit::milestone;
+using script_kit::set_milestone;
+using script_kit::make_object;
 
 // Speakers.
 constexpr int text_wren = 0;
@@ -80,27 +85,6 @@ constexpr int torchlight_palette_entry = 11;
 constexpr int torchlight_layer = 3;
 
 int achievements_reported = 0;
-
-bool milestone(int n)
-{
-	Ferrowyn_Globals::Instance *saved = story_instance();
-	return saved && saved->is_milestone_complete(n);
-}
-
-void set_milestone(int n)
-{
-	if (Ferrowyn_Globals::Instance *saved = story_instance()) {
-		saved->set_milestone_complete(n, true);
-	}
-}
-
-velk::Object make_object(velk::Object_Type type, int id, int quantity)
-{
-	if (!velk::globals || !velk::globals->object_interface) {
-		return velk::Object();
-	}
-	return velk::globals->object_interface->make_object(type, id, quantity);
-}
 
 // A dialogue step of a scene, its box at the top or the bottom.
 velk::Step *speech(int speaker, int text, velk::Dialogue_Position position, velk::Task *task)

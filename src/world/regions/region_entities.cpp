@@ -1,5 +1,6 @@
 // Chests and characters of the desert and castle scripts, and the story's milestones.
 #include "world/regions/region_entities.h"
+#include "world/script_kit.h"
 
 #include "sprock/error.h"
 #include "sprock/sprite.h"
@@ -25,20 +26,6 @@ void set_milestone(int number, bool complete)
 	if (velk::globals && velk::globals->instance) {
 		velk::globals->instance->set_milestone_complete(number, complete);
 	}
-}
-
-bool is_leader(velk::Map_Entity *entity)
-{
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	return entity != nullptr && game != nullptr && entity == game->get_player(0);
-}
-
-velk::Object make_object(velk::Object_Type type, int id, int quantity)
-{
-	if (!velk::globals || !velk::globals->object_interface) {
-		return velk::Object();
-	}
-	return velk::globals->object_interface->make_object(type, id, quantity);
 }
 
 velk::Map_Entity *add_chest(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,

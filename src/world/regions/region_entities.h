@@ -3,6 +3,8 @@
 // milestones.
 #pragma once
 
+#include "world/script_kit.h"
+
 #include <string>
 
 #include "sprock/geometry.h"
@@ -20,8 +22,8 @@ bool milestone(int number);
 // Sets or clears the milestone of the game in progress (nothing without one).
 void set_milestone(int number, bool complete = true);
 // Whether the entity is the party's leader.
-bool is_leader(velk::Map_Entity *entity);
-velk::Object make_object(velk::Object_Type type, int id, int quantity);
+using script_kit::is_leader;
+using script_kit::make_object;
 
 // A chest (an empty sprite name hides it) with milestone -1 that speaks at the automatic place.
 velk::Map_Entity *add_chest(velk::Area *area, const std::string &name, const std::string &sprite,

@@ -24,10 +24,14 @@
 #include "world/regions/ship_crew.h"
 #include "world/regions/voyage.h"
 #include "world/sheet_animations.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 
 namespace {
+
+using script_kit::make_object;
+using script_kit::is_leader;
 
 constexpr int text_captain = 87;
 constexpr int text_merchant = 92;
@@ -45,18 +49,6 @@ constexpr int text_no = 1730;
 
 constexpr int rune_special = 6;
 constexpr int apple_item = 9;
-
-velk::Object make_object(velk::Object_Type type, int id, int quantity)
-{
-	if (!velk::globals || !velk::globals->object_interface)
-		return velk::Object();
-	return velk::globals->object_interface->make_object(type, id, quantity);
-}
-
-bool is_leader(velk::Map_Entity *entity)
-{
-	return entity != nullptr && entity == party_entity(0);
-}
 
 // The deck's script while the party is on it, or null.
 Area_Hooks_At_Sea *deck_script()

@@ -26,6 +26,7 @@
 #include "velk/wait_step.h"
 #include "world/scene_walk_step.h"
 #include "world/sheet_animations.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 using tav::util::Size;
@@ -33,6 +34,14 @@ using tav::util::Size;
 namespace village {
 
 namespace {
+
+using script_kit::speaker;
+using script_kit::saved_game;
+using script_kit::milestone;
+using script_kit::set_milestone;
+using script_kit::make_object;
+using script_kit::leader;
+using script_kit::is_leader;
 
 // Texts.
 constexpr int text_wren = 0;
@@ -74,48 +83,6 @@ constexpr int innkeep_reach = 2;
 constexpr int woodsman_reach = 2;
 constexpr int captain_reach = 3;
 constexpr int woman_reach = 4;
-
-std::string speaker(int id)
-{
-	return velk::translate(id) + velk::globals->tag_end();
-}
-
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
-bool milestone(int n)
-{
-	velk::Globals::Instance *saved = saved_game();
-	return saved && saved->is_milestone_complete(n);
-}
-
-void set_milestone(int n)
-{
-	if (velk::Globals::Instance *saved = saved_game()) {
-		saved->set_milestone_complete(n, true);
-	}
-}
-
-velk::Object make_object(velk::Object_Type type, int id, int quantity)
-{
-	if (!velk::globals || !velk::globals->object_interface) {
-		return velk::Object();
-	}
-	return velk::globals->object_interface->make_object(type, id, quantity);
-}
-
-velk::Map_Entity *leader()
-{
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	return game ? game->get_player(0) : nullptr;
-}
-
-bool is_leader(velk::Map_Entity *entity)
-{
-	return entity != nullptr && entity == leader();
-}
 
 velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task)
 {
@@ -475,15 +442,15 @@ bool Area_Hooks_Riverside_Shop::start(bool new_game, bool was_loaded, std::strin
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	for (size_t i = 0; i < dealers.size(); i++) {
-		const Dealer &spec = dealers[i];
+		const Dealer &row = dealers[i];
 		if (was_loaded) {
-			dealer_entities[i] = area->find_entity(spec.name);
+			dealer_entities[i] = area->find_entity(row.name);
 			continue;
 		}
-		auto *dealer = new velk::Map_Entity(spec.name);
+		auto *dealer = new velk::Map_Entity(row.name);
 		dealer->start(area);
-		dealer->set_position(place(spec.name));
-		set_sprite(dealer, spec.sprite);
+		dealer->set_position(place(row.name));
+		set_sprite(dealer, row.sprite);
 		area->add_entity(dealer);
 		dealer_entities[i] = dealer;
 	}
@@ -502,7 +469,7 @@ bool Area_Hooks_Riverside_Shop::activate_with(velk::Map_Entity *activator)
 		if (dealer == nullptr || !faces_across_counter(activator, dealer->get_position())) {
 			continue;
 		}
-		const Dealer &spec = dealers[i];
+		const Dealer &row = dealers[i];
 		if (tav::gfx::Sprite *sprite = dealer->get_sprite()) {
 			sprite->set_animation("stand_s");
 		}
@@ -511,12 +478,12 @@ bool Area_Hooks_Riverside_Shop::activate_with(velk::Map_Entity *activator)
 			return false;
 		}
 		std::vector<velk::Object> goods;
-		for (const Ware &ware : spec.wares) {
+		for (const Ware &ware : row.wares) {
 			goods.push_back(make_ware(ware.type, ware.id, ware.price));
 		}
 		add_step(task, new velk::Pause_Presses_Step(true, false, task));
-		add_step(task, speech(spec.speaker, velk::translate(spec.greeting), velk::DIALOGUE_BOTTOM, task));
-		add_step(task, new velk::Shop_Step(spec.shop_type, goods, task));
+		add_step(task, speech(row.speaker, velk::translate(row.greeting), velk::DIALOGUE_BOTTOM, task));
+		add_step(task, new velk::Shop_Step(row.shop_type, goods, task));
 		add_step(task, new velk::Pause_Presses_Step(false, false, task));
 		return true;
 	}

@@ -14,6 +14,7 @@
 
 #include "battle/boss_encounters.h"
 #include "battle/transitions.h"
+#include "area_play.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
 #include "core/globals.h"
@@ -43,19 +44,10 @@ namespace {
 
 using game_test::Beat;
 using game_test::close_boxes;
+using game_test::current_area;
 using game_test::dialogues;
+using game_test::in_area;
 using tav::util::Point;
-
-velk::Area *current_area()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
-}
-
-bool in_area(const std::string &name)
-{
-	velk::Area *area = current_area();
-	return area != nullptr && area->get_name() == name;
-}
 
 velk::Map_Entity *member(int i)
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "area_play.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
 #include "core/general.h"
@@ -47,30 +48,13 @@ namespace {
 
 using game_test::Beat;
 using game_test::close_boxes;
+using game_test::current_area;
+using game_test::current_script;
 using game_test::dialogues;
+using game_test::in_area;
+using game_test::leader;
+using game_test::place_leader;
 using tav::util::Point;
-
-velk::Area *current_area()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
-}
-
-Area_Hooks_Ferrowyn *current_script()
-{
-	velk::Area *area = current_area();
-	return area ? dynamic_cast<Area_Hooks_Ferrowyn *>(area->get_hooks()) : nullptr;
-}
-
-bool in_area(const std::string &name)
-{
-	velk::Area *area = current_area();
-	return area != nullptr && area->get_name() == name;
-}
-
-velk::Map_Entity *leader()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_player(0) : nullptr;
-}
 
 velk::Map_Entity *follower()
 {
@@ -97,14 +81,6 @@ bool showing(const std::string &text)
 		if (box->get_text() == text && box->is_initialised())
 			return true;
 	return false;
-}
-
-void place_leader(Point<int> tile, velk::Direction facing)
-{
-	velk::Map_Entity *lead = leader();
-	lead->set_position(tile);
-	lead->set_offset({0, 0});
-	lead->set_direction(facing, true, false);
 }
 
 std::string text(int id)
