@@ -2,10 +2,13 @@
 // by a route file through keys sent to its window, and checked at the route's named points from
 // the state the game dumps (never from inside the process).
 //
-//     playthrough <program> <data folder> <route file> [--watch]
+//     playthrough <program> <data folder> <route file>... [--watch] [--start <save text>]
 //
-// --watch plays at normal speed (no fast clock) so the game can be watched in its window. The
-// route's commands are described in the route file's head. When the game stops advancing a
+// The route files are played one after the other. --watch plays at normal speed (no fast clock)
+// so the game can be watched in its window. --start puts a save (its text, as "+decompress-save"
+// writes it) into the first slot before the game starts, so a later part of the route can be
+// played alone after a few lines that load it. The route's commands are described in
+// route/00-commands.txt. When the game stops advancing a
 // command for 60 s of game time, or a check fails, the driver names the route line, the area and
 // the leader's tile, saves a screenshot beside the dump and exits with status 1.
 #include <signal.h>
@@ -78,23 +81,26 @@ std::vector<std::string> words(const std::string &text)
 }
 
 struct Route_Line {
+	std::string file;
 	int number;
 	std::string text;
 	std::vector<std::string> words;
 };
 
-std::vector<Route_Line> read_route(const fs::path &path)
+// Appends the commands of one route file; false when it cannot be read.
+bool read_route(const fs::path &path, std::vector<Route_Line> &route)
 {
-	std::vector<Route_Line> route;
 	std::ifstream file(path);
+	if (!file)
+		return false;
 	std::string line;
 	for (int number = 1; std::getline(file, line); number++) {
 		const size_t hash = line.find('#');
 		std::vector<std::string> command = words(hash == std::string::npos ? line : line.substr(0, hash));
 		if (!command.empty())
-			route.push_back({number, line, command});
+			route.push_back({path.filename().string(), number, line, command});
 	}
-	return route;
+	return true;
 }
 
 class Failure : public std::runtime_error {
@@ -119,6 +125,24 @@ public:
 		std::error_code ignored;
 		if (!keep_home)
 			fs::remove_all(home, ignored);
+	}
+
+	// Writes the save text into the first slot through the game program's own save tool.
+	void place_save(const fs::path &save_text)
+	{
+		const fs::path folder = home / ".config" / "Tavrosk" / "Ferrowyn";
+		fs::create_directories(folder);
+		const std::string slot = (folder / "save1.dat").string();
+		std::vector<std::string> args = {program, "+compress-save", fs::absolute(save_text).string(), slot};
+		std::vector<char *> argv;
+		for (std::string &a : args)
+			argv.push_back(a.data());
+		argv.push_back(nullptr);
+		pid_t tool = -1;
+		int status = 0;
+		if (posix_spawn(&tool, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
+		    waitpid(tool, &status, 0) != tool || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+			throw Failure("the save " + save_text.string() + " cannot be put into the first slot");
 	}
 
 	void start()
@@ -186,7 +210,7 @@ public:
 		const bool shot_taken = window.find(pid) && window.screenshot(shot.string());
 		std::string message = what;
 		if (current)
-			message += "\n  at route line " + std::to_string(current->number) + ": " + current->text;
+			message += "\n  at " + current->file + " line " + std::to_string(current->number) + ": " + current->text;
 		message += "\n  area " + value("area") + ", leader's tile " + value("tile") + ", screen " + value("screen") +
 		           ", battle " + value("battle") + ", dialogue " + value("dialogue");
 		message += shot_taken ? "\n  screenshot: " + shot.string() : "\n  (no screenshot)";
@@ -437,18 +461,36 @@ private:
 
 int main(int argc, char **argv)
 {
-	if (argc < 4) {
-		std::fprintf(stderr, "usage: playthrough <program> <data folder> <route file> [--watch]\n");
+	std::vector<std::string> route_files;
+	std::optional<fs::path> start_save;
+	bool watch = false;
+	for (int i = 3; i < argc; i++) {
+		const std::string arg = argv[i];
+		if (arg == "--watch")
+			watch = true;
+		else if (arg == "--start" && i + 1 < argc)
+			start_save = argv[++i];
+		else
+			route_files.push_back(arg);
+	}
+	if (argc < 4 || route_files.empty()) {
+		std::fprintf(stderr, "usage: playthrough <program> <data folder> <route file>... [--watch] [--start <save text>]\n");
 		return 2;
 	}
-	const std::vector<Route_Line> route = read_route(argv[3]);
+	std::vector<Route_Line> route;
+	for (const std::string &file : route_files)
+		if (!read_route(file, route)) {
+			std::fprintf(stderr, "playthrough: the route file %s cannot be read\n", file.c_str());
+			return 2;
+		}
 	if (route.empty()) {
-		std::fprintf(stderr, "playthrough: the route %s is empty or cannot be read\n", argv[3]);
+		std::fprintf(stderr, "playthrough: the route has no commands\n");
 		return 2;
 	}
-	const bool watch = argc > 4 && std::string(argv[4]) == "--watch";
 	Playthrough playthrough(fs::absolute(argv[1]).string(), argv[2], watch);
 	try {
+		if (start_save)
+			playthrough.place_save(*start_save);
 		playthrough.start();
 		playthrough.run(route);
 		playthrough.report_figures();
