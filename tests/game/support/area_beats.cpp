@@ -1,16 +1,33 @@
 // More lookups and beats for window tests in the areas of the world.
 #include "area_beats.h"
 
+#include <gtest/gtest.h>
+
 #include "battle/transitions.h"
 #include "core/dialogue_step.h"
 #include "harness_map.h"
+#include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
+#include "world/area_table.h"
 
 namespace game_test {
+
+std::string text(int id)
+{
+	return velk::translate(id);
+}
+
+tav::util::Point<int> table_place(const std::string &area, const std::string &name)
+{
+	const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
+	const world::Area_Place *p = table.find(name);
+	EXPECT_NE(p, nullptr) << area << " names no " << name;
+	return p ? p->position : tav::util::Point<int>{-1, -1};
+}
 
 velk::Map_Entity *follower()
 {

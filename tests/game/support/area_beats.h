@@ -18,6 +18,10 @@ class Map_Entity;
 
 namespace game_test {
 
+// The text of that id in the language the game shows.
+std::string text(int id);
+// A place of an area's table, read from the built data as the game reads it.
+tav::util::Point<int> table_place(const std::string &area, const std::string &name);
 // The second party member, or null.
 velk::Map_Entity *follower();
 // Area mode plays, in that area, with the leader standing on a whole tile.

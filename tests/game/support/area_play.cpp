@@ -35,7 +35,14 @@ void Play_Window::SetUp()
 	game = make_globals();
 	ASSERT_NE(game, nullptr);
 	velk::globals->load_translation();
+	kept_focus_conversion = tav::sprock::convert_directions_to_focus_events;
 	tav::sprock::convert_directions_to_focus_events = true;
+}
+
+void Play_Window::TearDown()
+{
+	tav::sprock::convert_directions_to_focus_events = kept_focus_conversion;
+	Game_Window::TearDown();
 }
 
 bool title_is_top()

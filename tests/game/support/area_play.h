@@ -35,8 +35,12 @@ class Play_Window : public Game_Window {
 protected:
 	explicit Play_Window(std::vector<std::string> extra = {});
 	void SetUp() override;
+	void TearDown() override;
 
 	Ferrowyn_Globals *game = nullptr;
+
+private:
+	bool kept_focus_conversion = false;
 };
 
 bool title_is_top();

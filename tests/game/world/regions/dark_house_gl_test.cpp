@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/boss_encounters.h"
+#include "area_beats.h"
 #include "area_play.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
@@ -37,37 +38,25 @@
 
 namespace {
 
+using game_test::area_plays;
 using game_test::Beat;
 using game_test::close_boxes;
 using game_test::current_area;
 using game_test::dialogues;
+using game_test::follower;
 using game_test::in_area;
+using game_test::leader;
+using game_test::table_place;
+using game_test::text;
 using tav::util::Point;
-
-velk::Map_Entity *member(int index)
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_player(index) : nullptr;
-}
-
-bool area_plays()
-{
-	velk::Area_Game *game = velk::globals->area_game;
-	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-		   !game->changing_areas();
-}
-
-bool standing(velk::Map_Entity *entity)
-{
-	return entity != nullptr && entity->get_offset().x == 0 && entity->get_offset().y == 0;
-}
 
 // The leader can walk again: nothing holds its presses and it stands on a tile.
 bool leader_free()
 {
-	velk::Map_Entity *lead = member(0);
+	velk::Map_Entity *lead = leader();
 	velk::Map_Entity_Input_Step *input = lead ? lead->get_input_step() : nullptr;
-	return area_plays() && input != nullptr && !input->are_presses_paused() && !velk::are_presses_paused() &&
-		   standing(lead) && dialogues().empty();
+	return game_test::leader_at_rest() && input != nullptr && !input->are_presses_paused() &&
+		   !velk::are_presses_paused() && dialogues().empty();
 }
 
 void place(velk::Map_Entity *entity, Point<int> tile, velk::Direction facing)
@@ -77,73 +66,16 @@ void place(velk::Map_Entity *entity, Point<int> tile, velk::Direction facing)
 	entity->set_direction(facing, true, false);
 }
 
-// Brann joins the party as the game's own areas make its members, beside Wren; she gets her
-// input with the next area the party enters.
-void brann_joins()
-{
-	velk::Player_Stats brann = velk::globals->instance->players.at(0);
-	brann.name = "Brann";
-	brann.base.set_name("Brann");
-	brann.sprite = velk::new_named_sprite("brann"); // the instance deletes its members' sprites
-	velk::globals->instance->players.push_back(brann);
-	velk::Area_Game *game = velk::globals->area_game;
-	velk::Map_Entity *entity = game->create_player("Brann");
-	game->set_player(1, entity);
-	entity->start(current_area());
-	entity->set_position(member(0)->get_position() + Point<int>{0, 1});
-	current_area()->add_entity(entity);
-	velk::globals->instance->party_following_player = true;
-}
-
-std::string text(int id)
-{
-	return velk::translate(id);
-}
-
-// A place of an area's table, read from the built data as the game reads it.
-Point<int> table_place(const std::string &area, const std::string &name)
-{
-	const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
-	const world::Area_Place *p = table.find(name);
-	EXPECT_NE(p, nullptr) << area << " names no " << name;
-	return p ? p->position : Point<int>{-1, -1};
-}
-
-class Dark_House_GL : public game_test::Game_Window {
+class Dark_House_GL : public game_test::Play_Window {
 protected:
-	Dark_House_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
-
-	void SetUp() override
-	{
-		Game_Window::SetUp();
-		if (!started)
-			return;
-		game = make_globals();
-		ASSERT_NE(game, nullptr);
-		velk::globals->load_translation();
-		kept_focus_conversion = tav::sprock::convert_directions_to_focus_events;
-		tav::sprock::convert_directions_to_focus_events = true; // as the program sets it
-	}
-
-	void TearDown() override
-	{
-		tav::sprock::convert_directions_to_focus_events = kept_focus_conversion;
-		Game_Window::TearDown();
-	}
-
 	// A new game whose opening has played out.
 	std::vector<Beat> new_game()
 	{
 		return {
-			{[] { return velk::globals->title_gui_is_top(); },
-				[] {
-					auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-					ASSERT_NE(title, nullptr);
-					title->go(-1, false, false);
-				}},
+			game_test::start_new_game(),
 			{area_plays, [] {}},
 			close_boxes(),
-			{area_plays, [] { brann_joins(); }},
+			{area_plays, [] { game_test::join_second_member(leader()->get_position() + Point<int>{0, 1}); }},
 		};
 	}
 
@@ -162,7 +94,7 @@ protected:
 	static Beat step(Point<int> from, velk::Direction facing, SDL_Keycode key)
 	{
 		return {leader_free, [=] {
-					place(member(0), from, facing);
+					place(leader(), from, facing);
 					test::push_key(key);
 				}};
 	}
@@ -173,8 +105,6 @@ protected:
 		return area ? dynamic_cast<Area_Hooks_HH3 *>(area->get_hooks()) : nullptr;
 	}
 
-	Ferrowyn_Globals *game = nullptr;
-	bool kept_focus_conversion = false;
 };
 
 // Where the party and the platform stand once a ride is over.
@@ -187,8 +117,8 @@ struct After_Ride {
 After_Ride after_ride(Area_Hooks_HH3 *floor)
 {
 	After_Ride at;
-	at.leader = member(0)->get_position();
-	at.follower = member(1)->get_position();
+	at.leader = leader()->get_position();
+	at.follower = follower()->get_position();
 	if (floor && floor->get_platform())
 		at.platform = floor->get_platform()->get_position();
 	return at;
@@ -205,14 +135,14 @@ TEST_F(Dark_House_GL, ThePlatformCarriesThePartyEastAndTheWalkOffItsFarStopStart
 	beats.push_back(arrive("hh3"));
 	beats.push_back(step({west_stop.x - 1, west_stop.y}, velk::DIRECTION_EAST, SDLK_RIGHT));
 	beats.push_back({[&] { return upper_floor() && upper_floor()->is_arrow_shown(); }, [&] { arrow_shown = true; }});
-	beats.push_back({[&] { return leader_free() && member(0)->get_position().x > east_stop.x; },
+	beats.push_back({[&] { return leader_free() && leader()->get_position().x > east_stop.x; },
 		[&] {
 			east = after_ride(upper_floor());
 			arrow_gone = !upper_floor()->is_arrow_shown();
 		}});
 	// Back onto the east stop from the east: the ride west.
 	beats.push_back(step({east_stop.x + 1, east_stop.y}, velk::DIRECTION_WEST, SDLK_LEFT));
-	beats.push_back({[&] { return leader_free() && member(0)->get_position().x < west_stop.x; },
+	beats.push_back({[&] { return leader_free() && leader()->get_position().x < west_stop.x; },
 		[&] { west = after_ride(upper_floor()); }});
 	const size_t done = game_test::run_beats(beats, 9000);
 	ASSERT_EQ(done, beats.size()) << "the rides stopped early";
@@ -237,7 +167,7 @@ TEST_F(Dark_House_GL, PressingDownOnTheWayEastDropsThePlatformDownTheShaft)
 	// Down while the arrow is up, before the leader is half way.
 	beats.push_back({[&] { return upper_floor() && upper_floor()->is_arrow_shown(); },
 		[] { test::push_key(SDLK_DOWN); }});
-	beats.push_back({[&] { return leader_free() && member(0)->get_position().y > 11; },
+	beats.push_back({[&] { return leader_free() && leader()->get_position().y > 11; },
 		[&] { below = after_ride(upper_floor()); }});
 	const size_t done = game_test::run_beats(beats, 9000);
 	ASSERT_EQ(done, beats.size()) << "the drop stopped early";
@@ -256,7 +186,7 @@ TEST_F(Dark_House_GL, OnAFreshFloorEnteredFromBelowThePlatformWaitsBelowAndRises
 	beats.push_back({[&] { return area_plays() && in_area("hh3") && leader_free(); },
 		[&] { waiting = upper_floor()->get_platform()->get_position(); }});
 	beats.push_back(step({bottom_stop.x, bottom_stop.y + 1}, velk::DIRECTION_NORTH, SDLK_UP));
-	beats.push_back({[&] { return leader_free() && member(0)->get_position().y <= 11; },
+	beats.push_back({[&] { return leader_free() && leader()->get_position().y <= 11; },
 		[&] { up = after_ride(upper_floor()); }});
 	const size_t done = game_test::run_beats(beats, 9000);
 	ASSERT_EQ(done, beats.size()) << "the ride up stopped early";
@@ -277,8 +207,8 @@ TEST_F(Dark_House_GL, TheStepInFrontOfPallaKeepsTheRetrySaveAndHerWordsLeadToHer
 	beats.push_back(go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH));
 	beats.push_back(arrive("hh_basement"));
 	beats.push_back({leader_free, [&] {
-						 place(member(0), retry_row, velk::DIRECTION_NORTH);
-						 place(member(1), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
+						 place(leader(), retry_row, velk::DIRECTION_NORTH);
+						 place(follower(), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
 						 EXPECT_TRUE(velk::globals->retry_boss_save.empty());
 					 }});
 	beats.push_back({leader_free, [&] {
@@ -294,8 +224,8 @@ TEST_F(Dark_House_GL, TheStepInFrontOfPallaKeepsTheRetrySaveAndHerWordsLeadToHer
 								 lines.push_back(box->get_text());
 						 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
 							 test::push_key(SDLK_RETURN);
-						 wren_at = member(0)->get_position();
-						 brann_at = member(1)->get_position();
+						 wren_at = leader()->get_position();
+						 brann_at = follower()->get_position();
 						 return false;
 					 },
 		[&] { palla_battle = dynamic_cast<Battle_Palla *>(velk::globals->battle_game) != nullptr; }});
@@ -327,8 +257,8 @@ TEST_F(Dark_House_GL, OnARetryTheStepOntoHerRowStartsHerSceneAgainAndKeepsTheFir
 						 velk::globals->retrying_boss = true;
 						 velk::globals->retry_boss_save = "the save of the first attempt";
 						 velk::globals->retry_boss_direction = velk::DIRECTION_NORTH;
-						 place(member(0), retry_row, velk::DIRECTION_NORTH);
-						 place(member(1), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
+						 place(leader(), retry_row, velk::DIRECTION_NORTH);
+						 place(follower(), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
 					 }});
 	beats.push_back({leader_free, [] { test::push_key(SDLK_UP); }});
 	beats.push_back({[&] {
@@ -383,8 +313,8 @@ TEST_F(Dark_House_GL, PallaInTheHallLeavesTheStoredBasementAndTheScreenFadesWhit
 		}});
 	beats.push_back({[] { return in_area("palace1") && !velk::globals->area_game->changing_areas(); },
 		[&] {
-			arrival = {member(0)->get_position(), member(1)->get_position()};
-			facing = {member(0)->get_direction(), member(1)->get_direction()};
+			arrival = {leader()->get_position(), follower()->get_position()};
+			facing = {leader()->get_direction(), follower()->get_direction()};
 			presses_held_in_palace = velk::are_presses_paused();
 			palla_left_behind = !velk::globals->instance->left_areas["hh"].empty() &&
 								velk::globals->instance->left_areas["hh"].find("\"palla\"") == std::string::npos;

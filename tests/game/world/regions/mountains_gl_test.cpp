@@ -14,6 +14,7 @@
 
 #include "battle/boss_encounters.h"
 #include "battle/transitions.h"
+#include "area_beats.h"
 #include "area_play.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
@@ -42,38 +43,17 @@
 
 namespace {
 
+using game_test::area_plays;
 using game_test::Beat;
 using game_test::close_boxes;
 using game_test::current_area;
 using game_test::dialogues;
+using game_test::follower;
 using game_test::in_area;
+using game_test::leader;
+using game_test::leader_at_rest;
+using game_test::place_leader;
 using tav::util::Point;
-
-velk::Map_Entity *member(int i)
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_player(i) : nullptr;
-}
-
-bool area_plays()
-{
-	velk::Area_Game *game = velk::globals->area_game;
-	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-		   !game->changing_areas();
-}
-
-bool leader_at_rest()
-{
-	velk::Map_Entity *lead = member(0);
-	return area_plays() && lead != nullptr && lead->get_offset().x == 0 && lead->get_offset().y == 0;
-}
-
-void place_leader(Point<int> tile, velk::Direction facing)
-{
-	velk::Map_Entity *lead = member(0);
-	lead->set_position(tile);
-	lead->set_offset({0, 0});
-	lead->set_direction(facing, true, false);
-}
 
 // The table of an area as the game reads it from the built data.
 world::Area_Table table_of(const std::string &area)
@@ -114,37 +94,20 @@ size_t queued_steps()
 	return n;
 }
 
-// Brann joins the party beside Wren, as at the end of the first battle's wipe.
+// Brann joins the party on Wren's tile, as at the end of the first battle's wipe.
 void brann_joins()
 {
-	velk::Globals::Instance *saved = velk::globals->instance.get();
-	saved->set_milestone_complete(7, true); // the first battle, which brings her, is behind us
-	saved->players.push_back(new_second_member());
-	velk::Area_Game *area_game = velk::globals->area_game;
-	velk::Area *area = area_game->get_current_area();
-	velk::Map_Entity *brann = area_game->create_player("Brann");
-	if (!brann->get_sprite())
-		brann->set_sprite(new tav::gfx::Sprite("brann"));
-	const Point<int> at = member(0)->get_position();
-	brann->set_position(at);
-	brann->start(area);
-	area->add_entity(brann);
-	area_game->set_player(1, brann);
-	saved->party_following_player = true;
+	velk::globals->instance->set_milestone_complete(7, true); // the first battle, which brings her, is behind us
+	game_test::join_second_member(leader()->get_position());
 }
 
-class Mountains_GL : public game_test::Game_Window {
+class Mountains_GL : public game_test::Play_Window {
 protected:
-	Mountains_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
-
 	void SetUp() override
 	{
-		Game_Window::SetUp();
+		Play_Window::SetUp();
 		if (!started)
 			return;
-		game = make_globals();
-		ASSERT_NE(game, nullptr);
-		velk::globals->load_translation();
 		pass = table_of("mountains1");
 		caves = table_of("mountains2");
 		achievements.clear();
@@ -154,7 +117,7 @@ protected:
 	void TearDown() override
 	{
 		credits::set_achievement_listener({});
-		Game_Window::TearDown();
+		Play_Window::TearDown();
 	}
 
 	// A new game whose opening is over, then a fade to the area with the party on the tiles.
@@ -162,12 +125,7 @@ protected:
 		std::function<void()> before = {})
 	{
 		return {
-			{[] { return velk::globals->title_gui_is_top(); },
-				[] {
-					auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-					ASSERT_NE(title, nullptr);
-					title->go(-1, false, false);
-				}},
+			game_test::start_new_game(),
 			{area_plays, [] {}},
 			close_boxes(),
 			{area_plays,
@@ -198,7 +156,6 @@ protected:
 		return n;
 	}
 
-	Ferrowyn_Globals *game = nullptr;
 	world::Area_Table pass, caves;
 	std::vector<int> achievements;
 };
@@ -232,8 +189,8 @@ TEST_F(Mountains_GL, EachWayIntoThePassDecidesTheLevelAndWhetherBattlesMayStart)
 					ASSERT_NE(script, nullptr);
 					upper = script->is_upper_level();
 					battles = script->are_battles_switched_on();
-					layers[0] = member(0)->get_layer();
-					layers[1] = member(1)->get_layer();
+					layers[0] = leader()->get_layer();
+					layers[1] = follower()->get_layer();
 					foot = {solid(foot_tile), solid({foot_tile.x + 1, foot_tile.y})};
 				}}},
 		};
@@ -259,17 +216,17 @@ TEST_F(Mountains_GL, TheStairTakesThePartyUpToTheShelfAndClosesItsFootBehindIt)
 		enter("mountains1", place_in(pass, "cave_lower"), place_in(pass, "cave_lower")),
 		{{leader_at_rest, [&] { place_leader({stair.x, stair.y + 2}, velk::DIRECTION_NORTH); }},
 			{leader_at_rest, [] { test::push_key(SDLK_UP); }},
-			{[&] { return leader_at_rest() && member(0)->get_position() == Point<int>{stair.x, stair.y + 1}; },
+			{[&] { return leader_at_rest() && leader()->get_position() == Point<int>{stair.x, stair.y + 1}; },
 				[&] {
 					foot_solid_below = solid(foot);
-					leader_layer_below = member(0)->get_layer();
+					leader_layer_below = leader()->get_layer();
 					test::push_key(SDLK_UP);
 				}},
-			{[&] { return leader_at_rest() && member(0)->get_position() == stair; },
+			{[&] { return leader_at_rest() && leader()->get_position() == stair; },
 				[&] {
 					foot_solid_up = solid(foot) && solid({foot.x + 1, foot.y});
-					layers_up[0] = member(0)->get_layer();
-					layers_up[1] = member(1)->get_layer();
+					layers_up[0] = leader()->get_layer();
+					layers_up[1] = follower()->get_layer();
 				}}},
 	};
 	ASSERT_EQ(run(parts), count(parts)) << "the climb stopped early";
@@ -336,7 +293,7 @@ TEST_F(Mountains_GL, StepsUpToGayanKeepTheRetrySaveThenHisSceneEndsInHisBattle)
 		enter("mountains1", place_in(pass, "cave_lower"), place_in(pass, "cave_lower")),
 		{{leader_at_rest, [&] { place_leader({stair.x, stair.y + 1}, velk::DIRECTION_NORTH); }},
 			{leader_at_rest, [] { test::push_key(SDLK_UP); }},
-			{[&] { return leader_at_rest() && member(0)->get_position() == stair; },
+			{[&] { return leader_at_rest() && leader()->get_position() == stair; },
 				[&] {
 					EXPECT_TRUE(velk::globals->retry_boss_save.empty());
 					EXPECT_FALSE(milestone(mountains::milestone_gayan));
@@ -349,9 +306,9 @@ TEST_F(Mountains_GL, StepsUpToGayanKeepTheRetrySaveThenHisSceneEndsInHisBattle)
 					 test::push_key(SDLK_RETURN);
 					 presses++;
 				 }
-				 if (current_area() && member(0) && member(1)) {
-					 wren_at = member(0)->get_position();
-					 brann_at = member(1)->get_position();
+				 if (current_area() && leader() && follower()) {
+					 wren_at = leader()->get_position();
+					 brann_at = follower()->get_position();
 				 }
 				 return false;
 			 },
@@ -387,14 +344,14 @@ TEST_F(Mountains_GL, OnceBegunGayansSceneComesAgainOnlyInARetryOfTheLostBattle)
 					 velk::globals->instance->set_milestone_complete(mountains::milestone_gayan, true);
 					 velk::globals->retrying_boss = retrying;
 					 velk::globals->retry_boss_save = "kept";
-					 place_leader(member(0)->get_position(), velk::DIRECTION_NORTH);
+					 place_leader(leader()->get_position(), velk::DIRECTION_NORTH);
 					 test::push_key(SDLK_UP);
 				 }},
 				// Long enough for the step and the walk to Gayan.
 				game_test::wait_ticks(300),
-				{[] { return member(0)->get_offset().x == 0 && member(0)->get_offset().y == 0; },
+				{[] { return leader()->get_offset().x == 0 && leader()->get_offset().y == 0; },
 					[&] {
-						leader_at = member(0)->get_position();
+						leader_at = leader()->get_position();
 						scene = leader_at == place_in(pass, "wren_before_gayan");
 						save_after = velk::globals->retry_boss_save;
 						velk::globals->retrying_boss = false;
@@ -483,7 +440,7 @@ TEST_F(Mountains_GL, AfterGayanIsBeatenTheSceneRollsTheCreditsAndTheGameReturnsT
 			 [&] {
 				 // The battle has just been won (its end hands over to the scene).
 				 ASSERT_NE(play_gayan_aftermath(nullptr), nullptr);
-				 first_pose = member(0)->get_sprite()->get_animation();
+				 first_pose = leader()->get_sprite()->get_animation();
 			 }},
 			{[&] {
 				 Area_Hooks_Mountains1 *script = pass_script();
@@ -559,13 +516,13 @@ TEST_F(Mountains_GL, AtTheAltarThePendantsGoVFireComesFirstAndThePartyEndsSideBy
 				}},
 			close_boxes(),
 			{[] {
-				 return leader_at_rest() && velk::globals->instance->party_following_player && member(0)->is_solid() &&
-						member(1)->is_solid() && dialogues().empty();
+				 return leader_at_rest() && velk::globals->instance->party_following_player && leader()->is_solid() &&
+						follower()->is_solid() && dialogues().empty();
 			 },
 				[&] {
-					wren_at = member(0)->get_position();
-					brann_at = member(1)->get_position();
-					both_solid = member(0)->is_solid() && member(1)->is_solid();
+					wren_at = leader()->get_position();
+					brann_at = follower()->get_position();
+					both_solid = leader()->is_solid() && follower()->is_solid();
 					following = velk::globals->instance->party_following_player;
 					for (const char *name : {"pendant1", "pendant2"})
 						if (velk::Map_Entity *p = current_area()->find_entity(name)) {
@@ -608,12 +565,12 @@ TEST_F(Mountains_GL, TheCavesAreDarkAndSavingIsAllowedOnlyInTheAltarHall)
 			 [&] {
 				 auto *script = dynamic_cast<Area_Hooks_Ferrowyn *>(current_area()->get_hooks());
 				 ASSERT_NE(script, nullptr);
-				 const Point<int> at = member(0)->get_position();
+				 const Point<int> at = leader()->get_position();
 				 for (const auto &c : cases) {
-					 member(0)->set_position(c.tile);
+					 leader()->set_position(c.tile);
 					 answers.push_back(script->can_save());
 				 }
-				 member(0)->set_position(at);
+				 leader()->set_position(at);
 				 dark = script->has_darkness();
 				 drift_before = script->get_darkness_offset(0);
 			 }},

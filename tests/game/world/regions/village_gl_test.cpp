@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "area_beats.h"
 #include "area_play.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
@@ -46,55 +47,25 @@
 
 namespace {
 
+using game_test::area_plays;
 using game_test::Beat;
 using game_test::close_boxes;
 using game_test::current_area;
 using game_test::current_script;
 using game_test::dialogues;
+using game_test::follower;
 using game_test::in_area;
 using game_test::leader;
 using game_test::place_leader;
+using game_test::showing;
+using game_test::table_place;
+using game_test::text;
 using tav::util::Point;
 
-velk::Map_Entity *follower()
+// The leader stands still on a whole tile with no box up and its presses not held.
+bool leader_free()
 {
-	return velk::globals->area_game ? velk::globals->area_game->get_player(1) : nullptr;
-}
-
-bool area_plays()
-{
-	velk::Area_Game *game = velk::globals->area_game;
-	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-		   !game->changing_areas() && !game->is_paused() && !game->is_pausing();
-}
-
-bool leader_at_rest()
-{
-	velk::Map_Entity *lead = leader();
-	return area_plays() && lead != nullptr && lead->get_offset().x == 0 && lead->get_offset().y == 0 &&
-		   dialogues().empty() && !velk::are_presses_paused();
-}
-
-bool showing(const std::string &text)
-{
-	for (Dialogue_Step *box : dialogues())
-		if (box->get_text() == text && box->is_initialised())
-			return true;
-	return false;
-}
-
-std::string text(int id)
-{
-	return velk::translate(id);
-}
-
-// The named place of an area's table, read from the table the game reads.
-Point<int> table_place(const std::string &area, const std::string &name)
-{
-	const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
-	const world::Area_Place *p = table.find(name);
-	EXPECT_NE(p, nullptr) << area << " names no " << name;
-	return p ? p->position : Point<int>{-1, -1};
+	return game_test::leader_at_rest() && dialogues().empty() && !velk::are_presses_paused();
 }
 
 Point<int> step_from(Point<int> tile, int direction)
@@ -111,25 +82,11 @@ Point<int> step_from(Point<int> tile, int direction)
 	}
 }
 
-SDL_Keycode key_for(int direction)
-{
-	switch (direction) {
-	case velk::DIRECTION_NORTH:
-		return SDLK_UP;
-	case velk::DIRECTION_EAST:
-		return SDLK_RIGHT;
-	case velk::DIRECTION_SOUTH:
-		return SDLK_DOWN;
-	default:
-		return SDLK_LEFT;
-	}
-}
-
 // Two beats: a door set beside the leader (the way the area tables make doors) leads the party
 // into the area onto the tile, facing that way; then the area plays.
 std::vector<Beat> go_to(const std::string &area, Point<int> tile, velk::Direction facing)
 {
-	return {{leader_at_rest,
+	return {{leader_free,
 				[area, tile, facing] {
 					Area_Hooks_Ferrowyn *script = current_script();
 					ASSERT_NE(script, nullptr);
@@ -149,12 +106,12 @@ std::vector<Beat> go_to(const std::string &area, Point<int> tile, velk::Directio
 						exit.directions = {facing, facing};
 						table.exits.push_back(exit);
 						script->set_table(table);
-						test::push_key(key_for(d));
+						test::push_key(game_test::key_for(static_cast<velk::Direction>(d)));
 						return;
 					}
 					FAIL() << "the leader cannot step anywhere";
 				}},
-		{[area] { return leader_at_rest() && in_area(area); }, [] {}}};
+		{[area] { return leader_free() && in_area(area); }, [] {}}};
 }
 
 // Confirms every few ticks while a box is up; ready once none is and presses are back.
@@ -169,36 +126,19 @@ Beat boxes_read(std::vector<std::string> *seen = nullptr)
 							test::push_key(SDLK_RETURN);
 						return false;
 					}
-				return leader_at_rest();
+				return leader_free();
 			},
 		[] {}};
 }
 
-class Village_GL : public game_test::Game_Window {
+class Village_GL : public game_test::Play_Window {
 protected:
-	Village_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
-
-	void SetUp() override
-	{
-		Game_Window::SetUp();
-		if (!started)
-			return;
-		game = make_globals();
-		ASSERT_NE(game, nullptr);
-		velk::globals->load_translation();
-	}
-
 	// A new game with its opening played out and the Fiddler beaten.
 	std::vector<Beat> new_game()
 	{
-		return {{[] { return velk::globals->title_gui_is_top(); },
-					[] {
-						auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-						ASSERT_NE(title, nullptr);
-						title->go(-1, false, false);
-					}},
+		return {game_test::start_new_game(),
 			{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }}, close_boxes(),
-			{[] { return leader_at_rest() && current_area()->find_entity("bran") == nullptr; }, [] {}}};
+			{[] { return leader_free() && current_area()->find_entity("bran") == nullptr; }, [] {}}};
 	}
 
 	static void append(std::vector<Beat> &to, const std::vector<Beat> &more)
@@ -206,7 +146,6 @@ protected:
 		to.insert(to.end(), more.begin(), more.end());
 	}
 
-	Ferrowyn_Globals *game = nullptr;
 };
 
 // Coming down the forest road, the leader's first step onto the greeting row brings the two
@@ -238,10 +177,10 @@ TEST_F(Village_GL, TheNorthGuardsMeetTheLeaderOnTheGreetingRowTalkAndGoBackToThe
 	for (size_t i = 0; i < std::size(cases); i++) {
 		Seen &s = seen[i];
 		const int column = cases[i].column;
-		beats.push_back({leader_at_rest,
+		beats.push_back({leader_free,
 			[] { velk::globals->instance->set_milestone_complete(village::milestone_guards_greeted, false); }});
 		append(beats, go_to("riverside", {column, row.y - 1}, velk::DIRECTION_SOUTH));
-		beats.push_back({leader_at_rest, [] { test::push_key(SDLK_DOWN); }});
+		beats.push_back({leader_free, [] { test::push_key(SDLK_DOWN); }});
 		beats.push_back({[] { return showing(text(1070)); },
 			[&s] {
 				s.first = current_area()->find_entity("soldier1")->get_position();
@@ -251,7 +190,7 @@ TEST_F(Village_GL, TheNorthGuardsMeetTheLeaderOnTheGreetingRowTalkAndGoBackToThe
 		beats.push_back({[post1, post2] {
 							 velk::Map_Entity *s1 = current_area()->find_entity("soldier1");
 							 velk::Map_Entity *s2 = current_area()->find_entity("soldier2");
-							 return leader_at_rest() && s1->get_position() == post1 && s2->get_position() == post2 &&
+							 return leader_free() && s1->get_position() == post1 && s2->get_position() == post2 &&
 									s1->get_offset().x == 0 && s1->get_offset().y == 0 && s2->get_offset().x == 0 &&
 									s2->get_offset().y == 0;
 						 },
@@ -297,7 +236,7 @@ TEST_F(Village_GL, NoOneButTheLeaderOnTheGreetingRowStartsIt)
 	size_t systems_before = 0, systems_after = 0;
 	std::vector<Beat> beats = new_game();
 	append(beats, go_to("riverside", {22, row.y + 3}, velk::DIRECTION_SOUTH));
-	beats.push_back({leader_at_rest, [&] {
+	beats.push_back({leader_free, [&] {
 						 velk::Map_Entity *other = follower() ? follower() : current_area()->find_entity("soldier3");
 						 ASSERT_NE(other, nullptr);
 						 other->set_position({22, row.y});
@@ -324,7 +263,7 @@ TEST_F(Village_GL, TheSouthGateRefusesTheLeaderEachTimeUntilTheRoadIsOpen)
 	std::vector<Beat> beats = new_game();
 	append(beats, go_to("riverside", {gate.x, gate.y - 1}, velk::DIRECTION_SOUTH));
 	for (int attempt = 0; attempt < 2; attempt++) {
-		beats.push_back({leader_at_rest, [] { test::push_key(SDLK_DOWN); }});
+		beats.push_back({leader_free, [] { test::push_key(SDLK_DOWN); }});
 		beats.push_back({[] { return showing(text(1081)); },
 			[&] {
 				stopped_at.push_back(leader()->get_position());
@@ -333,17 +272,17 @@ TEST_F(Village_GL, TheSouthGateRefusesTheLeaderEachTimeUntilTheRoadIsOpen)
 			}});
 		beats.push_back(boxes_read());
 		beats.push_back({[&] {
-							 return leader_at_rest() &&
+							 return leader_free() &&
 									current_area()->find_entity("soldier5")->get_position() == post5 &&
 									current_area()->find_entity("soldier6")->get_position() == post6;
 						 },
 			[] {}});
 	}
-	beats.push_back({leader_at_rest, [] {
+	beats.push_back({leader_free, [] {
 						 velk::globals->instance->set_milestone_complete(village::milestone_south_road_open, true);
 						 test::push_key(SDLK_DOWN);
 					 }});
-	beats.push_back({[&] { return leader_at_rest() && leader()->get_position().y == gate.y; },
+	beats.push_back({[&] { return leader_free() && leader()->get_position().y == gate.y; },
 		[&] { through = leader()->get_position(); }});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 9000), expected) << "the gate scene stopped early";
@@ -404,7 +343,7 @@ TEST_F(Village_GL, TheCounterAnswersOnlyTheLeaderFacingNorthTwoTilesBelowInTheSa
 		if (k == 0 || std::string(counters[k - 1].area) != counter.area)
 			append(beats, go_to(counter.area, arrival, velk::DIRECTION_NORTH));
 		std::vector<Result> &into = results[k];
-		beats.push_back({leader_at_rest, [&counter, &into, &cases] {
+		beats.push_back({leader_free, [&counter, &into, &cases] {
 							 velk::Map_Entity *across = current_area()->find_entity(counter.who);
 							 ASSERT_NE(across, nullptr);
 							 auto &systems = velk::globals->area_game->get_systems();
@@ -481,12 +420,12 @@ template <class Screen> Screen *top()
 // Walks through the door north of the tile into the area behind it.
 std::vector<Beat> walk_in_north(Point<int> before_door, const std::string &area)
 {
-	return {{leader_at_rest,
+	return {{leader_free,
 				[before_door] {
 					place_leader(before_door, velk::DIRECTION_NORTH);
 					test::push_key(SDLK_UP);
 				}},
-		{[area] { return leader_at_rest() && in_area(area); }, [] {}}};
+		{[area] { return leader_free() && in_area(area); }, [] {}}};
 }
 
 // From the village, into the inn by its door; the innkeeper across the counter offers a free
@@ -502,7 +441,7 @@ TEST_F(Village_GL, ANightAtTheVillageInnIsFreeAndHealsThePartyInTheWestBed)
 	int tries = 0;
 	std::vector<Beat> beats = new_game();
 	append(beats, go_to("riverside", {inn_door.x, inn_door.y + 2}, velk::DIRECTION_NORTH));
-	beats.push_back({leader_at_rest, [&] {
+	beats.push_back({leader_free, [&] {
 						 velk::globals->instance->gold = 37;
 						 gold_before = velk::globals->instance->gold;
 						 for (velk::Player_Stats &member : velk::globals->instance->players)
@@ -519,7 +458,7 @@ TEST_F(Village_GL, ANightAtTheVillageInnIsFreeAndHealsThePartyInTheWestBed)
 							 return false;
 						 }
 						 velk::Map_Entity *keeper = current_area()->find_entity("innkeep");
-						 if (game_test::ticks_run() % 20 == 0 && leader_at_rest() && keeper->get_offset().x == 0) {
+						 if (game_test::ticks_run() % 20 == 0 && leader_free() && keeper->get_offset().x == 0) {
 							 const Point<int> at = keeper->get_position();
 							 place_leader({at.x, at.y + 2}, velk::DIRECTION_NORTH);
 							 test::push_key(SDLK_RETURN);
@@ -573,7 +512,7 @@ TEST_F(Village_GL, TheItemShopDealerGreetsAndOpensHisWares)
 	std::vector<Beat> beats = new_game();
 	append(beats, go_to("riverside", {shop_door.x, shop_door.y + 2}, velk::DIRECTION_NORTH));
 	append(beats, walk_in_north({shop_door.x, shop_door.y + 1}, "riverside_item_shop"));
-	beats.push_back({leader_at_rest, [&] {
+	beats.push_back({leader_free, [&] {
 						 place_leader(counter, velk::DIRECTION_NORTH);
 						 test::push_key(SDLK_RETURN);
 					 }});
@@ -600,7 +539,7 @@ TEST_F(Village_GL, TheItemShopDealerGreetsAndOpensHisWares)
 						 rows = top<Shop_GUI>()->get_list()->get_items();
 						 test::push_key(SDLK_ESCAPE);
 					 }});
-	beats.push_back({leader_at_rest, [] {}});
+	beats.push_back({leader_free, [] {}});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 9000), expected) << "the visit stopped early";
 	EXPECT_EQ(greeting, text(1091));
@@ -643,13 +582,13 @@ TEST_F(Village_GL, TheWoodsmanTradesBothRingsForTwoScrollsOnce)
 	std::vector<Seen> seen(std::size(cases));
 	const Point<int> door = table_place("riverside", "woodsman_door");
 	std::vector<Beat> beats = new_game();
-	beats.push_back({leader_at_rest, [] { velk::globals->instance->set_milestone_complete(27, true); }});
+	beats.push_back({leader_free, [] { velk::globals->instance->set_milestone_complete(27, true); }});
 	append(beats, go_to("riverside", {door.x, door.y + 2}, velk::DIRECTION_NORTH));
 	append(beats, walk_in_north({door.x, door.y + 1}, "lumberjacks_dads"));
 	for (size_t i = 0; i < std::size(cases); i++) {
 		const auto &c = cases[i];
 		Seen &s = seen[i];
-		beats.push_back({leader_at_rest, [&c, object, held] {
+		beats.push_back({leader_free, [&c, object, held] {
 							 velk::Inventory &bag = velk::globals->instance->inventory;
 							 for (int ring : {1, 2}) {
 								 const bool want = ring == 1 ? c.ring1 : c.ring2;
@@ -680,7 +619,7 @@ TEST_F(Village_GL, TheWoodsmanTradesBothRingsForTwoScrollsOnce)
 					}
 			}});
 		beats.push_back(boxes_read());
-		beats.push_back({leader_at_rest, [&s, held] {
+		beats.push_back({leader_free, [&s, held] {
 							 s.milestone =
 								 velk::globals->instance->is_milestone_complete(village::milestone_rings_returned);
 							 s.ring1 = held(velk::OBJECT_SPECIAL, 1);
@@ -726,12 +665,12 @@ TEST_F(Village_GL, TheCaptainLeavesHisHouseForGoodAndHisChartIsReadFromItsSpot)
 	std::vector<Beat> beats = new_game();
 	append(beats, go_to("riverside", {door.x, door.y + 2}, velk::DIRECTION_NORTH));
 	append(beats, walk_in_north({door.x, door.y + 1}, "captains1"));
-	beats.push_back({leader_at_rest, [&] {
+	beats.push_back({leader_free, [&] {
 						 captain_home = current_area()->find_entity("Captain") != nullptr;
 						 velk::globals->instance->set_milestone_complete(village::milestone_captain_sailed, true);
 					 }});
 	append(beats, walk_in_north({stairs_up.x, stairs_up.y + 1}, "captains2"));
-	beats.push_back({leader_at_rest, [&] {
+	beats.push_back({leader_free, [&] {
 						 place_leader(chart_spot, velk::DIRECTION_EAST);
 						 test::push_key(SDLK_RETURN);
 					 }});
@@ -755,10 +694,10 @@ TEST_F(Village_GL, TheCaptainLeavesHisHouseForGoodAndHisChartIsReadFromItsSpot)
 		[] {}});
 	beats.push_back(game_test::wait_ticks(60));
 	beats.push_back({[] { return true; }, [&] { read_again = !dialogues().empty(); }});
-	beats.push_back({leader_at_rest, [] {}});
+	beats.push_back({leader_free, [] {}});
 	// Down the stairs again: the stored ground floor comes back without him.
 	append(beats, go_to("captains1", stairs_up, velk::DIRECTION_SOUTH));
-	beats.push_back({leader_at_rest, [&] { captain_back = current_area()->find_entity("Captain") != nullptr; }});
+	beats.push_back({leader_free, [&] { captain_back = current_area()->find_entity("Captain") != nullptr; }});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 9000), expected) << "the visit stopped early";
 	EXPECT_TRUE(captain_home);
