@@ -224,6 +224,14 @@ std::string state_dump_text()
 	out << "\n";
 	out << "battle: " << (g && g->battle_game ? class_name(typeid(*g->battle_game)) : "-") << "\n";
 	out << "screen: " << (tav::sprock::guis.empty() ? "-" : class_name(typeid(*tav::sprock::guis.back()))) << "\n";
+	// A screen still coming in or going out drops presses (the title's transitions run on the
+	// real clock, however fast the game's runs): a driver waits for 1 before it presses.
+	if (tav::sprock::guis.empty())
+		out << "screen_ready: -\n";
+	else {
+		const tav::gui::GUI *top = tav::sprock::guis.back();
+		out << "screen_ready: " << (top->is_transitioning_in() || top->is_transitioning_out() ? 0 : 1) << "\n";
+	}
 	const Dialogue_Step *box = nullptr;
 	if (g) {
 		box = first_box_shown(g->battle_game);

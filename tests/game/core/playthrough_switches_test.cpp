@@ -9,6 +9,10 @@
 #include "area_play.h"
 #include "core/dialogue_step.h"
 #include "core/playthrough_switches.h"
+#include "harness_map.h"
+#include "menus/save_slot_gui.h"
+#include "sprock/gui.h"
+#include "sprock/sprock.h"
 #include "temp_dir.h"
 #include "velk/globals.h"
 #include "velk/general.h"
@@ -88,6 +92,45 @@ TEST_F(Playthrough_Dump_GL, ANewGamesDumpNamesTheClearingTheLeadersTileThePartyA
 	ASSERT_TRUE(written);
 	EXPECT_EQ(test_support::read_file(path), std::optional<std::string>(after_step));
 	EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+// A driver presses only once the dump calls the screen ready: the title coming in drops presses,
+// so Load chosen then would be lost (or taken as New game).
+TEST_F(Playthrough_Dump_GL, OnceTheTitleIsReadyItTakesLoadByKeys)
+{
+	std::string ready;
+	bool slots_shown = false;
+	const size_t acted = game_test::run_beats({
+		{[] { return state_dump_text().find("screen_ready: 1\n") != std::string::npos; },
+			[&] {
+				ready = state_dump_text();
+				test::push_key(SDLK_RIGHT);
+				test::push_key(SDLK_RETURN);
+			}},
+		{[] { return dynamic_cast<Save_Slot_GUI *>(tav::sprock::guis.back()) != nullptr; },
+			[&] { slots_shown = true; }},
+	});
+	EXPECT_EQ(acted, 2u);
+	EXPECT_NE(ready.find("screen: Title_GUI\nscreen_ready: 1\n"), std::string::npos) << ready;
+	EXPECT_TRUE(slots_shown);
+}
+
+TEST(Playthrough_Dump, AScreenIsReadyOnlyBetweenComingInAndGoingOut)
+{
+	tav::gui::GUI screen;
+	tav::sprock::guis.push_back(&screen);
+	struct Pop {
+		~Pop() { tav::sprock::guis.pop_back(); }
+	} pop;
+	const std::string coming_in = state_dump_text();
+	screen.set_transition(false);
+	screen.draw_back(); // without a transition the screen is in at its first frame
+	const std::string in = state_dump_text();
+	screen.exit();
+	const std::string going_out = state_dump_text();
+	EXPECT_NE(coming_in.find("screen_ready: 0\n"), std::string::npos) << coming_in;
+	EXPECT_NE(in.find("screen_ready: 1\n"), std::string::npos) << in;
+	EXPECT_NE(going_out.find("screen_ready: 0\n"), std::string::npos) << going_out;
 }
 
 TEST(Playthrough_Dump, AFolderThatIsNotThereIsAFailureAndLeavesNoFile)
