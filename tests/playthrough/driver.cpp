@@ -237,9 +237,9 @@ private:
 		return true;
 	}
 
-	// Waits until done() holds, failing once the game has run 60 s of game time without it (or
-	// for 5 minutes of real time, when the game's clock does not move at all).
-	void wait_until(const std::function<bool()> &done, const std::string &what)
+	// Waits until done() holds, failing once the game has run 60 s of game time (or limit_ms)
+	// without it (or for 5 minutes of real time, when the game's clock does not move at all).
+	void wait_until(const std::function<bool()> &done, const std::string &what, long long limit_ms = stuck_after_ms)
 	{
 		refresh();
 		const long long from = game_time();
@@ -248,7 +248,7 @@ private:
 			refresh();
 			if (done())
 				return;
-			if (game_time() - from > stuck_after_ms || Clock::now() > real_deadline)
+			if (game_time() - from > limit_ms || Clock::now() > real_deadline)
 				throw Failure(where("the game stopped advancing: " + what));
 			std::this_thread::sleep_for(5ms);
 		}
@@ -334,8 +334,9 @@ private:
 	}
 
 	// Reads the boxes of the scene before the battle, then fights it through its command menu:
-	// the first command on the first target, turn after turn, until the battle has gone.
-	void fight()
+	// the first command on the first target, turn after turn, until the battle has gone; a boss
+	// with much to take may be given longer than a minute of game time for it.
+	void fight(long long limit_ms)
 	{
 		// The scene before it may still have boxes to read.
 		wait_until(
@@ -349,12 +350,12 @@ private:
 				return false;
 			},
 			"a battle");
-		fight_to_the_end();
+		fight_to_the_end(limit_ms);
 	}
 
 	// The first command on the first target, turn after turn, until the battle has gone; then the
 	// talk that may follow a won battle is read.
-	void fight_to_the_end()
+	void fight_to_the_end(long long limit_ms = stuck_after_ms)
 	{
 		wait_until(
 			[&] {
@@ -364,7 +365,7 @@ private:
 				wait_game_ms(300);
 				return false;
 			},
-			"the battle ending");
+			"the battle ending", limit_ms);
 		battles_fought++;
 		// The party may talk about the battle just won.
 		confirm(1500);
@@ -422,7 +423,7 @@ private:
 			confirm(w.size() >= 2 ? std::atoll(w[1].c_str()) : 500);
 		}
 		else if (name == "fight") {
-			fight();
+			fight(w.size() >= 2 ? std::atoll(w[1].c_str()) * 1000 : stuck_after_ms);
 		}
 		else if (name == "wait" && w.size() >= 3) {
 			const std::string expected = rest(w, 2);
