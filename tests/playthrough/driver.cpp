@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,10 @@ using namespace std::chrono_literals;
 
 // Game time a command may take before the game counts as stuck.
 constexpr long long stuck_after_ms = 60000;
+// Game time a battle may take: the late game's enemies stand many turns.
+constexpr long long battle_budget_ms = 300000;
+// The screen of a party member's command menu in a battle.
+const std::string battle_menu = "Battle_Multiple_Choice_GUI";
 
 using Dump = std::map<std::string, std::string>;
 
@@ -238,12 +243,13 @@ private:
 	}
 
 	// Waits until done() holds, failing once the game has run 60 s of game time (or limit_ms)
-	// without it (or for 5 minutes of real time, when the game's clock does not move at all).
+	// without it (or for 5 minutes of real time, when the game's clock does not move at all;
+	// longer in proportion to a longer limit).
 	void wait_until(const std::function<bool()> &done, const std::string &what, long long limit_ms = stuck_after_ms)
 	{
 		refresh();
 		const long long from = game_time();
-		const auto real_deadline = Clock::now() + 5min;
+		const auto real_deadline = Clock::now() + 5min * std::max(1LL, limit_ms / stuck_after_ms);
 		while (true) {
 			refresh();
 			if (done())
@@ -295,22 +301,31 @@ private:
 			const std::string area = value("area");
 			tap(key(keys.at(way)));
 			long long tapped_at = game_time();
-			// A random battle may start on the new tile: it is fought, then the walk goes on. A
-			// tap the game did not take (a screen was still going) is given again, as a player would.
-			wait_until(
-				[&] {
-					if (value("battle") != "-") {
-						fight_to_the_end();
-						return false;
-					}
-					const bool moved = tile_xy() != from || value("area") != area;
-					if (!moved && at_rest() && value("dialogue") == "-" && game_time() - tapped_at > 1000) {
-						tap(key(keys.at(way)));
-						tapped_at = game_time();
-					}
-					return moved && at_rest();
-				},
-				"a step " + way + " from " + from);
+			// A random battle may start on the new tile: it is fought (on its own clock, as a
+			// battle of the late game takes longer than the step's minute), then the walk goes
+			// on. A tap the game did not take (a screen was still going) is given again, as a
+			// player would.
+			for (bool fought = true; fought;) {
+				fought = false;
+				wait_until(
+					[&] {
+						if (value("battle") != "-") {
+							fought = true;
+							return true;
+						}
+						const bool moved = tile_xy() != from || value("area") != area;
+						if (!moved && at_rest() && value("dialogue") == "-" && game_time() - tapped_at > 1000) {
+							tap(key(keys.at(way)));
+							tapped_at = game_time();
+						}
+						return moved && at_rest();
+					},
+					"a step " + way + " from " + from);
+				if (fought) {
+					fight_to_the_end();
+					tapped_at = game_time();
+				}
+			}
 		}
 	}
 
@@ -353,22 +368,69 @@ private:
 		fight_to_the_end(limit_ms);
 	}
 
-	// The first command on the first target, turn after turn, until the battle has gone; then the
-	// talk that may follow a won battle is read.
-	void fight_to_the_end(long long limit_ms = stuck_after_ms)
+	// The battle fought turn after turn until it has gone; then the talk that may follow a won
+	// battle is read. A lost battle (the title screen again) fails the playthrough here.
+	void fight_to_the_end(long long limit_ms = battle_budget_ms)
+	{
+		fight_while([] { return false; }, "the battle ending", limit_ms);
+		refresh();
+		if (value("screen") == "Title_GUI")
+			throw Failure(where("the party lost the battle"));
+		battles_fought++;
+		// The party may talk about the battle just won.
+		confirm(1500);
+	}
+
+	// Turn after turn, until the battle has gone or stop() holds: the first command on the
+	// first target, or the route's tactic at each party member's command menu.
+	void fight_while(const std::function<bool()> &stop, const std::string &what, long long limit_ms = battle_budget_ms)
+	{
+		wait_until(
+			[&] {
+				if (value("battle") == "-" || stop())
+					return true;
+				if (tactic.empty()) {
+					tap(key("Return"));
+					wait_game_ms(300);
+				}
+				else if (value("screen") == battle_menu) {
+					tap_keys(tactic);
+				}
+				else if (value("dialogue") != "-") {
+					tap(key("Return"));
+					wait_game_ms(250);
+				}
+				return false;
+			},
+			what, limit_ms);
+	}
+
+	void tap_keys(const std::vector<std::string> &keys)
+	{
+		for (const std::string &name : keys) {
+			tap(key(name));
+			wait_game_ms(300);
+		}
+	}
+
+	// Waits for a party member's command menu in the battle, reading the boxes before it, then
+	// taps the keys.
+	void turn(const std::vector<std::string> &keys)
 	{
 		wait_until(
 			[&] {
 				if (value("battle") == "-")
+					throw Failure(where("the battle ended before the party's turn"));
+				if (value("screen") == battle_menu)
 					return true;
-				tap(key("Return"));
-				wait_game_ms(300);
+				if (value("dialogue") != "-") {
+					tap(key("Return"));
+					wait_game_ms(250);
+				}
 				return false;
 			},
-			"the battle ending", limit_ms);
-		battles_fought++;
-		// The party may talk about the battle just won.
-		confirm(1500);
+			"a party member's command menu", battle_budget_ms);
+		tap_keys(keys);
 	}
 
 	bool field_is(const std::string &field, const std::string &expected)
@@ -423,11 +485,32 @@ private:
 			confirm(w.size() >= 2 ? std::atoll(w[1].c_str()) : 500);
 		}
 		else if (name == "fight") {
-			fight(w.size() >= 2 ? std::atoll(w[1].c_str()) * 1000 : stuck_after_ms);
+			fight(w.size() >= 2 ? std::atoll(w[1].c_str()) * 1000 : battle_budget_ms);
+		}
+		else if (name == "fight-until" && w.size() >= 3) {
+			const std::string expected = rest(w, 2);
+			fight_while([&] { return field_is(w[1], expected); }, w[1] + " to be " + expected + " in the battle");
+			if (!field_is(w[1], expected))
+				throw Failure(where("the battle ended before " + w[1] + " was " + expected));
+		}
+		else if (name == "tactic") {
+			tactic.assign(w.begin() + 1, w.end());
+			for (const std::string &name : tactic)
+				key(name);
+		}
+		else if (name == "turn" && w.size() >= 2) {
+			turn(std::vector<std::string>(w.begin() + 1, w.end()));
 		}
 		else if (name == "wait" && w.size() >= 3) {
 			const std::string expected = rest(w, 2);
 			wait_until([&] { return field_is(w[1], expected); }, w[1] + " to be " + expected);
+		}
+		else if (name == "wait-up-to" && w.size() >= 4) {
+			const long long budget = std::atoll(w[1].c_str());
+			if (budget <= 0)
+				throw Failure(where("wait-up-to takes a positive number of milliseconds"));
+			const std::string expected = rest(w, 3);
+			wait_until([&] { return field_is(w[2], expected); }, w[2] + " to be " + expected, budget);
 		}
 		else if (name == "expect" && w.size() >= 3) {
 			refresh();
@@ -453,6 +536,8 @@ private:
 	Clock::time_point started_at;
 	long long first_title_ms = -1;
 	int battles_fought = 0;
+	// The keys a party member taps at its command menu; none: the first command on the first target.
+	std::vector<std::string> tactic;
 	test_support::Program_Window window;
 	Dump dump;
 	const Route_Line *current = nullptr;
