@@ -16,6 +16,13 @@
 
 namespace game_test {
 
+namespace {
+
+// Set by the first battle, which brings Brann into the party.
+constexpr int first_battle_milestone = 7;
+
+} // namespace
+
 std::string text(int id)
 {
 	return velk::translate(id);
@@ -57,6 +64,8 @@ bool queued(const std::string &text)
 
 void join_second_member(tav::util::Point<int> tile)
 {
+	// He has joined: the first battle will not bring him in again.
+	velk::globals->instance->set_milestone_complete(first_battle_milestone, true);
 	velk::globals->instance->players.push_back(new_second_member());
 	velk::Area_Game *game = velk::globals->area_game;
 	velk::Map_Entity *member = game->create_player("Brann");

@@ -30,7 +30,8 @@ bool plays_in(const std::string &name);
 bool showing(const std::string &text);
 // Whether any box queued now holds this text.
 bool queued(const std::string &text);
-// Brann joins the party as after the first battle, standing on the tile; following is on.
+// Brann joins the party as after the first battle (which is then over), standing on the tile;
+// following is on.
 void join_second_member(tav::util::Point<int> tile);
 // From wherever the party stands, a fade into the area with the leader and the partner on
 // these tiles, facing that way.

@@ -1,28 +1,33 @@
 // The sea in the whole game, driven through SDL's queue on the test's clock: the eastward
 // voyage with its battles (won at once), the deck and the sea boss, the captain's orders, the
-// western beach's captain, the crew swaying on board, the hold's way up and fishing at the rail.
+// western beach's captain, the crew swaying on board, the hold's way up and fishing at the rail;
+// with a party of two, the autosaves on coming aboard or ashore, a lost sea-boss battle fought
+// again, and the voyage back west.
 // Places come from the areas' tables in the game's data.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/boss_encounters.h"
+#include "area_beats.h"
 #include "area_play.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/saves.h"
 #include "core/story/ship.h"
 #include "game_window.h"
 #include "harness_map.h"
 #include "menus/dialogs.h"
-#include "menus/title_gui.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "sprock/tilemap.h"
@@ -35,30 +40,25 @@
 #include "velk/instance.h"
 #include "velk/inventory.h"
 #include "velk/map_entity.h"
-#include "world/area_table.h"
 #include "world/regions/beaches.h"
 #include "world/regions/voyage.h"
 
 namespace {
 
+using game_test::area_plays;
 using game_test::Beat;
 using game_test::close_boxes;
 using game_test::current_area;
 using game_test::dialogues;
+using game_test::follower;
 using game_test::in_area;
+using game_test::leader;
+using game_test::opening_over;
+using game_test::place_leader;
+using game_test::start_new_game;
+using game_test::table_place;
+using game_test::text;
 using tav::util::Point;
-
-velk::Map_Entity *party(int i)
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_player(i) : nullptr;
-}
-
-bool area_plays()
-{
-	velk::Area_Game *game = velk::globals->area_game;
-	return game != nullptr && game->get_current_area() != nullptr && tav::sprock::guis.empty() &&
-		   !game->changing_areas();
-}
 
 bool choice_box_up()
 {
@@ -71,32 +71,10 @@ Ferrowyn_Globals::Instance &saved()
 	return *dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get());
 }
 
-// The named place of an area's table, read from the game's data.
-Point<int> table_place(const std::string &area, const std::string &name)
-{
-	const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
-	const world::Area_Place *place = table.find(name);
-	EXPECT_NE(place, nullptr) << area << " names no " << name;
-	return place ? place->position : Point<int>{-1, -1};
-}
-
-std::string text(int id)
-{
-	return velk::translate(id);
-}
-
 int count_of(velk::Object_Type type, int id)
 {
 	const int index = saved().inventory.find(velk::globals->object_interface->make_object(type, id, 1));
 	return index < 0 ? 0 : saved().inventory.get_all()[index].quantity;
-}
-
-void place_leader(Point<int> tile, velk::Direction facing)
-{
-	velk::Map_Entity *lead = party(0);
-	lead->set_position(tile);
-	lead->set_offset({0, 0});
-	lead->set_direction(facing, true, false);
 }
 
 // Texts of the boxes seen so far, each once, in the order they first showed.
@@ -157,34 +135,10 @@ void confirm_now_and_then()
 		test::push_key(SDLK_RETURN);
 }
 
-class Voyage_GL : public game_test::Game_Window {
+class Voyage_GL : public game_test::Play_Window {
 protected:
-	Voyage_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
-
-	void SetUp() override
-	{
-		Game_Window::SetUp();
-		if (!started)
-			return;
-		game = make_globals();
-		ASSERT_NE(game, nullptr);
-		velk::globals->load_translation();
-		tav::sprock::convert_directions_to_focus_events = true;
-	}
-
 	// A new game with its opening played out, ready in the clearing.
-	std::vector<Beat> new_game()
-	{
-		return {{[] { return velk::globals->title_gui_is_top(); },
-					[] {
-						auto *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-						ASSERT_NE(title, nullptr);
-						title->go(-1, false, false);
-					}},
-			close_boxes(),
-			{[] { return area_plays() && current_area()->find_entity("bran") == nullptr && dialogues().empty(); },
-				[] {}}};
-	}
+	static std::vector<Beat> new_game() { return {start_new_game(), close_boxes(), opening_over()}; }
 
 	// The captain's orders put the party on the open sea at the ship's saved tile, bound east.
 	static Beat set_sail_from(Point<int> tile, bool eastward)
@@ -214,8 +168,6 @@ protected:
 	{
 		return {[area] { return area_plays() && in_area(area); }, [] {}};
 	}
-
-	Ferrowyn_Globals *game = nullptr;
 };
 
 TEST_F(Voyage_GL, SeaEventsComeOnlyAtTheirColumns)
@@ -276,8 +228,9 @@ TEST_F(Voyage_GL, TheRouteSailsStraightEastAndTurnsAboutOnTheFarLaneWest)
 		SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << (c.eastward ? " east" : " west"));
 		const voyage::Route_Step step = voyage::next_route_step(c.at, c.eastward, route);
 		EXPECT_EQ(step.arrive, c.arrive);
-		if (!c.arrive)
+		if (!c.arrive) {
 			EXPECT_EQ(step.target, c.target);
+		}
 	}
 }
 
@@ -320,7 +273,7 @@ TEST_F(Voyage_GL, TheEastwardVoyageFightsEveryThirtyColumnsGoesOnDeckAtThreeHund
 						 if (win_battle()) {
 							 if (!in_battle) {
 								 in_battle = true;
-								 battle_columns.push_back(party(0)->get_position().x);
+								 battle_columns.push_back(leader()->get_position().x);
 								 if (dynamic_cast<Battle_Monster *>(velk::globals->battle_game)) {
 									 boss_fought = true;
 									 boss_saved_before_it_rose =
@@ -331,7 +284,7 @@ TEST_F(Voyage_GL, TheEastwardVoyageFightsEveryThirtyColumnsGoesOnDeckAtThreeHund
 						 }
 						 in_battle = false;
 						 if (in_area("at_sea") && area_plays() && deck_at.x < 0) {
-							 deck_at = party(0)->get_position();
+							 deck_at = leader()->get_position();
 							 deck_ms28 = saved().is_milestone_complete(28);
 							 // The captain stands north of the arrival: ask him to sail on.
 							 place_leader(deck_at, velk::DIRECTION_NORTH);
@@ -341,7 +294,7 @@ TEST_F(Voyage_GL, TheEastwardVoyageFightsEveryThirtyColumnsGoesOnDeckAtThreeHund
 						 confirm_now_and_then();
 						 return in_area("beach_e") && area_plays();
 					 },
-		[&] { landed = party(0)->get_position(); }});
+		[&] { landed = leader()->get_position(); }});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 16000), expected) << "the voyage stopped early";
 	EXPECT_EQ(battle_columns, (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 360}));
@@ -425,13 +378,13 @@ TEST_F(Voyage_GL, TheOrdersIgnoreTheBackKeyRefuseAnchorOffAnAnchorageAndAnchorAt
 	beats.push_back(choose(1));
 	beats.push_back({[] { return area_plays() && in_area("at_sea"); },
 		[&] {
-			deck_at = party(0)->get_position();
-			deck_facing = party(0)->get_direction();
+			deck_at = leader()->get_position();
+			deck_facing = leader()->get_direction();
 		}});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 8000), expected)
 		<< "the orders stopped early in " << (current_area() ? current_area()->get_name() : "-") << " at "
-		<< (party(0) ? party(0)->get_position().x : -1) << " with " << tav::sprock::guis.size() << " screens";
+		<< (leader() ? leader()->get_position().x : -1) << " with " << tav::sprock::guis.size() << " screens";
 	EXPECT_TRUE(box_stayed) << "the back key closed the orders";
 	EXPECT_TRUE(orders_again);
 	EXPECT_EQ(deck_at, table_place("at_sea", "voyage_arrival"));
@@ -453,7 +406,7 @@ TEST_F(Voyage_GL, TurningBackSailsOneRowSouthThenWestOnTheFarLane)
 		[] {}});
 	beats.push_back(choose(2));
 	beats.push_back({[&] {
-						 const Point<int> at = party(0)->get_position();
+						 const Point<int> at = leader()->get_position();
 						 if (tiles.empty() || tiles.back() != at)
 							 tiles.push_back(at);
 						 return tiles.size() >= 4;
@@ -548,8 +501,9 @@ TEST_F(Voyage_GL, OnTheBeachesOnlyTheCrewBelowTheShoreRowSwaysWithTheShip)
 		const size_t expected = beats.size();
 		ASSERT_EQ(game_test::run_beats(beats, 3000), expected);
 		EXPECT_EQ(swayed, c.sways);
-		if (c.sways)
+		if (c.sways) {
 			EXPECT_EQ(pivot, ship_centre);
+		}
 		TearDown();
 		SetUp();
 	}
@@ -565,8 +519,8 @@ TEST_F(Voyage_GL, DuringAVoyageTheHoldsLadderLeadsUpToTheDeck)
 	beats.push_back({[] { return area_plays() && in_area("below_deck"); }, [] { test::push_key(SDLK_LEFT); }});
 	beats.push_back({[] { return area_plays() && in_area("at_sea"); },
 		[&] {
-			up_at = party(0)->get_position();
-			facing = party(0)->get_direction();
+			up_at = leader()->get_position();
+			facing = leader()->get_direction();
 		}});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 3000), expected) << "the ladder led nowhere";
@@ -609,7 +563,7 @@ TEST_F(Voyage_GL, TheRailAsksToFishOnEachArrivalAndOnEachStepOverItAndACastTakes
 		return Beat{[&] {
 						count_questions();
 						confirm_now_and_then();
-						velk::Map_Entity *lead = party(0);
+						velk::Map_Entity *lead = leader();
 						auto *deck = dynamic_cast<Area_Hooks_At_Sea *>(current_area()->get_hooks());
 						return area_plays() && dialogues().empty() && deck && !deck->is_fishing() &&
 							   lead->get_offset().x == 0 && lead->get_offset().y == 0;
@@ -648,7 +602,7 @@ TEST_F(Voyage_GL, TheRailAsksToFishOnEachArrivalAndOnEachStepOverItAndACastTakes
 	EXPECT_EQ(questions, 3);
 	EXPECT_EQ(bait_after, bait_before - 1);
 	EXPECT_EQ(fish_after, 1);
-	EXPECT_EQ(party(0) ? party(0)->get_position() : rail, rail) << "the step over the rail was taken";
+	EXPECT_EQ(leader() ? leader()->get_position() : rail, rail) << "the step over the rail was taken";
 }
 
 // The game may end (the window closed) while a line is out: nothing of the cast outlives it.
@@ -674,6 +628,385 @@ TEST_F(Voyage_GL, TheGameEndsCleanlyWhileALineIsOut)
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 3000), expected);
 	EXPECT_TRUE(casting) << "the line was not out when the game ended";
+}
+
+// ---- whole trips with a party of two ----
+
+// The rotating autosave files present in the settings folder.
+int autosave_files()
+{
+	int files = 0;
+	for (int slot = 0; slot < num_autosaves; slot++)
+		if (std::ifstream(save_filename(slot, "auto")).good())
+			files++;
+	return files;
+}
+
+void remove_autosaves()
+{
+	for (int slot = 0; slot < num_autosaves; slot++)
+		std::remove(save_filename(slot, "auto").c_str());
+}
+
+// The leader steps onto the tile from a free tile beside it, facing it. Standing on it already
+// (as on arriving by it), the leader first steps off, so that it counts as stepped onto.
+std::vector<Beat> step_onto(Point<int> tile)
+{
+	auto side = std::make_shared<Point<int>>(-1, -1);
+	auto facing = std::make_shared<velk::Direction>(velk::DIRECTION_NONE);
+	return {{game_test::leader_at_rest,
+				[tile, side, facing] {
+					const struct {
+						Point<int> from;
+						velk::Direction facing, away;
+					} sides[] = {
+						{{tile.x, tile.y - 1}, velk::DIRECTION_SOUTH, velk::DIRECTION_NORTH},
+						{{tile.x - 1, tile.y}, velk::DIRECTION_EAST, velk::DIRECTION_WEST},
+						{{tile.x + 1, tile.y}, velk::DIRECTION_WEST, velk::DIRECTION_EAST},
+						{{tile.x, tile.y + 1}, velk::DIRECTION_NORTH, velk::DIRECTION_SOUTH},
+					};
+					tav::gfx::Tilemap *map = current_area()->get_tilemap();
+					for (const auto &s : sides) {
+						if (map->is_solid(-1, s.from)) // as every tile off the map
+							continue;
+						*side = s.from;
+						*facing = s.facing;
+						if (leader()->get_position() == tile) {
+							place_leader(tile, s.away);
+							test::push_key(game_test::key_for(s.away));
+						}
+						else {
+							place_leader(s.from, s.facing);
+						}
+						return;
+					}
+					ADD_FAILURE() << "no free tile beside " << tile.x << "," << tile.y;
+				}},
+		{[side] { return game_test::leader_at_rest() && leader()->get_position() == *side; },
+			[side, facing] {
+				place_leader(*side, *facing);
+				// The partner goes along instead of standing in the way.
+				if (velk::Map_Entity *partner = follower()) {
+					partner->set_position(*side);
+					partner->set_offset({0, 0});
+				}
+				test::push_key(game_test::key_for(*facing));
+			}}};
+}
+
+// Brann joins as after the first battle, beside the leader.
+Beat party_of_two()
+{
+	return {area_plays, [] {
+				const Point<int> at = leader()->get_position();
+				game_test::join_second_member({at.x + 1, at.y});
+			}};
+}
+
+// Wins any battle at once, loses none; confirms boxes and picks the first row now and then.
+bool sail_on()
+{
+	if (win_battle())
+		return false;
+	confirm_now_and_then();
+	return true;
+}
+
+// The autosave thread runs as in the program; every test starts with none written.
+class Voyage_Autosave_GL : public Voyage_GL {
+protected:
+	void SetUp() override
+	{
+		Voyage_GL::SetUp();
+		start_autosave_thread();
+	}
+	void TearDown() override
+	{
+		end_autosave_thread();
+		Voyage_GL::TearDown();
+	}
+};
+
+// Coming into the hold, onto the deck or first ashore in the east, the area's own autosave is the
+// only one: the usual autosave on entering would write the same game again and push an older
+// autosave out of the five.
+TEST_F(Voyage_Autosave_GL, EachEntryIntoTheShipOrFirstOntoTheEasternBeachWritesOneAutosave)
+{
+	struct Entry {
+		std::string area;
+		int autosaves = -1;
+	};
+	std::vector<Entry> entries;
+	// Once the party stands in the area: every autosave written (the thread finishes any it
+	// holds), counted and cleared for the next entry.
+	auto count_in = [&](const std::string &area) {
+		return std::vector<Beat>{{[area] { return area_plays() && in_area(area); }, [] {}}, game_test::wait_ticks(30),
+			{[] { return true; },
+				[&entries, area] {
+					end_autosave_thread();
+					entries.push_back({area, autosave_files()});
+					remove_autosaves();
+					start_autosave_thread();
+				}}};
+	};
+	auto add = [](std::vector<Beat> &to, std::vector<Beat> more) { to.insert(to.end(), more.begin(), more.end()); };
+	bool greeted = false;
+	std::vector<Beat> beats = new_game();
+	beats.push_back(party_of_two());
+	beats.push_back({area_plays, [] {
+						 saved().set_milestone_complete(10, true);
+						 saved().set_milestone_complete(11, true);
+						 saved().set_milestone_complete(beaches::milestone_ship_at_west_beach, true);
+					 }});
+	beats.push_back(game_test::fade_to("beach_w", table_place("beach_w", "voyage_arrival"),
+		table_place("beach_w", "voyage_arrival_follower"), velk::DIRECTION_SOUTH));
+	add(beats, count_in("beach_w"));
+	// Ashore: down into the hold and up again.
+	add(beats, step_onto(table_place("beach_w", "hatch")));
+	add(beats, count_in("below_deck"));
+	add(beats, step_onto(table_place("below_deck", "ladder")));
+	add(beats, count_in("beach_w"));
+	// At sea: down from the deck into the hold and up onto the deck again.
+	beats.push_back({area_plays, [] { saved().boatin = true; }});
+	beats.push_back(game_test::fade_to("at_sea", table_place("at_sea", "voyage_arrival"),
+		table_place("at_sea", "voyage_arrival_follower"), velk::DIRECTION_SOUTH));
+	add(beats, count_in("at_sea"));
+	add(beats, step_onto(table_place("at_sea", "hatch")));
+	add(beats, count_in("below_deck"));
+	add(beats, step_onto(table_place("below_deck", "ladder")));
+	add(beats, count_in("at_sea"));
+	// The last stretch east after the sea boss, and the first landing there.
+	beats.push_back({area_plays, [] { saved().boatin_done = true; }});
+	beats.push_back(set_sail_from({378, 6}, true));
+	beats.push_back({[&] {
+						 greeted = greeted || game_test::queued(text(1284) + "^" + text(1285));
+						 return sail_on() && in_area("beach_e") && area_plays();
+					 },
+		[] {}});
+	add(beats, count_in("beach_e"));
+	const size_t expected = beats.size();
+	std::string stopped_in;
+	std::function<void()> where = [&] {
+		stopped_in = current_area() ? current_area()->get_name() : "-";
+		if (leader())
+			stopped_in += " at " + std::to_string(leader()->get_position().x) + "," +
+						  std::to_string(leader()->get_position().y);
+	};
+	ASSERT_EQ(game_test::run_beats(beats, 8000, where), expected) << "the entries stopped early in " << stopped_in;
+	const std::vector<std::pair<std::string, int>> seen = [&] {
+		std::vector<std::pair<std::string, int>> v;
+		for (const Entry &e : entries)
+			v.push_back({e.area, e.autosaves});
+		return v;
+	}();
+	const std::vector<std::pair<std::string, int>> one_each = {{"beach_w", 1}, {"below_deck", 1}, {"beach_w", 1},
+		{"at_sea", 1}, {"below_deck", 1}, {"at_sea", 1}, {"beach_e", 1}};
+	EXPECT_EQ(seen, one_each);
+	EXPECT_TRUE(saved().is_milestone_complete(26));
+	EXPECT_TRUE(greeted) << "the captain did not greet the first landing";
+}
+
+// Fells every member of the party in the battle under way; true while one is up.
+bool lose_battle()
+{
+	velk::Battle_Game *battle = velk::globals->battle_game;
+	if (battle == nullptr)
+		return false;
+	if (!battle->is_gameover())
+		for (velk::Battle_Entity *member : battle->get_players())
+			if (member->get_stats()->hp > 0)
+				member->take_damage(member->get_stats()->hp, velk::Battle_Entity::DAMAGE_HIT, 0);
+	return true;
+}
+
+bool retry_question_up()
+{
+	return !tav::sprock::guis.empty() && dynamic_cast<Yes_No_GUI *>(tav::sprock::guis.back()) != nullptr;
+}
+
+// The sea boss beats the party; "yes" to fighting again brings the game back as it stood when
+// the boss rose: the boss rises at once on the same tile of the sea, and beaten this time it lets
+// the ship sail on to the eastern beach, where the party lands; it never rises again.
+TEST_F(Voyage_GL, ALostSeaBossBattleRetriedRisesOnItsTileAgainAndWonTheShipLandsEast)
+{
+	const Point<int> boss_tile{voyage::boss_column, table_place("boatin", "west_mooring").y};
+	struct Rise {
+		Point<int> at{-1, -1};
+		bool retrying = false;
+		bool boss_done = false;
+	};
+	std::vector<Rise> rises;
+	std::vector<int> other_battles;
+	bool asked = false, stored_before_rise = false;
+	Point<int> landed{-1, -1}, partner_landed{-1, -1};
+	std::vector<Beat> beats = new_game();
+	beats.push_back(party_of_two());
+	beats.push_back(set_sail_from({voyage::boss_column - 12, 6}, true));
+	// The sea boss rises and fells the party.
+	beats.push_back({[&] {
+						 velk::Battle_Game *battle = velk::globals->battle_game;
+						 if (battle == nullptr) {
+							 confirm_now_and_then();
+							 return false;
+						 }
+						 if (rises.empty()) {
+							 if (dynamic_cast<Battle_Monster *>(battle) == nullptr)
+								 other_battles.push_back(leader()->get_position().x);
+							 rises.push_back({leader()->get_position(), velk::globals->retrying_boss, saved().boatin_done});
+							 stored_before_rise =
+								 velk::globals->retry_boss_save.find("\"boatin_done\": false") != std::string::npos;
+						 }
+						 lose_battle();
+						 if (game_test::ticks_run() % 8 == 0)
+							 test::push_key(SDLK_RETURN);
+						 return battle->is_gameover();
+					 },
+		[] {}});
+	beats.push_back({retry_question_up, [&] { asked = true; }});
+	beats.push_back({[] {
+						 if (retry_question_up() && game_test::ticks_run() % 8 == 0)
+							 test::push_key(SDLK_RETURN); // "yes"
+						 return velk::globals->battle_game != nullptr && !retry_question_up() &&
+								velk::globals->area_game != nullptr;
+					 },
+		[&] {
+			velk::Battle_Game *battle = velk::globals->battle_game;
+			if (dynamic_cast<Battle_Monster *>(battle) == nullptr)
+				other_battles.push_back(leader() ? leader()->get_position().x : -1);
+			rises.push_back({leader() ? leader()->get_position() : Point<int>{-1, -1}, velk::globals->retrying_boss,
+				saved().boatin_done});
+		}});
+	// This time the party wins and the ship sails on.
+	beats.push_back({[&] {
+						 velk::Battle_Game *battle = velk::globals->battle_game;
+						 if (battle != nullptr && dynamic_cast<Battle_Monster *>(battle) == nullptr &&
+							 (other_battles.empty() || other_battles.back() != leader()->get_position().x))
+							 other_battles.push_back(leader()->get_position().x);
+						 if (!sail_on())
+							 return false;
+						 return in_area("beach_e") && area_plays();
+					 },
+		[&] {
+			landed = leader()->get_position();
+			partner_landed = follower() ? follower()->get_position() : Point<int>{-1, -1};
+		}});
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 6000), expected)
+		<< "the retried voyage stopped early in " << (current_area() ? current_area()->get_name() : "-");
+	EXPECT_TRUE(asked);
+	ASSERT_EQ(rises.size(), 2u);
+	EXPECT_EQ(rises[0].at, boss_tile);
+	EXPECT_FALSE(rises[0].retrying);
+	EXPECT_TRUE(rises[0].boss_done);
+	EXPECT_TRUE(stored_before_rise) << "the stored game has the boss risen already";
+	EXPECT_EQ(rises[1].at, boss_tile) << "the retried battle rose elsewhere";
+	EXPECT_TRUE(rises[1].retrying);
+	EXPECT_TRUE(rises[1].boss_done) << "the boss could rise a third time";
+	EXPECT_TRUE(other_battles.empty()) << "a sea battle came at column " << other_battles.front();
+	EXPECT_EQ(landed, table_place("beach_e", "voyage_arrival"));
+	EXPECT_EQ(partner_landed, table_place("beach_e", "voyage_arrival_follower"));
+	EXPECT_FALSE(velk::globals->retrying_boss);
+	EXPECT_FALSE(saved().boatin);
+	EXPECT_FALSE(saved().boat_w);
+	EXPECT_TRUE(saved().boatin_done);
+	EXPECT_EQ(velk::globals->instance->players.size(), 2u);
+}
+
+// The voyage west, by the captain's word at the eastern beach after the first landing there, or
+// after turning back before the sea boss: no sea battle on the way, the ship turns about past the
+// eastern mooring, keeps to the far lane, turns in at the west end and the party lands on the
+// western beach.
+TEST_F(Voyage_GL, TheWestwardVoyageMeetsNoBattleKeepsToTheFarLaneAndLandsWest)
+{
+	const struct {
+		const char *name;
+		bool from_east_beach;
+		Point<int> from;
+		bool boss_done;
+	} trips[] = {
+		{"from the eastern beach", true, table_place("boatin", "east_mooring"), true},
+		{"turned back before the sea boss", false, {200, 7}, false},
+	};
+	for (const auto &trip : trips) {
+		SCOPED_TRACE(trip.name);
+		std::vector<int> battle_columns;
+		std::vector<Point<int>> tiles;
+		Point<int> landed{-1, -1}, partner_landed{-1, -1};
+		std::vector<Beat> beats = new_game();
+		beats.push_back(party_of_two());
+		if (trip.from_east_beach) {
+			// The ship lies in the east as the first voyage left it.
+			beats.push_back({area_plays, [&trip] {
+								 Ferrowyn_Globals::Instance &s = saved();
+								 for (int ms : {10, 11, 20, 25, 26})
+									 s.set_milestone_complete(ms, true);
+								 s.boatin_done = trip.boss_done;
+								 s.boat_w = false;
+								 s.boatin_pos = trip.from;
+								 s.boatin_direction = velk::DIRECTION_EAST;
+							 }});
+			beats.push_back(game_test::fade_to("beach_e", table_place("beach_e", "voyage_arrival"),
+				table_place("beach_e", "voyage_arrival_follower"), velk::DIRECTION_SOUTH));
+			// The captain stands north of the landing tile: ask him, and sail back west.
+			beats.push_back({[] { return game_test::plays_in("beach_e") && dialogues().empty(); },
+				[] {
+					place_leader(table_place("beach_e", "voyage_arrival"), velk::DIRECTION_NORTH);
+					test::push_key(SDLK_RETURN);
+				}});
+			beats.push_back(choose(0));
+		}
+		else {
+			beats.push_back({area_plays, [&trip] { saved().boatin_done = trip.boss_done; }});
+			beats.push_back(set_sail_from(trip.from, false));
+		}
+		beats.push_back({[&] {
+							 if (in_area("boatin") && leader() != nullptr) {
+								 const Point<int> at = leader()->get_position();
+								 if (velk::globals->battle_game != nullptr &&
+									 (battle_columns.empty() || battle_columns.back() != at.x))
+									 battle_columns.push_back(at.x);
+								 if (tiles.empty() || tiles.back() != at)
+									 tiles.push_back(at);
+							 }
+							 if (!sail_on())
+								 return false;
+							 return in_area("beach_w") && area_plays();
+						 },
+			[&] {
+				landed = leader()->get_position();
+				partner_landed = follower() ? follower()->get_position() : Point<int>{-1, -1};
+			}});
+		const size_t expected = beats.size();
+		ASSERT_EQ(game_test::run_beats(beats, 6000), expected)
+			<< "the trip west stopped early in " << (current_area() ? current_area()->get_name() : "-") << " at "
+			<< (leader() ? leader()->get_position().x : -1);
+		EXPECT_TRUE(battle_columns.empty()) << "a sea battle came at column " << battle_columns.front();
+		// The turns of the route, in order, and nothing off the far lane between them.
+		const Point<int> east_turn = table_place("boatin", "east_turn"), west_turn = table_place("boatin", "west_turn");
+		const Point<int> west_mooring = table_place("boatin", "west_mooring");
+		std::vector<Point<int>> turns;
+		bool off_lane = false;
+		for (const Point<int> &at : tiles) {
+			if (at.x == east_turn.x || at.x == west_turn.x || at == west_mooring)
+				turns.push_back(at);
+			else if (at.y != west_turn.y && at != trip.from)
+				off_lane = true;
+		}
+		std::vector<Point<int>> expected_turns;
+		if (trip.from_east_beach)
+			expected_turns = {table_place("boatin", "east_turn"), table_place("boatin", "east_turn_south")};
+		for (const char *name : {"west_turn", "west_turn_north", "west_mooring"})
+			expected_turns.push_back(table_place("boatin", name));
+		EXPECT_EQ(turns, expected_turns);
+		EXPECT_FALSE(off_lane) << "the ship left the far lane";
+		EXPECT_EQ(landed, table_place("beach_w", "voyage_arrival"));
+		EXPECT_EQ(partner_landed, table_place("beach_w", "voyage_arrival_follower"));
+		EXPECT_TRUE(saved().boat_w);
+		EXPECT_FALSE(saved().boatin);
+		EXPECT_EQ(saved().boatin_pos, west_mooring);
+		TearDown();
+		SetUp();
+	}
 }
 
 } // namespace
