@@ -353,7 +353,13 @@ private:
 	// with much to take may be given longer than a minute of game time for it.
 	void fight(long long limit_ms)
 	{
-		// The scene before it may still have boxes to read.
+		read_until_battle();
+		fight_to_the_end(limit_ms);
+	}
+
+	// The scene before a battle may still have boxes to read.
+	void read_until_battle()
+	{
 		wait_until(
 			[&] {
 				if (value("battle") != "-")
@@ -365,7 +371,6 @@ private:
 				return false;
 			},
 			"a battle");
-		fight_to_the_end(limit_ms);
 	}
 
 	// The battle fought turn after turn until it has gone; then the talk that may follow a won
@@ -489,6 +494,7 @@ private:
 		}
 		else if (name == "fight-until" && w.size() >= 3) {
 			const std::string expected = rest(w, 2);
+			read_until_battle();
 			fight_while([&] { return field_is(w[1], expected); }, w[1] + " to be " + expected + " in the battle");
 			if (!field_is(w[1], expected))
 				throw Failure(where("the battle ended before " + w[1] + " was " + expected));
