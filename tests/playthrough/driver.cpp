@@ -374,12 +374,13 @@ private:
 	}
 
 	// The battle fought turn after turn until it has gone; then the talk that may follow a won
-	// battle is read. A lost battle (the title screen again) fails the playthrough here.
+	// battle is read. A lost battle (the title screen again, or a boss's question whether to
+	// fight again) fails the playthrough here.
 	void fight_to_the_end(long long limit_ms = battle_budget_ms)
 	{
 		fight_while([] { return false; }, "the battle ending", limit_ms);
 		refresh();
-		if (value("screen") == "Title_GUI")
+		if (value("screen") == "Title_GUI" || value("screen") == "Yes_No_GUI")
 			throw Failure(where("the party lost the battle"));
 		battles_fought++;
 		// The party may talk about the battle just won.
