@@ -3,10 +3,14 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <typeinfo>
@@ -75,6 +79,49 @@ std::string one_line(std::string text)
 	return text;
 }
 
+// ---- the figures ----
+
+using Steady = std::chrono::steady_clock;
+
+std::atomic<bool> work_timed{false};
+
+// Saves are also made on the autosave thread.
+struct Work_Figure {
+	std::atomic<std::int64_t> count{0};
+	std::atomic<std::int64_t> longest_ns{0};
+};
+Work_Figure save_figure, load_figure;
+
+Work_Figure &figure_of(Timed_Work work)
+{
+	return work == Timed_Work::save ? save_figure : load_figure;
+}
+
+// Logic ticks are timed on the main thread only.
+struct Tick_Figure {
+	std::int64_t ticks = 0;
+	std::int64_t total_ns = 0;
+	std::int64_t worst_ns = 0;
+};
+Tick_Figure tick_figure;
+
+std::string milliseconds(std::int64_t ns)
+{
+	std::ostringstream out;
+	out << std::fixed << std::setprecision(3) << static_cast<double>(ns) / 1e6;
+	return out.str();
+}
+
+std::string figure_lines()
+{
+	const Tick_Figure &t = tick_figure;
+	std::string lines = "ticks: " + std::to_string(t.ticks) + " " + milliseconds(t.ticks ? t.total_ns / t.ticks : 0) +
+	                    " " + milliseconds(t.worst_ns) + "\n";
+	lines += "saves: " + std::to_string(save_figure.count.load()) + " " + milliseconds(save_figure.longest_ns.load()) + "\n";
+	lines += "loads: " + std::to_string(load_figure.count.load()) + " " + milliseconds(load_figure.longest_ns.load()) + "\n";
+	return lines;
+}
+
 // Game time between two dumps: shorter than a step, so a driver sees each tile walked.
 constexpr velk::Ticks dump_interval = 100;
 
@@ -109,9 +156,12 @@ public:
 		iterations++;
 		if (switches.fast_frames > 0)
 			fast_now = start + iterations * 1000 / std::max(1, tav::sprock::logic_rate);
-		if (!switches.dump_path.empty() && velk::Globals::get_ticks() >= next_dump) {
+		// On the loop's clock, not the game's: the game clock stands still while the quit
+		// question is open, and a driver must see the question to answer it.
+		const velk::Ticks now = velk::real_ticks();
+		if (!switches.dump_path.empty() && now >= next_dump) {
 			write_state_dump(switches.dump_path);
-			next_dump = velk::Globals::get_ticks() + dump_interval;
+			next_dump = now + dump_interval;
 		}
 		return false;
 	}
@@ -143,6 +193,22 @@ public:
 			real.present();
 	}
 
+	// The logic of the ticks due, timed for the figures; each tick counts as an equal share.
+	void logic_begins() override
+	{
+		if (!switches.dump_path.empty())
+			logic_began = Steady::now();
+	}
+	void logic_ends(int ticks) override
+	{
+		if (switches.dump_path.empty() || ticks <= 0)
+			return;
+		const std::int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - logic_began).count();
+		tick_figure.ticks += ticks;
+		tick_figure.total_ns += took;
+		tick_figure.worst_ns = std::max(tick_figure.worst_ns, took / ticks);
+	}
+
 private:
 	bool shown() const { return switches.fast_frames <= 0 || iterations % switches.fast_frames == 0; }
 
@@ -150,6 +216,7 @@ private:
 	velk::Ticks start = velk::real_ticks();
 	std::int64_t iterations = 0;
 	velk::Ticks next_dump = 0;
+	Steady::time_point logic_began;
 };
 
 } // namespace
@@ -175,10 +242,39 @@ bool run_loop(const Playthrough_Switches &switches)
 	if (switches.fast_frames == 0 && switches.dump_path.empty())
 		return velk::go();
 	Fast_Services services(switches);
+	work_timed = !switches.dump_path.empty();
 	const bool ran = velk::go(services);
+	work_timed = false;
 	if (!switches.dump_path.empty())
 		write_state_dump(switches.dump_path);
 	return ran;
+}
+
+bool timing_work()
+{
+	return work_timed;
+}
+
+void note_work_time(Timed_Work work, std::chrono::steady_clock::duration took)
+{
+	Work_Figure &figure = figure_of(work);
+	const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
+	figure.count++;
+	std::int64_t longest = figure.longest_ns.load();
+	while (ns > longest && !figure.longest_ns.compare_exchange_weak(longest, ns)) {
+	}
+}
+
+Work_Timer::Work_Timer(Timed_Work work) : work(work), timing(timing_work())
+{
+	if (timing)
+		began = Steady::now();
+}
+
+Work_Timer::~Work_Timer()
+{
+	if (timing)
+		note_work_time(work, Steady::now() - began);
 }
 
 std::string state_dump_text()
@@ -186,6 +282,7 @@ std::string state_dump_text()
 	std::ostringstream out;
 	velk::Globals *g = velk::globals;
 	out << "time: " << velk::Globals::get_ticks() << "\n";
+	out << "loop_time: " << velk::real_ticks() << "\n";
 	velk::Area_Game *area_game = g ? g->area_game : nullptr;
 	velk::Area *area = area_game ? area_game->get_current_area() : nullptr;
 	out << "area: " << (area ? area->get_name() : "-") << "\n";
@@ -239,6 +336,7 @@ std::string state_dump_text()
 			box = first_box_shown(area_game);
 	}
 	out << "dialogue: " << (box ? one_line(box->get_text()) : "-") << "\n";
+	out << figure_lines();
 	return out.str();
 }
 

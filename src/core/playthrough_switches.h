@@ -3,15 +3,19 @@
 //
 //   +fast-clock <n>   the game clock moves on by one logic tick every loop iteration, so logic runs
 //                     back to back as fast as the machine allows; only every nth frame is shown.
-//   +state-dump <file> ten times a second of game time (and when the game ends) the state a driver
+//   +state-dump <file> ten times a second (of the loop's clock, which runs on while the quit question
+//                     holds game time still), and when the game ends, the state a driver
 //                     checks is written to the file, whole or not at all: the area, the leader's
 //                     tile, the milestones, the party, gold and bag, the battle and the screen on top
 //                     and the dialogue box showing. The format is in state_dump_text.
+//                     With it the game also times its own work for the driver's figures (the dump's
+//                     ticks, saves and loads lines); without it nothing is timed.
 //   +strong-party     a test switch: each party member joins with ten times the hit points,
 //                     attack and defence (so a scripted run can fight every battle with the
 //                     first command and still reach the end).
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,7 @@ bool run_loop(const Playthrough_Switches &switches);
 
 // The state as lines "key: value", in this order:
 //   time: <game clock in ms>
+//   loop_time: <the loop's clock in ms: game time and the time the quit question was open>
 //   area: <name>            or "-" outside area mode
 //   tile: <x> <y> <facing>  the leader's tile and direction (1 N, 2 E, 3 S, 4 W), or "-"
 //   moving: <1 while the leader is between two tiles, else 0>
@@ -42,7 +47,33 @@ bool run_loop(const Playthrough_Switches &switches);
 //   battle: <class> or "-"
 //   screen: <class of the screen on top> or "-"
 //   dialogue: <text of the first box shown> or "-"
+//   ticks: <n> <mean ms> <worst ms>   logic ticks timed so far (drawing excluded)
+//   saves: <n> <longest ms>           save files made (the text built and the file written)
+//   loads: <n> <longest ms>           saved games loaded from a file (read and the game built)
 std::string state_dump_text();
+
+// ---- figures of a driven run: kept only while the state dump is on ----
+
+enum class Timed_Work { save, load };
+
+// Whether the game times its work now (+state-dump given and the loop running).
+bool timing_work();
+// Adds one save or load that took so long; safe from any thread.
+void note_work_time(Timed_Work work, std::chrono::steady_clock::duration took);
+
+// Times its own life as one save or load, when work is timed at all.
+class Work_Timer {
+public:
+	explicit Work_Timer(Timed_Work work);
+	~Work_Timer();
+	Work_Timer(const Work_Timer &) = delete;
+	Work_Timer &operator=(const Work_Timer &) = delete;
+
+private:
+	Timed_Work work;
+	bool timing;
+	std::chrono::steady_clock::time_point began;
+};
 
 // Writes the dump to the file through a temporary file and a rename; false (logged) on failure.
 bool write_state_dump(const std::string &path);

@@ -10,6 +10,7 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/playthrough_switches.h"
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
@@ -52,6 +53,7 @@ bool save()
 		tav::util::errormsg("There is no save slot to save to.\n");
 		return false;
 	}
+	Work_Timer timer(Timed_Work::save);
 	return velk::save(save_filename(slot, "save"));
 }
 
@@ -94,10 +96,11 @@ Autosave_Thread::~Autosave_Thread()
 	thread.join();
 }
 
-void Autosave_Thread::request(std::string text, std::string directory, bool wait)
+void Autosave_Thread::request(std::string text, std::string directory, bool wait,
+	std::chrono::steady_clock::duration made_in)
 {
 	std::unique_lock lock(mutex);
-	pending = Request{std::move(text), std::move(directory)};
+	pending = Request{std::move(text), std::move(directory), made_in};
 	uint64_t ticket = ++requested;
 	wake.notify_all();
 	if (wait) {
@@ -139,6 +142,8 @@ void Autosave_Thread::run()
 
 void Autosave_Thread::write(const Request &request)
 {
+	const bool timing = timing_work();
+	const auto began = std::chrono::steady_clock::now();
 	auto name = [&](int n) { return request.directory + "/auto" + std::to_string(n) + ".dat"; };
 	std::remove(name(num_autosaves).c_str());
 	for (int n = num_autosaves - 1; n >= 1; n--) {
@@ -149,6 +154,9 @@ void Autosave_Thread::write(const Request &request)
 	}
 	for (int n = 1; n <= num_autosaves; n++) {
 		utime(name(n).c_str(), nullptr);
+	}
+	if (timing) {
+		note_work_time(Timed_Work::save, request.made_in + (std::chrono::steady_clock::now() - began));
 	}
 }
 
@@ -177,12 +185,13 @@ void autosave(bool wait)
 		return;
 	}
 	instance->bank_play_time();
+	const auto began = std::chrono::steady_clock::now();
 	std::string text = velk::save();
 	if (text.empty()) {
 		tav::util::errormsg("There is no game in an area to autosave.\n");
 		return;
 	}
-	autosave_thread()->request(std::move(text), save_dir(), wait);
+	autosave_thread()->request(std::move(text), save_dir(), wait, std::chrono::steady_clock::now() - began);
 }
 
 void end_autosave_thread()

@@ -7,6 +7,7 @@
 // whole.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -51,8 +52,10 @@ public:
 	Autosave_Thread &operator=(const Autosave_Thread &) = delete;
 
 	// Rotates the autosaves of directory (auto5.dat removed, auto4 to auto5 ... auto1 to auto2)
-	// and writes text to auto1.dat. With wait, returns once that is done.
-	void request(std::string text, std::string directory, bool wait);
+	// and writes text to auto1.dat. With wait, returns once that is done. made_in is how long the
+	// text took to build (for the figures of a timed run).
+	void request(std::string text, std::string directory, bool wait,
+		std::chrono::steady_clock::duration made_in = {});
 	// How many autosaves have been written (or failed) so far.
 	uint64_t completed() const;
 
@@ -60,6 +63,7 @@ private:
 	struct Request {
 		std::string text;
 		std::string directory;
+		std::chrono::steady_clock::duration made_in{};
 	};
 
 	void run();

@@ -11,6 +11,7 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/playthrough_switches.h"
 #include "core/saves.h"
 #include "menus/dialogs.h"
 #include "menus/save_slot_gui.h"
@@ -373,6 +374,7 @@ bool Title_GUI::go(int slot, bool load, bool is_auto)
 		set_game_loaded(true);
 		bool loaded = false;
 		try {
+			Work_Timer timer(Timed_Work::load);
 			std::unique_ptr<JSON> save = load_savegame(slot, is_auto ? "auto" : "save");
 			loaded = load_game(save.get());
 		}

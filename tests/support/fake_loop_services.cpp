@@ -1,6 +1,8 @@
 // A scripted platform for the main loop.
 #include "fake_loop_services.h"
 
+#include <string>
+
 #include "wulx3/wulx3_sdl.h"
 
 namespace test {
@@ -57,6 +59,20 @@ void Fake_Loop_Services::update_animations()
 	animation_ticks++;
 	if (log_ticks) {
 		log.push_back("animations");
+	}
+}
+
+void Fake_Loop_Services::logic_begins()
+{
+	if (log_ticks) {
+		log.push_back("logic begins");
+	}
+}
+
+void Fake_Loop_Services::logic_ends(int ticks)
+{
+	if (log_ticks) {
+		log.push_back("logic ends " + std::to_string(ticks));
 	}
 }
 

@@ -35,6 +35,8 @@ public:
 	void draw_notifications() override;
 	void draw_controller() override;
 	void present() override;
+	void logic_begins() override;
+	void logic_ends(int ticks) override;
 
 	// An SDL event as the window system would queue it.
 	void queue(const SDL_Event &event) { sdl_events.push_back(event); }

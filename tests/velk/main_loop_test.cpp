@@ -140,6 +140,34 @@ TEST(Main_Loop, first_iteration_runs_one_tick_and_draws_a_frame_in_the_engine_or
 		(Call_Log{"clear", "area draw", "area draw_fore", "screens", "notifications", "controller", "present"}));
 }
 
+TEST(Main_Loop, the_logic_of_the_ticks_due_is_bracketed_for_timing_and_drawing_is_left_out)
+{
+	Loop_Fixture f;
+	f.add_area();
+	f.services.log_ticks = true;
+	ASSERT_TRUE(f.step(100)); // a stall: several ticks are due at once
+	const auto runs = std::count(f.log.begin(), f.log.end(), "area run");
+	ASSERT_GT(runs, 1);
+	ASSERT_FALSE(f.log.empty());
+	EXPECT_EQ(f.log.front(), "logic begins");
+	const auto ends = std::find(f.log.begin(), f.log.end(), "logic ends " + std::to_string(runs));
+	ASSERT_NE(ends, f.log.end());
+	EXPECT_EQ(std::count(ends, f.log.end(), "area run"), 0) << "every tick's logic comes before the end";
+	EXPECT_EQ(std::count(f.log.begin(), ends, "update"), runs);
+	EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "logic begins"), 1);
+
+	// A frame drawn in the same iteration (the first one draws) comes after the logic has ended.
+	Loop_Fixture d;
+	d.add_area();
+	d.services.log_ticks = true;
+	ASSERT_TRUE(d.loop.iterate());
+	const auto one_end = std::find(d.log.begin(), d.log.end(), "logic ends 1");
+	const auto clear = std::find(d.log.begin(), d.log.end(), "clear");
+	ASSERT_NE(one_end, d.log.end());
+	ASSERT_NE(clear, d.log.end()) << "a frame is drawn";
+	EXPECT_LT(one_end - d.log.begin(), clear - d.log.begin());
+}
+
 TEST(Main_Loop, exactly_one_slot_runs_in_the_order_battle_menu_shop_area)
 {
 	struct Case {

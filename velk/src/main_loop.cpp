@@ -268,6 +268,9 @@ bool Main_Loop::iterate()
 
 	Tick_Plan plan = plan_ticks(real_ticks() - start_time, iterations, ticks_run, display_rate,
 		tav::sprock::logic_rate);
+	if (plan.due > 0) {
+		services.logic_begins();
+	}
 	for (int i = 0; i < plan.due; i++) {
 		last_update = services.update();
 		handle_event(services.deliver_timer_event());
@@ -280,6 +283,9 @@ bool Main_Loop::iterate()
 		for (int i = 0; i < plan.due; i++) {
 			run_logic_tick();
 		}
+	}
+	if (plan.due > 0) {
+		services.logic_ends(plan.due);
 	}
 
 	if (!services.has_screens() && !globals->area_game && !globals->battle_game) {

@@ -27,6 +27,8 @@ public:
 	void draw_notifications() override { real.draw_notifications(); }
 	void draw_controller() override { real.draw_controller(); }
 	void present() override { real.present(); }
+	void logic_begins() override { real.logic_begins(); }
+	void logic_ends(int ticks) override { real.logic_ends(ticks); }
 
 protected:
 	Loop_Services &real;

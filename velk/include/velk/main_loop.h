@@ -48,6 +48,11 @@ public:
 	virtual void draw_notifications() = 0;
 	virtual void draw_controller() = 0;
 	virtual void present() = 0;
+
+	// Around the logic of the ticks due in one iteration (input and screens, timer events,
+	// animations and games; never drawing), so a caller can time the game's logic.
+	virtual void logic_begins() {}
+	virtual void logic_ends(int ticks) { (void)ticks; }
 };
 
 // What the loop does with one SDL event before the platform sees it.
