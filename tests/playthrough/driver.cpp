@@ -11,6 +11,10 @@
 // route/00-commands.txt. When the game stops advancing a
 // command for 60 s of game time, or a check fails, the driver names the route line, the area and
 // the leader's tile, saves a screenshot beside the dump and exits with status 1.
+//
+// While the route plays, the driver keeps a copy of the newest autosave of each region the party
+// reaches (the first one saved there); the route's check-autosaves loads each copy in turn from
+// the title. At the end it prints figures the game measured (never asserted).
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "program_window.h"
@@ -46,6 +51,34 @@ constexpr long long stuck_after_ms = 60000;
 constexpr long long battle_budget_ms = 300000;
 // The screen of a party member's command menu in a battle.
 const std::string battle_menu = "Battle_Multiple_Choice_GUI";
+
+// The regions whose autosaves the route checks, by the start of their areas' names (the first
+// that fits; the captain's quarters are on the ship, the captain's house in the village).
+constexpr std::pair<const char *, const char *> regions[] = {
+	{"start", "forests"}, {"fiddler", "forests"}, {"forest", "forests"},
+	{"captains_quarters", "sea"}, {"riverside", "village"}, {"lumberjacks_dads", "village"},
+	{"coros", "village"}, {"moryts", "village"}, {"captains", "village"}, {"womans", "village"},
+	{"palace", "village"}, {"hh", "dark_house"}, {"beach", "sea"}, {"below_deck", "sea"},
+	{"at_sea", "sea"}, {"boatin", "sea"}, {"desert", "desert"}, {"castle", "castle"},
+	{"mountains", "mountains"},
+};
+
+std::string region_of(const std::string &area)
+{
+	for (const auto &[start, region] : regions)
+		if (area.rfind(start, 0) == 0)
+			return region;
+	return "";
+}
+
+// The current area of a save text: the first member of its "areas".
+std::string saved_area(const std::string &text)
+{
+	const size_t areas = text.find("\"areas\"");
+	const size_t open = areas == std::string::npos ? areas : text.find('"', text.find('{', areas));
+	const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+	return close == std::string::npos ? "" : text.substr(open + 1, close - open - 1);
+}
 
 using Dump = std::map<std::string, std::string>;
 
@@ -135,18 +168,8 @@ public:
 	// Writes the save text into the first slot through the game program's own save tool.
 	void place_save(const fs::path &save_text)
 	{
-		const fs::path folder = home / ".config" / "Tavrosk" / "Ferrowyn";
-		fs::create_directories(folder);
-		const std::string slot = (folder / "save1.dat").string();
-		std::vector<std::string> args = {program, "+compress-save", fs::absolute(save_text).string(), slot};
-		std::vector<char *> argv;
-		for (std::string &a : args)
-			argv.push_back(a.data());
-		argv.push_back(nullptr);
-		pid_t tool = -1;
-		int status = 0;
-		if (posix_spawn(&tool, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
-		    waitpid(tool, &status, 0) != tool || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		fs::create_directories(save_folder());
+		if (!save_tool("+compress-save", fs::absolute(save_text), save_folder() / "save1.dat"))
 			throw Failure("the save " + save_text.string() + " cannot be put into the first slot");
 	}
 
@@ -196,6 +219,15 @@ public:
 		std::printf("playthrough figures (measured, not asserted):\n");
 		if (first_title_ms >= 0)
 			std::printf("  start to the title screen: %lld ms\n", first_title_ms);
+		const std::vector<std::string> ticks = words(value("ticks")), saves = words(value("saves")),
+		                               loads = words(value("loads"));
+		if (ticks.size() == 3)
+			std::printf("  logic of one tick (drawing excluded): mean %s ms, worst %s ms over %s ticks\n",
+				ticks[1].c_str(), ticks[2].c_str(), ticks[0].c_str());
+		if (saves.size() == 2)
+			std::printf("  longest save: %s ms of %s saves\n", saves[1].c_str(), saves[0].c_str());
+		if (loads.size() == 2)
+			std::printf("  longest load: %s ms of %s loads\n", loads[1].c_str(), loads[0].c_str());
 		if (auto status = read_text("/proc/" + std::to_string(pid) + "/status")) {
 			std::istringstream lines(*status);
 			for (std::string line; std::getline(lines, line);)
@@ -224,8 +256,26 @@ public:
 	}
 
 private:
+	fs::path save_folder() const { return home / ".config" / "Tavrosk" / "Ferrowyn"; }
+
+	// Runs the game program's save tool ("+compress-save" or "+decompress-save") on two files.
+	bool save_tool(const std::string &mode, const fs::path &from, const fs::path &to)
+	{
+		std::vector<std::string> args = {program, mode, from.string(), to.string()};
+		std::vector<char *> argv;
+		for (std::string &a : args)
+			argv.push_back(a.data());
+		argv.push_back(nullptr);
+		pid_t tool = -1;
+		int status = 0;
+		return posix_spawn(&tool, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 &&
+		       waitpid(tool, &status, 0) == tool && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	}
+
 	std::string value(const std::string &key) { return dump.count(key) ? dump[key] : "?"; }
-	long long game_time() { return std::atoll(value("time").c_str()); }
+	// The loop's clock: game time, which also runs on while the quit question holds the game
+	// still (older programs dump game time alone).
+	long long game_time() { return std::atoll(value(dump.count("loop_time") ? "loop_time" : "time").c_str()); }
 
 	// Reads the dump anew; false when the game has gone.
 	bool refresh()
@@ -239,7 +289,112 @@ private:
 			dump = parse_dump(*text);
 		if (first_title_ms < 0 && value("screen") == "Title_GUI")
 			first_title_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at).count();
+		if (keeping_autosaves)
+			keep_autosave();
 		return true;
+	}
+
+	// ---- the autosave of each region ----
+
+	struct Kept_Autosave {
+		std::string region;
+		std::string area; // where it was saved
+		fs::path file;
+	};
+
+	// Keeps a copy of the newest autosave when it is new and was made in a region that has no
+	// copy yet. Only the party's region is looked at, so the save tool runs only when it may pay.
+	void keep_autosave()
+	{
+		const std::string region = region_of(value("area"));
+		if (region.empty() || has_autosave_of(region))
+			return;
+		const fs::path newest = save_folder() / "auto1.dat";
+		std::error_code error;
+		const auto written = fs::last_write_time(newest, error);
+		if (error || written == last_autosave_seen)
+			return;
+		const fs::path folder = home / "kept-autosaves";
+		fs::create_directories(folder);
+		const fs::path copy = folder / (region + ".dat"), text = folder / (region + ".json");
+		// The autosave thread replaces auto1.dat whole (or rotates it away): a copy is whole or fails.
+		if (!fs::copy_file(newest, copy, fs::copy_options::overwrite_existing, error) || error)
+			return;
+		last_autosave_seen = written;
+		const std::string area = save_tool("+decompress-save", copy, text) ? saved_area(read_text(text).value_or("")) : "";
+		if (region_of(area) == region)
+			kept_autosaves.push_back({region, area, copy});
+	}
+
+	bool has_autosave_of(const std::string &region) const
+	{
+		for (const Kept_Autosave &kept : kept_autosaves)
+			if (kept.region == region)
+				return true;
+		return false;
+	}
+
+	// Back to the title through the game's own quit: the menu, its progress page, Quit, and yes
+	// to the question (whose answer starts on no).
+	void quit_to_title()
+	{
+		if (value("screen") == "Title_GUI")
+			return;
+		wait_until(
+			[&] {
+				return value("area") != "-" && at_rest() && value("dialogue") == "-" && value("battle") == "-" &&
+				       value("screen") == "-";
+			},
+			"the party at rest, with no screen, to quit");
+		press_until(key("Escape"), [&] { return value("screen") != "-"; }, "the menu to open");
+		press_until(key("p"), [&] { return value("screen") == "Progress_GUI"; }, "the progress page");
+		tap(key("Down"));
+		tap(key("Down"));
+		wait_game_ms(300);
+		press_until(key("Return"), [&] { return value("screen") == "Yes_No_GUI"; }, "the quit question");
+		tap(key("Left"));
+		wait_game_ms(300);
+		press_until(key("Return"), [&] { return value("screen") == "Title_GUI"; }, "the title after quitting");
+	}
+
+	// Loads each kept autosave from the title through a save slot, checks it stands in the area
+	// it was saved in with the party at rest, and quits to the title again.
+	void check_autosaves()
+	{
+		keeping_autosaves = false;
+		if (kept_autosaves.empty())
+			throw Failure(where("no autosave was kept on the way"));
+		refresh();
+		quit_to_title();
+		const fs::path slot = save_folder() / "save5.dat";
+		for (const Kept_Autosave &kept : kept_autosaves) {
+			std::error_code error;
+			if (!fs::copy_file(kept.file, slot, fs::copy_options::overwrite_existing, error) || error)
+				throw Failure(where("the autosave of " + kept.region + " cannot be put into the fifth slot"));
+			load_slot(5);
+			wait_until([&] { return value("area") != "-" && at_rest() && value("screen") == "-"; },
+				"the autosave of " + kept.region + " to load");
+			if (value("area") != kept.area)
+				throw Failure(where("the autosave of " + kept.region + " was saved in " + kept.area + " but loads in " +
+				                    value("area")));
+			std::printf("playthrough: the autosave of %s loads in %s\n", kept.region.c_str(), kept.area.c_str());
+			confirm(500); // a box the area may show on entering
+			quit_to_title();
+		}
+	}
+
+	// From the title: Load, the slot (counted from 1), and yes to loading it.
+	void load_slot(int number)
+	{
+		wait_until([&] { return value("screen") == "Title_GUI"; }, "the title");
+		tap(key("Right"));
+		wait_game_ms(300);
+		press_until(key("Return"), [&] { return value("screen") == "Save_Slot_GUI"; }, "the save slots");
+		for (int i = 1; i < number; i++)
+			tap(key("Down"));
+		wait_game_ms(300);
+		press_until(key("Return"), [&] { return value("screen") == "Yes_No_GUI"; }, "the question to load");
+		press_until(key("Return"), [&] { return value("area") != "-"; }, "the slot to load");
 	}
 
 	// Waits until done() holds, failing once the game has run 60 s of game time (or limit_ms)
@@ -275,12 +430,48 @@ private:
 		return sym;
 	}
 
-	void tap(KeySym sym)
+	// A press given when the screen on top has come in (a screen still coming in or going takes
+	// no keys).
+	void tap(KeySym sym, bool when_settled = true)
 	{
+		if (when_settled)
+			wait_until([&] { return value("screen_ready") != "0"; }, "the screen to come in");
 		if (!window.find(pid))
 			throw Failure(where("the game has no window"));
 		window.press(sym);
 		window.release(sym);
+	}
+
+	// Taps the key until done() holds: again whenever the screens have stood still for a second
+	// of game time since the last tap (a screen that was still coming in may not have taken it).
+	// While screens come and go after a tap, it is not given again: a second tap would reach the
+	// next screen.
+	void press_until(KeySym sym, const std::function<bool()> &done, const std::string &what)
+	{
+		long long still_since = -1;
+		bool tapped = false;
+		std::string screens;
+		wait_until(
+			[&] {
+				if (done())
+					return true;
+				const std::string now = value("screen") + " " + value("screen_ready");
+				if (now != screens || value("screen_ready") == "0") {
+					screens = now;
+					still_since = game_time();
+				}
+				if (value("screen_ready") != "0" && (!tapped || game_time() - still_since >= 1000)) {
+					tap(sym, false);
+					tapped = true;
+					refresh();
+					if (done())
+						return true;
+					screens = value("screen") + " " + value("screen_ready");
+					still_since = game_time();
+				}
+				return false;
+			},
+			what);
 	}
 
 	bool at_rest() { return value("moving") == "0" && value("tile") != "-"; }
@@ -470,19 +661,7 @@ private:
 			// A key pressed again every second of game time until the state reads so (a screen
 			// that is still coming in may not take the first press).
 			const std::string expected = rest(w, 3);
-			const KeySym sym = key(w[1]);
-			long long pressed_at = -1;
-			wait_until(
-				[&] {
-					if (field_is(w[2], expected))
-						return true;
-					if (pressed_at < 0 || game_time() - pressed_at >= 1000) {
-						tap(sym);
-						pressed_at = game_time();
-					}
-					return false;
-				},
-				w[2] + " to be " + expected + " after " + w[1]);
+			press_until(key(w[1]), [&] { return field_is(w[2], expected); }, w[2] + " to be " + expected + " after " + w[1]);
 		}
 		else if (name == "step" && w.size() >= 2) {
 			step(w[1], w.size() >= 3 ? std::atoi(w[2].c_str()) : 1);
@@ -528,6 +707,9 @@ private:
 		else if (name == "pause" && w.size() >= 2) {
 			wait_game_ms(std::atoll(w[1].c_str()));
 		}
+		else if (name == "check-autosaves") {
+			check_autosaves();
+		}
 		else {
 			throw Failure(where("the route has no command like this"));
 		}
@@ -545,6 +727,9 @@ private:
 	int battles_fought = 0;
 	// The keys a party member taps at its command menu; none: the first command on the first target.
 	std::vector<std::string> tactic;
+	bool keeping_autosaves = true;
+	std::vector<Kept_Autosave> kept_autosaves;
+	fs::file_time_type last_autosave_seen;
 	test_support::Program_Window window;
 	Dump dump;
 	const Route_Line *current = nullptr;
