@@ -440,10 +440,19 @@ private:
 			throw Failure(where("the game has no window"));
 		window.press(sym);
 		window.release(sym);
+		last_tap = Clock::now();
+	}
+
+	// Whether a tap that had no effect since game time since may be given again: a second of
+	// game time and of real time (on the fast clock a second of game time is over before a
+	// loaded machine has delivered the key; the key given twice would then be taken twice).
+	bool may_tap_again(long long since)
+	{
+		return game_time() - since >= 1000 && Clock::now() - last_tap >= 1s;
 	}
 
 	// Taps the key until done() holds: again whenever the screens have stood still for a second
-	// of game time since the last tap (a screen that was still coming in may not have taken it).
+	// since the last tap (a screen that was still coming in may not have taken it).
 	// While screens come and go after a tap, it is not given again: a second tap would reach the
 	// next screen.
 	void press_until(KeySym sym, const std::function<bool()> &done, const std::string &what)
@@ -460,7 +469,7 @@ private:
 					screens = now;
 					still_since = game_time();
 				}
-				if (value("screen_ready") != "0" && (!tapped || game_time() - still_since >= 1000)) {
+				if (value("screen_ready") != "0" && (!tapped || may_tap_again(still_since))) {
 					tap(sym, false);
 					tapped = true;
 					refresh();
@@ -505,7 +514,7 @@ private:
 							return true;
 						}
 						const bool moved = tile_xy() != from || value("area") != area;
-						if (!moved && at_rest() && value("dialogue") == "-" && game_time() - tapped_at > 1000) {
+						if (!moved && at_rest() && value("dialogue") == "-" && may_tap_again(tapped_at)) {
 							tap(key(keys.at(way)));
 							tapped_at = game_time();
 						}
@@ -731,6 +740,7 @@ private:
 	std::vector<Kept_Autosave> kept_autosaves;
 	fs::file_time_type last_autosave_seen;
 	test_support::Program_Window window;
+	Clock::time_point last_tap;
 	Dump dump;
 	const Route_Line *current = nullptr;
 };
