@@ -499,6 +499,12 @@ private:
 			wait_until([&] { return at_rest() && value("dialogue") == "-"; }, "the leader standing still");
 			const std::string from = tile_xy();
 			const std::string area = value("area");
+			// Where the last step ended: a scene may have moved the party since, but a walk on
+			// its own (a direction the game still took as held) would put the route's later
+			// steps off by a tile, so it is noted where it happened.
+			if (area == last_step_area && from != last_step_tile && current)
+				std::fprintf(stderr, "playthrough: note: the leader moved from %s to %s in %s since the last step (before %s line %d)\n",
+					last_step_tile.c_str(), from.c_str(), area.c_str(), current->file.c_str(), current->number);
 			tap(key(keys.at(way)));
 			long long tapped_at = game_time();
 			// A random battle may start on the new tile: it is fought (on its own clock, as a
@@ -526,6 +532,8 @@ private:
 					tapped_at = game_time();
 				}
 			}
+			last_step_tile = tile_xy();
+			last_step_area = value("area");
 		}
 	}
 
@@ -741,6 +749,7 @@ private:
 	fs::file_time_type last_autosave_seen;
 	test_support::Program_Window window;
 	Clock::time_point last_tap;
+	std::string last_step_tile, last_step_area;
 	Dump dump;
 	const Route_Line *current = nullptr;
 };
