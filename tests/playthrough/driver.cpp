@@ -348,12 +348,10 @@ private:
 			"the party at rest, with no screen, to quit");
 		press_until(key("Escape"), [&] { return value("screen") != "-"; }, "the menu to open");
 		press_until(key("p"), [&] { return value("screen") == "Progress_GUI"; }, "the progress page");
-		tap(key("Down"));
-		tap(key("Down"));
-		wait_game_ms(300);
+		tap_and_settle(key("Down"));
+		tap_and_settle(key("Down"));
 		press_until(key("Return"), [&] { return value("screen") == "Yes_No_GUI"; }, "the quit question");
-		tap(key("Left"));
-		wait_game_ms(300);
+		tap_and_settle(key("Left"));
 		press_until(key("Return"), [&] { return value("screen") == "Title_GUI"; }, "the title after quitting");
 	}
 
@@ -387,12 +385,10 @@ private:
 	void load_slot(int number)
 	{
 		wait_until([&] { return value("screen") == "Title_GUI"; }, "the title");
-		tap(key("Right"));
-		wait_game_ms(300);
+		tap_and_settle(key("Right"));
 		press_until(key("Return"), [&] { return value("screen") == "Save_Slot_GUI"; }, "the save slots");
 		for (int i = 1; i < number; i++)
-			tap(key("Down"));
-		wait_game_ms(300);
+			tap_and_settle(key("Down"));
 		press_until(key("Return"), [&] { return value("screen") == "Yes_No_GUI"; }, "the question to load");
 		press_until(key("Return"), [&] { return value("area") != "-"; }, "the slot to load");
 	}
@@ -441,6 +437,15 @@ private:
 		window.press(sym);
 		window.release(sym);
 		last_tap = Clock::now();
+	}
+
+	// A tap, then 0.3 s of game time and of real time: the next key must not reach the game in
+	// the same frame (a focus move and a press in one frame may press the button before the move).
+	void tap_and_settle(KeySym sym)
+	{
+		tap(sym);
+		wait_game_ms(300);
+		std::this_thread::sleep_until(last_tap + 300ms);
 	}
 
 	// Whether a tap that had no effect since game time since may be given again: a second of
@@ -621,10 +626,8 @@ private:
 
 	void tap_keys(const std::vector<std::string> &keys)
 	{
-		for (const std::string &name : keys) {
-			tap(key(name));
-			wait_game_ms(300);
-		}
+		for (const std::string &name : keys)
+			tap_and_settle(key(name));
 	}
 
 	// Waits for a party member's command menu in the battle, reading the boxes before it, then
@@ -669,10 +672,8 @@ private:
 		const std::string &name = w[0];
 		if (name == "key" && w.size() >= 2) {
 			const int times = w.size() >= 3 ? std::atoi(w[2].c_str()) : 1;
-			for (int i = 0; i < times; i++) {
-				tap(key(w[1]));
-				wait_game_ms(300);
-			}
+			for (int i = 0; i < times; i++)
+				tap_and_settle(key(w[1]));
 		}
 		else if (name == "press-until" && w.size() >= 4) {
 			// A key pressed again every second of game time until the state reads so (a screen
