@@ -313,6 +313,16 @@ std::string state_dump_text()
 		}
 	}
 	out << "\n";
+	// What each member wears: "<name> <weapon id> <armour id>", 0 for nothing.
+	out << "equipment:";
+	if (instance) {
+		const char *separator = " ";
+		for (const velk::Player_Stats &member : instance->players) {
+			out << separator << member.name << " " << member.weapon.id << " " << member.armour.id;
+			separator = "; ";
+		}
+	}
+	out << "\n";
 	out << "bag:";
 	if (instance)
 		for (const velk::Object &object : instance->inventory.get_all())

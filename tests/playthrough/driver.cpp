@@ -652,6 +652,9 @@ private:
 
 	bool field_is(const std::string &field, const std::string &expected)
 	{
+		// "!value": anything but the value.
+		if (expected.size() > 1 && expected[0] == '!')
+			return !field_is(field, expected.substr(1));
 		if (field == "tile")
 			return tile_xy() == expected;
 		if (field == "milestone")
