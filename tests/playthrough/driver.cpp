@@ -678,6 +678,12 @@ private:
 			for (int i = 0; i < times; i++)
 				tap_and_settle(key(w[1]));
 		}
+		else if (name == "tap" && w.size() >= 2) {
+			// For a screen that stops the game's clock (the quit question): real time, not game time.
+			tap(key(w[1]));
+			std::this_thread::sleep_for(std::chrono::milliseconds(w.size() >= 3 ? std::atoi(w[2].c_str()) : 500));
+			refresh();
+		}
 		else if (name == "press-until" && w.size() >= 4) {
 			// A key pressed again every second of game time until the state reads so (a screen
 			// that is still coming in may not take the first press).
