@@ -655,6 +655,9 @@ private:
 		// "!value": anything but the value.
 		if (expected.size() > 1 && expected[0] == '!')
 			return !field_is(field, expected.substr(1));
+		// "~word": the field holds the word among its words.
+		if (expected.size() > 1 && expected[0] == '~')
+			return (" " + value(field) + " ").find(" " + expected.substr(1) + " ") != std::string::npos;
 		if (field == "tile")
 			return tile_xy() == expected;
 		if (field == "milestone")

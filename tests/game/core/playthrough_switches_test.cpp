@@ -67,6 +67,7 @@ TEST_F(Playthrough_Dump_GL, ANewGamesDumpNamesTheClearingTheLeadersTileThePartyA
 		{[] { return !game_test::dialogues().empty() && game_test::dialogues().front()->is_initialised(); },
 			[&] {
 				velk::globals->instance->set_milestone_complete(6, true);
+				velk::globals->instance->players[0].weapon = velk::Weapon_Stats(1);
 				during_opening = state_dump_text();
 			}},
 		game_test::close_boxes(),
@@ -85,6 +86,7 @@ TEST_F(Playthrough_Dump_GL, ANewGamesDumpNamesTheClearingTheLeadersTileThePartyA
 	EXPECT_NE(during_opening.find("area: start\n"), std::string::npos) << during_opening;
 	EXPECT_NE(during_opening.find("milestones: 6\n"), std::string::npos) << during_opening;
 	EXPECT_NE(during_opening.find("party: Wren "), std::string::npos) << during_opening;
+	EXPECT_NE(during_opening.find("equipment: Wren 1 0"), std::string::npos) << during_opening;
 	EXPECT_NE(during_opening.find("dialogue: " + velk::translate(1018) + "\n"), std::string::npos) << during_opening;
 	EXPECT_NE(after_step.find("dialogue: -\n"), std::string::npos) << after_step;
 	EXPECT_NE(after_step.find("battle: -\n"), std::string::npos) << after_step;
