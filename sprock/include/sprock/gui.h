@@ -104,7 +104,8 @@ private:
 float transition_zoom(bool enlarge, bool opening, float progress);
 
 // ---- the native message box ----
-enum Popup_Type {
+// A fixed underlying type: a value outside the list is still a value, handled as unknown.
+enum Popup_Type : int {
 	OK = 0,    // one button, "OK"
 	YESNO = 1, // "Yes" and "No"
 };

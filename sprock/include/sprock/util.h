@@ -39,7 +39,8 @@ int int_arg(int default_value, int argc, char **argv, const std::string &name);
 float float_arg(float default_value, int argc, char **argv, const std::string &name);
 
 // ---- settings folder ----
-enum Path_Type {
+// A fixed underlying type: a value outside the list is still a value, handled as unknown.
+enum Path_Type : int {
 	PATH_DOCUMENTS = 1,
 	PATH_SETTINGS = 2,
 };

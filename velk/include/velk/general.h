@@ -6,7 +6,9 @@
 
 namespace velk {
 
-enum Direction {
+// A fixed underlying type: a value outside the list (a stored or computed one) is still a value,
+// handled as none.
+enum Direction : int {
 	DIRECTION_NONE = 0,
 	DIRECTION_NORTH = 1, // y - 1
 	DIRECTION_EAST = 2,	 // x + 1
