@@ -102,17 +102,24 @@ public:
 		std::map<std::string, Map_Source> by_name;
 		for (const auto &[stem, built] : maps)
 			by_name[stem] = built.second;
-		for (const auto &[stem, built] : maps) {
-			const std::string &name = built.first;
-			attempt(name, [&] { emit(name, replace_extension(name, ".marks"), link_map(full(name), built.second, by_name)); });
+		// (Lambdas capture no structured bindings: clang 14 refuses them.)
+		for (const auto &entry : maps) {
+			const std::string &name = entry.second.first;
+			const Map_Source &map = entry.second.second;
+			attempt(name, [&] { emit(name, replace_extension(name, ".marks"), link_map(full(name), map, by_name)); });
 		}
 		// The areas' tables are checked against the compiled maps they name.
-		for (const auto &[area, source] : table_sources)
+		for (const auto &table : table_sources) {
+			const std::string &area = table.first, &source = table.second;
 			attempt(source, [&] { check_area_table(full(source), area, tables, compiled_maps); });
+		}
 		if (have_english) {
 			attempt(english_source, [&] { check_languages(english, languages); });
-			for (const auto &[path, font] : fonts)
+			for (const auto &entry : fonts) {
+				const auto &path = entry.first;
+				const auto &font = entry.second;
 				attempt(path, [&] { check_coverage(path, font); });
+			}
 		}
 		return std::move(result);
 	}

@@ -271,7 +271,7 @@ TEST(Ship_GL, the_games_entities_come_back_as_their_own_kinds_when_the_party_ret
 	const std::vector<std::pair<std::string, std::string>> kinds = {{"sailship_low", "ship"}, {"sailor1", "sailor"},
 		{"sailor3", "sailor character"}, {"revive", "revive spot"}};
 	for (const auto &[name, kind] : kinds) {
-		auto it = std::find_if(restored.begin(), restored.end(), [&](const Stored_Entity &e) { return e.name == name; });
+		auto it = std::find_if(restored.begin(), restored.end(), [&name = name](const Stored_Entity &e) { return e.name == name; });
 		ASSERT_NE(it, restored.end()) << name;
 		EXPECT_EQ(it->kind, kind) << name;
 		EXPECT_FALSE(it->pivot_on) << name << ": the pivot is the script's to set again";
