@@ -12,6 +12,7 @@ function(ferrowyn_layer name dir)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${dir}/include)
   target_link_libraries(${name} PUBLIC ${ARGN})
+  ferrowyn_fuzzed(${name})
 endfunction()
 
 # ferrowyn_tool(NAME SOURCES... LIBS ...): a command-line tool in tools/.

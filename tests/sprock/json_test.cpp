@@ -11,6 +11,7 @@
 #include "sprock/error.h"
 #include "sprock/sprock.h"
 #include "temp_dir.h"
+#include "build_paths.h"
 
 using tav::util::JSON;
 using tav::util::LoadError;
@@ -224,7 +225,7 @@ TEST(JSON, TrimQuotes)
 // never a crash, a hang or runaway memory.
 TEST(JSON, SharedCorpusParsesOrGivesLoadError)
 {
-	const std::filesystem::path corpus = std::string(FERROWYN_SHARED_TESTDATA_DIR) + "/json";
+	const std::filesystem::path corpus = std::string(test_support::shared_testdata_dir()) + "/json";
 	if (!std::filesystem::is_directory(corpus))
 		SKIP_OR_FAIL("no shared JSON corpus at " << corpus);
 	int files = 0, parsed = 0;

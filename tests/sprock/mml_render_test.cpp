@@ -6,12 +6,13 @@
 #include <cstdlib>
 
 #include "skip.h"
+#include "build_paths.h"
 
 namespace {
 
 class Mml_Render_Tool : public audio_test::Offline_Audio {
 protected:
-	std::string tool = std::string(FERROWYN_BINARY_DIR) + "/tools/mml_render";
+	std::string tool = std::string(test_support::binary_dir()) + "/tools/mml_render";
 
 	int run(const std::string &arguments)
 	{

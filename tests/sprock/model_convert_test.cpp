@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "model_test_support.h"
+#include "build_paths.h"
 
 using namespace model_test;
 using tav::gfx::Model;
@@ -46,8 +47,8 @@ protected:
 		return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(dir.file("stderr"))};
 	}
 
-	const std::string tool = std::string(FERROWYN_BINARY_DIR) + "/tools/model_convert";
-	const std::string fixture = std::string(FERROWYN_TEST_DATA_DIR) + "/models/waving_quad.x";
+	const std::string tool = std::string(test_support::binary_dir()) + "/tools/model_convert";
+	const std::string fixture = std::string(test_support::test_data_dir()) + "/models/waving_quad.x";
 	Temp_Dir dir;
 	Without_Textures no_textures;
 };
@@ -70,7 +71,7 @@ TEST_F(Model_Convert, WritesTheLibrarysOwnVqm)
 TEST_F(Model_Convert, BadInputFailsWithTheReasonAndWritesNothing)
 {
 	const std::string out = dir.file("bad.vqm");
-	Tool_Result result = run(quote(std::string(FERROWYN_TEST_DATA_DIR) + "/models/skin_weight_beyond_mesh.x") + " " +
+	Tool_Result result = run(quote(std::string(test_support::test_data_dir()) + "/models/skin_weight_beyond_mesh.x") + " " +
 			 quote(out));
 	EXPECT_EQ(result.status, 1);
 	EXPECT_THAT(result.err, testing::HasSubstr("SkinWeights position index 1000000 is out of range on line 116"));

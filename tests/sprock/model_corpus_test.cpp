@@ -7,6 +7,7 @@
 
 #include "skip.h"
 #include "model_test_support.h"
+#include "build_paths.h"
 
 using namespace model_test;
 using tav::gfx::Model;
@@ -102,7 +103,7 @@ protected:
 
 TEST_F(Model_Corpus, SharedFilesLoadOrAreRejectedClearly)
 {
-	const fs::path folder = fs::path(FERROWYN_SHARED_TESTDATA_DIR) / "x-models";
+	const fs::path folder = fs::path(test_support::shared_testdata_dir()) / "x-models";
 	if (!fs::is_directory(folder)) {
 		SKIP_OR_FAIL("no shared test data at " << folder);
 	}
@@ -111,13 +112,13 @@ TEST_F(Model_Corpus, SharedFilesLoadOrAreRejectedClearly)
 
 TEST_F(Model_Corpus, OwnFixturesLoadAndRoundTrip)
 {
-	const fs::path folder = fs::path(FERROWYN_TEST_DATA_DIR) / "models";
+	const fs::path folder = fs::path(test_support::test_data_dir()) / "models";
 	EXPECT_EQ(check_folder(folder, own_outcomes), 1);
 }
 
 TEST_F(Model_Corpus, FixtureIsTheModelItDescribes)
 {
-	Model model(std::string(FERROWYN_TEST_DATA_DIR) + "/models/waving_quad.x", true);
+	Model model(std::string(test_support::test_data_dir()) + "/models/waving_quad.x", true);
 	EXPECT_EQ(model.instance->ticks_per_second, 30);
 	Model::Node *mesh = model.find("Model");
 	ASSERT_NE(mesh, nullptr);

@@ -10,6 +10,7 @@
 #include "sprock/qva.h"
 #include "sprock/sprock.h"
 #include "temp_dir.h"
+#include "build_paths.h"
 
 namespace fs = std::filesystem;
 using test_support::read_file;
@@ -60,7 +61,7 @@ protected:
 		return result;
 	}
 
-	std::string tool = std::string(FERROWYN_BINARY_DIR) + "/tools/qva";
+	std::string tool = std::string(test_support::binary_dir()) + "/tools/qva";
 	std::string binary = std::string("\0\x01\xff\xfe bytes\r\n", 12);
 	Temp_Dir dir;
 };

@@ -14,6 +14,7 @@
 #include "sprock/sprite.h"
 #include "sprock/tilemap.h"
 #include "temp_dir.h"
+#include "build_paths.h"
 
 using tav::gfx::Sprite;
 using tav::gfx::Tilemap;
@@ -90,7 +91,7 @@ TEST(Sprite_GL, sprites_of_one_folder_share_sheets_and_outlive_each_other)
 // animation's frames, loads or fails with an error, never a crash.
 TEST(Sprite_GL, shared_json_files_as_sprite_descriptions_load_or_fail_cleanly)
 {
-	const std::filesystem::path corpus = std::string(FERROWYN_SHARED_TESTDATA_DIR) + "/json";
+	const std::filesystem::path corpus = std::string(test_support::shared_testdata_dir()) + "/json";
 	if (!std::filesystem::is_directory(corpus)) {
 		SKIP_OR_FAIL("no shared JSON corpus at " << corpus);
 	}

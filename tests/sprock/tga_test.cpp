@@ -13,6 +13,7 @@
 #include "sprock/error.h"
 #include "sprock/image_base.h"
 #include "sprock/sprock.h"
+#include "build_paths.h"
 
 using tav::gfx::Image_Base;
 using tav::util::Point;
@@ -444,7 +445,7 @@ namespace {
 
 std::string corpus_dir()
 {
-	return std::string(FERROWYN_SHARED_TESTDATA_DIR) + "/tga";
+	return std::string(test_support::shared_testdata_dir()) + "/tga";
 }
 
 // What our rules make of a straight-alpha reference colour channel.

@@ -19,6 +19,7 @@
 #include "velk/globals.h"
 #include "velk/main.h"
 #include "velk/omnipresent.h"
+#include "build_paths.h"
 
 namespace test {
 
@@ -103,7 +104,7 @@ private:
 
 std::string harness_data_folder()
 {
-	return std::string(FERROWYN_TEST_DATA_DIR) + "/velk/harness/data";
+	return std::string(test_support::test_data_dir()) + "/velk/harness/data";
 }
 
 // The harness's own data files, and small fonts made on the spot.

@@ -21,13 +21,14 @@
 #include "sprock/shader.h"
 #include "sprock/sprock.h"
 #include "temp_dir.h"
+#include "build_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tav::gfx::Shader;
 
-const std::string data_dir = FERROWYN_DATA_DIR;
+const std::string data_dir = test_support::game_data_dir();
 
 std::string data_file(const std::string &name)
 {

@@ -22,12 +22,13 @@
 #include "sprock/utf8.h"
 #include "sprock/util.h"
 #include "temp_dir.h"
+#include "build_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string data_dir = FERROWYN_DATA_DIR;
+const std::string data_dir = test_support::game_data_dir();
 
 // Every file of the data folder by its data name, in byte order.
 std::vector<std::string> data_files(const std::string &under = "")
@@ -58,7 +59,7 @@ const std::vector<int> engine_text_ids = {0, 1, 12, 1000, 1001, 1002, 1003, 1004
 
 TEST(Data_Round_Trip, ArchiveHoldsTheDataFolderByteForByte)
 {
-	std::unique_ptr<tav::util::QVA> archive = tav::util::QVA::load_file(FERROWYN_ARCHIVE);
+	std::unique_ptr<tav::util::QVA> archive = tav::util::QVA::load_file(test_support::game_archive());
 	std::vector<std::string> names = archive->get_all_filenames();
 	ASSERT_EQ(names, data_files());
 	for (const std::string &name : names) {

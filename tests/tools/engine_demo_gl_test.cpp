@@ -18,6 +18,7 @@
 #include "temp_dir.h"
 #include "velk/forwarding_loop_services.h"
 #include "velk/main.h"
+#include "build_paths.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ protected:
 
 	static bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-	test_support::Scoped_Cwd cwd{std::filesystem::path(FERROWYN_ARCHIVE).parent_path().string()};
+	test_support::Scoped_Cwd cwd{std::filesystem::path(test_support::game_archive()).parent_path().string()};
 	bool started = false;
 	char program[5] = "demo";
 	char no_cursor[15] = "-custom-cursor";

@@ -26,6 +26,7 @@
 #include "velk/tile_movement.h"
 #include "world_fixture.h"
 #include "wulx3/event.h"
+#include "build_paths.h"
 
 namespace {
 
@@ -93,13 +94,13 @@ protected:
 			copy(name);
 		for (const char *sprite : {"maud", "chest"})
 			for (const auto &entry :
-				std::filesystem::directory_iterator(std::string(FERROWYN_DATA_DIR) + "/gfx/sprites/" + sprite))
+				std::filesystem::directory_iterator(std::string(test_support::game_data_dir()) + "/gfx/sprites/" + sprite))
 				copy(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string());
 	}
 
 	void copy(const std::string &name)
 	{
-		auto bytes = test_support::read_file(std::string(FERROWYN_DATA_DIR) + "/" + name);
+		auto bytes = test_support::read_file(std::string(test_support::game_data_dir()) + "/" + name);
 		ASSERT_TRUE(bytes) << name;
 		data.write(name, *bytes);
 	}
@@ -168,7 +169,7 @@ protected:
 			copy(name);
 		for (const char *sprite : {"maud", "chest", "wren", "brann"})
 			for (const auto &entry :
-				std::filesystem::directory_iterator(std::string(FERROWYN_DATA_DIR) + "/gfx/sprites/" + sprite))
+				std::filesystem::directory_iterator(std::string(test_support::game_data_dir()) + "/gfx/sprites/" + sprite))
 				copy(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string());
 		tav::util::srand(1);
 		g = new demo::Demo_Globals();
@@ -185,7 +186,7 @@ protected:
 	}
 	void copy(const std::string &name)
 	{
-		auto bytes = test_support::read_file(std::string(FERROWYN_DATA_DIR) + "/" + name);
+		auto bytes = test_support::read_file(std::string(test_support::game_data_dir()) + "/" + name);
 		ASSERT_TRUE(bytes) << name;
 		data.write(name, *bytes);
 	}
@@ -193,7 +194,7 @@ protected:
 	// Every file of a folder of the built data.
 	void copy_folder(const std::string &folder)
 	{
-		for (const auto &entry : std::filesystem::directory_iterator(std::string(FERROWYN_DATA_DIR) + "/" + folder))
+		for (const auto &entry : std::filesystem::directory_iterator(std::string(test_support::game_data_dir()) + "/" + folder))
 			copy(folder + "/" + entry.path().filename().string());
 	}
 

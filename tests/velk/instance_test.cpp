@@ -9,6 +9,7 @@
 #include "velk/instance.h"
 #include "velk/save.h"
 #include "velk_fixture.h"
+#include "build_paths.h"
 
 using namespace velk;
 using velk_test::Engine_Test;
@@ -130,7 +131,7 @@ protected:
 
 std::string golden_text()
 {
-	return velk_test::file_bytes(std::string(FERROWYN_TEST_DATA_DIR) + "/velk/save_golden.txt");
+	return velk_test::file_bytes(std::string(test_support::test_data_dir()) + "/velk/save_golden.txt");
 }
 
 } // namespace

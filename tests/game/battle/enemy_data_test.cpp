@@ -15,10 +15,11 @@
 #include "sprock/mml.h"
 #include "sprock/sample.h"
 #include "sprock/sprite.h"
+#include "build_paths.h"
 
 namespace {
 
-const std::string data_dir = FERROWYN_DATA_DIR;
+const std::string data_dir = test_support::game_data_dir();
 
 // Reads data files from the build's data folder for as long as it lives.
 class Built_Data {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "sprock/mml.h"
+#include "build_paths.h"
 
 namespace enemy_test {
 
@@ -44,7 +45,7 @@ void Enemy_Battle_Test::SetUp()
 	tav::sprock::tile_size = 12;
 	tav::sprock::logic_rate = 60;
 	// The kinds load their pictures and sounds from the game's built data.
-	const fs::path built(FERROWYN_DATA_DIR);
+	const fs::path built(test_support::game_data_dir());
 	for (const char *sprite : sprites) {
 		for (const auto &entry : fs::directory_iterator(built / "gfx/sprites" / sprite)) {
 			data.write(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string(),

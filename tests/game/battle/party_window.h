@@ -36,6 +36,7 @@
 #include "velk/main.h"
 #include "velk/main_loop.h"
 #include "velk/stats.h"
+#include "build_paths.h"
 
 namespace party_window {
 
@@ -334,7 +335,7 @@ protected:
 	test::Fake_Platform_Clock platform_clock{1000};
 	test_support::Temp_Dir home;
 	test_support::Scoped_Env home_env{"HOME", home.path()};
-	test_support::Scoped_Cwd cwd{fs::path(FERROWYN_ARCHIVE).parent_path().string()};
+	test_support::Scoped_Cwd cwd{fs::path(test_support::game_archive()).parent_path().string()};
 	std::vector<std::string> args = {"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"};
 	std::vector<char *> argv;
 	bool started = false;

@@ -32,6 +32,7 @@
 #include "velk/system.h"
 #include "velk/task.h"
 #include "wulx3/event.h"
+#include "build_paths.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ protected:
 		Globals_GL::SetUp();
 		if (!started)
 			return;
-		fs::copy(fs::path(FERROWYN_DATA_DIR), fs::path(folder.path()) / "data", fs::copy_options::recursive);
+		fs::copy(fs::path(test_support::game_data_dir()), fs::path(folder.path()) / "data", fs::copy_options::recursive);
 		archive = tav::sprock::qva;
 		use_cwd = tav::sprock::use_cwd;
 		tav::sprock::qva = nullptr;

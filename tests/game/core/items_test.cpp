@@ -20,6 +20,7 @@
 #include "temp_dir.h"
 #include "velk/inventory.h"
 #include "velk_fixture.h"
+#include "build_paths.h"
 
 namespace {
 
@@ -446,7 +447,7 @@ TEST_F(Items_Test, only_weapons_have_sprites)
 // text of the English file, and each language must have a text of that id.
 TEST(Items_Texts, every_name_and_description_is_a_text_of_every_language)
 {
-	const std::string folder = std::string(FERROWYN_DATA_DIR) + "/text/";
+	const std::string folder = std::string(test_support::game_data_dir()) + "/text/";
 	tav::util::Translation english(read_file(folder + "English.utf8"));
 	std::vector<tav::util::Translation> others;
 	for (const char *language : {"French", "Spanish", "Brazilian"})
@@ -493,7 +494,7 @@ TEST(Items_Texts, every_weapon_has_its_swing_sprite_in_the_data)
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.sprite);
-		const std::string folder = std::string(FERROWYN_DATA_DIR) + "/gfx/sprites/" + c.sprite + "/";
+		const std::string folder = std::string(test_support::game_data_dir()) + "/gfx/sprites/" + c.sprite + "/";
 		const std::string list = read_file(folder + "sprite.json");
 		ASSERT_NE(list, "");
 		for (const std::string &animation : c.animations) {

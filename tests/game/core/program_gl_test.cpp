@@ -14,6 +14,7 @@
 
 #include "skip.h"
 #include "temp_dir.h"
+#include "build_paths.h"
 
 extern char **environ;
 
@@ -55,7 +56,7 @@ protected:
 		env.push_back("LANG=C");
 		// The GL driver's own allocations at exit are not this test's subject.
 		env.push_back("ASAN_OPTIONS=detect_leaks=0");
-		std::vector<std::string> argv_strings = {FERROWYN_PROGRAM};
+		std::vector<std::string> argv_strings = {test_support::game_program()};
 		argv_strings.insert(argv_strings.end(), args.begin(), args.end());
 		std::vector<char *> argv, envp;
 		for (auto &s : argv_strings) {
@@ -66,9 +67,9 @@ protected:
 			envp.push_back(s.data());
 		}
 		envp.push_back(nullptr);
-		test_support::Scoped_Cwd cwd(FERROWYN_BINARY_DIR);
+		test_support::Scoped_Cwd cwd(test_support::binary_dir());
 		pid_t pid = -1;
-		if (posix_spawn(&pid, FERROWYN_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) != 0) {
+		if (posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
 			return -1;
 		}
 		return pid;

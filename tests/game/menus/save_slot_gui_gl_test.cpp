@@ -39,6 +39,7 @@
 #include "velk/main_loop.h"
 #include "velk/save.h"
 #include "velk/step.h"
+#include "build_paths.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ protected:
 
 	test_support::Temp_Dir home;
 	test_support::Scoped_Env home_env{"HOME", home.path()};
-	test_support::Scoped_Cwd cwd{fs::path(FERROWYN_ARCHIVE).parent_path().string()};
+	test_support::Scoped_Cwd cwd{fs::path(test_support::game_archive()).parent_path().string()};
 	std::vector<std::string> args = {"ferrowyn", "+windowed", "+width", "288", "+height", "162"};
 	std::vector<char *> argv;
 	test::Fake_Clock clock{10000};

@@ -24,6 +24,7 @@
 #include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
+#include "build_paths.h"
 
 extern char **environ;
 
@@ -77,15 +78,15 @@ protected:
 		env.push_back("LANG=C");
 		// The GL driver's own allocations at exit are not this test's subject.
 		env.push_back("ASAN_OPTIONS=detect_leaks=0");
-		std::string program = FERROWYN_PROGRAM;
+		std::string program = test_support::game_program();
 		std::vector<char *> argv = {program.data(), nullptr};
 		std::vector<char *> envp;
 		for (auto &s : env) {
 			envp.push_back(s.data());
 		}
 		envp.push_back(nullptr);
-		test_support::Scoped_Cwd cwd(FERROWYN_BINARY_DIR);
-		return posix_spawn(&pid, FERROWYN_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) == 0;
+		test_support::Scoped_Cwd cwd(test_support::binary_dir());
+		return posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) == 0;
 	}
 
 	// The window is there and shows its first frame (the title fading in), or a few seconds

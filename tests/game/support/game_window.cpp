@@ -11,6 +11,7 @@
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 #include "velk/main.h"
+#include "build_paths.h"
 
 namespace game_test {
 
@@ -20,7 +21,7 @@ void Game_Window::SetUp()
 {
 	home_env = std::make_unique<test_support::Scoped_Env>("HOME", home.path());
 	// The archive is found in the working folder, as beside the program.
-	cwd = std::make_unique<test_support::Scoped_Cwd>(std::filesystem::path(FERROWYN_ARCHIVE).parent_path().string());
+	cwd = std::make_unique<test_support::Scoped_Cwd>(std::filesystem::path(test_support::game_archive()).parent_path().string());
 	tav::sprock::static_start_all(0);
 	tav::sprock::tile_size = 12;
 	argv = test_support::make_argv(args);

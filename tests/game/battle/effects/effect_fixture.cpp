@@ -10,6 +10,7 @@
 #include "battle/effects/lightning_effect.h"
 #include "sprock/gfx.h"
 #include "sprock/sprock.h"
+#include "build_paths.h"
 
 namespace effect_test {
 
@@ -53,7 +54,7 @@ void Effect_Test::TearDown()
 
 void copy_built(const test_support::Data_Folder &data, const std::string &name)
 {
-	std::ifstream in(fs::path(FERROWYN_DATA_DIR) / name, std::ios::binary);
+	std::ifstream in(fs::path(test_support::game_data_dir()) / name, std::ios::binary);
 	ASSERT_TRUE(in) << name << " is not in the built data";
 	std::ostringstream bytes;
 	bytes << in.rdbuf();

@@ -22,6 +22,7 @@
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "velk/instance.h"
+#include "build_paths.h"
 
 namespace story_test {
 
@@ -89,7 +90,7 @@ void copy_built_data(const std::vector<std::string> &paths)
 	for (const std::string &path : paths) {
 		const fs::path to = fs::path("data") / path;
 		fs::create_directories(to.parent_path());
-		fs::copy(fs::path(FERROWYN_DATA_DIR) / path, to,
+		fs::copy(fs::path(test_support::game_data_dir()) / path, to,
 			fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 	}
 }
@@ -231,7 +232,7 @@ bool question_waiting()
 
 std::string english(int id)
 {
-	std::ifstream file(std::string(FERROWYN_DATA_DIR) + "/text/English.utf8");
+	std::ifstream file(std::string(test_support::game_data_dir()) + "/text/English.utf8");
 	const std::string prefix = std::to_string(id) + ":";
 	for (std::string line; std::getline(file, line);)
 		if (line.rfind(prefix, 0) == 0)

@@ -15,6 +15,7 @@
 #include "velk/globals.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
+#include "build_paths.h"
 
 namespace settings_test {
 
@@ -23,7 +24,7 @@ void Screens_Window::SetUp()
 	kept_focus_conversion = tav::sprock::convert_directions_to_focus_events;
 	kept_dpad_conversion = tav::sprock::convert_xbox_dpad_to_arrows;
 	home_env = std::make_unique<test_support::Scoped_Env>("HOME", home.path());
-	cwd = std::make_unique<test_support::Scoped_Cwd>(std::filesystem::path(FERROWYN_ARCHIVE).parent_path().string());
+	cwd = std::make_unique<test_support::Scoped_Cwd>(std::filesystem::path(test_support::game_archive()).parent_path().string());
 	settings() = Settings();
 	tav::sprock::static_start_all(0);
 	tav::sprock::tile_size = 12;

@@ -43,6 +43,7 @@
 #include "velk/instance.h"
 #include "velk/onscreen_controller.h"
 #include "wulx3/wulx3.h"
+#include "build_paths.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ private:
 TEST_F(Settings_Menu_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneAbsolutePathArgument)
 {
 	Fake_Opener opener;
-	const std::string program_dir = fs::path(FERROWYN_PROGRAM).parent_path().string();
+	const std::string program_dir = fs::path(test_support::game_program()).parent_path().string();
 	set_notices_folder(true, program_dir);
 	Settings_GUI *menu = open_menu();
 	ASSERT_NE(menu, nullptr);

@@ -17,6 +17,7 @@
 #include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
+#include "build_paths.h"
 
 extern char **environ;
 
@@ -67,15 +68,15 @@ protected:
 		env.push_back("HOME=" + home.path());
 		env.push_back("LANG=C");
 		env.push_back("ASAN_OPTIONS=detect_leaks=0");
-		std::string program = fs::relative(FERROWYN_PROGRAM, FERROWYN_BINARY_DIR).string();
+		std::string program = fs::relative(test_support::game_program(), test_support::binary_dir()).string();
 		std::vector<char *> argv = {program.data(), nullptr};
 		std::vector<char *> envp;
 		for (auto &s : env) {
 			envp.push_back(s.data());
 		}
 		envp.push_back(nullptr);
-		test_support::Scoped_Cwd cwd(FERROWYN_BINARY_DIR);
-		return posix_spawn(&pid, FERROWYN_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) == 0;
+		test_support::Scoped_Cwd cwd(test_support::binary_dir());
+		return posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) == 0;
 	}
 
 	bool wait_for_title()
@@ -116,7 +117,7 @@ protected:
 
 TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgument)
 {
-	ASSERT_TRUE(fs::exists(fs::path(FERROWYN_PROGRAM).parent_path() / "3rd_party.html"));
+	ASSERT_TRUE(fs::exists(fs::path(test_support::game_program()).parent_path() / "3rd_party.html"));
 	ASSERT_TRUE(start());
 	ASSERT_TRUE(wait_for_title()) << "no window";
 	// New game has the focus; the gear is the last button to the right (whether Load takes the
@@ -135,7 +136,7 @@ TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgu
 	}
 	window.send(key(XK_Return));
 	const std::string page =
-		fs::canonical(fs::path(FERROWYN_PROGRAM).parent_path()).string() + "/3rd_party.html";
+		fs::canonical(fs::path(test_support::game_program()).parent_path()).string() + "/3rd_party.html";
 	EXPECT_EQ(opener_output(), std::optional<std::string>("1\n" + page + "\n"));
 }
 

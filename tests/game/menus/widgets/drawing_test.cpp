@@ -9,6 +9,7 @@
 #include "sprock/gfx.h"
 #include "sprock/shader.h"
 #include "sprock/translation.h"
+#include "build_paths.h"
 
 using namespace gallery;
 using test_support::RGBA;
@@ -286,7 +287,7 @@ namespace {
 // One of the game's own shaders, built from the data's source with the platform's 2D stage.
 std::unique_ptr<tav::gfx::Shader> game_shader(const std::string &name)
 {
-	std::ifstream file(std::string(FERROWYN_ASSETS_DIR) + "/gfx/shaders/glsl/" + name);
+	std::ifstream file(std::string(test_support::assets_dir()) + "/gfx/shaders/glsl/" + name);
 	std::stringstream source;
 	source << file.rdbuf();
 	EXPECT_FALSE(source.str().empty()) << name;
