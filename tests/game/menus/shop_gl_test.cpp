@@ -273,6 +273,50 @@ TEST_F(Shop_GL, BuyOneSellOneAndAWareTooDearStaysDisabled)
 	EXPECT_TRUE(closed);
 }
 
+// Several at once: the chooser's count is what the party pays, receives and is paid. The elixir priced at all the
+// party's gold can be bought until the potions are paid for.
+TEST_F(Shop_GL, BuyThreeSellTwoMovesThreeTimesThePriceAndTheCountIntoTheBag)
+{
+	std::vector<bool> opened_disabled, after_buy_disabled;
+	std::string gold_after_buy_label, gold_after_sell_label;
+	int buy_stops = -1, sell_stops = -1;
+	int potions_after_buy = -1, potions_after_sell = -1, gold_after_buy = -1, gold_after_sell = -1;
+	auto disabled_rows = [](std::vector<bool> &into) {
+		return on_page([&into](Shop_GUI *page) {
+			if (Widget_Quantity_List *list = page->get_list())
+				for (int r = 0; r < list->get_size(); r++)
+					into.push_back(list->is_disabled(r));
+		});
+	};
+	auto count = [](int &potions, int &gold, std::string &label) {
+		return on_page([&potions, &gold, &label](Shop_GUI *page) {
+			potions = held(velk::OBJECT_ITEM, potion);
+			gold = velk::globals->instance->gold;
+			label = page->get_gold_label()->get_text();
+		});
+	};
+
+	std::vector<Beat> beats = {open_shop(velk::OBJECT_ITEM, {{potion, 3}, {elixir, 20}}), disabled_rows(opened_disabled)};
+	append(beats, choose_and_confirm(3, &buy_stops));
+	append(beats, {count(potions_after_buy, gold_after_buy, gold_after_buy_label), disabled_rows(after_buy_disabled),
+					  press(SDLK_RIGHT)});
+	append(beats, choose_and_confirm(2, &sell_stops));
+	append(beats, {count(potions_after_sell, gold_after_sell, gold_after_sell_label)});
+	const size_t ran = run(beats, [] { velk::globals->instance->gold = 20; });
+	ASSERT_EQ(ran, beats.size()) << "the script stopped early";
+
+	EXPECT_EQ(opened_disabled, (std::vector<bool>{false, false})) << "an elixir for all 20 gold is affordable";
+	EXPECT_EQ(buy_stops, 7) << "20 gold at 3 each: 0 to 6";
+	EXPECT_EQ(potions_after_buy, 3);
+	EXPECT_EQ(gold_after_buy, 11);
+	EXPECT_EQ(gold_after_buy_label, "11");
+	EXPECT_EQ(after_buy_disabled, (std::vector<bool>{false, true}));
+	EXPECT_EQ(sell_stops, 4) << "three potions held: 0 to 3";
+	EXPECT_EQ(potions_after_sell, 1);
+	EXPECT_EQ(gold_after_sell, 21) << "two potions sell for 5 each";
+	EXPECT_EQ(gold_after_sell_label, "21");
+}
+
 TEST_F(Shop_GL, SellingTheEquippedAxeTakesItOffAndTheBuyPageComparesAttack)
 {
 	std::string comparison_sword, comparison_axe, weapon_caption_value;
