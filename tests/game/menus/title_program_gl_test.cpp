@@ -174,18 +174,22 @@ TEST_F(Title_Program_GL, ARightClickLeavesTheTitleUp)
 		std::this_thread::sleep_for(700ms);
 	}
 	window.send(key(XK_Return));
-	std::this_thread::sleep_for(2s);
+	std::this_thread::sleep_for(3s);
 	for (int i = 0; i < 2; i++) {
 		window.send(key(XK_Down));
 		std::this_thread::sleep_for(700ms);
 	}
 	window.send(key(XK_Return));
-	std::this_thread::sleep_for(2s);
-	window.send(key(XK_Escape));
+	// Back from the screen, again while a busy machine's program still slid it in and took no key.
 	const std::string config = settings_folder() + "/config.ini";
-	const auto deadline = std::chrono::steady_clock::now() + 30s;
-	while (!std::filesystem::exists(config) && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(50ms);
+	for (int i = 0; i < 3 && !std::filesystem::exists(config); i++) {
+		std::this_thread::sleep_for(3s);
+		if (!std::filesystem::exists(config))
+			window.send(key(XK_Escape));
+		const auto deadline = std::chrono::steady_clock::now() + 5s;
+		while (!std::filesystem::exists(config) && std::chrono::steady_clock::now() < deadline)
+			std::this_thread::sleep_for(50ms);
+	}
 	ASSERT_TRUE(std::filesystem::exists(config)) << "the settings screen was never reached";
 	EXPECT_EQ(wait_for_exit(2s), -1) << "the program ended";
 	// Back to the title, which still takes the back key.

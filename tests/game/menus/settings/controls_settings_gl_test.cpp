@@ -319,6 +319,53 @@ TEST_F(Controls_Settings_GL, ThePadScreenTakesAButtonKeepsWaitingOnTheDpadAndAKe
 	EXPECT_EQ(config_value("joy_b1"), "4");
 }
 
+// Every row of the pad screen given a new button, applied: each lands in its own place, in force and in
+// config.ini.
+TEST_F(Controls_Settings_GL, EveryPadRowReboundIsAppliedToItsOwnButtonAndWritten)
+{
+	struct Row {
+		const char *config_name;
+		int button;
+		int velk::Globals::*in_force;
+	};
+	const std::vector<Row> rows = {
+		{"joy_b1", 6, &velk::Globals::joy_b1},
+		{"joy_b2", 7, &velk::Globals::joy_b2},
+		{"joy_b3", 8, &velk::Globals::joy_b3},
+		{"joy_b4", 9, &velk::Globals::joy_b4},
+		{"joy_switch", 10, &velk::Globals::joy_switch},
+	};
+	test::Virtual_Pad pad;
+	pump();
+	pad_id = pad.id();
+	Controls_Settings_GUI *screen = open(new Controls_Settings_GUI(false));
+	ASSERT_EQ(screen->get_list()->get_size(), static_cast<int>(rows.size()));
+	for (size_t r = 0; r < rows.size(); r++) {
+		if (r > 0)
+			press_key(SDLK_DOWN);
+		press_pad(0);
+		ASSERT_TRUE(screen->is_waiting());
+		ASSERT_EQ(screen->get_waiting_row(), static_cast<int>(r));
+		press_pad(rows[r].button);
+		ASSERT_FALSE(screen->is_waiting());
+	}
+	press_pad(1); // back: the apply question
+	ASSERT_NE(question(), nullptr);
+	settle();
+	press_pad(0);
+
+	Settings next_start;
+	ASSERT_TRUE(read_settings_file(cfg_filename(), next_start));
+	const std::vector<int Settings::*> read_back = {
+		&Settings::joy_b1, &Settings::joy_b2, &Settings::joy_b3, &Settings::joy_b4, &Settings::joy_switch};
+	for (size_t r = 0; r < rows.size(); r++) {
+		SCOPED_TRACE(rows[r].config_name);
+		EXPECT_EQ(config_value(rows[r].config_name), std::to_string(rows[r].button));
+		EXPECT_EQ(next_start.*read_back[r], rows[r].button);
+		EXPECT_EQ(velk::globals->*rows[r].in_force, rows[r].button);
+	}
+}
+
 TEST_F(Controls_Settings_GL, ClosedWhileWaitingTheArrowsMoveTheFocusAgain)
 {
 	Controls_Settings_GUI *screen = open_keys();
