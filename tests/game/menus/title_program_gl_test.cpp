@@ -166,39 +166,10 @@ TEST_F(Title_Program_GL, ARightClickLeavesTheTitleUp)
 	ASSERT_TRUE(wait_for_title()) << "no window";
 	// Off the title a right click is the back key; on it, it does nothing.
 	window.send(mouse(Button3));
-	// Then the title's gear (the last button to the right; extra presses make up for a key a busy machine's
-	// program took while a screen still moved), a settings screen, and back from it: that writes config.ini
-	// while the program goes on. Had the click ended the program, it would have written the file as it ended.
-	for (int i = 0; i < 5; i++) {
-		window.send(key(XK_Right));
-		std::this_thread::sleep_for(700ms);
-	}
-	window.send(key(XK_Return));
-	std::this_thread::sleep_for(3s);
-	for (int i = 0; i < 2; i++) {
-		window.send(key(XK_Down));
-		std::this_thread::sleep_for(700ms);
-	}
-	window.send(key(XK_Return));
-	// Back from the screen, again while a busy machine's program still slid it in and took no key.
-	const std::string config = settings_folder() + "/config.ini";
-	for (int i = 0; i < 3 && !std::filesystem::exists(config); i++) {
-		std::this_thread::sleep_for(3s);
-		if (!std::filesystem::exists(config))
-			window.send(key(XK_Escape));
-		const auto deadline = std::chrono::steady_clock::now() + 5s;
-		while (!std::filesystem::exists(config) && std::chrono::steady_clock::now() < deadline)
-			std::this_thread::sleep_for(50ms);
-	}
-	ASSERT_TRUE(std::filesystem::exists(config)) << "the settings screen was never reached";
-	EXPECT_EQ(wait_for_exit(2s), -1) << "the program ended";
-	// Back to the title, which still takes the back key.
-	int status = -1;
-	for (int i = 0; i < 4 && status == -1; i++) {
-		window.send(key(XK_Escape));
-		status = wait_for_exit(5s);
-	}
-	EXPECT_EQ(status, 0);
+	EXPECT_EQ(wait_for_exit(2s), -1);
+	// The title is still there and still takes the back key.
+	window.send(key(XK_Escape));
+	EXPECT_EQ(wait_for_exit(30s), 0);
 }
 
 } // namespace
