@@ -1,6 +1,7 @@
 // The game's battle on the map: a battle won through its closing messages returns to the map with the area's
 // music; the opening dialogues play one at a time; a lucky miss floats the miss word and holds the turns
-// until it has gone; the game's damage rule decides hits; the retry answer reaches the engine.
+// until it has gone; the game's damage rule decides blows with the gear members wear; the retry answer
+// reaches the engine.
 #include "battle/battle_game.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "battle_world.h"
+#include "core/items.h"
+#include "sprock/mt19937ar.h"
+#include "sprock/notifications.h"
 #include "sprock/mml.h"
 #include "sprock/sprock.h"
 #include "sprock/translation.h"
@@ -109,29 +113,84 @@ TEST_F(Battle_Game_On_Map, opening_dialogues_play_one_at_a_time_and_hold_the_tur
 		0);
 }
 
-TEST_F(Battle_Game_On_Map, game_damage_rule_decides_the_party_hits)
+// One blow through the battle's own hit, with what Wren wears from the game's item table: the hp left on the one
+// struck, and whether the lucky-hit notice came up. The seeds fix the luck draw (the first draw of the blow):
+// seed 7 draws 76, seed 5 draws 222, seed 1 draws 417, seed 4 draws 967. Every blow but the first is small
+// enough that the spread (up to a fifth more) cannot change it.
+TEST_F(Battle_Game_On_Map, game_damage_rule_decides_blows_with_the_gear_members_wear)
 {
-	struct Case {
-		int enemy_strength;
-		int enemy_defense;
-		int expected_min, expected_max;
+	constexpr int axe = 1;        // attack 5, fire
+	constexpr int jade_sword = 10; // attack 300, luck 10
+	constexpr int helmet = 1;     // defense 5
+	constexpr int fire = 1;
+	constexpr int blind = 2;
+	struct Foe {
+		int attack, element, weakness, defense, luck;
 	};
-	// Wren's attack 10 against defense 0: 10 to 12 by the spread; an enemy that takes 1 from every blow.
-	const std::vector<Case> cases = {{0, 0, 10, 12}, {4, 0, 1, 1}, {0, 50, 1, 1}};
+	struct Case {
+		const char *what;
+		int weapon, armour, wren_luck, wren_status;
+		Foe foe;
+		bool wren_strikes;
+		unsigned seed;
+		int hp_left;
+		bool lucky_hit;
+	};
+	const std::vector<Case> cases = {
+		// Unarmed attack 10 on defense 0, spread by the draw 967: 10 x 1.19 = 11.
+		{"unarmed", 0, 0, 0, 0, {0, 0, 0, 0, 0}, true, 4, 489, false},
+		{"a foe that takes 1 from every blow", 0, 0, 0, 0, {0, 4, 0, 0, 0}, true, 4, 499, false},
+		{"a foe whose defense outweighs the blow", 0, 0, 0, 0, {0, 0, 0, 50, 0}, true, 4, 499, false},
+		// The axe's 5 in fire on a foe weak to fire: 7, less its defense 4.
+		{"the axe's fire on a fire-weak foe", axe, helmet, 0, 0, {0, 0, fire, 4, 0}, true, 4, 497, false},
+		// A fire blow of 9 on the helmet's defense 5; the axe in the hand resists nothing.
+		{"a foe's fire blow on the helmet", axe, helmet, 0, 0, {9, fire, 0, 0, 0}, false, 4, 96, false},
+		// The jade sword's luck 10 over the foe's 5: one blow in ten is lucky; 300 less 297 is 3, lucky 4.
+		{"the jade sword's lucky blow", jade_sword, helmet, 0, 0, {0, 0, 0, 297, 5}, true, 7, 496, true},
+		{"the jade sword's plain blow", jade_sword, helmet, 0, 0, {0, 0, 0, 297, 5}, true, 4, 497, false},
+		// Blind, a member misses a third of its blows (draws below 333), whatever the luck.
+		{"blind, draw 222", axe, helmet, 0, blind, {0, 0, 0, 4, 0}, true, 5, 500, false},
+		{"blind, draw 417", axe, helmet, 0, blind, {0, 0, 0, 4, 0}, true, 1, 499, false},
+		{"blind and lucky, draw 76", axe, helmet, 50, blind, {0, 0, 0, 4, 0}, true, 7, 500, false},
+		// Seeing, against a luckier foe, a member misses one blow in ten.
+		{"a luckier foe, draw 222", axe, helmet, 0, 0, {0, 0, 0, 4, 10}, true, 5, 499, false},
+		{"a luckier foe, draw 76", axe, helmet, 0, 0, {0, 0, 0, 4, 10}, true, 7, 500, false},
+	};
+	Ferrowyn_Object_Interface items;
 	for (const Case &c : cases) {
-		SCOPED_TRACE(c.enemy_strength * 100 + c.enemy_defense);
-		g->instance->players[0].base.fixed.attack = 10;
-		Dummy_Enemy *target = passive_enemy("Rock", 500);
-		target->get_stats()->fixed.strength = c.enemy_strength;
-		target->get_stats()->fixed.defense = c.enemy_defense;
-		Harness_Battle battle(log, {target});
-		battle.party_damage = 0;
+		SCOPED_TRACE(c.what);
+		velk::Player_Stats &wren = g->instance->players[0];
+		wren.base.hp = 100;
+		wren.base.status = c.wren_status;
+		wren.base.fixed.attack = c.weapon == 0 ? 10 : 0;
+		wren.base.fixed.set_extra(0, c.wren_luck);
+		wren.weapon.id = c.weapon;
+		wren.weapon.stats = items.get_weapon_stats(c.weapon);
+		wren.armour.id = c.armour;
+		wren.armour.stats = items.get_armour_stats(c.armour);
+		Dummy_Enemy *foe = passive_enemy("Rock", 500);
+		velk::Fixed_Stats &foe_stats = foe->get_stats()->fixed;
+		foe_stats.attack = c.foe.attack;
+		foe_stats.strength = c.foe.element;
+		foe_stats.weakness = c.foe.weakness;
+		foe_stats.defense = c.foe.defense;
+		foe_stats.set_extra(0, c.foe.luck);
+		Harness_Battle battle(log, {foe});
 		g->battle_game = &battle;
 		battle.start();
-		velk::Battle_Entity *wren = battle.get_players()[0];
-		const int damage = battle.get_damage(wren, battle.get_enemies()[0], 0);
-		EXPECT_GE(damage, c.expected_min);
-		EXPECT_LE(damage, c.expected_max);
+		tav::gfx::internal::clear_notifications();
+		velk::Battle_Entity *wren_fighter = battle.get_players()[0];
+		velk::Battle_Entity *rock = battle.get_enemies()[0];
+
+		tav::util::srand(c.seed);
+		if (c.wren_strikes) {
+			battle.hit(wren_fighter, rock);
+			EXPECT_EQ(rock->get_stats()->hp, c.hp_left);
+		} else {
+			battle.hit(rock, wren_fighter);
+			EXPECT_EQ(wren.base.hp, c.hp_left);
+		}
+		EXPECT_EQ(tav::gfx::get_current_notification() == "Lucky hit!", c.lucky_hit);
 		g->battle_game = nullptr;
 	}
 }

@@ -34,6 +34,7 @@
 #include "velk/battle_entity.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
+#include "velk/map_entity.h"
 #include "velk/save.h"
 #include "velk/stats.h"
 
@@ -186,7 +187,8 @@ TEST_F(Boss_Battles_GL, EachBossBattleOpenedFromTheCommandLineIsWonWithItsOpenin
 
 // A lost boss battle started from the map: the game is stored before the battle (as the boss scenes do), the
 // party falls, the retry question shows 10 seconds after the fall, and "yes" brings the stored game back on
-// the map: the gold spent after storing is there again.
+// the map: the gold spent after storing is there again, and the leader has stepped one tile back in the
+// direction stored with the game (off the spot that started the battle).
 TEST_F(Boss_Battles_GL, ALostBossBattleAsksToRetryAfterTenSecondsAndYesReloadsTheStoredGame)
 {
 	if (!started)
@@ -194,11 +196,14 @@ TEST_F(Boss_Battles_GL, ALostBossBattleAsksToRetryAfterTenSecondsAndYesReloadsTh
 	struct Case {
 		const char *name;
 		velk::Battle_Game *(*make)();
+		int direction; // stored with the game
+		tav::util::Point<int> step;
 	};
 	const std::vector<Case> cases = {
-		{"Palla", [] { return static_cast<velk::Battle_Game *>(new Battle_Palla()); }},
-		{"Monster", [] { return static_cast<velk::Battle_Game *>(new Battle_Monster()); }},
-		{"Gayan", [] { return static_cast<velk::Battle_Game *>(new Battle_Gayan()); }},
+		{"Palla", [] { return static_cast<velk::Battle_Game *>(new Battle_Palla()); }, velk::DIRECTION_NORTH, {0, -1}},
+		{"Monster", [] { return static_cast<velk::Battle_Game *>(new Battle_Monster()); }, velk::DIRECTION_EAST,
+			{1, 0}},
+		{"Gayan", [] { return static_cast<velk::Battle_Game *>(new Battle_Gayan()); }, velk::DIRECTION_NONE, {0, 0}},
 	};
 	struct Outcome {
 		std::int64_t fell_at = -1;
@@ -206,6 +211,8 @@ TEST_F(Boss_Battles_GL, ALostBossBattleAsksToRetryAfterTenSecondsAndYesReloadsTh
 		bool retry_asked = false;
 		int gold_after = -1;
 		std::string area_after;
+		tav::util::Point<int> stored_at{-1, -1};
+		tav::util::Point<int> back_at{-1, -1};
 	};
 	std::vector<Outcome> outcomes(cases.size());
 	constexpr int stored_gold = 123;
@@ -226,11 +233,12 @@ TEST_F(Boss_Battles_GL, ALostBossBattleAsksToRetryAfterTenSecondsAndYesReloadsTh
 	};
 	for (size_t i = 0; i < cases.size(); i++) {
 		Outcome &o = outcomes[i];
-		beats.push_back({area_plays, [make = cases[i].make] {
+		beats.push_back({area_plays, [&o, make = cases[i].make, direction = cases[i].direction] {
 							 velk::Globals &g = *velk::globals;
 							 g.instance->gold = stored_gold;
 							 g.retry_boss_save = velk::save();
-							 g.retry_boss_direction = velk::DIRECTION_NONE;
+							 g.retry_boss_direction = direction;
+							 o.stored_at = g.area_game->get_player(0)->get_position();
 							 // Spent after the game was stored: a retry brings it back.
 							 g.instance->gold = 5;
 							 set_party(1, 0, 0, 10);
@@ -267,6 +275,13 @@ TEST_F(Boss_Battles_GL, ALostBossBattleAsksToRetryAfterTenSecondsAndYesReloadsTh
 							 o.gold_after = velk::globals->instance->gold;
 							 o.area_after = velk::globals->area_game->get_current_area()->get_name();
 						 }});
+		// The step back is a walk: read where it ends.
+		auto waited = std::make_shared<int>(0);
+		beats.push_back({[waited] {
+							 velk::Map_Entity *leader = velk::globals->area_game->get_player(0);
+							 return ++*waited > 60 && !leader->is_moving();
+						 },
+			[&o] { o.back_at = velk::globals->area_game->get_player(0)->get_position(); }});
 	}
 	const size_t done = game_test::run_beats(beats, 40000);
 	ASSERT_EQ(done, beats.size()) << "a lost boss battle did not come back";
@@ -279,6 +294,8 @@ TEST_F(Boss_Battles_GL, ALostBossBattleAsksToRetryAfterTenSecondsAndYesReloadsTh
 		EXPECT_LE(o.asked_at - o.fell_at, 10000 + 200);
 		EXPECT_EQ(o.gold_after, stored_gold);
 		EXPECT_EQ(o.area_after, "start");
+		EXPECT_EQ(o.back_at.x, o.stored_at.x + cases[i].step.x);
+		EXPECT_EQ(o.back_at.y, o.stored_at.y + cases[i].step.y);
 	}
 }
 

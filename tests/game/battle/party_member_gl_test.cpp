@@ -97,6 +97,61 @@ TEST_F(Party_Member_GL, AttackWalksUpAndStrikesTheTargetChosenWithTheArrows)
 	}
 }
 
+// A won battle pays its gold and experience, and the experience levels Wren up by the game's table once it
+// reaches a level's mark (250 for level 2, 1000 for level 3), each level adding that row's numbers.
+TEST_F(Party_Member_GL, AWonBattleGivesItsGoldAndExperienceAndLevelsUpAtTheMark)
+{
+	struct Stats {
+		int level, max_hp, max_mp, attack, defense, luck;
+		bool operator==(const Stats &) const = default;
+	};
+	struct Case {
+		int experience_before;
+		Stats after;
+		std::vector<std::string> messages;
+	};
+	const std::vector<std::string> rewards = {"Found 15 gold.", "Gained 12 experience."};
+	const std::vector<Case> cases = {
+		{237, {1, 100, 20, 10, 0, 10}, rewards},
+		{238, {2, 125, 30, 15, 0, 15}, {rewards[0], rewards[1], "Wren gained a level!"}},
+		{990, {3, 150, 45, 20, 5, 20}, {rewards[0], rewards[1], "Wren gained 2 levels!"}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.experience_before);
+		velk::Player_Stats &wren = game->instance->players[0];
+		wren.level = 1;
+		wren.experience = c.experience_before;
+		wren.base.fixed.max_hp = 100;
+		wren.base.fixed.max_mp = 20;
+		wren.base.fixed.attack = 10;
+		wren.base.fixed.defense = 0;
+		wren.base.fixed.set_extra(0, 10);
+		wren.base.hp = 100;
+		wren.weapon = velk::Weapon_Stats(0);
+		game->instance->gold = 100;
+		start_battle({{.name = "Goo", .hp = 1, .gold = 15, .experience = 12}});
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return member(0)->get_action() == Ferrowyn_Battle_Player::ACTION_ATTACK; }, 10));
+		press(SDLK_RETURN);
+		// The closing messages, read as they come.
+		int ticks = 0;
+		ASSERT_TRUE(run_until(
+			[&] {
+				if (velk::globals->dialogue_active(battle, false) && ++ticks % 8 == 0)
+					test::push_key(SDLK_RETURN);
+				return battle->transitions_out > 0;
+			},
+			2000));
+		EXPECT_EQ(game->dialogues, c.messages);
+		EXPECT_EQ(game->instance->gold, 115);
+		EXPECT_EQ(wren.experience, c.experience_before + 12);
+		const velk::Fixed_Stats &f = wren.base.fixed;
+		EXPECT_EQ((Stats{wren.level, f.max_hp, f.max_mp, f.attack, f.defense, f.get_extra(0)}), c.after);
+		end_battle();
+	}
+}
+
 // The menu offers what the member can do: abilities only with a partner to pay for them, no escape from a boss.
 TEST_F(Party_Member_GL, TheMenuOffersAbilitiesOnlyWithAPartnerAndNoEscapeFromABoss)
 {

@@ -250,6 +250,49 @@ TEST_F(Party_Magic_GL, ASpellTheMemberCannotPayIsGreyedOutAndCannotBeChosen)
 	end_battle();
 }
 
+// Magic points equal to a spell's cost are enough: the row is open, and casting it leaves none.
+TEST_F(Party_Magic_GL, MagicPointsEqualToTheCostPayForTheSpell)
+{
+	struct Case {
+		int mp;
+		std::vector<bool> disabled; // Ice 20, Bolt 10, Cure 10, Fire 5, Heal 5
+	};
+	const std::vector<Case> cases = {
+		{4, {true, true, true, true, true}},
+		{5, {true, true, true, false, false}},
+		{10, {true, false, false, false, false}},
+		{20, {false, false, false, false, false}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.mp);
+		teach({"Fire", "Heal", "Cure", "Bolt", "Ice"}, c.mp);
+		start_battle({{"Goo", 10, 20, true, 10, 1000}});
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		Ferrowyn_Battle_Player *wren = member(0);
+		choose_command(command_spell);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+		Widget_List *rows = wren->get_spell_gui()->get_list();
+		for (int i = 0; i < 5; i++)
+			EXPECT_EQ(rows->is_disabled(i), c.disabled[static_cast<size_t>(i)]) << "row " << i;
+		if (c.mp == 5) {
+			// Fire with the last 5 points.
+			press_all({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+			ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 1; }, 10));
+			ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
+			press(SDLK_RETURN);
+			ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 2; }, 10));
+			EXPECT_EQ(game->instance->players[0].base.mp, 0);
+			ASSERT_TRUE(run_until([&] { return wren->get_spell_stage() == 5; }, 600));
+			EXPECT_EQ(enemy("Goo")->get_stats()->hp, 920);
+			finish_turn();
+		} else {
+			press(SDLK_ESCAPE);
+			ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+		}
+		end_battle();
+	}
+}
+
 TEST_F(Party_Magic_GL, BackFromTheTargetsReturnsToTheMenuWithoutPayingOrAskingToQuit)
 {
 	teach({"Fire"}, 30);

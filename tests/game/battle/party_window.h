@@ -72,8 +72,11 @@ public:
 	bool start() override
 	{
 		bool started = Ferrowyn_Battle_Game::start();
-		for (velk_test::Dummy_Enemy *enemy : waiting)
+		for (velk_test::Dummy_Enemy *enemy : waiting) {
+			add_gold(enemy->get_gold());
+			add_experience(enemy->get_experience());
 			add_entity(enemy);
+		}
 		waiting.clear();
 		turn = 0;
 		next_turn_time = 0;
@@ -119,6 +122,8 @@ struct Enemy_Spec {
 	bool passive = true;
 	int attack = 10;
 	int hp = 1000;
+	int gold = 0; // what the victory gives
+	int experience = 0;
 };
 
 constexpr int tick_ms = 17;
@@ -230,7 +235,7 @@ protected:
 	{
 		std::vector<velk_test::Dummy_Enemy *> enemies;
 		for (const Enemy_Spec &spec : specs) {
-			auto *enemy = new velk_test::Dummy_Enemy(spec.name, spec.hp, spec.attack);
+			auto *enemy = new velk_test::Dummy_Enemy(spec.name, spec.hp, spec.attack, spec.gold, spec.experience);
 			enemy->passive = spec.passive;
 			enemy->sprite = new tav::gfx::Sprite("dummy");
 			// As lucky as the party: never a lucky miss nor a critical hit.

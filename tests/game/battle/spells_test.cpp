@@ -100,8 +100,8 @@ TEST(Spells, amounts_on_each_target)
 		{"damage stops at 0 hit points", "Ice", 1.0f, {{.hp = 30}}, {400}, {0}},
 		{"another element's weakness does nothing", "Fire", 1.0f, {{.hp = 100, .weakness = ice}}, {80}, {20}},
 		{"a strength of 4 means nothing to spells", "Fire", 1.0f, {{.hp = 100, .strength = 4}}, {80}, {20}},
-		{"a missed target gets 0 and still counts", "Fire", 1.0f, {{.hp = 100}, {.missed = true}}, {44, 0},
-		 {56, 0}},
+		{"a missed target gets 0, still counts and keeps its hit points", "Fire", 1.0f,
+		 {{.hp = 100}, {.hp = 100, .missed = true}}, {44, 0}, {56, 100}},
 		{"the multiplier scales before the elements", "Bolt", 2.0f, {{.hp = 1000, .weakness = bolt}}, {450},
 		 {550}},
 		{"Cure clears the status and reports 0", "Cure", 1.0f, {{.hp = 40, .status = 1}, {.hp = 40, .status = 2}},
@@ -117,11 +117,9 @@ TEST(Spells, amounts_on_each_target)
 		Targets targets(c.targets);
 		Ferrowyn_Spell_Interface rules;
 		EXPECT_EQ(rules.use(c.spell, targets.entries, c.multiplier), c.amounts);
-		for (size_t i = 0; i < c.hp_after.size(); ++i) {
-			if (targets.entries[i]) {
-				EXPECT_EQ(targets.entries[i]->hp, c.hp_after[i]) << "target " << i;
-			}
-		}
+		ASSERT_EQ(targets.owned.size(), c.hp_after.size());
+		for (size_t i = 0; i < c.hp_after.size(); ++i)
+			EXPECT_EQ(targets.owned[i]->hp, c.hp_after[i]) << "target " << i;
 	}
 }
 

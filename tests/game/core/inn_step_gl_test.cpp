@@ -288,6 +288,8 @@ TEST_F(Inn_Night_GL, a_paid_night_heals_sleeps_offers_to_save_and_wakes_the_part
 		const char *what;
 		bool two_members;
 		Save_Answer save;
+		int gold_at_start = 25;
+		int gold_after = 15; // the night costs 10
 	};
 	const std::vector<Case> cases = {
 		{"two members, no save", true, Save_Answer::NO},
@@ -295,6 +297,7 @@ TEST_F(Inn_Night_GL, a_paid_night_heals_sleeps_offers_to_save_and_wakes_the_part
 		{"two members, the save screen left again", true, Save_Answer::YES_THEN_BACK},
 		{"a party of one, no save", false, Save_Answer::NO},
 		{"a party of one, the save screen left again", false, Save_Answer::YES_THEN_BACK},
+		{"gold just the price", true, Save_Answer::NO, 10, 0},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -302,7 +305,7 @@ TEST_F(Inn_Night_GL, a_paid_night_heals_sleeps_offers_to_save_and_wakes_the_part
 		test_support::Scoped_Env case_env("HOME", case_home.path());
 		test::Engine_Harness night_harness;
 		Night night;
-		night.gold_at_start = 25;
+		night.gold_at_start = c.gold_at_start;
 		night.two_members = c.two_members;
 		night.save = c.save;
 		run_night(night_harness, night);
@@ -310,7 +313,7 @@ TEST_F(Inn_Night_GL, a_paid_night_heals_sleeps_offers_to_save_and_wakes_the_part
 
 		ASSERT_TRUE(night.asked) << "the question never showed its answers";
 		EXPECT_TRUE(night.boxes.empty());
-		EXPECT_EQ(night.gold_after_answer, 15);
+		EXPECT_EQ(night.gold_after_answer, c.gold_after);
 		// Healed as the night began: full HP and MP, no status.
 		ASSERT_EQ(night.healed.size(), members);
 		for (const Member_State &m : night.healed)

@@ -142,16 +142,21 @@ TEST(Autosave_Thread, TheThreadIsNamedAndGoneOnceEnded)
 TEST(Autosave_Thread, TheNewestRequestIsWrittenBeforeTheThreadEnds)
 {
 	Temp_Dir dir;
-	uint64_t written = 0;
 	{
 		Autosave_Thread thread;
 		for (int n = 1; n <= 20; n++) {
 			thread.request(save_text(n, 20000), dir.path(), false);
 		}
-		written = thread.completed();
 	}
-	EXPECT_LE(written, 20u);
+	// The newest first; the rotated ones (requests may have been passed over) each older than the one before.
 	EXPECT_EQ(counter_of(autosave_path(dir, 1)), 20);
+	int newer = 20;
+	for (int slot = 2; slot <= 5 && read_file(autosave_path(dir, slot)).has_value(); slot++) {
+		const int counter = counter_of(autosave_path(dir, slot));
+		EXPECT_GE(counter, 1) << slot;
+		EXPECT_LT(counter, newer) << slot;
+		newer = counter;
+	}
 }
 
 TEST(Autosave_Thread, TextThatIsNoSaveLeavesTheOthersReadable)

@@ -100,6 +100,21 @@ int held(velk::Object_Type type, int id)
 	return n;
 }
 
+// The text of the first label in the widget's tree, depth first ("" when there is none).
+std::string first_label_text(WULX_Widget *widget)
+{
+	if (widget == nullptr)
+		return "";
+	if (auto *label = dynamic_cast<Widget_Label *>(widget))
+		return label->get_text();
+	for (WULX_Widget *child : widget->get_children()) {
+		std::string text = first_label_text(child);
+		if (!text.empty())
+			return text;
+	}
+	return "";
+}
+
 // Ids of the game's item table.
 constexpr int potion = 1, elixir = 4;
 constexpr int axe = 1, short_sword = 2;
@@ -164,7 +179,7 @@ protected:
 	}
 	// The action on the selected row, then on the number chooser: right until it stops (the most it offers, recorded as
 	// the number of stops), back left to n, then OK, then yes on the confirmation.
-	static std::vector<Beat> choose_and_confirm(int n, int *stops_seen)
+	static std::vector<Beat> choose_and_confirm(int n, int *stops_seen, std::string *question = nullptr)
 	{
 		auto chooser = [] { return top<Get_Number_GUI>() != nullptr; };
 		std::vector<Beat> beats = {press(SDLK_RETURN)};
@@ -178,7 +193,11 @@ protected:
 						 }});
 		beats.push_back(press(SDLK_DOWN, chooser));
 		beats.push_back(press(SDLK_RETURN, chooser));
-		beats.push_back(press(SDLK_RETURN, [] { return top<Yes_No_GUI>() != nullptr; }));
+		beats.push_back({[] { return top<Yes_No_GUI>() != nullptr; }, [question] {
+							 if (question)
+								 *question = first_label_text(top<Yes_No_GUI>()->get_window());
+							 test::push_key(SDLK_RETURN);
+						 }});
 		return beats;
 	}
 };
@@ -271,6 +290,53 @@ TEST_F(Shop_GL, BuyOneSellOneAndAWareTooDearStaysDisabled)
 	EXPECT_TRUE(after_sell.empty_label) << "nothing left to sell";
 	EXPECT_EQ(after_sell.rows, -1);
 	EXPECT_TRUE(closed);
+}
+
+// Several at once: the chooser's count is what the party pays, receives and is paid. The elixir priced at all the
+// party's gold can be bought until the potions are paid for.
+TEST_F(Shop_GL, BuyThreeSellTwoMovesThreeTimesThePriceAndTheCountIntoTheBag)
+{
+	std::vector<bool> opened_disabled, after_buy_disabled;
+	std::string gold_after_buy_label, gold_after_sell_label;
+	int buy_stops = -1, sell_stops = -1;
+	std::string buy_question, sell_question;
+	int potions_after_buy = -1, potions_after_sell = -1, gold_after_buy = -1, gold_after_sell = -1;
+	auto disabled_rows = [](std::vector<bool> &into) {
+		return on_page([&into](Shop_GUI *page) {
+			if (Widget_Quantity_List *list = page->get_list())
+				for (int r = 0; r < list->get_size(); r++)
+					into.push_back(list->is_disabled(r));
+		});
+	};
+	auto count = [](int &potions, int &gold, std::string &label) {
+		return on_page([&potions, &gold, &label](Shop_GUI *page) {
+			potions = held(velk::OBJECT_ITEM, potion);
+			gold = velk::globals->instance->gold;
+			label = page->get_gold_label()->get_text();
+		});
+	};
+
+	std::vector<Beat> beats = {open_shop(velk::OBJECT_ITEM, {{potion, 3}, {elixir, 20}}), disabled_rows(opened_disabled)};
+	append(beats, choose_and_confirm(3, &buy_stops, &buy_question));
+	append(beats, {count(potions_after_buy, gold_after_buy, gold_after_buy_label), disabled_rows(after_buy_disabled),
+					  press(SDLK_RIGHT)});
+	append(beats, choose_and_confirm(2, &sell_stops, &sell_question));
+	append(beats, {count(potions_after_sell, gold_after_sell, gold_after_sell_label)});
+	const size_t ran = run(beats, [] { velk::globals->instance->gold = 20; });
+	ASSERT_EQ(ran, beats.size()) << "the script stopped early";
+
+	EXPECT_EQ(opened_disabled, (std::vector<bool>{false, false})) << "an elixir for all 20 gold is affordable";
+	EXPECT_EQ(buy_stops, 7) << "20 gold at 3 each: 0 to 6";
+	EXPECT_EQ(buy_question, "Buy 3 for 9 gold?");
+	EXPECT_EQ(potions_after_buy, 3);
+	EXPECT_EQ(gold_after_buy, 11);
+	EXPECT_EQ(gold_after_buy_label, "11");
+	EXPECT_EQ(after_buy_disabled, (std::vector<bool>{false, true}));
+	EXPECT_EQ(sell_stops, 4) << "three potions held: 0 to 3";
+	EXPECT_EQ(sell_question, "Sell 2 for 10 gold?");
+	EXPECT_EQ(potions_after_sell, 1);
+	EXPECT_EQ(gold_after_sell, 21) << "two potions sell for 5 each";
+	EXPECT_EQ(gold_after_sell_label, "21");
 }
 
 TEST_F(Shop_GL, SellingTheEquippedAxeTakesItOffAndTheBuyPageComparesAttack)

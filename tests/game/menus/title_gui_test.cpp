@@ -1,5 +1,6 @@
-// The title screen's rules: the logo's zoom and pulse, the retried leader's step, and the renaming
-// of the old healing spell in a loaded save.
+// The title screen's rules: the logo's zoom and pulse, the tile a retried leader steps to (the step itself, after
+// a lost boss battle, is played in boss_battles_gl_test), and the renaming of the old healing spell in a loaded
+// save.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -53,7 +54,7 @@ TEST(Title_Logo, PulsesByFivePercentEveryTenSecondsOfTheRealClock)
 	}
 }
 
-TEST(Title_Retry, TheLeaderStepsOneTileInTheStoredDirection)
+TEST(Title_Retry, TheStepsTileIsOneTileFromTheLeaderInTheStoredDirection)
 {
 	struct Case {
 		int direction;

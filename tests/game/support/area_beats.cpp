@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/transitions.h"
 #include "core/dialogue_step.h"
 #include "harness_map.h"
@@ -60,6 +62,25 @@ bool queued(const std::string &text)
 		if (box->get_text() == text)
 			return true;
 	return false;
+}
+
+std::vector<int> completed_milestones()
+{
+	std::vector<int> complete;
+	const velk::Globals::Instance &saved = *velk::globals->instance;
+	for (int n = 0; n < saved.num_milestones(); n++)
+		if (saved.is_milestone_complete(n))
+			complete.push_back(n);
+	return complete;
+}
+
+std::vector<int> milestones_added_since(const std::vector<int> &before)
+{
+	std::vector<int> added;
+	for (int n : completed_milestones())
+		if (std::find(before.begin(), before.end(), n) == before.end())
+			added.push_back(n);
+	return added;
 }
 
 void join_second_member(tav::util::Point<int> tile)

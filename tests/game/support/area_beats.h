@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "area_play.h"
 #include "beat_loop.h"
@@ -30,6 +31,10 @@ bool plays_in(const std::string &name);
 bool showing(const std::string &text);
 // Whether any box queued now holds this text.
 bool queued(const std::string &text);
+// The milestones complete now, by number.
+std::vector<int> completed_milestones();
+// Of the milestones complete now, those not in before.
+std::vector<int> milestones_added_since(const std::vector<int> &before);
 // Brann joins the party as after the first battle (which is then over), standing on the tile;
 // following is on.
 void join_second_member(tav::util::Point<int> tile);

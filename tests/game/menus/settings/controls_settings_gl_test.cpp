@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/globals.h"
 #include "core/settings.h"
 #include "gl_window.h"
 #include "menus/dialogs.h"
@@ -83,6 +84,65 @@ TEST_F(Controls_Settings_GL, ActionReboundToXIsAppliedWrittenAndActsAtOnce)
 	press_key(SDLK_x);
 	EXPECT_TRUE(again->is_waiting());
 	EXPECT_EQ(again->get_waiting_row(), 0);
+}
+
+// Every row given a new key, applied: each key lands in its own place in force and in config.ini, and a
+// next start reads them all back.
+TEST_F(Controls_Settings_GL, EveryKeyRowReboundIsAppliedToItsOwnKeyAndWritten)
+{
+	struct Row {
+		const char *config_name;
+		SDL_Keycode key;
+		int velk::Globals::*in_force; // null: checked on its own below
+	};
+	const std::vector<Row> rows = {
+		{"key_b1", SDLK_a, &velk::Globals::key_b1},
+		{"key_b2", SDLK_b, &velk::Globals::key_b2},
+		{"key_b3", SDLK_c, &velk::Globals::key_b3},
+		{"key_b4", SDLK_d, nullptr},
+		{"key_switch", SDLK_g, &velk::Globals::key_switch},
+		{"key_fs", SDLK_h, nullptr},
+		{"key_l", SDLK_i, &velk::Globals::key_l},
+		{"key_r", SDLK_j, &velk::Globals::key_r},
+		{"key_u", SDLK_k, &velk::Globals::key_u},
+		{"key_d", SDLK_l, &velk::Globals::key_d},
+	};
+	Controls_Settings_GUI *screen = open_keys();
+	ASSERT_EQ(screen->get_list()->get_size(), static_cast<int>(rows.size()));
+	for (size_t r = 0; r < rows.size(); r++) {
+		if (r > 0)
+			press_key(SDLK_DOWN);
+		press_key(SDLK_RETURN);
+		ASSERT_TRUE(screen->is_waiting());
+		ASSERT_EQ(screen->get_waiting_row(), static_cast<int>(r));
+		press_key(rows[r].key);
+	}
+	press_key(SDLK_ESCAPE);
+	ASSERT_NE(question(), nullptr);
+	settle();
+	press_key(SDLK_RETURN);
+	ASSERT_TRUE(screen->is_transitioning_out());
+
+	Settings next_start;
+	ASSERT_TRUE(read_settings_file(cfg_filename(), next_start));
+	const std::vector<int Settings::*> read_back = {&Settings::key_b1, &Settings::key_b2, &Settings::key_b3,
+		&Settings::key_b4, &Settings::key_switch, &Settings::key_fs, &Settings::key_l, &Settings::key_r,
+		&Settings::key_u, &Settings::key_d};
+	for (size_t r = 0; r < rows.size(); r++) {
+		SCOPED_TRACE(rows[r].config_name);
+		EXPECT_EQ(config_value(rows[r].config_name), std::to_string(rows[r].key));
+		EXPECT_EQ(next_start.*read_back[r], rows[r].key);
+		if (rows[r].in_force)
+			EXPECT_EQ(velk::globals->*rows[r].in_force, rows[r].key);
+	}
+	auto *game = dynamic_cast<Ferrowyn_Globals *>(velk::globals);
+	ASSERT_NE(game, nullptr);
+	EXPECT_EQ(game->key_b4, SDLK_d);
+	EXPECT_EQ(tav::sprock::fullscreen_key, SDLK_h);
+	EXPECT_EQ(tav::sprock::key_l, SDLK_i);
+	EXPECT_EQ(tav::sprock::key_r, SDLK_j);
+	EXPECT_EQ(tav::sprock::key_u, SDLK_k);
+	EXPECT_EQ(tav::sprock::key_d, SDLK_l);
 }
 
 TEST_F(Controls_Settings_GL, TwoRowsOnOneKeyAskAgainAndYesKeepsConfigAsItWas)
@@ -257,6 +317,53 @@ TEST_F(Controls_Settings_GL, ThePadScreenTakesAButtonKeepsWaitingOnTheDpadAndAKe
 	press_pad(0);
 	EXPECT_EQ(velk::globals->joy_b1, 4);
 	EXPECT_EQ(config_value("joy_b1"), "4");
+}
+
+// Every row of the pad screen given a new button, applied: each lands in its own place, in force and in
+// config.ini.
+TEST_F(Controls_Settings_GL, EveryPadRowReboundIsAppliedToItsOwnButtonAndWritten)
+{
+	struct Row {
+		const char *config_name;
+		int button;
+		int velk::Globals::*in_force;
+	};
+	const std::vector<Row> rows = {
+		{"joy_b1", 6, &velk::Globals::joy_b1},
+		{"joy_b2", 7, &velk::Globals::joy_b2},
+		{"joy_b3", 8, &velk::Globals::joy_b3},
+		{"joy_b4", 9, &velk::Globals::joy_b4},
+		{"joy_switch", 10, &velk::Globals::joy_switch},
+	};
+	test::Virtual_Pad pad;
+	pump();
+	pad_id = pad.id();
+	Controls_Settings_GUI *screen = open(new Controls_Settings_GUI(false));
+	ASSERT_EQ(screen->get_list()->get_size(), static_cast<int>(rows.size()));
+	for (size_t r = 0; r < rows.size(); r++) {
+		if (r > 0)
+			press_key(SDLK_DOWN);
+		press_pad(0);
+		ASSERT_TRUE(screen->is_waiting());
+		ASSERT_EQ(screen->get_waiting_row(), static_cast<int>(r));
+		press_pad(rows[r].button);
+		ASSERT_FALSE(screen->is_waiting());
+	}
+	press_pad(1); // back: the apply question
+	ASSERT_NE(question(), nullptr);
+	settle();
+	press_pad(0);
+
+	Settings next_start;
+	ASSERT_TRUE(read_settings_file(cfg_filename(), next_start));
+	const std::vector<int Settings::*> read_back = {
+		&Settings::joy_b1, &Settings::joy_b2, &Settings::joy_b3, &Settings::joy_b4, &Settings::joy_switch};
+	for (size_t r = 0; r < rows.size(); r++) {
+		SCOPED_TRACE(rows[r].config_name);
+		EXPECT_EQ(config_value(rows[r].config_name), std::to_string(rows[r].button));
+		EXPECT_EQ(next_start.*read_back[r], rows[r].button);
+		EXPECT_EQ(velk::globals->*rows[r].in_force, rows[r].button);
+	}
 }
 
 TEST_F(Controls_Settings_GL, ClosedWhileWaitingTheArrowsMoveTheFocusAgain)

@@ -336,15 +336,16 @@ TEST_F(Settings_Menu_GL, ASecondMenuOverAnOpenSettingsScreenLeavesTheButtonsAlon
 	EXPECT_FALSE(Settings_GUI::unset_b3_b4);
 }
 
-// A stand-in for the desktop's opener, first in PATH: it writes how many arguments it got and
-// each one on a line.
+// A stand-in for the desktop's opener, first in PATH: it leaves a mark for each start, and writes how
+// many arguments it got and each one on a line.
 class Fake_Opener {
 public:
 	Fake_Opener()
 	{
 		fs::create_directories(dir / "bin");
 		test_support::write_file(dir / "bin/xdg-open",
-			"#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
+			"#!/bin/sh\ntouch \"$0.run.$$\"\n"
+			"{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
 			"mv \"$0.tmp\" \"$0.out\"\n");
 		chmod((dir / "bin/xdg-open").c_str(), 0755);
 		path = std::make_unique<test_support::Scoped_Env>(
@@ -361,7 +362,16 @@ public:
 		}
 		return std::nullopt;
 	}
-	bool ran() const { return fs::exists(dir / "bin/xdg-open.out") || fs::exists(dir / "bin/xdg-open.tmp"); }
+	bool ran() const { return runs() > 0; }
+	// How many times it has been started.
+	int runs() const
+	{
+		int n = 0;
+		for (const auto &entry : fs::directory_iterator(dir / "bin"))
+			if (entry.path().filename().string().rfind("xdg-open.run.", 0) == 0)
+				n++;
+		return n;
+	}
 
 private:
 	test_support::Temp_Dir dir;
@@ -390,7 +400,12 @@ TEST_F(Settings_Menu_GL, AMissingNoticesPageIsReportedAndNothingIsStarted)
 	ASSERT_NE(open_menu(), nullptr);
 	pick_row(6);
 	EXPECT_EQ(tav::gfx::get_current_notification(), "The notices page is missing beside the program.");
-	EXPECT_FALSE(opener.ran());
+	// The opener starts on its own: once a later pick on a page that is there has been seen to start it, the
+	// first pick would have been seen too.
+	set_notices_folder(true, fs::path(FERROWYN_PROGRAM).parent_path().string());
+	pick_row(0);
+	ASSERT_NE(opener.wait_for_output(), std::nullopt);
+	EXPECT_EQ(opener.runs(), 1);
 }
 
 TEST(Settings_Menu, TheProgramsFolderIsWhereItsFileIsAndThePageLiesInIt)

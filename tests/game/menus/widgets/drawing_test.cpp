@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "sprock/gfx.h"
 #include "sprock/shader.h"
@@ -246,7 +248,8 @@ TEST_F(Widget_Drawing_GL, a_slider_at_its_first_stop_shows_only_its_trough)
 TEST_F(Widget_Drawing_GL, a_notice_is_a_framed_box_in_the_middle_of_the_darkened_screen)
 {
 	(*globals)->make_bold_font();
-	tav::gfx::clear({0, 0, 0, 255});
+	// A white screen, so the darkening shows: a quarter of its light comes through.
+	tav::gfx::clear({255, 255, 255, 255});
 	show_notice("HI", false);
 	tav::gfx::Font::end_batches();
 	// "HI" is 7 pixels wide and one line of 6: the box is 19 by 18 at ((144 - 19) / 2, (81 - 18) / 2).
@@ -254,7 +257,17 @@ TEST_F(Widget_Drawing_GL, a_notice_is_a_framed_box_in_the_middle_of_the_darkened
 	EXPECT_EQ(view_pixel(80, 48), pal(27));
 	EXPECT_EQ(view_pixel(63, 32), pal(24));
 	EXPECT_EQ(view_pixel(69, 39), pal(20)); // the text at the box's corner plus 6
-	EXPECT_EQ(view_pixel(61, 31), view_pixel(0, 0)); // outside: the darkened screen
+	// Outside: three quarters of the platform's black over the white.
+	const SDL_Color black = tav::sprock::black;
+	auto darkened = [](int channel) { return channel * 3 / 4 + 255 / 4; };
+	const RGBA expected{darkened(black.r), darkened(black.g), darkened(black.b), 255};
+	for (const auto &[x, y] : {std::pair{61, 31}, std::pair{0, 0}, std::pair{143, 80}}) {
+		const RGBA outside = view_pixel(x, y);
+		SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+		EXPECT_NEAR(outside.r, expected.r, 2);
+		EXPECT_NEAR(outside.g, expected.g, 2);
+		EXPECT_NEAR(outside.b, expected.b, 2);
+	}
 }
 
 TEST_F(Widget_Drawing_GL, quantities_and_costs_stand_right_aligned_before_the_names)

@@ -9,9 +9,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/battle_game.h"
 #include "battle/boss_encounters.h"
 #include "area_beats.h"
 #include "area_play.h"
@@ -194,6 +197,122 @@ TEST_F(Dark_House_GL, OnAFreshFloorEnteredFromBelowThePlatformWaitsBelowAndRises
 	EXPECT_EQ(up.leader, (Point<int>{33, 5}));
 	EXPECT_EQ(up.platform, (Point<int>{29, 7}));
 	EXPECT_LE(up.follower.y, 11);
+}
+
+// The house's scenes in the order a player meets them, and the milestones each leaves set (the story's
+// chain rests on them): Wren's greeting plays on the first entry to the first wing only. The basement's
+// and the hall's scenes are checked by the tests of their own below.
+TEST_F(Dark_House_GL, EachSceneOfTheWingsLeavesItsMilestonesSet)
+{
+	struct Scene {
+		const char *what;
+		std::vector<Beat> beats;
+		std::vector<int> milestones_added;
+		bool greeting;
+	};
+	const Point<int> wing_door{24, 30}, hall_door{67, 41};
+	// Enters the area and watches its first second there for the greeting.
+	auto enter_watching = [](const std::string &area, Point<int> lead, velk::Direction facing, bool &greeting) {
+		auto ticks_in_area = std::make_shared<int>(0);
+		return std::vector<Beat>{
+			go_to(area, lead, {lead.x + 1, lead.y}, facing),
+			{[area, ticks_in_area, &greeting] {
+				 if (!in_area(area) || velk::globals->area_game->changing_areas())
+					 return false;
+				 if (game_test::queued(text(1194)))
+					 greeting = true;
+				 return ++*ticks_in_area > 60;
+			 },
+				[] {}},
+			close_boxes(),
+			arrive(area),
+		};
+	};
+	std::array<bool, 3> greeted{};
+	std::vector<Scene> scenes;
+	scenes.push_back({"the first entry to the first wing",
+		enter_watching("hh1", wing_door, velk::DIRECTION_NORTH, greeted[0]), {15}, true});
+	scenes.push_back({"back in the hall", enter_watching("hh", hall_door, velk::DIRECTION_SOUTH, greeted[1]), {},
+		false});
+	scenes.push_back({"the second entry to the first wing",
+		enter_watching("hh1", wing_door, velk::DIRECTION_NORTH, greeted[2]), {}, false});
+
+	std::vector<std::vector<int>> added(scenes.size());
+	std::vector<Beat> beats = new_game();
+	auto before = std::make_shared<std::vector<int>>();
+	beats.push_back({leader_free, [before] { *before = game_test::completed_milestones(); }});
+	for (size_t i = 0; i < scenes.size(); i++) {
+		beats.insert(beats.end(), scenes[i].beats.begin(), scenes[i].beats.end());
+		beats.push_back({leader_free, [&added, before, i] {
+							 added[i] = game_test::milestones_added_since(*before);
+							 *before = game_test::completed_milestones();
+						 }});
+	}
+	const size_t done = game_test::run_beats(beats, 9000);
+	ASSERT_EQ(done, beats.size()) << "the house stopped early";
+	for (size_t i = 0; i < scenes.size(); i++) {
+		SCOPED_TRACE(scenes[i].what);
+		EXPECT_EQ(added[i], scenes[i].milestones_added);
+		EXPECT_EQ(greeted[i], scenes[i].greeting);
+	}
+}
+
+// Battles won in the wings, as the area game hears of each: the first two wins anywhere bring the party's two
+// talks, the first in each wing its own; each talk plays once and leaves its milestone set.
+TEST_F(Dark_House_GL, EachWonBattleInTheWingsPlaysTheNextTalkOnceAndLeavesItsMilestoneSet)
+{
+	struct Win {
+		const char *area;
+		std::vector<int> milestones_added;
+		std::string first_line; // "" for no talk
+	};
+	const std::vector<Win> wins = {
+		{"hh1", {10}, text(1307)},
+		{"hh1", {11}, text(1313)},
+		{"hh1", {16}, text(1317)},
+		{"hh1", {}, ""},
+		{"hh2", {17}, text(1323)},
+		{"hh2", {}, ""},
+	};
+	std::vector<std::vector<int>> added(wins.size());
+	std::vector<std::string> first_lines(wins.size());
+	std::vector<int> before;
+	// Into the area, its greeting (if any) read.
+	auto enter = [](const std::string &area, Point<int> tile, velk::Direction facing) {
+		return std::vector<Beat>{go_to(area, tile, tile, facing), {[area] { return in_area(area) && area_plays(); }, [] {}},
+			game_test::wait_ticks(60), close_boxes()};
+	};
+	std::vector<Beat> beats = new_game();
+	for (const Beat &beat : enter("hh1", {24, 30}, velk::DIRECTION_NORTH))
+		beats.push_back(beat);
+	for (size_t i = 0; i < wins.size(); i++) {
+		if (i > 0 && std::string(wins[i].area) != wins[i - 1].area) {
+			// The second wing, by its door from the first.
+			for (const Beat &beat : enter(wins[i].area, {49, 2}, velk::DIRECTION_WEST))
+				beats.push_back(beat);
+		}
+		beats.push_back({[area = wins[i].area] { return in_area(area) && leader_free(); }, [&before] {
+							 before = game_test::completed_milestones();
+							 Ferrowyn_Battle_Game battle("", 0);
+							 velk::globals->area_game->battle_ended(&battle);
+						 }});
+		auto waited = std::make_shared<int>(0);
+		beats.push_back({[&first_lines, waited, i] {
+							 for (Dialogue_Step *box : dialogues())
+								 if (first_lines[i].empty() && box->is_initialised())
+									 first_lines[i] = box->get_text();
+							 return !first_lines[i].empty() || ++*waited > 60;
+						 },
+			[&added, &before, i] { added[i] = game_test::milestones_added_since(before); }});
+		beats.push_back(close_boxes());
+	}
+	const size_t done = game_test::run_beats(beats, 12000);
+	ASSERT_EQ(done, beats.size()) << "the wins stopped early";
+	for (size_t i = 0; i < wins.size(); i++) {
+		SCOPED_TRACE(testing::Message() << "win " << i + 1 << " in " << wins[i].area);
+		EXPECT_EQ(added[i], wins[i].milestones_added);
+		EXPECT_EQ(first_lines[i], wins[i].first_line);
+	}
 }
 
 TEST_F(Dark_House_GL, TheStepInFrontOfPallaKeepsTheRetrySaveAndHerWordsLeadToHerBattle)

@@ -191,11 +191,16 @@ TEST_F(Desert_GL, AWrongTurnBackToTheStartBringsBrannsRemarkAndARightWayDoesNot)
 
 TEST_F(Desert_GL, InsideTheDesertBattlesComeSoonerUntilThePartyLeavesIt)
 {
+	// The battle window, and the desert's milestone (29) that keeps it while the party is inside.
 	struct Window {
 		int min = -1, max = -1;
+		bool in_desert = false;
 		bool operator==(const Window &) const = default;
 	};
-	auto window = [] { return Window{velk::globals->min_battle_steps, velk::globals->max_battle_steps}; };
+	auto window = [] {
+		return Window{velk::globals->min_battle_steps, velk::globals->max_battle_steps,
+			velk::globals->instance->is_milestone_complete(29)};
+	};
 	Window before, at_the_gate, in_the_castle, back_in_the_desert, first_screen_again;
 	auto wind = [] { return game_globals(); };
 	auto any_wind = [wind] {
@@ -231,11 +236,11 @@ TEST_F(Desert_GL, InsideTheDesertBattlesComeSoonerUntilThePartyLeavesIt)
 	beats.push_back({[] { return plays_in("desert1"); }, [&] { first_screen_again = window(); }});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 12000), expected) << "the walk stopped early";
-	EXPECT_EQ(before, (Window{25, 50}));
-	EXPECT_EQ(at_the_gate, (Window{16, 33}));
-	EXPECT_EQ(in_the_castle, (Window{25, 50}));
-	EXPECT_EQ(back_in_the_desert, (Window{16, 33}));
-	EXPECT_EQ(first_screen_again, (Window{20, 33}));
+	EXPECT_EQ(before, (Window{25, 50, false}));
+	EXPECT_EQ(at_the_gate, (Window{16, 33, true}));
+	EXPECT_EQ(in_the_castle, (Window{25, 50, true}));
+	EXPECT_EQ(back_in_the_desert, (Window{16, 33, true}));
+	EXPECT_EQ(first_screen_again, (Window{20, 33, true}));
 	EXPECT_TRUE(wind_at_gate) << "the wind blows in the desert";
 	EXPECT_FALSE(wind_in_castle) << "the wind stops outside it";
 }

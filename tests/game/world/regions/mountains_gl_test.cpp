@@ -289,6 +289,7 @@ TEST_F(Mountains_GL, StepsUpToGayanKeepTheRetrySaveThenHisSceneEndsInHisBattle)
 	Point<int> wren_at{-1, -1}, brann_at{-1, -1};
 	std::string save_at_step;
 	int presses = 0;
+	std::vector<int> before_scene, added_by_scene;
 	const std::vector<std::vector<Beat>> parts = {
 		enter("mountains1", place_in(pass, "cave_lower"), place_in(pass, "cave_lower")),
 		{{leader_at_rest, [&] { place_leader({stair.x, stair.y + 1}, velk::DIRECTION_NORTH); }},
@@ -297,6 +298,7 @@ TEST_F(Mountains_GL, StepsUpToGayanKeepTheRetrySaveThenHisSceneEndsInHisBattle)
 				[&] {
 					EXPECT_TRUE(velk::globals->retry_boss_save.empty());
 					EXPECT_FALSE(milestone(mountains::milestone_gayan));
+					before_scene = game_test::completed_milestones();
 					test::push_key(SDLK_UP);
 				}},
 			{[&] {
@@ -312,13 +314,17 @@ TEST_F(Mountains_GL, StepsUpToGayanKeepTheRetrySaveThenHisSceneEndsInHisBattle)
 				 }
 				 return false;
 			 },
-				[&] { gayan_battle = dynamic_cast<Battle_Gayan *>(velk::globals->battle_game) != nullptr; }}},
+				[&] {
+					gayan_battle = dynamic_cast<Battle_Gayan *>(velk::globals->battle_game) != nullptr;
+					added_by_scene = game_test::milestones_added_since(before_scene);
+				}}},
 	};
 	ASSERT_EQ(run(parts, 8000), count(parts)) << "the scene stopped early";
 	EXPECT_TRUE(gayan_battle);
 	EXPECT_EQ(wren_at, place_in(pass, "wren_before_gayan"));
 	EXPECT_EQ(brann_at, place_in(pass, "brann_before_gayan"));
-	EXPECT_TRUE(milestone(mountains::milestone_gayan));
+	// His scene leaves its start and the partner's place in it set, and nothing else.
+	EXPECT_EQ(added_by_scene, (std::vector<int>{37, 39}));
 	EXPECT_GT(presses, 0);
 	EXPECT_FALSE(velk::globals->retry_boss_save.empty()) << "a lost battle could not be fought again";
 	EXPECT_EQ(velk::globals->retry_boss_direction, velk::DIRECTION_NORTH);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/boss_encounters.h"
+#include "area_beats.h"
 #include "area_play.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
@@ -172,6 +173,13 @@ TEST_F(Opening_GL, TheGladeWarnsOnceThenTheBossSceneEndsInTheFiddlersBattleWithA
 	bool called = false, warned = false;
 	Point<int> wren_at{-1, -1}, brann_at{-1, -1};
 	bool fiddler_battle = false;
+	// The milestones each scene adds: the call on entering, the warning, the boss scene.
+	std::vector<int> before;
+	std::vector<std::vector<int>> added;
+	auto scene_over = [&] {
+		added.push_back(game_test::milestones_added_since(before));
+		before = game_test::completed_milestones();
+	};
 	const size_t beats = game_test::run_beats(
 		{
 			start_new_game(),
@@ -179,6 +187,7 @@ TEST_F(Opening_GL, TheGladeWarnsOnceThenTheBossSceneEndsInTheFiddlersBattleWithA
 			close_boxes(),
 			{area_plays,
 				[&] {
+					before = game_test::completed_milestones();
 					place_leader({8, 1}, velk::DIRECTION_NORTH);
 					test::push_key(SDLK_UP);
 				}},
@@ -186,6 +195,7 @@ TEST_F(Opening_GL, TheGladeWarnsOnceThenTheBossSceneEndsInTheFiddlersBattleWithA
 			close_boxes(),
 			{area_plays,
 				[&] {
+					scene_over();
 					place_leader({10, 12}, velk::DIRECTION_NORTH);
 					test::push_key(SDLK_UP);
 				}},
@@ -193,6 +203,7 @@ TEST_F(Opening_GL, TheGladeWarnsOnceThenTheBossSceneEndsInTheFiddlersBattleWithA
 			close_boxes(),
 			{area_plays,
 				[&] {
+					scene_over();
 					EXPECT_TRUE(velk::globals->retry_boss_save.empty());
 					test::push_key(SDLK_UP);
 				}},
@@ -209,7 +220,10 @@ TEST_F(Opening_GL, TheGladeWarnsOnceThenTheBossSceneEndsInTheFiddlersBattleWithA
 				 }
 				 return false;
 			 },
-				[&] { fiddler_battle = dynamic_cast<Battle_Fiddler *>(velk::globals->battle_game) != nullptr; }},
+				[&] {
+					fiddler_battle = dynamic_cast<Battle_Fiddler *>(velk::globals->battle_game) != nullptr;
+					scene_over();
+				}},
 		},
 		8000);
 	ASSERT_EQ(beats, 11u) << "the glade stopped early";
@@ -218,8 +232,9 @@ TEST_F(Opening_GL, TheGladeWarnsOnceThenTheBossSceneEndsInTheFiddlersBattleWithA
 	EXPECT_TRUE(fiddler_battle);
 	EXPECT_EQ(wren_at, (Point<int>{10, 9}));
 	EXPECT_EQ(brann_at, (Point<int>{11, 9}));
-	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(6));
-	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(8));
+	// Brann's call on entering sets 22, his warning 8, the boss scene 6 and the battle it starts, the story's
+	// first, 7.
+	EXPECT_EQ(added, (std::vector<std::vector<int>>{{22}, {8}, {6, 7}}));
 	EXPECT_FALSE(velk::globals->retry_boss_save.empty()) << "a lost battle could not be fought again";
 	EXPECT_EQ(velk::globals->retry_boss_direction, velk::DIRECTION_NORTH);
 }

@@ -298,11 +298,10 @@ TEST_F(Voyage_GL, TheEastwardVoyageFightsEveryThirtyColumnsGoesOnDeckAtThreeHund
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 16000), expected) << "the voyage stopped early";
 	EXPECT_EQ(battle_columns, (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 360}));
-	EXPECT_EQ(deck_at, table_place("at_sea", "voyage_arrival"));
+	EXPECT_EQ(deck_at, (Point<int>{6, 14}));
 	EXPECT_TRUE(deck_ms28);
 	EXPECT_TRUE(boss_fought);
 	EXPECT_TRUE(boss_saved_before_it_rose) << "a retry would reload a sea without its boss";
-	EXPECT_EQ(landed, table_place("beach_e", "voyage_arrival"));
 	EXPECT_EQ(landed, (Point<int>{6, 24}));
 	EXPECT_FALSE(saved().boat_w);
 	EXPECT_FALSE(saved().boatin);
@@ -387,7 +386,7 @@ TEST_F(Voyage_GL, TheOrdersIgnoreTheBackKeyRefuseAnchorOffAnAnchorageAndAnchorAt
 		<< (leader() ? leader()->get_position().x : -1) << " with " << tav::sprock::guis.size() << " screens";
 	EXPECT_TRUE(box_stayed) << "the back key closed the orders";
 	EXPECT_TRUE(orders_again);
-	EXPECT_EQ(deck_at, table_place("at_sea", "voyage_arrival"));
+	EXPECT_EQ(deck_at, (Point<int>{6, 14}));
 	EXPECT_EQ(deck_facing, velk::DIRECTION_SOUTH);
 	EXPECT_EQ(saved().boatin_pos, (Point<int>{120, 6}));
 	EXPECT_TRUE(saved().boatin);
@@ -524,7 +523,7 @@ TEST_F(Voyage_GL, DuringAVoyageTheHoldsLadderLeadsUpToTheDeck)
 		}});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 3000), expected) << "the ladder led nowhere";
-	EXPECT_EQ(up_at, table_place("at_sea", "hatch"));
+	EXPECT_EQ(up_at, (Point<int>{12, 14}));
 	EXPECT_EQ(facing, velk::DIRECTION_SOUTH);
 }
 
@@ -903,8 +902,8 @@ TEST_F(Voyage_GL, ALostSeaBossBattleRetriedRisesOnItsTileAgainAndWonTheShipLands
 	EXPECT_TRUE(rises[1].retrying);
 	EXPECT_TRUE(rises[1].boss_done) << "the boss could rise a third time";
 	EXPECT_TRUE(other_battles.empty()) << "a sea battle came at column " << other_battles.front();
-	EXPECT_EQ(landed, table_place("beach_e", "voyage_arrival"));
-	EXPECT_EQ(partner_landed, table_place("beach_e", "voyage_arrival_follower"));
+	EXPECT_EQ(landed, (Point<int>{6, 24}));
+	EXPECT_EQ(partner_landed, (Point<int>{7, 24}));
 	EXPECT_FALSE(velk::globals->retrying_boss);
 	EXPECT_FALSE(saved().boatin);
 	EXPECT_FALSE(saved().boat_w);
@@ -992,15 +991,17 @@ TEST_F(Voyage_GL, TheWestwardVoyageMeetsNoBattleKeepsToTheFarLaneAndLandsWest)
 			else if (at.y != west_turn.y && at != trip.from)
 				off_lane = true;
 		}
+		// Round the eastern end one column past the mooring, down to the far lane, west along it, and up into the
+		// western mooring.
 		std::vector<Point<int>> expected_turns;
 		if (trip.from_east_beach)
-			expected_turns = {table_place("boatin", "east_turn"), table_place("boatin", "east_turn_south")};
-		for (const char *name : {"west_turn", "west_turn_north", "west_mooring"})
-			expected_turns.push_back(table_place("boatin", name));
+			expected_turns = {{386, 6}, {386, 7}};
+		for (Point<int> turn : {Point<int>{7, 7}, Point<int>{7, 6}, Point<int>{8, 6}})
+			expected_turns.push_back(turn);
 		EXPECT_EQ(turns, expected_turns);
 		EXPECT_FALSE(off_lane) << "the ship left the far lane";
-		EXPECT_EQ(landed, table_place("beach_w", "voyage_arrival"));
-		EXPECT_EQ(partner_landed, table_place("beach_w", "voyage_arrival_follower"));
+		EXPECT_EQ(landed, (Point<int>{6, 44}));
+		EXPECT_EQ(partner_landed, (Point<int>{7, 44}));
 		EXPECT_TRUE(saved().boat_w);
 		EXPECT_FALSE(saved().boatin);
 		EXPECT_EQ(saved().boatin_pos, west_mooring);
