@@ -402,7 +402,7 @@ TEST_F(Settings_Menu_GL, AMissingNoticesPageIsReportedAndNothingIsStarted)
 	EXPECT_EQ(tav::gfx::get_current_notification(), "The notices page is missing beside the program.");
 	// The opener starts on its own: once a later pick on a page that is there has been seen to start it, the
 	// first pick would have been seen too.
-	set_notices_folder(true, fs::path(FERROWYN_PROGRAM).parent_path().string());
+	set_notices_folder(true, fs::path(test_support::game_program()).parent_path().string());
 	pick_row(0);
 	ASSERT_NE(opener.wait_for_output(), std::nullopt);
 	EXPECT_EQ(opener.runs(), 1);
