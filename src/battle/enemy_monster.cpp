@@ -261,8 +261,9 @@ void Enemy_Monster::draw_whirlpool()
 	const int h = image->size.h;
 	tav::util::Point<int> tl, br;
 	sprite->get_bounds(tl, br);
+	// The water line below the Monster moves down with the battle layout on a taller screen.
 	const tav::util::Point<float> w0{std::trunc(static_cast<float>(br.x) + position.x + static_cast<float>(tile / 4)),
-		static_cast<float>(br.y + tile / 2)};
+		static_cast<float>(br.y + tile / 2 + vertical_offset)};
 	const tav::util::Point<float> b0{w0.x + static_cast<float>(w / 2), w0.y};
 	const tav::util::Point<float> to = target->get_draw_pos();
 	const float half = static_cast<float>(tile / 2);

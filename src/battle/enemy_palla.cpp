@@ -221,9 +221,7 @@ bool Enemy_Palla::turn_bite()
 	}
 	velk::Battle_Game *battle = get_battle();
 	int d = battle && target ? battle->hit(this, target, bite_multiplier, 0, 0) : 0;
-	if (d > 0) {
-		heal(d, true);
-	}
+	heal(d, true);
 	end_turn();
 	return true;
 }
@@ -254,9 +252,7 @@ bool Enemy_Palla::turn_bats()
 	if (battle && on_second > 0 && second) {
 		d += battle->hit(this, second, static_cast<float>(on_second) * bat_multiplier, 0, 0);
 	}
-	if (d > 0) {
-		heal(d, true);
-	}
+	heal(d, true);
 	if (bats_sound) {
 		bats_sound->stop();
 	}

@@ -189,7 +189,8 @@ private:
 	void pay_for_ability(const std::string &ability);
 	// The spell's amounts on its targets: misses by luck (not for white magic), floating numbers, the fallen.
 	void resolve(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, bool is_ability);
-	void show_floating_text(velk::Battle_Entity *target, const std::string &text, SDL_Color colour, bool rise);
+	void show_floating_text(velk::Battle_Entity *target, const std::string &text, SDL_Color colour, SDL_Color shadow,
+		bool rise);
 	// Whether an entity is still in the battle (a target may have left it while the effect played).
 	bool in_battle(velk::Battle_Entity *entity);
 	void draw_cost_box();
@@ -210,6 +211,9 @@ private:
 	tav::util::Point<int> frame_size() const;
 	// Where the current frame is drawn: centred in the member's tile.
 	tav::util::Point<float> frame_pos();
+	// Whether a point of the screen falls in the current frame where it is drawn (transparent
+	// pixels too): what a click on the member in the command menu must hit.
+	bool frame_contains(float x, float y);
 	// Whether the event is the action, back or settings binding (keys or game-pad buttons, never repeats).
 	static bool is_action(const WULX_Event *event);
 	static bool is_back(const WULX_Event *event);

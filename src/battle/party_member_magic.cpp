@@ -456,7 +456,7 @@ void Ferrowyn_Battle_Player::use_item()
 	get_use_item_info(amount, object.id, colour, shadow, text);
 	if (colour.a != 0 || shadow.a != 0) {
 		battle->inc_waiting_for_hit(1);
-		show_floating_text(target, text, colour, true);
+		show_floating_text(target, text, colour, shadow, true);
 	}
 	if (target != this && target->get_type() == velk::Battle_Entity::PLAYER && target->get_stats()->hp > 0 &&
 		target->get_sprite())
@@ -576,14 +576,14 @@ bool Ferrowyn_Battle_Player::in_battle(velk::Battle_Entity *entity)
 }
 
 void Ferrowyn_Battle_Player::show_floating_text(velk::Battle_Entity *target, const std::string &text,
-	SDL_Color colour, bool rise)
+	SDL_Color colour, SDL_Color shadow, bool rise)
 {
 	velk::Battle_Game *battle = get_battle();
 	const int t = tav::sprock::tile_size;
 	const tav::util::Point<int> pos = target->get_decoration_offset(text_width(text), {t * 3 / 4, 0}, nullptr);
 	auto *system = new velk::System(battle);
 	auto *task = new velk::Task(system);
-	auto *number = new velk::Special_Number_Step(colour, tav::sprock::palette[colour_shadow], text, pos,
+	auto *number = new velk::Special_Number_Step(colour, shadow, text, pos,
 		rise ? velk::Special_Number_Step::MOVEMENT_RISE : velk::Special_Number_Step::MOVEMENT_JITTER, task, false);
 	auto *counter = new velk::Generic_Callback_Step(velk::battle_hit_callback, battle, task);
 	number->add_monitor(counter);
@@ -620,13 +620,13 @@ void Ferrowyn_Battle_Player::resolve(const std::string &name, const std::vector<
 		const int amount = amounts[i];
 		if (!entries[i]) {
 			show_floating_text(targets[i], velk::translate(battle_rules::miss_text_id),
-				tav::sprock::palette[colour_healed], white);
+				tav::sprock::palette[colour_healed], tav::sprock::palette[colour_shadow], white);
 		} else if (white && amount == 0) {
 			battle->hit_done();
 		} else {
 			const bool healed = white || amount < 0;
 			show_floating_text(targets[i], std::to_string(std::abs(amount)),
-				tav::sprock::palette[healed ? colour_healed : colour_damage], white);
+				tav::sprock::palette[healed ? colour_healed : colour_damage], tav::sprock::palette[colour_shadow], white);
 		}
 	}
 	for (velk::Battle_Entity *target : targets) {

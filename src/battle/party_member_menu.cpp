@@ -385,6 +385,13 @@ bool Ferrowyn_Battle_Player::click_inside(velk::Battle_Entity *entity, const WUL
 		   y >= static_cast<float>(at.y) && y < static_cast<float>(at.y + br.y - tl.y);
 }
 
+bool Ferrowyn_Battle_Player::frame_contains(float x, float y)
+{
+	const tav::util::Point<int> size = frame_size();
+	const tav::util::Point<float> at = frame_pos();
+	return x >= at.x && x < at.x + static_cast<float>(size.x) && y >= at.y && y < at.y + static_cast<float>(size.y);
+}
+
 bool Ferrowyn_Battle_Player::quit_question_allowed() const
 {
 	switch (action) {
@@ -432,7 +439,7 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 		if (action == ACTION_CHOOSING && menu_gui && event->type == WULX_MOUSE_DOWN) {
 			for (velk::Battle_Entity *member : battle->get_players()) {
 				auto *fighter = dynamic_cast<Ferrowyn_Battle_Player *>(member);
-				if (fighter && click_inside(member, event)) {
+				if (fighter && fighter->frame_contains(event->mouse.x, event->mouse.y)) {
 					show_player_stats(fighter->get_index());
 					break;
 				}

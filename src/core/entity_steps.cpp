@@ -179,29 +179,29 @@ Play_Animation_And_Delete_Step::Play_Animation_And_Delete_Step(velk::Map_Entity 
 
 Play_Animation_And_Delete_Step::~Play_Animation_And_Delete_Step()
 {
-	if (!removed && entity_alive() && entity->get_sprite() != nullptr) {
+	if (!removed && area_holding_entity() != nullptr && entity->get_sprite() != nullptr) {
 		entity->get_sprite()->clear_end_callback(this);
 	}
 }
 
-bool Play_Animation_And_Delete_Step::entity_alive() const
+velk::Area *Play_Animation_And_Delete_Step::area_holding_entity() const
 {
-	// The entity belongs to its area, which may have removed it already.
-	velk::Area *area = entity->get_area();
+	// The entity belongs to its area, which deletes it when it is left: only a pointer found in the
+	// current area's list may be followed.
 	if (velk::globals == nullptr || velk::globals->area_game == nullptr) {
-		return false;
+		return nullptr;
 	}
 	velk::Area *current = velk::globals->area_game->get_current_area();
-	if (current == nullptr || area != current) {
-		return false;
+	if (current == nullptr) {
+		return nullptr;
 	}
 	const auto &entities = current->get_entities();
-	return std::find(entities.begin(), entities.end(), entity) != entities.end();
+	return std::find(entities.begin(), entities.end(), entity) != entities.end() ? current : nullptr;
 }
 
 void Play_Animation_And_Delete_Step::start()
 {
-	if (entity->get_sprite() == nullptr) {
+	if (area_holding_entity() == nullptr || entity->get_sprite() == nullptr) {
 		done = true;
 		return;
 	}
@@ -215,16 +215,18 @@ void Play_Animation_And_Delete_Step::animation_ended(void *data)
 
 bool Play_Animation_And_Delete_Step::run()
 {
-	if (!done) {
+	velk::Area *area = area_holding_entity();
+	if (!done && area != nullptr) {
 		return true;
 	}
-	if (velk::Area *area = entity->get_area()) {
+	// Gone with an area the party left, the entity ends the step as its animation would have.
+	if (area != nullptr) {
 		if (entity->get_sprite() != nullptr) {
 			entity->get_sprite()->clear_end_callback(this);
 		}
 		area->remove_entity(entity, true);
-		removed = true;
 	}
+	removed = true;
 	send_done_signal();
 	return false;
 }

@@ -9,8 +9,9 @@
 #include "velk/step.h"
 
 namespace velk {
+class Area;
 class Map_Entity;
-}
+} // namespace velk
 
 namespace tav::gui {
 class GUI;
@@ -87,12 +88,13 @@ public:
 
 private:
 	static void animation_ended(void *data);
-	bool entity_alive() const;
+	// The current area when it still holds the entity, else null (the entity may be deleted).
+	velk::Area *area_holding_entity() const;
 
 	velk::Map_Entity *entity;
 	std::string animation;
 	bool done = false;
-	bool removed = false;
+	bool removed = false; // the step has let go of the entity
 };
 
 // Lets a screen draw its foreground once more, from the always-present game's pass, in the frame

@@ -1,7 +1,7 @@
 // The question: its box, its answer list and the answer handed to the waiting step.
 #include "core/question_step.h"
 
-#include <list>
+#include <memory>
 
 #include "core/dialogue_step.h"
 #include "menus/dialogs.h"
@@ -44,13 +44,15 @@ void Question_Step::done_signal(velk::Step *step)
 	dialogue = velk::Step::handle_of(box);
 	int h = 0;
 	Dialogue_Step::get_positions(&h, nullptr, nullptr, nullptr, nullptr, velk::DIALOGUE_TOP);
-	// The list may outlive this step (its game ends): it reaches the step only through a handle,
-	// kept for the program's life, that reads null once the step is gone.
-	static std::list<velk::Step_Handle<Question_Step>> handles;
-	if (answer_handle == nullptr)
-		answer_handle = &handles.emplace_back(velk::Step::handle_of(this));
+	// The list may outlive this step (its game ends): it reaches the step only through a handle
+	// it owns, which reads null once the step is gone.
+	auto answer_handle = std::make_unique<velk::Step_Handle<Question_Step>>(velk::Step::handle_of(this));
 	auto *list = new Positioned_Multiple_Choice_GUI(false, "", choices, -1, 1, -1, 0, 0, h + 4, 0, 0.03f, 0.03f,
-		answered, answer_handle, 2, 50, true, 0.571f, nullptr);
+		answered, answer_handle.get(), 2, 50, true, 0.571f, nullptr);
+	list->own_callback_data(std::move(answer_handle));
+	// The answers fade in where they stand; they do not grow out of nothing.
+	list->use_enlarge_transition(false);
+	list->use_shrink_transition(false);
 	list->resize(tav::sprock::screen_size);
 	tav::sprock::guis.push_back(list);
 }

@@ -30,8 +30,6 @@ private:
 	std::vector<std::string> choices;
 	velk::Step_Handle<Dialogue_Step> dialogue;
 	bool done = false;
-	// What the answer list calls back with.
-	velk::Step_Handle<Question_Step> *answer_handle = nullptr;
 };
 
 // Asks in the battle game when one exists, else in the area game; monitor (may be null) is told

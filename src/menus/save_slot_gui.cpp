@@ -62,7 +62,7 @@ Save_Slot_Row read_save_slot(int slot, const std::string &prefix)
 		tav::util::debugmsg("Corrupt save, error=%s\n", "no party or play time");
 		return corrupt_row();
 	}
-	int experience[2] = {0, 0};
+	int experience[2] = {0, Widget_Save_Game_List::no_member};
 	for (size_t i = 0; i < players->children.size(); i++) {
 		JSON::Node *node = players->children[i]->find("\"experience\"");
 		if (node == nullptr) {

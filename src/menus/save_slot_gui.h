@@ -22,14 +22,15 @@
 // One slot as the list shows it.
 struct Save_Slot_Row {
 	std::string text;				 // the play time, "" for an empty or damaged slot
-	std::pair<int, int> numbers{-1, -1}; // the two members' experience; (-1, -1) empty, (-2, -2) damaged
+	std::pair<int, int> numbers{-1, -1}; // the members' experience; (-1, -1) empty, (-2, -2) damaged,
+										 // (n, -3) a party of one
 	bool exists = false;			 // a readable save
 	bool corrupt = false;			 // a file that cannot be loaded or lacks its summary
 };
 
 // Reads save<slot + 1>.dat (prefix "save") or auto<slot + 1>.dat (prefix "auto"). A save of one
 // or two party members with their experience and the play time is a row; a member not yet
-// joined counts 0. Why a file is damaged goes to the log.
+// joined has no number. Why a file is damaged goes to the log.
 Save_Slot_Row read_save_slot(int slot, const std::string &prefix);
 // The five rows of the manual saves or of the autosaves.
 std::vector<Save_Slot_Row> read_save_slots(bool is_auto);

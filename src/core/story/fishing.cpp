@@ -1,8 +1,6 @@
 // A cast of the line, the prize's leap and the catch.
 #include "core/story/fishing.h"
 
-#include <list>
-
 #include "core/entity_steps.h"
 #include "core/globals.h"
 #include "core/question_step.h"
@@ -77,14 +75,9 @@ tav::gfx::Sprite *load_sprite(const std::string &name)
 	}
 }
 
-// Callbacks reach the step through a handle kept for the program's life (a sprite or a dialogue
-// may call back after the step is gone); the handle then reads null.
-velk::Step_Handle<Fishing_Step> *keep_handle(Fishing_Step *step)
-{
-	static std::list<velk::Step_Handle<Fishing_Step>> handles;
-	return &handles.emplace_back(velk::Step::handle_of(step));
-}
-
+// The leader's sprite reaches the step through the step's own handle. Its callback is pending only
+// from the cast until the catch lands, and the fishing never ends in between: only the end of the
+// game can, which deletes the party (and the sprite) before the steps.
 Fishing_Step *from(void *data)
 {
 	return data ? static_cast<velk::Step_Handle<Fishing_Step> *>(data)->get() : nullptr;
@@ -96,19 +89,12 @@ void cast_over(void *data)
 		step->land_catch();
 }
 
-void fishing_over(void *data)
-{
-	if (Fishing_Step *step = from(data))
-		step->finish();
-}
-
 } // namespace
 
 // ---- Fishing_Step ----
 
-Fishing_Step::Fishing_Step(velk::Task *task) : velk::Step(task)
+Fishing_Step::Fishing_Step(velk::Task *task) : velk::Step(task), self(velk::Step::handle_of(this))
 {
-	self = keep_handle(this);
 }
 
 Fishing_Step::~Fishing_Step() = default;
@@ -123,6 +109,14 @@ bool Fishing_Step::run()
 
 void Fishing_Step::done_signal(velk::Step *step)
 {
+	if (step != nullptr && step == cast_end.get()) {
+		land_catch();
+		return;
+	}
+	if (step != nullptr && step == closing_box.get()) {
+		finish();
+		return;
+	}
 	auto *question = dynamic_cast<Question_Step *>(step);
 	if (question == nullptr || question->get_choice() != 0) {
 		done = true;
@@ -134,17 +128,13 @@ void Fishing_Step::done_signal(velk::Step *step)
 		cast(bait);
 		return;
 	}
-	velk::Step *ending = nullptr;
-	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
-		ending = new velk::Generic_Callback_Step(fishing_over, self, task);
-		return {ending};
-	});
-	if (ending == nullptr) {
+	velk::Step *closing = wait_for_closing_box();
+	if (closing == nullptr) {
 		done = true;
 		return;
 	}
 	velk::globals->do_dialogue("", velk::translate(text_no_bait), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_AUTO,
-		ending);
+		closing);
 }
 
 void Fishing_Step::cast(int bait_index)
@@ -153,22 +143,40 @@ void Fishing_Step::cast(int bait_index)
 	const bool catches = fish_caught() < prizes;
 	velk::Map_Entity *leader = party_entity(0);
 	tav::gfx::Sprite *sprite = leader ? leader->get_sprite() : nullptr;
-	bool animated = sprite && sprite->set_animation(catches ? cast_animation : empty_cast_animation, cast_over, self);
+	bool animated = sprite && sprite->set_animation(catches ? cast_animation : empty_cast_animation, cast_over, &self);
 	if (sprite && !animated)
-		sprite->clear_end_callback(self);
+		sprite->clear_end_callback(&self);
 	// Without the leader's animation the cast ends once the prize has leapt (at once without one).
 	std::vector<velk::Step *> steps;
 	velk::Task *task = add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		if (catches)
 			steps.push_back(new Fishing_Prize_Step(task, this));
-		if (!animated)
-			steps.push_back(new velk::Generic_Immediate_Callback_Step(cast_over, self, task));
+		if (!animated) {
+			auto *end = new velk::Generic_Immediate_Callback_Step(nullptr, nullptr, task);
+			end->add_monitor(this);
+			cast_end = velk::Step::handle_of(static_cast<velk::Step *>(end));
+			steps.push_back(end);
+		}
 		return steps;
 	});
 	if (task == nullptr && !animated)
 		land_catch();
 	play_cast_line();
 	velk::pause_presses(true, false);
+}
+
+velk::Step *Fishing_Step::wait_for_closing_box()
+{
+	velk::Step *waiting = nullptr;
+	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
+		waiting = new velk::Generic_Callback_Step(nullptr, nullptr, task);
+		return {waiting};
+	});
+	if (waiting != nullptr) {
+		waiting->add_monitor(this);
+		closing_box = velk::Step::handle_of(waiting);
+	}
+	return waiting;
 }
 
 void Fishing_Step::add_prize_slide(velk::Step *slide)
@@ -196,14 +204,12 @@ void Fishing_Step::land_catch()
 	landed = true;
 	if (velk::Map_Entity *leader = party_entity(0))
 		leader->set_direction(velk::DIRECTION_SOUTH, true, false);
-	velk::Task *ending = add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
-		return {new velk::Generic_Callback_Step(fishing_over, self, task)};
-	});
-	if (ending == nullptr) {
+	velk::Step *closing = wait_for_closing_box();
+	if (closing == nullptr) {
 		finish();
 		return;
 	}
-	velk::globals->add_next_dialogue_monitor(ending->get_steps().front());
+	velk::globals->add_next_dialogue_monitor(closing);
 
 	Ferrowyn_Globals::Instance *inst = story_instance();
 	if (inst == nullptr || inst->fish_caught >= prizes) {

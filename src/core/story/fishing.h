@@ -37,13 +37,19 @@ public:
 private:
 	void cast(int bait_index);
 	void end_prize_slides();
+	// A step that waits for the box it is handed to and then tells this step the fishing is
+	// over; null when the area game cannot take it.
+	velk::Step *wait_for_closing_box();
 
 	bool done = false;
 	bool landed = false;
 	bool finished = false;
 	std::vector<velk::Step_Handle<velk::Step>> prize_slides;
-	// What callbacks reach this step through: reads null once it is gone.
-	velk::Step_Handle<Fishing_Step> *self = nullptr;
+	// What the leader's sprite calls back with: reads null once this step is gone.
+	velk::Step_Handle<Fishing_Step> self;
+	// The steps whose done signals end the cast without the leader's animation, and the fishing.
+	velk::Step_Handle<velk::Step> cast_end;
+	velk::Step_Handle<velk::Step> closing_box;
 };
 
 // The prize's leap, timed by the frames of the leader's "fish" animation: a splash where the line

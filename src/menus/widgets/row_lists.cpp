@@ -88,18 +88,21 @@ void Widget_Save_Game_List::draw_row(int index, SDL_Color text_colour, SDL_Color
 		return;
 	}
 	draw_text(text_colour, items[index], x + 3, y);
-	tav::gfx::Image *wren = general_resources().mini_wren;
-	tav::gfx::Image *brann = general_resources().mini_brann;
-	const std::string first = tav::util::itos(a), second = tav::util::itos(b);
-	const int portrait = image_width(wren);
-	const int total = 2 * (portrait + 2) + text_width(first) + 2 + text_width(second) + 2;
-	const float lx = x + get_width() - total - 2;
-	draw_shadowed_image(shadow_colour, wren, {lx, static_cast<float>(y + 2)}, tav::gfx::Font::DROP_SHADOW);
-	const float first_x = lx + portrait + 2;
-	draw_text(text_colour, first, first_x, y);
-	const float brann_x = first_x + text_width(first) + 2;
-	draw_shadowed_image(shadow_colour, brann, {brann_x, static_cast<float>(y + 2)}, tav::gfx::Font::DROP_SHADOW);
-	draw_text(text_colour, second, brann_x + image_width(brann) + 2, y);
+	// Each member of the save: a portrait and the experience, right-aligned as one line.
+	std::vector<std::pair<tav::gfx::Image *, std::string>> members = {
+		{general_resources().mini_wren, tav::util::itos(a)}};
+	if (b != no_member)
+		members.push_back({general_resources().mini_brann, tav::util::itos(b)});
+	int total = 0;
+	for (const auto &[portrait, number] : members)
+		total += image_width(portrait) + 2 + text_width(number) + 2;
+	float at = x + get_width() - total - 2;
+	for (const auto &[portrait, number] : members) {
+		draw_shadowed_image(shadow_colour, portrait, {at, static_cast<float>(y + 2)}, tav::gfx::Font::DROP_SHADOW);
+		at += image_width(portrait) + 2;
+		draw_text(text_colour, number, at, y);
+		at += text_width(number) + 2;
+	}
 }
 
 void Widget_Controls_List::set_items(std::vector<std::string> names, std::vector<std::string> new_bindings)

@@ -30,13 +30,15 @@ private:
 	int cost_width = 1;
 };
 
-// Save-slot rows: a summary text with both members' portraits and numbers, or the empty or
+// Save-slot rows: a summary text with the members' portraits and numbers, or the empty or
 // damaged slot's text. Drawn on its own panel, without a scroll bar.
 class Widget_Save_Game_List : public Widget_List {
 public:
-	// The numbers of a row: (-1, any) an empty slot, (any, -2) a damaged one.
+	// The numbers of a row: (-1, any) an empty slot, (any, -2) a damaged one, (n, -3) a save
+	// made before the second member joined.
 	static constexpr int empty_slot = -1;
 	static constexpr int corrupt_slot = -2;
+	static constexpr int no_member = -3;
 
 	Widget_Save_Game_List(int w, int h) : Widget_List(w, h) { show_scrollbar = false; }
 	Widget_Save_Game_List(float w, float h) : Widget_List(w, h) { show_scrollbar = false; }

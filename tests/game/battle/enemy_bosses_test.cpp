@@ -16,6 +16,9 @@
 #include "enemy_fixture.h"
 #include "sprock/mt19937ar.h"
 #include "velk/inventory.h"
+#include "velk/special_number_step.h"
+#include "velk/system.h"
+#include "velk/task.h"
 
 namespace {
 
@@ -239,6 +242,53 @@ TEST_F(Boss_Turns, palla_heals_by_what_her_bite_and_her_bats_dealt)
 		EXPECT_EQ(palla->get_stats()->hp, c.palla_after);
 		EXPECT_EQ(first_before - hp_of(0), c.first_lost);
 		EXPECT_EQ(hp_of(1), 0);
+		end_battle();
+	}
+}
+
+// The numbers of heals floating in the battle now: they rise (those of blows shake).
+std::vector<std::string> heal_numbers(velk::Battle_Game *battle)
+{
+	std::vector<std::string> found;
+	for (velk::System *system : battle->get_systems())
+		for (velk::Task *task : system->get_tasks())
+			for (velk::Step *step : task->get_steps())
+				if (auto *number = dynamic_cast<velk::Special_Number_Step *>(step))
+					if (number->get_movement() == velk::Special_Number_Step::MOVEMENT_RISE)
+						found.push_back(number->get_text());
+	return found;
+}
+
+TEST_F(Boss_Turns, palla_shows_what_her_bite_and_her_bats_heal_her_even_when_it_is_nothing)
+{
+	const struct {
+		const char *name;
+		int draw; // 0 bite, 1 bats
+		int damage;
+		std::string shown;
+	} cases[] = {
+		{"bite", 0, 100, "75"},
+		{"bite that deals nothing", 0, 0, "0"},
+		{"bats", 1, 100, "133"},
+		{"bats that deal nothing", 1, 0, "0"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		g().instance->players.clear();
+		add_member("Wren", 5000, 5000);
+		add_member("Brann", 0, 5000);
+		start_battle({});
+		battle->fixed_damage = 100;
+		Enemy_Palla *palla = join<Enemy_Palla>({18, 8});
+		tav::util::srand(5);
+		ASSERT_TRUE(play_turn(palla)); // the sword
+		palla->get_stats()->hp = 1000;
+		battle->fixed_damage = c.damage;
+		ASSERT_TRUE(heal_numbers(battle).empty());
+		seed_next_draw(c.draw);
+		ASSERT_TRUE(play_turn(palla));
+		EXPECT_EQ(heal_numbers(battle), std::vector<std::string>{c.shown}) << "no number rose over Palla";
+		EXPECT_EQ(palla->get_stats()->hp, 1000 + std::stoi(c.shown));
 		end_battle();
 	}
 }

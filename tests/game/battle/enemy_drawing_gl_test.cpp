@@ -10,6 +10,7 @@
 #include "battle/enemy_bosses.h"
 #include "battle/enemy_casters.h"
 #include "battle/enemy_dark.h"
+#include "battle/enemy_monster.h"
 #include "battle/enemy_movers.h"
 #include "battle/enemy_plain.h"
 #include "battle/enemy_thrown.h"
@@ -28,8 +29,7 @@ protected:
 	// fixture then loads.
 	void SetUp() override
 	{
-		window.emplace(tav::util::Size<int>{144, 81}, tav::util::Size<int>{144, 81}, std::vector<std::string>{},
-			[] { tav::sprock::use_cwd = true; });
+		window.emplace(view, view, std::vector<std::string>{}, [] { tav::sprock::use_cwd = true; });
 		Enemy_Battle_Test::SetUp();
 	}
 	void TearDown() override
@@ -39,6 +39,8 @@ protected:
 	}
 
 	std::optional<test_support::GL_Window> window;
+	// The virtual screen (and the window, pixel for pixel).
+	tav::util::Size<int> view{144, 81};
 
 	// Pixels in a rectangle that are not the black the frame was cleared to.
 	int painted(const test_support::GL_Window &window, int x, int y, int w, int h) const
@@ -55,9 +57,17 @@ protected:
 	// The game's sizes again: the window's start resets the platform's settings.
 	void set_sizes()
 	{
-		tav::sprock::screen_size = {144, 81};
+		tav::sprock::screen_size = view;
 		tav::sprock::tile_size = 12;
 		tav::sprock::logic_rate = 60;
+	}
+	// The lowest window row with a pixel that is not the black the frame was cleared to; -1 for none.
+	int lowest_painted_row() const
+	{
+		for (int y = view.h - 1; y >= 0; y--)
+			if (painted(*window, 0, y, view.w, 1) > 0)
+				return y;
+		return -1;
 	}
 	void draw_layers(velk::Battle_Enemy *enemy)
 	{
@@ -159,5 +169,52 @@ TEST_F(Enemy_Drawing_GL, every_kind_draws_through_its_turns)
 		EXPECT_TRUE(enemy->is_dead());
 	}
 }
+
+// The Monster's whirlpool rises from the water line at the Monster's feet, on a screen of the
+// battle's own height and on a taller one, where the whole battle stands lower.
+// The Monster's lowest row where its battle places it; the whirlpool's picture ends one row above.
+constexpr int monster_bottom_81 = 69;
+constexpr int pool_above_feet = 1;
+
+struct Screen_Case {
+	int height;
+	int monster_bottom; // the lowest row of the Monster's picture
+};
+
+class Monster_Whirlpool_GL : public Enemy_Drawing_GL, public ::testing::WithParamInterface<Screen_Case> {
+protected:
+	Monster_Whirlpool_GL() { view = {144, GetParam().height}; }
+};
+
+TEST_P(Monster_Whirlpool_GL, the_whirlpool_and_its_splash_rise_at_the_monsters_feet)
+{
+	GL_WINDOW_SKIP_IF_NO_DISPLAY(*window);
+	set_sizes();
+	add_member("Wren", 5000, 5000);
+	start_battle({});
+	battle->fixed_damage = 1;
+	// Where the Monster's battle places it.
+	Enemy_Monster *monster = join<Enemy_Monster>({-30, 6});
+	ASSERT_FALSE(monster->take_turn());
+	ASSERT_EQ(monster->get_mode(), Enemy_Monster::whirlpool);
+	// 600 ms in: the whirlpool has risen to its full height over the splash; it leaps at 1000 ms.
+	for (int tick = 0; tick < 38; tick++) {
+		tav::gfx::Sprite::update_all();
+		clock.advance(16);
+		ASSERT_FALSE(monster->take_turn());
+	}
+	tav::gfx::clear({0, 0, 0, 255});
+	monster->draw();
+	const int monster_bottom = lowest_painted_row();
+	tav::gfx::clear({0, 0, 0, 255});
+	monster->draw_fore();
+	const int pool_bottom = lowest_painted_row();
+	EXPECT_EQ(monster_bottom, GetParam().monster_bottom);
+	EXPECT_EQ(pool_bottom, GetParam().monster_bottom - pool_above_feet) << "the whirlpool is not at the Monster's feet";
+}
+
+// 144 x 108: the battle stands (108 - 81) / 2 = 13 rows lower.
+INSTANTIATE_TEST_SUITE_P(Screens, Monster_Whirlpool_GL,
+	::testing::Values(Screen_Case{81, monster_bottom_81}, Screen_Case{108, monster_bottom_81 + 13}));
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "platform_clock.h"
 #include "skip.h"
 #include "sprock/error.h"
+#include "sprock/image.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/notifications.h"
 #include "sprock/sprite.h"
@@ -362,6 +363,57 @@ TEST_F(Party_Member_GL, UpOnTheTopRowBrowsesThePartyAndOpensTheirStatistics)
 	press(SDLK_DOWN);
 	EXPECT_EQ(wren->get_action(), Ferrowyn_Battle_Player::ACTION_CHOOSING);
 	EXPECT_TRUE(menu_open());
+}
+
+TEST_F(Party_Member_GL, AClickAnywhereOnAMembersPictureInTheMenuOpensTheirStatistics)
+{
+	add_brann();
+	start_battle({{"Goo"}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	Ferrowyn_Battle_Player *wren = member(0);
+	struct Click {
+		const char *where;
+		int member;
+		bool on_picture; // a clear column at the picture's edge, else the column just past it
+	};
+	const std::vector<Click> clicks = {
+		{"a clear edge of Wren's picture", 0, true},
+		{"just off Wren's picture", 0, false},
+		{"a clear edge of Brann's picture", 1, true},
+		{"just off Brann's picture", 1, false},
+	};
+	for (const Click &c : clicks) {
+		SCOPED_TRACE(c.where);
+		ASSERT_TRUE(menu_open());
+		Ferrowyn_Battle_Player *clicked = member(c.member);
+		tav::gfx::Sprite *sprite = clicked->get_sprite();
+		ASSERT_NE(sprite, nullptr);
+		tav::gfx::Image *picture = sprite->get_current_image();
+		ASSERT_NE(picture, nullptr);
+		const int w = picture->size.w, h = picture->size.h;
+		tav::util::Point<int> opaque_tl, opaque_br;
+		sprite->get_bounds(opaque_tl, opaque_br);
+		// The side of the picture with clear columns beside the figure.
+		const bool left = opaque_tl.x > 0;
+		ASSERT_TRUE(left || opaque_br.x < w - 1) << "the figure fills the picture's width";
+		int column = left ? 0 : w - 1;
+		if (!c.on_picture)
+			column += left ? -1 : 1;
+		// Drawn centred in the member's tile.
+		const tav::util::Point<float> at = clicked->get_draw_pos();
+		const float x = at.x + static_cast<float>((12 - w) / 2 + column) + 0.5f;
+		const float y = at.y + static_cast<float>((12 - h) / 2 + h / 2) + 0.5f;
+		test::push_click(x, y);
+		iterate();
+		auto *stats = tav::sprock::guis.empty() ? nullptr : dynamic_cast<Player_Stats_GUI *>(tav::sprock::guis.back());
+		EXPECT_EQ(stats != nullptr, c.on_picture);
+		if (stats == nullptr)
+			continue;
+		EXPECT_EQ(wren->get_stats_gui(), stats);
+		ASSERT_TRUE(run_until([&] { return !stats->is_transitioning_in(); }, 60));
+		press(SDLK_ESCAPE);
+		ASSERT_TRUE(run_until([&] { return menu_open(); }, 60));
+	}
 }
 
 TEST_F(Party_Member_GL, AFallLiesDownRevivesWithASecondChanceOrEndsTheGameAfterTenSeconds)

@@ -129,6 +129,58 @@ TEST_F(Party_Magic_GL, AnItemHealsTheAllyOrTheEnemyChosenWithTheArrows)
 	}
 }
 
+TEST_F(Party_Magic_GL, TheTextOverAnItemsTargetHasTheShadowTheItemGivesIt)
+{
+	struct Case {
+		const char *what;
+		int item;
+		std::string text;
+		int ink, shadow; // palette entries
+	};
+	const std::vector<Case> cases = {
+		{"a Potion: the heal's green on the usual outline", 1, "100", 13, 27},
+		{"an Elixir: gold words on their own dark shadow", 4, "MP restored", 11, 7},
+	};
+	auto entry_of = [](SDL_Color c) {
+		for (int i : {7, 11, 13, 27}) {
+			const SDL_Color p = tav::sprock::palette[i];
+			if (p.r == c.r && p.g == c.g && p.b == c.b)
+				return i;
+		}
+		return -1;
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		game->instance->players[0].base.hp = 50;
+		game->instance->players[0].base.fixed.max_mp = 40;
+		game->instance->players[0].base.mp = 5;
+		game->instance->inventory = velk::Inventory();
+		give_items(c.item, 1);
+		start_battle({{"Goo", 20, 20, true, 10, 500}});
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		Ferrowyn_Battle_Player *wren = member(0);
+		choose_command(command_item);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		press(SDLK_RETURN); // on Wren herself
+		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 4; }, 200));
+		std::vector<std::pair<std::string, std::pair<int, int>>> shown;
+		for (velk::System *system : battle->get_systems())
+			for (velk::Task *task : system->get_tasks())
+				for (velk::Step *step : task->get_steps())
+					if (auto *number = dynamic_cast<velk::Special_Number_Step *>(step))
+						shown.push_back({number->get_text(),
+							{entry_of(number->get_colour()), entry_of(number->get_shadow_colour())}});
+		ASSERT_EQ(shown.size(), 1u);
+		EXPECT_EQ(shown[0].first, c.text);
+		EXPECT_EQ(shown[0].second.first, c.ink);
+		EXPECT_EQ(shown[0].second.second, c.shadow);
+		finish_turn();
+		end_battle();
+	}
+}
+
 TEST_F(Party_Magic_GL, AnEmptyBagSaysSoAndTheMenuReturns)
 {
 	game->instance->inventory = velk::Inventory();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "velk/area.h"
+#include "velk/area_hooks.h"
 #include "velk/globals.h"
 #include "velk/omnipresent.h"
 
@@ -260,6 +263,78 @@ TEST(Entity_Steps_GL, a_splash_leaves_the_map_in_the_tick_its_animation_ends)
 	EXPECT_GE(elapsed_while_there.back(), 200u) << "the splash went before its animation was over";
 	EXPECT_EQ(tile_centre(harness.frame(before), camera, {4, 2}), test_support::RGBA({255, 255, 255, 255}));
 	EXPECT_EQ(tile_centre(harness.frame(after), camera, {4, 2}), floor_pixel);
+}
+
+TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_ends_its_step)
+{
+	test::Engine_Harness harness;
+	harness.one_tick_per_iteration = true;
+	test::Square_Area_Game *game = nullptr;
+	test::Done_Counter *counter = nullptr;
+	velk::Step_Handle<velk::Step> splash_step;
+	int signals_before_leaving = -1, signals_after = -1;
+	std::string area_after;
+	bool step_running_after = true;
+	// A door on the tile east of the leader leads to a second field.
+	auto door = [](velk::Area *area) {
+		auto *hooks = new velk::Area_Hooks(area);
+		hooks->get_fade_zone_list().push_back({{1, 0}, {1, 1}, "east", {{3, 2}}, {velk::DIRECTION_EAST}});
+		return hooks;
+	};
+	harness.at_tick(5, [&] {
+		game = test::start_square_game({"........", "........", "........", "........"},
+			{{"Wren", {0, 0}, leader_colour}}, door);
+		std::ifstream start("data/misc/maps/start.map", std::ios::binary);
+		test::write_data_file("misc/maps/east.map", std::string(std::istreambuf_iterator<char>(start), {}));
+	});
+	int stage = 0;
+	std::int64_t walked = -1;
+	test::drive(harness, 6, [&]() -> bool {
+		if (!game)
+			return true;
+		if (!tav::sprock::guis.empty())
+			return false;
+		const std::int64_t now = harness.get_globals()->last_ticks_run;
+		switch (stage) {
+		case 0: {
+			// A splash whose animation lasts three seconds, far longer than the walk out.
+			test::Square_Entity *splash = add_square(game->get_current_area(), "splash", {5, 2},
+				{255, 255, 255, 255}, {{"only", {1000, 1000, 1000}}});
+			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
+				counter = new test::Done_Counter(task);
+				return {counter};
+			});
+			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
+				auto *step = new Play_Animation_And_Delete_Step(splash, "only", task);
+				step->add_monitor(counter);
+				splash_step = velk::Step::handle_of(static_cast<velk::Step *>(step));
+				return {step};
+			});
+			stage = 1;
+			return false;
+		}
+		case 1:
+			signals_before_leaving = counter->signals;
+			test::push_key(SDLK_RIGHT);
+			walked = now;
+			stage = 2;
+			return false;
+		default:
+			// Well inside the splash's three seconds, the party stands in the second field.
+			if (now <= walked + 120)
+				return false;
+			area_after = game->get_current_area() ? game->get_current_area()->get_name() : "";
+			signals_after = counter->signals;
+			step_running_after = static_cast<bool>(splash_step);
+			return true;
+		}
+	});
+	RUN_HARNESS_OR_SKIP(harness, 3600);
+	ASSERT_NE(game, nullptr) << "the start map did not start";
+	EXPECT_EQ(area_after, "east") << "the party did not leave through the door";
+	EXPECT_EQ(signals_before_leaving, 0) << "the splash ended before the party left";
+	EXPECT_EQ(signals_after, 1) << "the splash's step waits for an animation whose entity is gone";
+	EXPECT_FALSE(step_running_after) << "the splash's step is still running";
 }
 
 namespace {

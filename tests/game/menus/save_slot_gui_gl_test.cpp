@@ -506,6 +506,55 @@ TEST_F(Save_Slot_GL, LeftRightAndTheHintSwitchBetweenManualSavesAndAutosaves)
 	EXPECT_EQ(answers.results[0].callback_data, &answers);
 }
 
+TEST_F(Save_Slot_GL, ARowShowsOnlyTheMembersItsSaveHolds)
+{
+	// Slot 0: a new game, Wren alone. Slot 1: the same party after a second member joined.
+	{
+		Title_GUI maker;
+		ASSERT_TRUE(maker.go(-1, false, false));
+		ASSERT_EQ(velk::globals->instance->players.size(), 1u);
+		ASSERT_TRUE(velk::save(save_filename(0, "save")));
+		velk::Player_Stats second = velk::globals->instance->players[0];
+		second.name = "Brann";
+		velk::globals->instance->players.push_back(second);
+		ASSERT_TRUE(velk::save(save_filename(1, "save")));
+		end_game();
+	}
+	Answers answers;
+	// Row 2 (empty) is selected, so rows 0 and 1 are drawn alike but for what their saves hold.
+	tav::sprock::guis.push_back(new Save_Slot_GUI(false, 2, Answers::record, &answers, false));
+	Save_Slot_GUI *screen = opened_slot_screen();
+	ASSERT_NE(screen, nullptr);
+	EXPECT_EQ(screen->get_save_list()->get_items(), (std::vector<std::string>{"0m", "0m", "", "", ""}));
+	draw_frame({0, 0, 0, 255});
+	Widget_List *list = screen->get_save_list();
+	const int fh = tav::sprock::font->get_height();
+	// The window columns of the right half of a row that hold anything but the row's own panel.
+	auto drawn_columns = [&](int row) {
+		const int x0 = (list->get_x() + list->get_width() / 2) * scale, x1 = (list->get_x() + list->get_width()) * scale;
+		const int y0 = (list->get_y() + row * fh) * scale, h = fh * scale;
+		const std::vector<unsigned char> px = test_support::read_target(x0, y0, x1 - x0, h);
+		const size_t w = static_cast<size_t>(x1 - x0);
+		auto at = [&](size_t x, size_t y) { return test_support::RGBA{px[(y * w + x) * 4], px[(y * w + x) * 4 + 1],
+												px[(y * w + x) * 4 + 2], px[(y * w + x) * 4 + 3]}; };
+		const test_support::RGBA panel = at(w - 1, 0);
+		int columns = 0;
+		for (size_t x = 0; x < w; x++)
+			for (size_t y = 0; y < static_cast<size_t>(h); y++)
+				if (at(x, y) != panel) {
+					columns++;
+					break;
+				}
+		return columns;
+	};
+	const int alone = drawn_columns(0), both = drawn_columns(1);
+	ASSERT_GT(both, 0);
+	ASSERT_GT(alone, 0) << "Wren's portrait and experience are missing";
+	// One portrait and one number take about half the room of two of each.
+	EXPECT_LT(alone, both * 6 / 10) << "the save of one member shows a second one";
+	EXPECT_GT(alone, both * 4 / 10);
+}
+
 TEST(Save_Slot_Hint, TheHintSitsAtTheBottomLeftOrRight)
 {
 	struct Case {

@@ -29,7 +29,7 @@ TEST(Save_Slot_Rows, EachFileShowsAsASaveAnEmptySlotOrADamagedOne)
 	const Row_Case cases[] = {
 		{"no file", "", false, "", {-1, -1}, false, false},
 		{"two members", two, false, "1:02", {250, 90}, true, false},
-		{"before the second member joined", one, false, "0m", {12, 0}, true, false},
+		{"before the second member joined", one, false, "0m", {12, -3}, true, false}, // no second number
 		{"three members", R"({"game": {"play_time": 1}, "players": [{"experience": 1}, {"experience": 2}, {"experience": 3}]})",
 			false, "", {-2, -2}, false, true},
 		{"no party", R"({"game": {"play_time": 1}, "players": []})", false, "", {-2, -2}, false, true},

@@ -40,6 +40,7 @@ public:
 
 	const std::string &get_text() const { return text; }
 	SDL_Color get_colour() const { return colour; }
+	SDL_Color get_shadow_colour() const { return shadow_colour; }
 	Movement_Type get_movement() const { return movement; }
 	tav::util::Point<int> get_position() const { return position; }
 
