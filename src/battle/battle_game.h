@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "velk/battle_entity.h"
 #include "velk/battle_game.h"
 #include "velk/globals.h"
 
@@ -93,3 +94,19 @@ protected:
 
 // The battle in the engine globals' slot when it is the game's, else null.
 Ferrowyn_Battle_Game *current_battle();
+
+// The fighter a callback's data names while it is still in the battle in the engine globals' slot,
+// else null: an effect or a screen may answer after its fighter has left. data was a Fighter *.
+template <typename Fighter>
+Fighter *fighter_in_battle(void *data)
+{
+	velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr;
+	if (!battle || !data)
+		return nullptr;
+	for (velk::Battle_Entity *entity : battle->get_all_entities()) {
+		auto *fighter = dynamic_cast<Fighter *>(entity);
+		if (fighter && static_cast<void *>(fighter) == data)
+			return fighter;
+	}
+	return nullptr;
+}

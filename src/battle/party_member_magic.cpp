@@ -104,17 +104,10 @@ int text_width(const std::string &text)
 	return tav::sprock::font ? tav::sprock::font->get_text_width(text) : 0;
 }
 
-// A screen answers the member only while it is in a battle: the member's record may be gone.
+// A screen or an effect answers the member only while it is in a battle: the member's record may be gone.
 Ferrowyn_Battle_Player *member_of(void *data)
 {
-	auto *member = static_cast<Ferrowyn_Battle_Player *>(data);
-	velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr;
-	if (!battle)
-		return nullptr;
-	for (velk::Battle_Entity *entity : battle->get_players())
-		if (entity == member)
-			return member;
-	return nullptr;
+	return fighter_in_battle<Ferrowyn_Battle_Player>(data);
 }
 
 } // namespace
