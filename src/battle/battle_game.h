@@ -50,6 +50,9 @@ public:
 	int get_damage(velk::Battle_Entity *attacker, velk::Battle_Entity *target, int y_offset) override;
 	// Whether the attack misses by luck or lands a critical hit (also used by spells and abilities).
 	void get_lucky_misses(velk::Battle_Entity *attacker, velk::Battle_Entity *target, bool *miss, bool *critical);
+	// Whether the battle now comes to its end with its whole party down, so a member's fall need not
+	// end the game; false unless an encounter has such an end.
+	virtual bool ends_without_party() const { return false; }
 
 	// Queues a dialogue shown once the earlier ones are closed (encounters queue their opening lines).
 	void add_dialogue(std::string tag, std::string text, velk::Dialogue_Type type, velk::Dialogue_Position position);
