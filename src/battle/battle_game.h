@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "velk/battle_entity.h"
 #include "velk/battle_game.h"
 #include "velk/globals.h"
 
@@ -49,6 +50,9 @@ public:
 	int get_damage(velk::Battle_Entity *attacker, velk::Battle_Entity *target, int y_offset) override;
 	// Whether the attack misses by luck or lands a critical hit (also used by spells and abilities).
 	void get_lucky_misses(velk::Battle_Entity *attacker, velk::Battle_Entity *target, bool *miss, bool *critical);
+	// Whether the battle now comes to its end with its whole party down, so a member's fall need not
+	// end the game; false unless an encounter has such an end.
+	virtual bool ends_without_party() const { return false; }
 
 	// Queues a dialogue shown once the earlier ones are closed (encounters queue their opening lines).
 	void add_dialogue(std::string tag, std::string text, velk::Dialogue_Type type, velk::Dialogue_Position position);
@@ -93,3 +97,19 @@ protected:
 
 // The battle in the engine globals' slot when it is the game's, else null.
 Ferrowyn_Battle_Game *current_battle();
+
+// The fighter a callback's data names while it is still in the battle in the engine globals' slot,
+// else null: an effect or a screen may answer after its fighter has left. data was a Fighter *.
+template <typename Fighter>
+Fighter *fighter_in_battle(void *data)
+{
+	velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr;
+	if (!battle || !data)
+		return nullptr;
+	for (velk::Battle_Entity *entity : battle->get_all_entities()) {
+		auto *fighter = dynamic_cast<Fighter *>(entity);
+		if (fighter && static_cast<void *>(fighter) == data)
+			return fighter;
+	}
+	return nullptr;
+}

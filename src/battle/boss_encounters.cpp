@@ -93,16 +93,7 @@ bool Battle_Gayan::run()
 			all_down = false;
 		}
 	}
-	bool enemy_standing = false;
-	for (velk::Battle_Entity *enemy : get_enemies()) {
-		velk::Base_Stats *stats = enemy->get_stats();
-		if (stats && stats->hp > 0) {
-			enemy_standing = true;
-		}
-	}
-	const bool last_ability_used = velk::globals && velk::globals->instance &&
-		velk::globals->instance->is_milestone_complete(milestone_last_ability);
-	if (!enemy_standing && all_down && last_ability_used) {
+	if (all_down && ends_without_party()) {
 		if (!end_wait_started) {
 			end_wait_started = true;
 			end_wait_start = velk::Globals::get_ticks();
@@ -113,6 +104,18 @@ bool Battle_Gayan::run()
 		}
 	}
 	return Encounter_Battle::run();
+}
+
+bool Battle_Gayan::ends_without_party() const
+{
+	for (velk::Battle_Entity *enemy : get_enemies()) {
+		velk::Base_Stats *stats = enemy->get_stats();
+		if (stats && stats->hp > 0) {
+			return false;
+		}
+	}
+	return velk::globals && velk::globals->instance &&
+		velk::globals->instance->is_milestone_complete(milestone_last_ability);
 }
 
 // ---- helpers ----

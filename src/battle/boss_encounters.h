@@ -56,6 +56,8 @@ class Battle_Gayan : public Encounter_Battle {
 public:
 	Battle_Gayan();
 	bool run() override;
+	// The last ability has been used and Gayan has fallen.
+	bool ends_without_party() const override;
 
 	bool is_end_wait_started() const { return end_wait_started; }
 

@@ -230,7 +230,9 @@ void Enemy_Shocker::prerender(tav::gfx::Sprite *ring)
 
 void Enemy_Shocker::spell_effect_callback(void *data)
 {
-	static_cast<Enemy_Shocker *>(static_cast<Ferrowyn_Battle_Enemy *>(data))->set_spell_effect_done(true);
+	if (auto *shocker = dynamic_cast<Enemy_Shocker *>(fighter_in_battle<Ferrowyn_Battle_Enemy>(data))) {
+		shocker->set_spell_effect_done(true);
+	}
 }
 
 bool Enemy_Shocker::take_turn()
@@ -316,7 +318,9 @@ bool Enemy_Flare::start()
 
 void Enemy_Flare::spell_effect_callback(void *data)
 {
-	static_cast<Enemy_Flare *>(static_cast<Ferrowyn_Battle_Enemy *>(data))->set_spell_effect_done();
+	if (auto *flare = dynamic_cast<Enemy_Flare *>(fighter_in_battle<Ferrowyn_Battle_Enemy>(data))) {
+		flare->set_spell_effect_done();
+	}
 }
 
 bool Enemy_Flare::take_turn()
@@ -433,7 +437,9 @@ bool Enemy_Wraith::start()
 
 void Enemy_Wraith::spell_effect_callback(void *data)
 {
-	static_cast<Enemy_Wraith *>(static_cast<Ferrowyn_Battle_Enemy *>(data))->set_spell_effect_done();
+	if (auto *wraith = dynamic_cast<Enemy_Wraith *>(fighter_in_battle<Ferrowyn_Battle_Enemy>(data))) {
+		wraith->set_spell_effect_done();
+	}
 }
 
 void Enemy_Wraith::wraith_sprite_callback(void *data)

@@ -38,7 +38,6 @@ constexpr int text_second_chance = 1354;
 constexpr int text_game_over = 1355;
 
 constexpr int milestone_last_blow = 34;
-constexpr int milestone_last_ability = 35;
 
 constexpr int second_chance_id = 5;
 constexpr int second_chance_achievement = 4;
@@ -334,8 +333,10 @@ void Ferrowyn_Battle_Player::take_damage(int amount, int kind, int number_offset
 		velk::rumble(500);
 		return;
 	}
+	Ferrowyn_Battle_Game *battle = current_battle();
+	const bool battle_ends_anyway = battle && battle->ends_without_party();
 	party_rules::Fall fall =
-		party_rules::fall_outcome(milestone(milestone_last_ability), another_member_standing(), second_chance_slot() >= 0);
+		party_rules::fall_outcome(battle_ends_anyway, another_member_standing(), second_chance_slot() >= 0);
 	switch (fall) {
 	case party_rules::Fall::down_no_end:
 		set_animation("dead");

@@ -104,17 +104,10 @@ int text_width(const std::string &text)
 	return tav::sprock::font ? tav::sprock::font->get_text_width(text) : 0;
 }
 
-// A screen answers the member only while it is in a battle: the member's record may be gone.
+// A screen or an effect answers the member only while it is in a battle: the member's record may be gone.
 Ferrowyn_Battle_Player *member_of(void *data)
 {
-	auto *member = static_cast<Ferrowyn_Battle_Player *>(data);
-	velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr;
-	if (!battle)
-		return nullptr;
-	for (velk::Battle_Entity *entity : battle->get_players())
-		if (entity == member)
-			return member;
-	return nullptr;
+	return fighter_in_battle<Ferrowyn_Battle_Player>(data);
 }
 
 } // namespace
@@ -603,9 +596,11 @@ void Ferrowyn_Battle_Player::resolve(const std::string &name, const std::vector<
 	const bool white = spells::is_white_magic(name);
 	std::vector<velk::Base_Stats *> entries;
 	bool any_hit = false;
+	// The story's finishing cast always takes its target: a miss would leave the last battle without an end.
+	const bool luck_decides = (!white || is_ability) && name != last_ability;
 	for (velk::Battle_Entity *target : targets) {
 		bool miss = false;
-		if (!white || is_ability) {
+		if (luck_decides) {
 			bool critical = false;
 			battle->get_lucky_misses(this, target, &miss, &critical);
 		}
@@ -752,9 +747,6 @@ void Ferrowyn_Battle_Player::vfire_callback(void *member)
 void Ferrowyn_Battle_Player::start_ability_targets(const std::string &ability)
 {
 	velk::Battle_Game *battle = get_battle();
-	velk::Globals::Instance *game = saved_game();
-	if (ability == last_ability && game)
-		game->set_milestone_complete(milestone_last_ability, true);
 	show_tutorial(tutorial_ability_target);
 	vampire_stage = 1;
 	battle->show_enemy_stats(true);
@@ -779,6 +771,10 @@ void Ferrowyn_Battle_Player::cast_vampire_now()
 		back_to_command_menu();
 		return;
 	}
+	// The last ability counts as used once its cast starts: a choice taken back leaves no mark.
+	velk::Globals::Instance *game = saved_game();
+	if (chosen_ability() == last_ability && game)
+		game->set_milestone_complete(milestone_last_ability, true);
 	walk_offset = {0.0f, 0.0f};
 	vampire_stage = 2;
 	set_animation("walk_w");

@@ -143,9 +143,9 @@ Walk walk_back(float offset, float speed)
 	return {offset, false};
 }
 
-Fall fall_outcome(bool last_ability_used, bool another_standing, bool has_second_chance)
+Fall fall_outcome(bool battle_ends_anyway, bool another_standing, bool has_second_chance)
 {
-	if (last_ability_used)
+	if (battle_ends_anyway)
 		return Fall::down_no_end;
 	if (another_standing)
 		return Fall::down;

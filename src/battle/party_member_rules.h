@@ -72,10 +72,10 @@ Walk walk_back(float offset, float speed);
 // What a member's fall to 0 hit points leads to.
 enum class Fall {
 	down,		   // others still stand: the member lies down
-	down_no_end,   // the last ability was used: nobody's fall ends the game any more
+	down_no_end,   // the battle ends anyway (the last ability felled the last enemy): no fall ends the game
 	second_chance, // the party had a Second Chance: everyone is back on their feet
 	game_over,
 };
-Fall fall_outcome(bool last_ability_used, bool another_standing, bool has_second_chance);
+Fall fall_outcome(bool battle_ends_anyway, bool another_standing, bool has_second_chance);
 
 } // namespace party_rules

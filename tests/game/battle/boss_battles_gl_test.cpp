@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "menus/dialogs.h"
 #include "menus/title_gui.h"
 #include "sprock/mml.h"
+#include "sprock/mt19937ar.h"
 #include "sprock/sprock.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
@@ -437,6 +440,259 @@ TEST_F(Boss_Battles_GL, GayansFinalBlowDarkensTheWholeScreen)
 	ASSERT_GT(frames_in_blow, 0);
 	EXPECT_GT(brightest_before, 40);
 	EXPECT_LT(darkest_in_blow, brightest_before / 4);
+}
+
+// ---- the last battle always reaches one of its ends ----
+
+// How a fight ended: Gayan fell and the battle ended as done, the retry question came, or neither
+// had come when the test stopped waiting.
+enum class Fight_End { none, won, retry_asked, no_end };
+
+const char *end_name(Fight_End end)
+{
+	switch (end) {
+	case Fight_End::won:
+		return "won";
+	case Fight_End::retry_asked:
+		return "retry asked";
+	case Fight_End::no_end:
+		return "no end";
+	case Fight_End::none:
+		break;
+	}
+	return "none";
+}
+
+bool retry_question_on_top()
+{
+	return !tav::sprock::guis.empty() && dynamic_cast<Yes_No_GUI *>(tav::sprock::guis.back());
+}
+
+Ferrowyn_Battle_Player *party_member(size_t index)
+{
+	velk::Battle_Game *battle = velk::globals->battle_game;
+	return battle && battle->get_players().size() > index
+		? dynamic_cast<Ferrowyn_Battle_Player *>(battle->get_players()[index])
+		: nullptr;
+}
+
+bool screen_on_top(tav::gui::GUI *screen)
+{
+	return screen && !tav::sprock::guis.empty() && tav::sprock::guis.back() == screen;
+}
+
+// A seed whose first draws of rand(0, 1000) all come below limit: a luck test made right after
+// seeding misses whenever the caster's luck allows any miss at all.
+uint32_t seed_of_low_draws(int draws, int limit)
+{
+	for (uint32_t seed = 1;; seed++) {
+		tav::util::srand(seed);
+		bool low = true;
+		for (int i = 0; i < draws && low; i++)
+			low = tav::util::rand(0, 1000) < limit;
+		if (low)
+			return seed;
+	}
+}
+
+// The retry question comes this long after the fall (the game's own wait is covered above; past the fade
+// of 2500 ms any wait shows the same).
+constexpr int short_gameover_delay = 3000;
+// Ticks a fight of these tests may last before it counts as one without an end (each takes well under).
+constexpr std::int64_t fight_budget = 2400;
+
+// Beats that leave the title for the next fight of the pending encounter.
+Beat next_fight(const std::string &encounter)
+{
+	return {title_on_top, [encounter] {
+				set_pending_encounter(encounter);
+				tav::sprock::guis.back()->exit();
+			}};
+}
+
+// Waits, within budget ticks of the fight's start, for its end: the boss battle done with the boss
+// fallen and no game over, or the retry question. A fight with no end by then is ended from outside so
+// the next can begin; the retry question is answered "no". press_keys: the action key now and then,
+// until the game is over (the party's blows, the dialogue boxes). every_tick runs first on each tick.
+Beat wait_for_end(Fight_End &end, std::shared_ptr<std::int64_t> start, std::int64_t budget, bool press_keys,
+	std::function<void()> every_tick = {})
+{
+	auto presses = std::make_shared<int>(0);
+	return {[&end, start, budget, press_keys, presses, every_tick] {
+				if (every_tick)
+					every_tick();
+				velk::Battle_Game *battle = velk::globals->battle_game;
+				if (retry_question_on_top()) {
+					end = Fight_End::retry_asked;
+					return true;
+				}
+				if (battle && battle->is_done() && !battle->is_gameover()) {
+					bool boss_standing = false;
+					for (velk::Battle_Entity *enemy : battle->get_all_entities())
+						if (enemy->get_type() == velk::Battle_Entity::ENEMY && enemy->get_stats()->hp > 0)
+							boss_standing = true;
+					end = boss_standing ? Fight_End::none : Fight_End::won;
+					return true;
+				}
+				if (game_test::ticks_run() - *start > budget) {
+					end = Fight_End::no_end;
+					return true;
+				}
+				if (press_keys && battle && !battle->is_gameover() && ++*presses % 12 == 0)
+					test::push_key(SDLK_RETURN);
+				return false;
+			},
+		[&end] {
+			if (end == Fight_End::retry_asked)
+				test::push_key(SDLK_ESCAPE);
+			else if (end == Fight_End::no_end && velk::globals->battle_game)
+				velk::globals->battle_game->set_done(true);
+		}};
+}
+
+// The last battle from every state a player can bring it to once Gayan's first final blow has struck (the
+// party at 1 hit point, Wren and Brann talk on Wren's turn): the last ability cast at each difference of luck between its caster and Gayan (40)
+// and by a blinded caster, with a generator that makes every luck test at the cast come out as a miss
+// whenever the luck allows one; the last ability chosen and then taken back at the confirm button; and no
+// last ability at all. Each run ends: Gayan falls and the battle ends as done, or the party falls to
+// Gayan's next, lethal final blow and the retry question comes.
+TEST_F(Boss_Battles_GL, TheLastBattleReachesOneOfItsEndsFromEveryState)
+{
+	if (!started)
+		return;
+	enum class Plan { cast, take_back, no_cast };
+	struct Case {
+		const char *what;
+		int caster_luck;
+		bool caster_blind;
+		Plan plan;
+		Fight_End expected;
+	};
+	const std::vector<Case> cases = {
+		{"cast, luck 40 against 40", 40, false, Plan::cast, Fight_End::won},
+		{"cast, luck 50 against 40", 50, false, Plan::cast, Fight_End::won},
+		{"cast by a new party at level 4, luck 30 against 40", 30, false, Plan::cast, Fight_End::won},
+		{"cast by a blinded caster", 40, true, Plan::cast, Fight_End::won},
+		{"chosen, then taken back", 40, false, Plan::take_back, Fight_End::retry_asked},
+		{"the final blow falls before any cast", 40, false, Plan::no_cast, Fight_End::retry_asked},
+	};
+	struct Outcome {
+		Fight_End end = Fight_End::none;
+		bool game_over_seen = false;
+		int last_ability_marked = -1; // milestone 35 once the menu is back after taking the choice back
+	};
+	std::vector<Outcome> outcomes(cases.size());
+	const uint32_t missing_seed = seed_of_low_draws(3, 100);
+	std::vector<Beat> beats;
+	set_pending_encounter("Battle_Gayan");
+	for (size_t i = 0; i < cases.size(); i++) {
+		const Case &c = cases[i];
+		Outcome &o = outcomes[i];
+		auto start = std::make_shared<std::int64_t>(0);
+		if (i > 0)
+			beats.push_back(next_fight("Battle_Gayan"));
+		beats.push_back({[] { return velk::globals->area_game != nullptr && velk::globals->instance != nullptr; },
+			[&c, start] {
+				*start = game_test::ticks_run();
+				// Blows of 1 point: the party cannot end the battle by striking.
+				set_party(1, 1, 100000, 40);
+				velk::globals->instance->set_milestone_complete(34, true);
+				velk::globals->gameover_delay = short_gameover_delay;
+				for (velk::Player_Stats &member : velk::globals->instance->players)
+					member.weapon = velk::Weapon_Stats(0);
+				velk::globals->instance->players[0].base.fixed.set_extra(0, c.caster_luck);
+				auto *saved = dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get());
+				ASSERT_NE(saved, nullptr);
+				saved->add_vampire("vFire", true);
+			}});
+		// Through the opening message and the two lines, until Wren's menu is open.
+		auto presses = std::make_shared<int>(0);
+		beats.push_back({[presses] {
+							 Ferrowyn_Battle_Player *wren = party_member(0);
+							 if (velk::globals->instance->is_milestone_complete(34) && wren &&
+								 screen_on_top(wren->get_menu_gui()))
+								 return true;
+							 if (++*presses % 12 == 0)
+								 test::push_key(SDLK_RETURN);
+							 return false;
+						 },
+			[&c] {
+				if (c.caster_blind)
+					velk::globals->instance->players[0].base.status = 2;
+				if (c.plan != Plan::no_cast) {
+					test::push_key(SDLK_DOWN);
+					test::push_key(SDLK_DOWN);
+					test::push_key(SDLK_RETURN);
+				}
+			}});
+		if (c.plan != Plan::no_cast) {
+			beats.push_back({[] { return party_member(0) && screen_on_top(party_member(0)->get_vampire_gui()); },
+				[] { test::push_key(SDLK_RETURN); }});
+			beats.push_back({[] { return party_member(0) && screen_on_top(party_member(0)->get_confirm_gui()); },
+				[&c] { test::push_key(c.plan == Plan::cast ? SDLK_RETURN : SDLK_ESCAPE); }});
+		}
+		beats.push_back(wait_for_end(o.end, start, fight_budget, c.plan != Plan::cast, [&c, &o, missing_seed] {
+			velk::Battle_Game *battle = velk::globals->battle_game;
+			o.game_over_seen = o.game_over_seen || (battle && battle->is_gameover());
+			Ferrowyn_Battle_Player *wren = party_member(0);
+			// The effect has played and the ability resolves on the coming tick.
+			if (wren && wren->get_vampire_stage() == 4)
+				tav::util::srand(missing_seed);
+			if (c.plan == Plan::take_back && o.last_ability_marked < 0 && wren && screen_on_top(wren->get_menu_gui()))
+				o.last_ability_marked = velk::globals->instance->is_milestone_complete(35);
+		}));
+	}
+	beats.push_back({title_on_top, [] {}});
+	const size_t done = game_test::run_beats(beats, static_cast<std::int64_t>(cases.size()) * (fight_budget + 600));
+	for (size_t i = 0; i < cases.size(); i++) {
+		SCOPED_TRACE(cases[i].what);
+		const Outcome &o = outcomes[i];
+		EXPECT_STREQ(end_name(o.end), end_name(cases[i].expected));
+		EXPECT_EQ(o.game_over_seen, cases[i].expected == Fight_End::retry_asked);
+		if (cases[i].plan == Plan::take_back) {
+			EXPECT_EQ(o.last_ability_marked, 0);
+		}
+	}
+	EXPECT_EQ(done, beats.size()) << "the runs did not all come back to the title";
+}
+
+// Any boss battle whose whole party falls while the boss stands ends in the game over and the retry
+// question, whatever the saved game says: also when it records the last ability as already used.
+TEST_F(Boss_Battles_GL, APartyFelledByAnyBossIsAskedToRetry)
+{
+	if (!started)
+		return;
+	struct Case {
+		const char *boss;
+		bool last_ability_marked;
+	};
+	std::vector<Case> cases;
+	for (const char *boss : {"Battle_Fiddler", "Battle_Palla", "Battle_Monster", "Battle_Gayan"})
+		for (bool marked : {false, true})
+			cases.push_back({boss, marked});
+	std::vector<Fight_End> ends(cases.size(), Fight_End::none);
+	std::vector<Beat> beats;
+	set_pending_encounter(cases.front().boss);
+	for (size_t i = 0; i < cases.size(); i++) {
+		auto start = std::make_shared<std::int64_t>(0);
+		if (i > 0)
+			beats.push_back(next_fight(cases[i].boss));
+		beats.push_back({[] { return velk::globals->area_game != nullptr && velk::globals->instance != nullptr; },
+			[marked = cases[i].last_ability_marked, start] {
+				*start = game_test::ticks_run();
+				set_party(1, 0, 0, 10);
+				velk::globals->instance->set_milestone_complete(35, marked);
+				velk::globals->gameover_delay = short_gameover_delay;
+			}});
+		beats.push_back(wait_for_end(ends[i], start, fight_budget, true));
+	}
+	beats.push_back({title_on_top, [] {}});
+	const size_t done = game_test::run_beats(beats, static_cast<std::int64_t>(cases.size()) * (fight_budget + 600));
+	for (size_t i = 0; i < cases.size(); i++) {
+		SCOPED_TRACE(std::string(cases[i].boss) + (cases[i].last_ability_marked ? ", last ability marked" : ""));
+		EXPECT_STREQ(end_name(ends[i]), "retry asked");
+	}
+	EXPECT_EQ(done, beats.size()) << "the fights did not all come back to the title";
 }
 
 } // namespace

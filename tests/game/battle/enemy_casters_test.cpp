@@ -284,6 +284,50 @@ TEST_F(Casting_Enemy, without_spell_rules_a_cast_still_ends)
 	EXPECT_EQ(party_hp(), std::vector<int>{867});
 }
 
+// An effect may end after its caster has left the battle (the battle ended under it): its end then reaches
+// nobody, neither the caster that was nor the battle that came after.
+TEST_F(Casting_Enemy, an_effect_ending_after_its_caster_left_reaches_nobody)
+{
+	struct Case {
+		const char *name;
+		int spell_draw; // the first draw, rand(0, draw_hi), that makes the caster cast
+		int draw_hi;
+	};
+	const Case cases[] = {{"Shocker", 1, 1}, {"Flare", 0, 2}, {"Wraith", 1, 1}};
+	auto join_caster = [this](const Case &c) -> velk::Battle_Enemy * {
+		const std::string name = c.name;
+		if (name == "Shocker")
+			return join<Enemy_Shocker>({27, 6});
+		if (name == "Flare")
+			return join<Enemy_Flare>({12, 12});
+		return join<Enemy_Wraith>({26, 12});
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		party(1);
+		velk::Battle_Enemy *caster = join_caster(c);
+		seed_first_draw(0, c.draw_hi, c.spell_draw);
+		clock.set(0);
+		EXPECT_FALSE(caster->take_turn());
+		ASSERT_EQ(spells->effects.size(), 1u);
+		end_battle();
+
+		party(1);
+		velk::Battle_Enemy *next = join_caster(c);
+		seed_first_draw(0, c.draw_hi, c.spell_draw);
+		EXPECT_FALSE(next->take_turn());
+		ASSERT_EQ(spells->effects.size(), 2u);
+		const Recording_Spells::Effect stale = spells->effects.front();
+		stale.callback(stale.data);
+		// The new caster still waits for its own effect.
+		EXPECT_FALSE(next->take_turn());
+		EXPECT_EQ(party_hp(), std::vector<int>{1000});
+		spells->effects.clear();
+		spells->sounds.clear();
+		end_battle();
+	}
+}
+
 // Three Shockers make their ring table once and share it; when the device is lost every one gives
 // it back and it goes; when the device returns it is made once more; the last Shocker frees it.
 TEST_F(Casting_Enemy, shockers_share_one_ring_table_made_again_after_a_device_loss)

@@ -79,7 +79,8 @@ TEST_F(Party_Vampire_GL, AnAbilityIsCastOnItsTargetAndThePartnerPaysOnlyOnceItsE
 		{"vIce", 1, false, 300, 300, 60, 200, 100, 10, 100, false},
 		// After the final blow the first row is open whatever the partner has; magic points stop at 0.
 		{"vBolt paid from too little", 0, true, 100, 100, 4, 700, 50, 0, 100, false},
-		// The last ability fells the enemy, its user and the partner, and the game goes on.
+		// The last ability fells the enemy, its user and the partner; outside the last battle nothing would end a
+		// battle with its whole party down, so the fall ends the game.
 		{"vFire", 2, true, 100, 100, 9999, 0, 0, 0, 0, true},
 	};
 	learn_abilities();
@@ -119,7 +120,7 @@ TEST_F(Party_Vampire_GL, AnAbilityIsCastOnItsTargetAndThePartnerPaysOnlyOnceItsE
 		EXPECT_EQ(game->instance->players[0].base.hp, c.wren_hp_after);
 		EXPECT_EQ(game->instance->is_milestone_complete(35), c.row == 2);
 		run_for(30);
-		EXPECT_FALSE(battle->is_gameover());
+		EXPECT_EQ(battle->is_gameover(), c.enemy_falls);
 		if (c.enemy_falls) {
 			EXPECT_TRUE(battle->get_enemies().empty());
 			EXPECT_EQ(animation_of(wren), "dead");
