@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,11 +104,33 @@ public:
 	// One beam of light: a disc at `to` and, with cone, the cone from the row of `from` down to it.
 	void draw_beam(tav::util::Point<float> from, tav::util::Point<float> to, float radius, bool cone);
 	tav::util::Point<float> get_darkness_offset(int image) const { return darkness_offsets[image & 1]; }
+	// The seed the darkness image (0 or 1) is made from; 0 in a room without darkness.
+	int get_darkness_seed(int image) const { return darkness_recipe ? darkness_recipe->seeds[image & 1] : 0; }
 
 	// The running number of the next cactus chest (they are named "cactus0", "cactus1", ...).
 	int get_cactus_count() const { return cactus_count; }
 
 protected:
+	// The torches' light for the next draw_torches: a torch's radius in pixels and how far it
+	// flickers.
+	void set_torch_light(float radius, float flicker)
+	{
+		torch_radius = radius;
+		torch_flicker = flicker;
+	}
+
+private:
+	// What a dark room's darkness is made from, kept to make it again after a lost device.
+	struct Darkness_Recipe {
+		int seeds[2];
+		SDL_Color colour;
+	};
+
+	void read_table();
+	void place_cactus_chests();
+
+	// The state is private, so that a script's own file constant of the same name can never be
+	// hidden by one of these: the compiler refuses such a name instead of quietly using the member.
 	float torch_radius;
 	float torch_flicker = 1.0f;
 	float beam_radius;
@@ -115,16 +138,11 @@ protected:
 	tav::util::Size<int> work_size{0, 0}; // the screen size torch_work_image was made for
 	std::unique_ptr<tav::gfx::Image> darkness_images[2];
 	tav::util::Point<float> darkness_offsets[2];
-	int darkness_seeds[2] = {0, 0};
-	SDL_Color darkness_colour{0, 0, 0, 255};
+	std::optional<Darkness_Recipe> darkness_recipe; // none outside the dark rooms
 	bool ship_rocking = false;
 	glm::mat4 saved_modelview{1.0f};
 	glm::mat4 saved_projection{1.0f};
 	world::Area_Table table;
-
-private:
-	void read_table();
-	void place_cactus_chests();
 
 	int cactus_count = 0;
 	long table_scroll_zones = 0; // the first zones of each list came from the table

@@ -339,8 +339,7 @@ void Area_Hooks_Dark_Room::run()
 void Area_Hooks_Dark_Room::light_torches(std::vector<Point<float>> torches, std::vector<Point<float>> beams,
 	bool light_band)
 {
-	torch_radius = torch_radius_tiles * tav::sprock::tile_size;
-	torch_flicker = lit_room_flicker;
+	set_torch_light(torch_radius_tiles * tav::sprock::tile_size, lit_room_flicker);
 	draw_torches(tav::sprock::transparent, draw_offset, std::move(torches), std::move(beams), true, 0, light_band);
 }
 

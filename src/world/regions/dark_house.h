@@ -89,8 +89,6 @@ public:
 	std::vector<int> get_post_draw_layers() override;
 	void post_draw(int layer, tav::util::Point<float> offset) override;
 
-	int get_seed(int image) const { return seeds[image & 1]; }
-
 protected:
 	// Layer 3's drawing: the darkness alone unless a room lights it.
 	virtual void draw_dark(tav::util::Point<float> offset);

@@ -84,7 +84,7 @@ constexpr int sky_parallax_rows = 23;
 constexpr int pendants_pause_ms = 2500;
 constexpr int parting_pause_ms = 1000;
 // The caves' darkness: its two images' seeds and its palette colour (the window boxes' ink).
-constexpr int darkness_seeds[2] = {1, 2};
+constexpr int caves_seeds[2] = {1, 2};
 constexpr int caves_ink = 24;
 
 void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
@@ -293,7 +293,7 @@ void Area_Hooks_Mountains1::go_to_upper_level()
 {
 	tav::gfx::Tilemap *map = area ? area->get_tilemap() : nullptr;
 	if (map) {
-		for (const world::Area_Place &p : table.places) {
+		for (const world::Area_Place &p : get_table().places) {
 			if (starts_with(p.name, "upper_closed")) {
 				map->set_solid(-1, p.position, p.size, true);
 			}
@@ -600,7 +600,7 @@ Area_Hooks_Mountains2::Area_Hooks_Mountains2(velk::Area *area) : Area_Hooks_Ferr
 bool Area_Hooks_Mountains2::start(bool new_game, bool was_loaded, std::string saved)
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
-	make_darkness(darkness_seeds[0], darkness_seeds[1], tav::sprock::palette[caves_ink]);
+	make_darkness(caves_seeds[0], caves_seeds[1], tav::sprock::palette[caves_ink]);
 	if (was_loaded) {
 		return true;
 	}

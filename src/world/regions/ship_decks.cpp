@@ -101,7 +101,7 @@ const Bunk_Side bunk_sides[] = {
 
 Area_Hooks_At_Sea::Area_Hooks_At_Sea(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
-	ship_rocking = true;
+	set_ship_rocking(true);
 	watch(&captain);
 }
 
@@ -226,7 +226,7 @@ bool Area_Hooks_At_Sea::is_corner_portal(Point<int> tile)
 
 Area_Hooks_Below_Deck::Area_Hooks_Below_Deck(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
-	ship_rocking = true;
+	set_ship_rocking(true);
 	watch(&item_merchant);
 	watch(&weapons_merchant);
 	Ferrowyn_Globals::Instance *saved = story_instance();
@@ -314,7 +314,7 @@ bool Area_Hooks_Below_Deck::activate_with(velk::Map_Entity *activator)
 
 Area_Hooks_Captains_Quarters::Area_Hooks_Captains_Quarters(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
-	ship_rocking = true;
+	set_ship_rocking(true);
 }
 
 Area_Hooks_Captains_Quarters::~Area_Hooks_Captains_Quarters() = default;
