@@ -56,6 +56,8 @@ public:
 	// darkness (world/darkness.h).
 	void lost_device() override;
 	void found_device() override;
+	// Registers the sheet's animated tiles with the map when the table says animated_tiles.
+	void set_animated_tiles() override;
 
 	// The random encounters of the area's table (world/encounter_bags.h).
 	bool has_battles() override;
@@ -70,12 +72,17 @@ public:
 	// Takes the table in place of the one before, and its exits in place of that table's (a
 	// script's own zones stay).
 	void set_table(world::Area_Table new_table);
-	// The named tile's (or zone's or entity's) top-left tile; a name the table lacks is logged
-	// and gives (0, 0), which the map checker never lets a script rely on.
+	// The named tile's (or zone's or entity's) top-left tile. The names a script asks for are
+	// declared in world/script_places.cpp, and the data build refuses a table that lacks one; a
+	// name not declared, or missing all the same (a hand-edited data folder), is logged, and a
+	// missing one gives (0, 0).
 	tav::util::Point<int> place(const std::string &name) const;
 	tav::util::Size<int> place_size(const std::string &name) const;
 	// Whether the tile lies in the named zone.
 	bool in_place(const std::string &name, tav::util::Point<int> tile) const;
+	// Opens the table's script exit into that area (a "script_exit" line): it takes the place of
+	// any exit over the same zone. False, and logged, when the table has none.
+	bool open_script_exit(const std::string &to_area);
 
 	// ---- scenes ----
 	// A new System with one Task on the area game; the steps are appended to the task in order.
@@ -120,6 +127,9 @@ protected:
 	}
 
 private:
+	// The table's place of that name (see place).
+	const world::Area_Place *find_place(const std::string &name) const;
+
 	// What a dark room's darkness is made from, kept to make it again after a lost device.
 	struct Darkness_Recipe {
 		int seeds[2];
@@ -127,6 +137,8 @@ private:
 	};
 
 	void read_table();
+	// The engine's edge or door for a table's exit, added to the list of its kind.
+	static void add_zone(const world::Area_Exit &exit, std::vector<Scroll_Zone> &edges, std::vector<Fade_Zone> &doors);
 	void place_cactus_chests();
 
 	// The state is private, so that a script's own file constant of the same name can never be
@@ -149,6 +161,10 @@ private:
 	long table_fade_zones = 0;
 	std::vector<velk::Map_Entity **> watched;
 };
+
+// The tile named in another area's table; (0, 0), with a line in the log, when it names none. A
+// name not declared in world/script_places.cpp is logged too.
+tav::util::Point<int> place_in(const std::string &area_name, const std::string &name);
 
 // ---- callbacks for the engine's callback steps, shared by the scripts ----
 

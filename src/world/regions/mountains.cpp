@@ -44,7 +44,6 @@
 #include "velk/task.h"
 #include "velk/wait_step.h"
 #include "world/scene_walk_step.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -640,11 +639,6 @@ bool Area_Hooks_Mountains2::can_save()
 {
 	velk::Map_Entity *leader = player(0);
 	return leader != nullptr && in_place("hall", leader->get_position());
-}
-
-void Area_Hooks_Mountains2::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 bool Area_Hooks_Mountains2::on_tile(velk::Map_Entity *entity)

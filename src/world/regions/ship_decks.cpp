@@ -23,7 +23,6 @@
 #include "velk/task.h"
 #include "world/regions/ship_crew.h"
 #include "world/regions/voyage.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -204,11 +203,6 @@ void Area_Hooks_At_Sea::talk_to_captain()
 	do_question(speaker_tag(text_captain), velk::translate(text_question), velk::DIALOGUE_SPEECH,
 		{velk::translate(text_sail_on), velk::translate(text_sail_back), velk::translate(text_stay)},
 		task->get_steps().front());
-}
-
-void Area_Hooks_At_Sea::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 void Area_Hooks_At_Sea::run()
