@@ -4,11 +4,11 @@
 //
 // The factory (world/area_factory.h) builds one script object per area whenever the engine
 // creates or restores that area; the area owns it. An area script derives from
-// Area_Hooks_Ferrowyn and follows one pattern: its exits come from its table (read here) or are
-// appended in its constructor; `start` plays the area's music and, for a fresh area only,
-// creates its characters and chests; `set_animated_tiles` registers the animated blocks;
-// `started` runs when the area becomes current (the base autosaves). Scenes are new Systems of
-// the area game (add_scene).
+// Area_Hooks_Ferrowyn and follows one pattern: its exits come from its table (read here), and
+// those the story opens from the table's script exits (open_script_exit); `start` plays the
+// area's music and, for a fresh area only, creates its characters and chests; the base registers
+// the sheet's animated tiles when the table says animated_tiles; `started` runs when the area
+// becomes current (the base autosaves). Scenes are new Systems of the area game (add_scene).
 #pragma once
 
 #include <SDL.h>
