@@ -29,6 +29,8 @@
 #include "world/area_factory.h"
 #include "world/area_game.h"
 #include "world/encounter_bags.h"
+#include "world/script_places.h"
+#include "world/sheet_animations.h"
 
 using tav::util::Point;
 using tav::util::Size;
@@ -74,6 +76,53 @@ void Area_Hooks_Ferrowyn::read_table()
 	}
 }
 
+void Area_Hooks_Ferrowyn::add_zone(const world::Area_Exit &exit, std::vector<Scroll_Zone> &edges,
+                                   std::vector<Fade_Zone> &doors)
+{
+	if (exit.scroll) {
+		edges.push_back({exit.position, exit.size, exit.area, exit.destinations.front(),
+		                 static_cast<velk::Direction>(exit.directions.front())});
+		return;
+	}
+	Fade_Zone zone{exit.position, exit.size, exit.area, exit.destinations, {}};
+	for (int d : exit.directions) {
+		zone.directions.push_back(static_cast<velk::Direction>(d));
+	}
+	doors.push_back(zone);
+}
+
+bool Area_Hooks_Ferrowyn::open_script_exit(const std::string &to_area)
+{
+	const world::Area_Exit *found = nullptr;
+	for (const world::Area_Exit &exit : table.script_exits) {
+		if (exit.area == to_area) {
+			found = &exit;
+			break;
+		}
+	}
+	if (!found) {
+		tav::util::errormsg("The table of area %s has no script exit to %s\n", area ? area->get_name().c_str() : "?",
+		                    to_area.c_str());
+		return false;
+	}
+	// It takes the place of an exit over the same zone, the table's own or one opened before.
+	auto same_zone = [found](const auto &zone) { return zone.position == found->position && zone.size == found->size; };
+	for (long i = static_cast<long>(fade_zones.size()) - 1; i >= 0; i--) {
+		if (same_zone(fade_zones[i])) {
+			fade_zones.erase(fade_zones.begin() + i);
+			table_fade_zones -= i < table_fade_zones ? 1 : 0;
+		}
+	}
+	for (long i = static_cast<long>(scroll_zones.size()) - 1; i >= 0; i--) {
+		if (same_zone(scroll_zones[i])) {
+			scroll_zones.erase(scroll_zones.begin() + i);
+			table_scroll_zones -= i < table_scroll_zones ? 1 : 0;
+		}
+	}
+	add_zone(*found, scroll_zones, fade_zones);
+	return true;
+}
+
 void Area_Hooks_Ferrowyn::set_table(world::Area_Table new_table)
 {
 	// The table's zones stand first in the lists: the base reads it before a script adds its own.
@@ -83,16 +132,7 @@ void Area_Hooks_Ferrowyn::set_table(world::Area_Table new_table)
 	std::vector<Scroll_Zone> edges;
 	std::vector<Fade_Zone> doors;
 	for (const world::Area_Exit &exit : table.exits) {
-		if (exit.scroll) {
-			edges.push_back({exit.position, exit.size, exit.area, exit.destinations.front(),
-			                 static_cast<velk::Direction>(exit.directions.front())});
-			continue;
-		}
-		Fade_Zone zone{exit.position, exit.size, exit.area, exit.destinations, {}};
-		for (int d : exit.directions) {
-			zone.directions.push_back(static_cast<velk::Direction>(d));
-		}
-		doors.push_back(zone);
+		add_zone(exit, edges, doors);
 	}
 	table_scroll_zones = static_cast<long>(edges.size());
 	table_fade_zones = static_cast<long>(doors.size());
@@ -239,26 +279,74 @@ velk::Task *Area_Hooks_Ferrowyn::add_scene()
 
 // ---- the table ----
 
+namespace {
+
+// The table's place of that name; a name the area's script does not declare, or the table lacks,
+// is logged.
+const world::Area_Place *find_in(const world::Area_Table &table, const std::string &area_name,
+                                 const std::string &name)
+{
+	if (!world::script_asks_for(area_name, name)) {
+		// The data build checks only the declared names against the tables.
+		tav::util::errormsg("A script asks area %s for the place %s, which world/script_places.cpp does not "
+		                    "declare\n",
+		                    area_name.c_str(), name.c_str());
+	}
+	const world::Area_Place *p = table.find(name);
+	if (!p) {
+		tav::util::errormsg("The table of area %s names no place %s\n", area_name.c_str(), name.c_str());
+	}
+	return p;
+}
+
+} // namespace
+
+Point<int> place_in(const std::string &area_name, const std::string &name)
+{
+	try {
+		const world::Area_Table table =
+		    world::parse_area_table(tav::util::load_text("misc/world/" + area_name + ".area"));
+		const world::Area_Place *p = find_in(table, area_name, name);
+		return p ? p->position : Point<int>{0, 0};
+	} catch (const tav::util::Error &e) {
+		tav::util::errormsg("The table of area %s cannot be read: %s\n", area_name.c_str(), e.error_message.c_str());
+	} catch (const world::Area_Table_Error &e) {
+		tav::util::errormsg("The table of area %s is bad on line %d: %s\n", area_name.c_str(), e.line, e.what());
+	}
+	return {0, 0};
+}
+
+const world::Area_Place *Area_Hooks_Ferrowyn::find_place(const std::string &name) const
+{
+	if (!area) {
+		return table.find(name);
+	}
+	return find_in(table, area->get_name(), name);
+}
+
 Point<int> Area_Hooks_Ferrowyn::place(const std::string &name) const
 {
-	if (const world::Area_Place *p = table.find(name)) {
-		return p->position;
-	}
-	tav::util::errormsg("The table of area %s names no place %s\n", area ? area->get_name().c_str() : "?",
-	                    name.c_str());
-	return {0, 0};
+	const world::Area_Place *p = find_place(name);
+	return p ? p->position : Point<int>{0, 0};
 }
 
 Size<int> Area_Hooks_Ferrowyn::place_size(const std::string &name) const
 {
-	const world::Area_Place *p = table.find(name);
+	const world::Area_Place *p = find_place(name);
 	return p ? p->size : Size<int>{1, 1};
 }
 
 bool Area_Hooks_Ferrowyn::in_place(const std::string &name, Point<int> tile) const
 {
-	const world::Area_Place *p = table.find(name);
+	const world::Area_Place *p = find_place(name);
 	return p && zone_holds(p->position, p->size, tile);
+}
+
+void Area_Hooks_Ferrowyn::set_animated_tiles()
+{
+	if (table.animated_tiles) {
+		add_sheet_animations(area ? area->get_tilemap() : nullptr);
+	}
 }
 
 // ---- random encounters ----

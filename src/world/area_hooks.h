@@ -4,17 +4,18 @@
 //
 // The factory (world/area_factory.h) builds one script object per area whenever the engine
 // creates or restores that area; the area owns it. An area script derives from
-// Area_Hooks_Ferrowyn and follows one pattern: its exits come from its table (read here) or are
-// appended in its constructor; `start` plays the area's music and, for a fresh area only,
-// creates its characters and chests; `set_animated_tiles` registers the animated blocks;
-// `started` runs when the area becomes current (the base autosaves). Scenes are new Systems of
-// the area game (add_scene).
+// Area_Hooks_Ferrowyn and follows one pattern: its exits come from its table (read here), and
+// those the story opens from the table's script exits (open_script_exit); `start` plays the
+// area's music and, for a fresh area only, creates its characters and chests; the base registers
+// the sheet's animated tiles when the table says animated_tiles; `started` runs when the area
+// becomes current (the base autosaves). Scenes are new Systems of the area game (add_scene).
 #pragma once
 
 #include <SDL.h>
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
 	// darkness (world/darkness.h).
 	void lost_device() override;
 	void found_device() override;
+	// Registers the sheet's animated tiles with the map when the table says animated_tiles.
+	void set_animated_tiles() override;
 
 	// The random encounters of the area's table (world/encounter_bags.h).
 	bool has_battles() override;
@@ -69,12 +72,17 @@ public:
 	// Takes the table in place of the one before, and its exits in place of that table's (a
 	// script's own zones stay).
 	void set_table(world::Area_Table new_table);
-	// The named tile's (or zone's or entity's) top-left tile; a name the table lacks is logged
-	// and gives (0, 0), which the map checker never lets a script rely on.
+	// The named tile's (or zone's or entity's) top-left tile. The names a script asks for are
+	// declared in world/script_places.cpp, and the data build refuses a table that lacks one; a
+	// name not declared, or missing all the same (a hand-edited data folder), is logged, and a
+	// missing one gives (0, 0).
 	tav::util::Point<int> place(const std::string &name) const;
 	tav::util::Size<int> place_size(const std::string &name) const;
 	// Whether the tile lies in the named zone.
 	bool in_place(const std::string &name, tav::util::Point<int> tile) const;
+	// Opens the table's script exit into that area (a "script_exit" line): it takes the place of
+	// any exit over the same zone. False, and logged, when the table has none.
+	bool open_script_exit(const std::string &to_area);
 
 	// ---- scenes ----
 	// A new System with one Task on the area game; the steps are appended to the task in order.
@@ -103,11 +111,38 @@ public:
 	// One beam of light: a disc at `to` and, with cone, the cone from the row of `from` down to it.
 	void draw_beam(tav::util::Point<float> from, tav::util::Point<float> to, float radius, bool cone);
 	tav::util::Point<float> get_darkness_offset(int image) const { return darkness_offsets[image & 1]; }
+	// The seed the darkness image (0 or 1) is made from; 0 in a room without darkness.
+	int get_darkness_seed(int image) const { return darkness_recipe ? darkness_recipe->seeds[image & 1] : 0; }
 
 	// The running number of the next cactus chest (they are named "cactus0", "cactus1", ...).
 	int get_cactus_count() const { return cactus_count; }
 
 protected:
+	// The torches' light for the next draw_torches: a torch's radius in pixels and how far it
+	// flickers.
+	void set_torch_light(float radius, float flicker)
+	{
+		torch_radius = radius;
+		torch_flicker = flicker;
+	}
+
+private:
+	// The table's place of that name (see place).
+	const world::Area_Place *find_place(const std::string &name) const;
+
+	// What a dark room's darkness is made from, kept to make it again after a lost device.
+	struct Darkness_Recipe {
+		int seeds[2];
+		SDL_Color colour;
+	};
+
+	void read_table();
+	// The engine's edge or door for a table's exit, added to the list of its kind.
+	static void add_zone(const world::Area_Exit &exit, std::vector<Scroll_Zone> &edges, std::vector<Fade_Zone> &doors);
+	void place_cactus_chests();
+
+	// The state is private, so that a script's own file constant of the same name can never be
+	// hidden by one of these: the compiler refuses such a name instead of quietly using the member.
 	float torch_radius;
 	float torch_flicker = 1.0f;
 	float beam_radius;
@@ -115,22 +150,21 @@ protected:
 	tav::util::Size<int> work_size{0, 0}; // the screen size torch_work_image was made for
 	std::unique_ptr<tav::gfx::Image> darkness_images[2];
 	tav::util::Point<float> darkness_offsets[2];
-	int darkness_seeds[2] = {0, 0};
-	SDL_Color darkness_colour{0, 0, 0, 255};
+	std::optional<Darkness_Recipe> darkness_recipe; // none outside the dark rooms
 	bool ship_rocking = false;
 	glm::mat4 saved_modelview{1.0f};
 	glm::mat4 saved_projection{1.0f};
 	world::Area_Table table;
-
-private:
-	void read_table();
-	void place_cactus_chests();
 
 	int cactus_count = 0;
 	long table_scroll_zones = 0; // the first zones of each list came from the table
 	long table_fade_zones = 0;
 	std::vector<velk::Map_Entity **> watched;
 };
+
+// The tile named in another area's table; (0, 0), with a line in the log, when it names none. A
+// name not declared in world/script_places.cpp is logged too.
+tav::util::Point<int> place_in(const std::string &area_name, const std::string &name);
 
 // ---- callbacks for the engine's callback steps, shared by the scripts ----
 

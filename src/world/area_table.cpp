@@ -148,8 +148,10 @@ Area_Place read_place(const Line &line)
 	if (kind == "tile") {
 		place.kind = Area_Place::tile;
 		if (line.count() > 5)
-			line.fail("expected \"tile <name> <x> <y> [free | solid | any | off]\"");
-		if (line.count() == 5)
+			line.fail("expected \"tile <name> <x> <y> [free | solid | any | off | arrival]\"");
+		if (line.count() == 5 && line[4] == "arrival")
+			place.arrival = true;
+		else if (line.count() == 5)
 			place.ground =
 			    read_ground(line, 4, {Area_Place::free, Area_Place::solid, Area_Place::any, Area_Place::off});
 	} else if (kind == "zone") {
@@ -233,6 +235,8 @@ Area_Table parse_area_table(const std::string &text)
 		const std::string &kind = words[0];
 		if (kind == "exit") {
 			table.exits.push_back(read_exit(line));
+		} else if (kind == "script_exit") {
+			table.script_exits.push_back(read_exit(line));
 		} else if (kind == "tile" || kind == "zone" || kind == "entity" || kind == "walk") {
 			Area_Place place = read_place(line);
 			if (const Area_Place *other = table.find(place.name))
@@ -249,6 +253,10 @@ Area_Table parse_area_table(const std::string &text)
 					line.fail("\"" + words[i] + "\" is no encounter class name");
 				table.battles.push_back(words[i]);
 			}
+		} else if (kind == "animated_tiles") {
+			if (words.size() != 1)
+				line.fail("\"animated_tiles\" stands alone");
+			table.animated_tiles = true;
 		} else if (kind == "has_battles") {
 			if (words.size() != 1)
 				line.fail("\"has_battles\" stands alone");
@@ -265,8 +273,8 @@ Area_Table parse_area_table(const std::string &text)
 			table.battle_ground.push_back(r);
 		} else {
 			line.fail(
-			    "expected \"exit\", \"tile\", \"zone\", \"entity\", \"walk\", \"battles\", \"has_battles\", "
-			    "\"calm\" or \"battle_ground\", not \"" +
+			    "expected \"exit\", \"script_exit\", \"tile\", \"zone\", \"entity\", \"walk\", \"battles\", \"has_battles\", "
+			    "\"calm\", \"battle_ground\" or \"animated_tiles\", not \"" +
 			    kind + "\"");
 		}
 	}

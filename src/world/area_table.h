@@ -16,9 +16,13 @@
 //     exit fade <x> <y> <w> <h> to <area> <x> <y> [<x> <y> ...] facing <dir> [<dir> ...]
 //         a door: one arrival tile per party member, leader first (the last one serves any
 //         further member), and their facings (the last one likewise)
-//     tile <name> <x> <y> [free | solid | any | off]
+//     script_exit scroll ... / script_exit fade ...
+//         an exit as above that the script opens itself when the story calls for it (the base
+//         does not): checked like the others
+//     tile <name> <x> <y> [free | solid | any | off | arrival]
 //         a named tile: free (the default) must be walkable, solid must be solid, any only on
-//         the map, off lies outside the map
+//         the map, off lies outside the map; arrival: a walkable tile where a script sets the
+//         party down (a landing, the top of a ladder), which counts as a way into the area
 //     zone <name> <x> <y> <w> <h> [any | free]
 //         a named rectangle (a trigger, a solidity switch): on the map; free: every tile walkable
 //     entity <name> <x> <y> [<w> <h>]
@@ -38,6 +42,9 @@
 //     battle_ground <column> <row> <w> <h>
 //         sheet tiles a random battle may start on (some layer under the leader must show one);
 //         without any, every tile will do
+//     animated_tiles
+//         the script registers the sheet's animated tiles with the map (a map that draws one
+//         must say so, or its water and flames stand still)
 #pragma once
 
 #include <optional>
@@ -78,17 +85,20 @@ struct Area_Place {
 	tav::util::Size<int> size{1, 1};
 	Ground ground = free;
 	std::vector<std::string> from; // walk: the places it starts from
+	bool arrival = false;          // tile: a script sets the party down here
 	int line = 0;
 };
 
 struct Area_Table {
 	std::vector<Area_Exit> exits;
+	std::vector<Area_Exit> script_exits; // opened by the script (Area_Hooks_Ferrowyn::open_script_exit)
 	std::vector<Area_Place> places;
 	std::vector<std::string> battles;
 	bool has_battles = false;
 	std::vector<tav::util::Rectangle<int>> calm;
 	bool calm_while_saving = false;
 	std::vector<tav::util::Rectangle<int>> battle_ground; // sheet tiles
+	bool animated_tiles = false;
 
 	// The place of that name, or null.
 	const Area_Place *find(const std::string &name) const;

@@ -202,9 +202,7 @@ std::unique_ptr<tav::gfx::Image> gen_hh_darkness(int seed, float base_alpha, SDL
 
 void Area_Hooks_Ferrowyn::make_darkness(int seed_a, int seed_b, SDL_Color colour)
 {
-	darkness_seeds[0] = seed_a;
-	darkness_seeds[1] = seed_b;
-	darkness_colour = colour;
+	darkness_recipe = Darkness_Recipe{{seed_a, seed_b}, colour};
 	darkness_images[0] = gen_hh_darkness(seed_a, 0.25f, colour);
 	darkness_images[1] = gen_hh_darkness(seed_b, 0.0f, colour);
 	darkness_offsets[0] = {0.0f, 0.0f};
@@ -228,11 +226,12 @@ void Area_Hooks_Ferrowyn::lost_device()
 
 void Area_Hooks_Ferrowyn::found_device()
 {
-	if (darkness_seeds[0] == 0 && darkness_seeds[1] == 0) {
+	if (!darkness_recipe) {
 		return; // not a dark room
 	}
 	const Point<float> kept[2] = {darkness_offsets[0], darkness_offsets[1]};
-	make_darkness(darkness_seeds[0], darkness_seeds[1], darkness_colour);
+	const Darkness_Recipe recipe = *darkness_recipe;
+	make_darkness(recipe.seeds[0], recipe.seeds[1], recipe.colour);
 	darkness_offsets[0] = kept[0];
 	darkness_offsets[1] = kept[1];
 }

@@ -12,7 +12,7 @@
 //   draw_torches(colour, offset, torches, beams, use_darkness, 0, light_band)
 //                                          in `post_draw` for a lit room (torch and beam tiles
 //                                          in map tiles; light_band for the third floor only);
-//   torch_radius, torch_flicker, beam_radius  the light's sizes (set before draw_torches);
+//   set_torch_light(radius, flicker)       the torches' light, set before draw_torches;
 //   get_post_draw_layers                   add layer 3 to the base's answer.
 // gen_hh_darkness makes one darkness image; darkness_pixels is its picture without a window.
 #pragma once

@@ -15,13 +15,18 @@ using data_compile::Area_Tables;
 using data_compile::check_area_table;
 using data_compile::Compiled_Maps;
 
-// A compiled map of one character per tile: '#' solid, anything else walkable.
+// A compiled map of one character per tile: '#' solid, anything else walkable; a '~' draws the
+// sheet's tile (1, 0) on layer 1, every other tile draws (0, 0).
 std::string compiled(const std::vector<std::string> &rows)
 {
-	tav::gfx::Tilemap map({(int)rows[0].size(), (int)rows.size()}, 1);
+	tav::gfx::Tilemap map({(int)rows[0].size(), (int)rows.size()}, 2);
 	for (int y = 0; y < (int)rows.size(); y++)
-		for (int x = 0; x < (int)rows[y].size(); x++)
-			map.set_solid(0, {x, y}, {1, 1}, rows[y][x] == '#');
+		for (int x = 0; x < (int)rows[y].size(); x++) {
+			const bool solid = rows[y][x] == '#';
+			map.set_tile(0, {x, y}, {0, 0}, solid);
+			if (rows[y][x] == '~')
+				map.set_tile(1, {x, y}, {1, 0}, solid);
+		}
 	std::vector<unsigned char> bytes = map.to_bytes();
 	return std::string(bytes.begin(), bytes.end());
 }
@@ -59,10 +64,24 @@ protected:
 		tables["meadow"] = world::parse_area_table("exit fade 0 0 1 1 to glade 0 4 facing n\n");
 	}
 
-	void check(const std::string &glade_table)
+	void check(const std::string &glade_table, const std::vector<data_compile::Animated_Tile> &animated = {},
+	           const std::vector<std::string> &asked = {})
 	{
 		tables["glade"] = world::parse_area_table(glade_table);
-		check_area_table("world/glade.area", "glade", tables, maps);
+		check_area_table("world/glade.area", "glade", tables, maps, animated, asked);
+	}
+
+	// The reason of the refusal, or "accepted".
+	std::string refusal(const std::string &glade_table, const std::vector<data_compile::Animated_Tile> &animated = {},
+	                    const std::vector<std::string> &asked = {})
+	{
+		try {
+			check(glade_table, animated, asked);
+		} catch (const data_compile::Source_Error &e) {
+			EXPECT_EQ(e.file, "world/glade.area");
+			return e.reason;
+		}
+		return "accepted";
 	}
 
 	Compiled_Maps maps;
@@ -105,6 +124,11 @@ TEST_F(Area_Check, EachBrokenEntryFailsAtItsLineNamingTheAreaAndTheTile)
 	    {"exit fade 0 4 1 1 to meadow 0 3 facing n", "lands on (0,3), a solid tile of meadow"},
 	    {"exit scroll 6 2 1 3 to meadow 0 1 e",
 	     "the edge (6,2) of glade to meadow lands on (0,3), a solid tile of meadow"},
+	    // The exits a script opens itself are held to the same rules.
+	    {"script_exit fade 0 4 1 1 to meadow 0 3 facing n", "the door (0,4) of glade to meadow lands on (0,3), a solid tile"},
+	    {"script_exit fade 0 4 1 1 to nowhere 0 0 facing n", "there is no map named nowhere"},
+	    {"script_exit fade 1 1 1 1 to meadow 0 0 facing n", "no tile of it is walkable"},
+	    {"tile t 1 2 arrival", "t (1,2) of glade: (1,2) is solid, and must be walkable"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.entry);
@@ -135,6 +159,52 @@ TEST_F(Area_Check, AnAreaWithoutAMapFails)
 		EXPECT_NE(e.reason.find("the area cave has no map misc/maps/cave.tilemap"), std::string::npos)
 		    << e.reason;
 	}
+}
+
+TEST_F(Area_Check, AMapThatDrawsAnAnimatedTileMustHaveItsTableSayAnimatedTiles)
+{
+	const std::vector<data_compile::Animated_Tile> water = {{"water", {1, 0}}};
+	maps["glade"] = compiled({".......", ".##.###", ".#.#...", "..#.~..", "......."});
+	EXPECT_EQ(refusal(good_glade, water), "the map of glade draws the animated tile water at (4,3) (layer 1), which "
+	                                      "stands still unless the table says animated_tiles");
+	EXPECT_EQ(refusal(good_glade + "animated_tiles\n", water), "accepted");
+	// A map that draws only still tiles needs nothing.
+	maps["glade"] = compiled(glade_rows);
+	EXPECT_EQ(refusal(good_glade, water), "accepted");
+}
+
+TEST_F(Area_Check, APlaceTheScriptAsksForMustBeInTheTable)
+{
+	EXPECT_EQ(refusal(good_glade, {}, {"spot", "chest", "go", "room"}), "accepted");
+	// The chest's entry renamed in the table while the script still asks for "chest".
+	std::string renamed = good_glade;
+	renamed.replace(renamed.find("entity chest 6 2"), 16, "entity coffer 6 2");
+	renamed.replace(renamed.find("from chest"), 10, "from coffer");
+	EXPECT_EQ(refusal(renamed, {}, {"spot", "chest"}), "the script of glade asks for the place chest, which the table "
+	                                                   "of glade lacks");
+}
+
+TEST_F(Area_Check, ArrivalTilesAndScriptExitsAreWaysIntoTheArea)
+{
+	// The meadow's wall cuts off its east side; the chest there can be reached only by a way in
+	// on that side.
+	maps["meadow"] = compiled({"..#.", "..#.", "..#.", "..#."});
+	const std::string meadow = "exit fade 0 0 1 1 to glade 0 4 facing n\nentity chest 3 2\n";
+	auto check_meadow = [&](const std::string &text) -> std::string {
+		tables["meadow"] = world::parse_area_table(text);
+		try {
+			check_area_table("world/meadow.area", "meadow", tables, maps);
+		} catch (const data_compile::Source_Error &e) {
+			return e.reason;
+		}
+		return "accepted";
+	};
+	tables["glade"] = world::parse_area_table("exit fade 0 4 1 1 to meadow 1 1 facing s\n");
+	EXPECT_EQ(check_meadow(meadow), "the party can reach no tile beside chest (3,2) of meadow from where it arrives");
+	EXPECT_EQ(check_meadow(meadow + "tile landing 3 0 arrival\n"), "accepted");
+	tables["glade"] = world::parse_area_table("exit fade 0 4 1 1 to meadow 1 1 facing s\n"
+	                                          "script_exit fade 0 4 1 1 to meadow 3 3 facing s\n");
+	EXPECT_EQ(check_meadow(meadow), "accepted");
 }
 
 } // namespace

@@ -117,5 +117,76 @@ TEST_F(Tree_Compile, SameSourcesGiveTheSameBytes)
 	EXPECT_EQ(compile_tree(assets.path()).outputs, compile_tree(assets.path()).outputs);
 }
 
+// The maps of a tree with a tile sheet: grass, and water that animates.
+class Tree_Maps : public Tree_Compile {
+protected:
+	void SetUp() override
+	{
+		Tree_Compile::SetUp();
+		std::string grass, water;
+		for (int i = 0; i < 12; i++) {
+			grass += std::string(12, 'g') + "\n";
+			water += std::string(12, 'w') + "\n";
+		}
+		put("gfx/images/tiles/tiles0.tiles", "sheet 3 1\nlegend\ng 1\nw 2\nend\ntile grass at 0 0\n" + grass +
+		                                         "tile water at 1 0\n" + water + "tile water_2 at 2 0\n" + water +
+		                                         "animate water delay 300 frames water_2\n");
+	}
+
+	// A 3 x 2 map of grass, with water at (2, 1) when asked; `more` follows the solid layout.
+	static std::string map_text(bool water, const std::string &more = "")
+	{
+		return std::string("size 3 2\nlayers 1\nlegend\n. grass\n~ water\nend\nlayer 0\n...\n") +
+		       (water ? "..~\n" : "...\n") + "solid\n...\n...\n" + more;
+	}
+
+	// "file:line: reason" of every error.
+	static std::vector<std::string> errors(const Tree_Result &result)
+	{
+		std::vector<std::string> out;
+		for (const Source_Error &e : result.errors)
+			out.push_back(fs::path(e.file).filename().string() + ":" + std::to_string(e.line) + ": " + e.reason);
+		return out;
+	}
+};
+
+TEST_F(Tree_Maps, AnAreasPlacesAreInItsTableAloneAndOnlyMarkedMapsGetAMarksFile)
+{
+	put("misc/maps/glade.tilemap", map_text(false, "mark start 0 0\n"));
+	put("world/glade.area", "tile start 0 0\n");
+	put("misc/maps/demo.tilemap", map_text(false, "mark start 1 1\n"));
+	put("misc/maps/plain.tilemap", map_text(false));
+	Tree_Result result = compile_tree(assets.path());
+	EXPECT_EQ(errors(result), (std::vector<std::string>{
+	                              "glade.tilemap:13: the places of the area glade belong in world/glade.area, which its "
+	                              "script reads: a map of an area has no marks or exits"}));
+	EXPECT_EQ(result.outputs.count("misc/maps/demo.marks"), 1u);
+	EXPECT_EQ(result.outputs.count("misc/maps/plain.marks"), 0u);
+	EXPECT_EQ(result.outputs.count("misc/maps/plain.map"), 1u);
+}
+
+TEST_F(Tree_Maps, AnAreaWhoseMapDrawsAnAnimatedTileMustAnimateIt)
+{
+	put("misc/maps/pond.tilemap", map_text(true));
+	put("world/pond.area", "tile start 0 0\n");
+	put("misc/maps/lawn.tilemap", map_text(false));
+	put("world/lawn.area", "tile start 0 0\n");
+	EXPECT_EQ(errors(compile_tree(assets.path())),
+	          (std::vector<std::string>{"pond.area:0: the map of pond draws the animated tile water at (2,1) (layer 0), "
+	                                    "which stands still unless the table says animated_tiles"}));
+	put("world/pond.area", "tile start 0 0\nanimated_tiles\n");
+	EXPECT_EQ(errors(compile_tree(assets.path())), std::vector<std::string>{});
+}
+
+TEST_F(Tree_Maps, AnAreaWhoseTableLacksANameItsScriptAsksForIsRefusedNamingBoth)
+{
+	// The summit's script asks its table for its revive spots, its chests, the altar's places...
+	put("misc/maps/mountains2.tilemap", map_text(false));
+	put("world/mountains2.area", "tile arrival_upper 0 0\n");
+	EXPECT_EQ(errors(compile_tree(assets.path())),
+	          (std::vector<std::string>{"mountains2.area:0: the script of mountains2 asks for the place revive1, which "
+	                                    "the table of mountains2 lacks"}));
+}
+
 } // namespace
 } // namespace data_compile

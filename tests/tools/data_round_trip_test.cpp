@@ -203,7 +203,7 @@ TEST_F(Data_Loaders, EveryMapLoadsAndDrawsOnlyTilesOfTheSheet)
 	}
 }
 
-// The places the area scripts read from "<map>.marks" are free tiles of the loaded maps,
+// The places the engine demo reads from "<map>.marks" are free tiles of the loaded maps,
 // and every exit leads to free tiles of a map that exists.
 TEST_F(Data_Loaders, MarksAndExitsLieOnFreeTiles)
 {

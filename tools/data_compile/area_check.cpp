@@ -28,20 +28,27 @@ std::string at(Point<int> p)
 class Checker {
 public:
 	Checker(const std::string &path, const std::string &area, const Area_Tables &tables,
-	        const Compiled_Maps &maps)
-	    : path(path), area(area), tables(tables), maps(maps)
+	        const Compiled_Maps &maps, const std::vector<Animated_Tile> &animated,
+	        const std::vector<std::string> &asked)
+	    : path(path), area(area), tables(tables), maps(maps), animated(animated), asked(asked)
 	{
 	}
 
 	void run()
 	{
 		const Area_Table &table = tables.at(area);
+		for (const std::string &name : asked)
+			if (!table.find(name))
+				fail(0, "the script of " + area + " asks for the place " + name + ", which the table of " +
+				            area + " lacks");
 		map = load(area, 0);
 		if (!map)
 			fail(0, "the area " + area + " has no map misc/maps/" + area + ".tilemap");
 		for (const Area_Place &p : table.places)
 			check_place(table, p);
 		for (const Area_Exit &exit : table.exits)
+			check_exit(exit);
+		for (const Area_Exit &exit : table.script_exits)
 			check_exit(exit);
 		for (const Rectangle<int> &calm : table.calm)
 			for (int y = calm.y; y < calm.y + calm.h; y++)
@@ -50,6 +57,7 @@ public:
 						fail(0, "the calm place " + at(calm.pos()) + " reaches " + at({x, y}) +
 						            ", off the map of " + area);
 		check_entities_reachable(table);
+		check_animated_tiles(table);
 	}
 
 private:
@@ -176,25 +184,30 @@ private:
 		}
 	}
 
-	// Where the party arrives in this area: the landing tiles of every exit leading here.
-	std::vector<Point<int>> arrivals() const
+	// Where the party arrives in this area: the landing tiles of every exit leading here (the
+	// tables' own and those the scripts open) and the tiles where scripts set it down.
+	std::vector<Point<int>> arrivals(const Area_Table &table) const
 	{
 		std::vector<Point<int>> out;
-		for (const auto &[name, other] : tables) {
-			for (const Area_Exit &exit : other.exits) {
-				if (exit.area != area)
-					continue;
-				for (Point<int> tile : exit.destinations)
-					if (on_map(*map, tile) && !map->is_solid(0, tile))
-						out.push_back(tile);
-			}
-		}
+		auto add = [&](Point<int> tile) {
+			if (on_map(*map, tile) && !map->is_solid(0, tile))
+				out.push_back(tile);
+		};
+		for (const auto &[name, other] : tables)
+			for (const std::vector<Area_Exit> *exits : {&other.exits, &other.script_exits})
+				for (const Area_Exit &exit : *exits)
+					if (exit.area == area)
+						for (Point<int> tile : exit.destinations)
+							add(tile);
+		for (const Area_Place &p : table.places)
+			if (p.arrival)
+				add(p.position);
 		return out;
 	}
 
 	void check_entities_reachable(const Area_Table &table)
 	{
-		const std::vector<Point<int>> from = arrivals();
+		const std::vector<Point<int>> from = arrivals(table);
 		if (from.empty())
 			return;
 		tav::util::A_Star paths(map.get(), blockers(table, {}), {});
@@ -225,19 +238,46 @@ private:
 		}
 	}
 
+	// Without animated_tiles the script leaves the sheet's animations off the map, so every
+	// animated tile the map draws would stand still.
+	void check_animated_tiles(const Area_Table &table) const
+	{
+		if (table.animated_tiles)
+			return;
+		const Size<int> size = map->get_size();
+		for (int layer = 0; layer < map->get_num_layers(); layer++) {
+			for (int y = 0; y < size.h; y++) {
+				for (int x = 0; x < size.w; x++) {
+					Point<int> tile;
+					bool solid = false;
+					if (!map->get_tile(layer, {x, y}, tile, solid))
+						continue;
+					for (const Animated_Tile &a : animated)
+						if (a.sheet == tile)
+							fail(0, "the map of " + area + " draws the animated tile " + a.name + " at " +
+							            at({x, y}) + " (layer " + std::to_string(layer) +
+							            "), which stands still unless the table says animated_tiles");
+				}
+			}
+		}
+	}
+
 	const std::string &path;
 	const std::string &area;
 	const Area_Tables &tables;
 	const Compiled_Maps &maps;
+	const std::vector<Animated_Tile> &animated;
+	const std::vector<std::string> &asked;
 	std::unique_ptr<tav::gfx::Tilemap> map;
 };
 
 } // namespace
 
 void check_area_table(const std::string &path, const std::string &area, const Area_Tables &tables,
-                      const Compiled_Maps &maps)
+                      const Compiled_Maps &maps, const std::vector<Animated_Tile> &animated,
+                      const std::vector<std::string> &asked)
 {
-	Checker(path, area, tables, maps).run();
+	Checker(path, area, tables, maps, animated, asked).run();
 }
 
 } // namespace data_compile

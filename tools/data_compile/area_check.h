@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "world/area_table.h"
 
@@ -14,13 +15,22 @@ namespace data_compile {
 using Area_Tables = std::map<std::string, world::Area_Table>;
 using Compiled_Maps = std::map<std::string, std::string>;
 
+// A tile of the sheet the maps draw from that animates: its name and its column and row.
+struct Animated_Tile {
+	std::string name;
+	tav::util::Point<int> sheet;
+};
+
 // Checks the table of `area` (read from `path`): its map exists; every named tile, zone and
 // entity lies on the map, and on walkable or solid tiles as the table says; every walk goal is
 // reachable from where the walk starts (around the table's entities); every entity has a
 // reachable tile beside it (reached from the tiles where other areas' exits arrive); every exit
-// lies on the map, has a walkable tile, and lands the party on walkable tiles of an existing map.
+// lies on the map, has a walkable tile, and lands the party on walkable tiles of an existing map;
+// a map that draws one of the animated tiles has a table saying animated_tiles; every name the
+// area's script asks for (`asked`) is in the table.
 // Throws a Source_Error at the line of the first entry that fails.
 void check_area_table(const std::string &path, const std::string &area, const Area_Tables &tables,
-                      const Compiled_Maps &maps);
+                      const Compiled_Maps &maps, const std::vector<Animated_Tile> &animated = {},
+                      const std::vector<std::string> &asked = {});
 
 } // namespace data_compile

@@ -19,6 +19,7 @@
 #include "sprite.h"
 #include "text.h"
 #include "tiles.h"
+#include "world/script_places.h"
 
 namespace fs = std::filesystem;
 
@@ -98,20 +99,22 @@ public:
 				continue;
 			attempt(name, [&] { compile(name); });
 		}
-		// Exits lead into other maps: linked once every map is read.
+		// Marks and their exits (the engine demo's places) lead into other maps: linked once every
+		// map is read. An area's places are in its table alone.
 		std::map<std::string, Map_Source> by_name;
 		for (const auto &[stem, built] : maps)
 			by_name[stem] = built.second;
 		// (Lambdas capture no structured bindings: clang 14 refuses them.)
 		for (const auto &entry : maps) {
-			const std::string &name = entry.second.first;
+			const std::string &stem = entry.first, &name = entry.second.first;
 			const Map_Source &map = entry.second.second;
-			attempt(name, [&] { emit(name, replace_extension(name, ".marks"), link_map(full(name), map, by_name)); });
+			attempt(name, [&] { link_marks(stem, name, map, by_name); });
 		}
 		// The areas' tables are checked against the compiled maps they name.
 		for (const auto &table : table_sources) {
 			const std::string &area = table.first, &source = table.second;
-			attempt(source, [&] { check_area_table(full(source), area, tables, compiled_maps); });
+			attempt(source, [&] { check_area_table(full(source), area, tables, compiled_maps, animated_tiles(),
+			                                       asked_places(area)); });
 		}
 		if (have_english) {
 			attempt(english_source, [&] { check_languages(english, languages); });
@@ -144,6 +147,38 @@ private:
 		if (!added)
 			throw Source_Error(full(source), 0, "makes " + name + ", which another source makes too");
 		producer[name] = source;
+	}
+
+	void link_marks(const std::string &stem, const std::string &name, const Map_Source &map,
+	                const std::map<std::string, Map_Source> &by_name)
+	{
+		if (map.marks.empty() && map.exits.empty())
+			return;
+		auto table = table_sources.find(stem);
+		const int first_line = map.marks.empty() ? map.exits.front().line : map.marks.front().line;
+		if (table != table_sources.end())
+			throw Source_Error(full(name), first_line,
+			                   "the places of the area " + stem + " belong in " + table->second +
+			                       ", which its script reads: a map of an area has no marks or exits");
+		emit(name, replace_extension(name, ".marks"), link_map(full(name), map, by_name));
+	}
+
+	// The names the area's script asks its table for.
+	static std::vector<std::string> asked_places(const std::string &area)
+	{
+		auto found = world::script_places().find(area);
+		return found == world::script_places().end() ? std::vector<std::string>{} : found->second;
+	}
+
+	// The sheet's animated tiles, which the areas' maps may draw.
+	std::vector<Animated_Tile> animated_tiles() const
+	{
+		std::vector<Animated_Tile> out;
+		for (const Tile_Animation &a : map_sheet.animations) {
+			const Tile_Place &place = map_sheet.tiles.at(a.tile);
+			out.push_back({a.tile, {place.column, place.row}});
+		}
+		return out;
 	}
 
 	void compile_palette(const std::string &name)

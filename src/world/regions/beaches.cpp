@@ -27,7 +27,6 @@
 #include "velk/task.h"
 #include "world/area_game.h"
 #include "world/regions/ship_crew.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -207,11 +206,6 @@ void Area_Hooks_Beach_W::ask_about_boatin()
 	ask_captain(text_set_sail);
 }
 
-void Area_Hooks_Beach_W::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
-}
-
 void Area_Hooks_Beach_W::run()
 {
 	ship_crew::sway_crew(area, place("shore_row").y);
@@ -345,11 +339,6 @@ void Area_Hooks_Beach_E::open_shop(velk::Map_Entity *dealer, bool weapons)
 			new velk::Shop_Step(type, {ware}, task), new velk::Pause_Presses_Step(false, false, task),
 			new velk::Set_Direction_Step(dealer, velk::DIRECTION_SOUTH, true, false, task)};
 	});
-}
-
-void Area_Hooks_Beach_E::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 void Area_Hooks_Beach_E::run()

@@ -44,7 +44,6 @@ public:
 	void end() override;
 	// The captain, talked to by the leader: the first talk once, then always the question.
 	bool activate(velk::Map_Entity *activator, velk::Map_Entity *activated) override;
-	void set_animated_tiles() override;
 	// The crew on board turn with the ship.
 	void run() override;
 	bool is_corner_portal(tav::util::Point<int> tile) override;
@@ -72,7 +71,6 @@ public:
 	bool on_tile(velk::Map_Entity *entity) override;
 	// The captain (to the leader), the scroll dealer and the two dealers (to anyone).
 	bool activate(velk::Map_Entity *activator, velk::Map_Entity *activated) override;
-	void set_animated_tiles() override;
 	void run() override;
 	bool is_corner_portal(tav::util::Point<int> tile) override;
 

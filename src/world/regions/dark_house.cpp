@@ -48,7 +48,6 @@
 #include "world/area_game.h"
 #include "world/scene_walk_step.h"
 #include "world/script_kit.h"
-#include "world/sheet_animations.h"
 
 using tav::util::Point;
 using tav::util::Size;
@@ -339,8 +338,7 @@ void Area_Hooks_Dark_Room::run()
 void Area_Hooks_Dark_Room::light_torches(std::vector<Point<float>> torches, std::vector<Point<float>> beams,
 	bool light_band)
 {
-	torch_radius = torch_radius_tiles * tav::sprock::tile_size;
-	torch_flicker = lit_room_flicker;
+	set_torch_light(torch_radius_tiles * tav::sprock::tile_size, lit_room_flicker);
 	draw_torches(tav::sprock::transparent, draw_offset, std::move(torches), std::move(beams), true, 0, light_band);
 }
 
@@ -492,7 +490,9 @@ void Area_Hooks_HH::end_palla_leave()
 	if (game != nullptr) {
 		game->set_pause_entity_movement_on_next_area_change(false);
 	}
-	area->set_next_area(palace_after_palla, {{9, 3}, {10, 3}}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+	area->set_next_area(palace_after_palla,
+		{place_in(palace_after_palla, "hall_arrival"), place_in(palace_after_palla, "hall_arrival_follower")},
+		{velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
 }
 
 void Area_Hooks_HH::end()
@@ -917,11 +917,6 @@ void Area_Hooks_HH3::draw_dark(Point<float>)
 	}
 }
 
-void Area_Hooks_HH3::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
-}
-
 // ---- the stairwell, the secret room and the save room ----
 
 Area_Hooks_HH_Stairs::Area_Hooks_HH_Stairs(velk::Area *area) :
@@ -957,11 +952,6 @@ bool Area_Hooks_HH_Save::start(bool new_game, bool was_loaded, std::string saved
 		add_revive(area, place("revive_south"));
 	}
 	return true;
-}
-
-void Area_Hooks_HH_Save::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 void Area_Hooks_HH_Save::draw_dark(Point<float>)
@@ -1092,11 +1082,6 @@ void Area_Hooks_HH_Basement::play_palla_scene()
 	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 	steps.push_back(new Autosave_Step(task));
 	scenes.keep(tasks);
-}
-
-void Area_Hooks_HH_Basement::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 void Area_Hooks_HH_Basement::draw_dark(Point<float>)

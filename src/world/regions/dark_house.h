@@ -89,8 +89,6 @@ public:
 	std::vector<int> get_post_draw_layers() override;
 	void post_draw(int layer, tav::util::Point<float> offset) override;
 
-	int get_seed(int image) const { return seeds[image & 1]; }
-
 protected:
 	// Layer 3's drawing: the darkness alone unless a room lights it.
 	virtual void draw_dark(tav::util::Point<float> offset);
@@ -182,7 +180,6 @@ public:
 	void handle_event(WULX_Event *event) override;
 	// The darkness drifts; the arrow goes once the leader is past the middle.
 	void run() override;
-	void set_animated_tiles() override;
 
 	velk::Map_Entity *get_platform() const { return platform; }
 	bool is_arrow_shown() const { return draw_arrow != 0; }
@@ -226,7 +223,6 @@ public:
 	explicit Area_Hooks_HH_Save(velk::Area *area);
 	bool start(bool new_game, bool was_loaded, std::string saved) override;
 	bool can_save() override { return true; }
-	void set_animated_tiles() override;
 
 protected:
 	void draw_dark(tav::util::Point<float> offset) override;
@@ -245,7 +241,6 @@ public:
 	bool try_tile(velk::Map_Entity *entity, tav::util::Point<int> tile) override;
 	// The exits; then the leader's arrival on the row starts Palla's scene.
 	bool on_tile(velk::Map_Entity *entity) override;
-	void set_animated_tiles() override;
 
 	velk::Map_Entity *get_palla() const { return palla; }
 

@@ -22,7 +22,6 @@
 #include "velk/pause_presses_step.h"
 #include "velk/set_visible_step.h"
 #include "velk/task.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -126,11 +125,6 @@ bool Area_Hooks_Forest_Save::on_tile(velk::Map_Entity *entity)
 	velk::globals->instance->set_milestone_complete(milestone_save_tip, true);
 	velk::globals->do_dialogue("", save_tip_text(), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, nullptr);
 	return true;
-}
-
-void Area_Hooks_Forest_Save::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 // ---- the first wood ----
@@ -278,7 +272,3 @@ void Area_Hooks_Forest2::dialogue_done(velk::Map_Entity *entity)
 	}
 }
 
-void Area_Hooks_Forest2::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
-}

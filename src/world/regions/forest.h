@@ -35,7 +35,6 @@ public:
 	// The exits, then the save tip on the leader's first step into the stones' corner.
 	bool on_tile(velk::Map_Entity *entity) override;
 	bool can_save() override { return true; }
-	void set_animated_tiles() override;
 };
 
 // The first wood.
@@ -74,5 +73,4 @@ public:
 	// Never refuses a move.
 	bool try_tile(velk::Map_Entity *entity, tav::util::Point<int> tile) override;
 	void dialogue_done(velk::Map_Entity *entity) override;
-	void set_animated_tiles() override;
 };

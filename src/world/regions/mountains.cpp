@@ -44,7 +44,6 @@
 #include "velk/task.h"
 #include "velk/wait_step.h"
 #include "world/scene_walk_step.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -84,7 +83,7 @@ constexpr int sky_parallax_rows = 23;
 constexpr int pendants_pause_ms = 2500;
 constexpr int parting_pause_ms = 1000;
 // The caves' darkness: its two images' seeds and its palette colour (the window boxes' ink).
-constexpr int darkness_seeds[2] = {1, 2};
+constexpr int caves_seeds[2] = {1, 2};
 constexpr int caves_ink = 24;
 
 void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
@@ -293,7 +292,7 @@ void Area_Hooks_Mountains1::go_to_upper_level()
 {
 	tav::gfx::Tilemap *map = area ? area->get_tilemap() : nullptr;
 	if (map) {
-		for (const world::Area_Place &p : table.places) {
+		for (const world::Area_Place &p : get_table().places) {
 			if (starts_with(p.name, "upper_closed")) {
 				map->set_solid(-1, p.position, p.size, true);
 			}
@@ -600,7 +599,7 @@ Area_Hooks_Mountains2::Area_Hooks_Mountains2(velk::Area *area) : Area_Hooks_Ferr
 bool Area_Hooks_Mountains2::start(bool new_game, bool was_loaded, std::string saved)
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
-	make_darkness(darkness_seeds[0], darkness_seeds[1], tav::sprock::palette[caves_ink]);
+	make_darkness(caves_seeds[0], caves_seeds[1], tav::sprock::palette[caves_ink]);
 	if (was_loaded) {
 		return true;
 	}
@@ -640,11 +639,6 @@ bool Area_Hooks_Mountains2::can_save()
 {
 	velk::Map_Entity *leader = player(0);
 	return leader != nullptr && in_place("hall", leader->get_position());
-}
-
-void Area_Hooks_Mountains2::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 bool Area_Hooks_Mountains2::on_tile(velk::Map_Entity *entity)

@@ -150,7 +150,6 @@ public:
 	std::vector<int> get_post_draw_layers() override;
 	// Only in the altar hall.
 	bool can_save() override;
-	void set_animated_tiles() override;
 
 private:
 	void play_altar_scene(velk::Map_Entity *leader, velk::Map_Entity *follower);

@@ -38,7 +38,6 @@
 #include "velk/system.h"
 #include "velk/task.h"
 #include "velk/wait_step.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -249,11 +248,6 @@ bool Area_Hooks_Start::try_tile(velk::Map_Entity *entity, Point<int> tile)
 	velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_south_barred), velk::DIALOGUE_SPEECH,
 		velk::DIALOGUE_AUTO, nullptr);
 	return true;
-}
-
-void Area_Hooks_Start::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 // ---- the glade ----

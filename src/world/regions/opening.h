@@ -67,7 +67,6 @@ public:
 	bool start(bool new_game, bool was_loaded, std::string saved) override;
 	// Bars the south exit until the Fiddler is beaten: the leader stops and Brann says so.
 	bool try_tile(velk::Map_Entity *entity, tav::util::Point<int> tile) override;
-	void set_animated_tiles() override;
 	// The party leaving while Brann still walks off ends the opening scene with the area (its
 	// steps hold the area's entities), and Brann is gone from the clearing all the same.
 	void end() override;

@@ -35,7 +35,6 @@
 #include "velk/wait_step.h"
 #include "world/area_game.h"
 #include "world/scene_walk_step.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -314,11 +313,6 @@ bool Area_Hooks_PalaceB1::activate(velk::Map_Entity *, velk::Map_Entity *activat
 	return true;
 }
 
-void Area_Hooks_PalaceB1::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
-}
-
 std::vector<int> Area_Hooks_PalaceB1::get_post_draw_layers()
 {
 	std::vector<int> layers = Area_Hooks_Ferrowyn::get_post_draw_layers();
@@ -398,11 +392,6 @@ bool Area_Hooks_PalaceB2::activate_with(velk::Map_Entity *activator)
 	return false;
 }
 
-void Area_Hooks_PalaceB2::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
-}
-
 std::vector<int> Area_Hooks_PalaceB2::get_post_draw_layers()
 {
 	std::vector<int> layers = Area_Hooks_Ferrowyn::get_post_draw_layers();
@@ -422,10 +411,11 @@ void Area_Hooks_PalaceB2::post_draw(int layer, Point<float> offset)
 
 Area_Hooks_Palace2::Area_Hooks_Palace2(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
+	// The table's door leads to the entrance hall; the one to the dark house is its script exit.
 	const std::string target =
 		audience_hall_exit(milestone(milestone_cellar_found), milestone(milestone_pendant_given));
-	for (Fade_Zone &door : fade_zones) {
-		door.area = target;
+	if (target != "palace1") {
+		open_script_exit(target);
 	}
 }
 

@@ -66,7 +66,6 @@ public:
 	bool start(bool new_game, bool was_loaded, std::string saved) override;
 	// The Scroll Dealer's offer (palace::scroll_offer): a question and the sale, or a line.
 	bool activate(velk::Map_Entity *activator, velk::Map_Entity *activated) override;
-	void set_animated_tiles() override;
 	std::vector<int> get_post_draw_layers() override;
 	// On layer 3: a wash of torchlight colour and the braziers' light.
 	void post_draw(int layer, tav::util::Point<float> offset) override;
@@ -86,7 +85,6 @@ public:
 	// The leader facing north two tiles below a prisoner, across the bars: the prisoner turns to
 	// answer and goes back to what it did when the box closes.
 	bool activate_with(velk::Map_Entity *activator) override;
-	void set_animated_tiles() override;
 	std::vector<int> get_post_draw_layers() override;
 	void post_draw(int layer, tav::util::Point<float> offset) override;
 

@@ -23,7 +23,6 @@
 #include "velk/task.h"
 #include "world/regions/ship_crew.h"
 #include "world/regions/voyage.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -101,7 +100,7 @@ const Bunk_Side bunk_sides[] = {
 
 Area_Hooks_At_Sea::Area_Hooks_At_Sea(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
-	ship_rocking = true;
+	set_ship_rocking(true);
 	watch(&captain);
 }
 
@@ -206,11 +205,6 @@ void Area_Hooks_At_Sea::talk_to_captain()
 		task->get_steps().front());
 }
 
-void Area_Hooks_At_Sea::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
-}
-
 void Area_Hooks_At_Sea::run()
 {
 	// Everyone on deck is on board: no row stands ashore.
@@ -226,7 +220,7 @@ bool Area_Hooks_At_Sea::is_corner_portal(Point<int> tile)
 
 Area_Hooks_Below_Deck::Area_Hooks_Below_Deck(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
-	ship_rocking = true;
+	set_ship_rocking(true);
 	watch(&item_merchant);
 	watch(&weapons_merchant);
 	Ferrowyn_Globals::Instance *saved = story_instance();
@@ -314,7 +308,7 @@ bool Area_Hooks_Below_Deck::activate_with(velk::Map_Entity *activator)
 
 Area_Hooks_Captains_Quarters::Area_Hooks_Captains_Quarters(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
-	ship_rocking = true;
+	set_ship_rocking(true);
 }
 
 Area_Hooks_Captains_Quarters::~Area_Hooks_Captains_Quarters() = default;

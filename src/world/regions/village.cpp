@@ -25,7 +25,6 @@
 #include "velk/task.h"
 #include "velk/wait_step.h"
 #include "world/scene_walk_step.h"
-#include "world/sheet_animations.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
@@ -358,11 +357,6 @@ bool Area_Hooks_Riverside::activate(velk::Map_Entity *, velk::Map_Entity *activa
 		}
 	}
 	return false;
-}
-
-void Area_Hooks_Riverside::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
 }
 
 // ---- the inn ----

@@ -73,7 +73,6 @@ public:
 	bool try_tile(velk::Map_Entity *entity, tav::util::Point<int> tile) override;
 	// The signs are read; everyone else answers for themselves.
 	bool activate(velk::Map_Entity *activator, velk::Map_Entity *activated) override;
-	void set_animated_tiles() override;
 
 private:
 	void play_greeting(tav::util::Point<int> leader_tile);

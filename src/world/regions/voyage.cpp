@@ -30,7 +30,6 @@
 #include "velk/task.h"
 #include "world/area_table.h"
 #include "world/encounter_bags.h"
-#include "world/sheet_animations.h"
 
 using tav::util::Point;
 
@@ -136,23 +135,6 @@ void draw_centred(tav::gfx::Sprite *sprite)
 }
 
 } // namespace
-
-Point<int> place_in(const std::string &area, const std::string &name)
-{
-	try {
-		const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
-		if (const world::Area_Place *p = table.find(name))
-			return p->position;
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The table of area %s cannot be read: %s\n", area.c_str(), e.error_message.c_str());
-	}
-	catch (const world::Area_Table_Error &e) {
-		tav::util::errormsg("The table of area %s is bad on line %d: %s\n", area.c_str(), e.line, e.what());
-	}
-	tav::util::errormsg("The table of area %s names no place %s\n", area.c_str(), name.c_str());
-	return {0, 0};
-}
 
 Route sea_route(const Area_Hooks_Ferrowyn &sea)
 {
@@ -555,7 +537,3 @@ void Area_Hooks_Boatin::post_draw(int layer, Point<float>)
 		tav::gfx::clear(tav::sprock::palette[8]);
 }
 
-void Area_Hooks_Boatin::set_animated_tiles()
-{
-	add_sheet_animations(area ? area->get_tilemap() : nullptr);
-}

@@ -44,9 +44,6 @@ bool is_anchorage(int x);
 float sailing_speed(bool eastward, bool east_reached);
 constexpr float walking_speed = 0.05f;
 
-// The tile named in another area's table ((0, 0), with a line in the log, when it names none).
-tav::util::Point<int> place_in(const std::string &area, const std::string &name);
-
 // The sea's route, from its table: the western mooring (a new game's ship lies there), the
 // eastern one, the turn about past the eastern one and the turn in at the western end.
 struct Route {
@@ -108,7 +105,6 @@ public:
 	bool has_battles() override { return true; }
 	// No random battles: the sea's battles come by column.
 	velk::Battle_Game *get_random_battle() override { return nullptr; }
-	void set_animated_tiles() override;
 	// The ship faces the leader's way; while sailing, the next segment when the last has ended.
 	void run() override;
 	// After a sea battle: on to the deck at column 300, else the orders (autosaved first at an
@@ -160,7 +156,6 @@ public:
 	bool try_tile(velk::Map_Entity *entity, tav::util::Point<int> tile) override;
 	// The captain answers anyone: sail on, turn back or stay.
 	bool activate(velk::Map_Entity *activator, velk::Map_Entity *activated) override;
-	void set_animated_tiles() override;
 	// Everyone on deck turns with the ship.
 	void run() override;
 	bool is_corner_portal(tav::util::Point<int> tile) override;

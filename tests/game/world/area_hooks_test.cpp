@@ -103,4 +103,30 @@ TEST(Area_Hooks_Ferrowyn, ANewTableReplacesTheOldTablesExitsAndKeepsTheScriptsOw
 	EXPECT_TRUE(hooks.get_fade_zone_list().empty());
 }
 
+TEST(Area_Hooks_Ferrowyn, AScriptExitTakesThePlaceOfTheDoorOverItsZoneWhenTheScriptOpensIt)
+{
+	Area_Hooks_Ferrowyn hooks(nullptr);
+	hooks.set_table(world::parse_area_table("exit fade 7 14 2 1 to palace1 9 3 10 3 facing s s\n"
+	                                        "exit fade 1 1 1 1 to cellar 2 2 facing n\n"
+	                                        "script_exit fade 7 14 2 1 to hh 9 4 10 4 facing s s\n"));
+	auto doors = [&] {
+		std::vector<std::string> out;
+		for (const velk::Area_Hooks::Fade_Zone &z : hooks.get_fade_zone_list())
+			out.push_back(z.area);
+		return out;
+	};
+	// Until the script opens it, the door leads where the table says.
+	EXPECT_EQ(doors(), (std::vector<std::string>{"palace1", "cellar"}));
+	EXPECT_FALSE(hooks.open_script_exit("nowhere"));
+	EXPECT_EQ(doors(), (std::vector<std::string>{"palace1", "cellar"}));
+	EXPECT_TRUE(hooks.open_script_exit("hh"));
+	EXPECT_EQ(doors(), (std::vector<std::string>{"cellar", "hh"}));
+	const velk::Area_Hooks::Fade_Zone &door = hooks.get_fade_zone_list().back();
+	EXPECT_EQ(door.position, (Point<int>{7, 14}));
+	EXPECT_EQ(door.destinations, (std::vector<Point<int>>{{9, 4}, {10, 4}}));
+	// A new table replaces only its own doors: the opened one stays.
+	hooks.set_table(world::parse_area_table("exit fade 3 3 1 1 to yard 0 0 facing n\n"));
+	EXPECT_EQ(doors(), (std::vector<std::string>{"yard", "hh"}));
+}
+
 } // namespace

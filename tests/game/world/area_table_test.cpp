@@ -34,7 +34,10 @@ TEST(Area_Table, EveryKindOfEntryIsRead)
 	                         "has_battles\n"
 	                         "calm 12 22 3 1\n"
 	                         "calm saving\n"
-	                         "battle_ground 13 32 6 6\n";
+	                         "battle_ground 13 32 6 6\n"
+	                         "script_exit fade 38 29 3 1 to hh 9 3 10 3 facing s s\n"
+	                         "tile landing 5 5 arrival\n"
+	                         "animated_tiles\n";
 	world::Area_Table t = parse_area_table(text);
 	ASSERT_EQ(t.exits.size(), 2u);
 	EXPECT_TRUE(t.exits[0].scroll);
@@ -65,6 +68,7 @@ TEST(Area_Table, EveryKindOfEntryIsRead)
 	    {"chest", Area_Place::entity, {15, 3}, {1, 1}, Area_Place::free},
 	    {"leave", Area_Place::walk, {8, -1}, {1, 1}, Area_Place::off},
 	    {"meet", Area_Place::walk, {10, 9}, {1, 1}, Area_Place::free},
+	    {"landing", Area_Place::tile, {5, 5}, {1, 1}, Area_Place::free},
 	};
 	ASSERT_EQ(t.places.size(), std::size(places));
 	for (const Expected &e : places) {
@@ -83,6 +87,15 @@ TEST(Area_Table, EveryKindOfEntryIsRead)
 	EXPECT_EQ(t.calm, (std::vector<Rectangle<int>>{{12, 22, 3, 1}}));
 	EXPECT_TRUE(t.calm_while_saving);
 	EXPECT_EQ(t.battle_ground, (std::vector<Rectangle<int>>{{13, 32, 6, 6}}));
+	// The script's own exit is kept apart from the exits the base opens.
+	ASSERT_EQ(t.script_exits.size(), 1u);
+	EXPECT_EQ(t.script_exits[0].area, "hh");
+	EXPECT_EQ(t.script_exits[0].position, (Point<int>{38, 29}));
+	EXPECT_EQ(t.script_exits[0].destinations, (std::vector<Point<int>>{{9, 3}, {10, 3}}));
+	EXPECT_EQ(t.script_exits[0].line, 19);
+	EXPECT_TRUE(t.find("landing")->arrival);
+	EXPECT_FALSE(t.find("bran")->arrival);
+	EXPECT_TRUE(t.animated_tiles);
 }
 
 TEST(Area_Table, AnEmptyTableHasNothing)
@@ -93,6 +106,8 @@ TEST(Area_Table, AnEmptyTableHasNothing)
 	EXPECT_TRUE(t.battles.empty());
 	EXPECT_FALSE(t.has_battles);
 	EXPECT_FALSE(t.calm_while_saving);
+	EXPECT_TRUE(t.script_exits.empty());
+	EXPECT_FALSE(t.animated_tiles);
 }
 
 TEST(Area_Table, BadLinesAreRefusedWithTheirLine)
@@ -128,6 +143,9 @@ TEST(Area_Table, BadLinesAreRefusedWithTheirLine)
 	    {"battles\n", 1, "battles <encounter"},
 	    {"battles A\nbattles B\n", 2, "already listed"},
 	    {"has_battles now\n", 1, "stands alone"},
+	    {"animated_tiles yes\n", 1, "stands alone"},
+	    {"script_exit fade 1 1 1 1 to a 2 2\n", 1, "expected"},
+	    {"tile a 1 1 arrival solid\n", 1, "tile <name>"},
 	    {"calm 1 1 1\n", 1, "calm <x>"},
 	    {"battle_ground -1 2 1 1\n", 1, "negative"},
 	    {"door 1 1\n", 1, "expected \"exit\""},

@@ -600,4 +600,54 @@ TEST_F(Mountains_GL, TheCavesAreDarkAndSavingIsAllowedOnlyInTheAltarHall)
 	EXPECT_EQ(bottom, 49);
 }
 
+// The window resized as a player drags its corner: SDL's event for the game's own window.
+void push_window_resize(int width, int height)
+{
+	SDL_Event e{};
+	e.type = SDL_WINDOWEVENT;
+	e.window.event = SDL_WINDOWEVENT_RESIZED;
+	e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+	e.window.data1 = width;
+	e.window.data2 = height;
+	SDL_PushEvent(&e);
+}
+
+TEST_F(Mountains_GL, TheCavesDarknessIsMadeFromItsOwnSeedsAndOutlastsAWindowResize)
+{
+	struct Darkness_Seen {
+		bool dark = false;
+		int seeds[2] = {-1, -1};
+		tav::util::Size<int> window;
+	};
+	auto look = [](Darkness_Seen &seen) {
+		auto *script = dynamic_cast<Area_Hooks_Ferrowyn *>(current_area()->get_hooks());
+		ASSERT_NE(script, nullptr);
+		seen.dark = script->has_darkness();
+		seen.seeds[0] = script->get_darkness_seed(0);
+		seen.seeds[1] = script->get_darkness_seed(1);
+		seen.window = tav::sprock::real_screen_size;
+	};
+	Darkness_Seen entered, resized, resized_again;
+	const std::vector<std::vector<Beat>> parts = {
+		enter("mountains2", place_in(caves, "arrival_upper"), place_in(caves, "arrival_upper")),
+		{{leader_at_rest, [&] { look(entered); }},
+			{leader_at_rest, [] { push_window_resize(864, 648); }},
+			game_test::wait_ticks(5),
+			{leader_at_rest, [&] { look(resized); }},
+			{leader_at_rest, [] { push_window_resize(576, 324); }},
+			game_test::wait_ticks(5),
+			{leader_at_rest, [&] { look(resized_again); }}},
+	};
+	ASSERT_EQ(run(parts), count(parts)) << "the party never arrived";
+	EXPECT_TRUE(entered.dark);
+	EXPECT_EQ(entered.seeds[0], 1);
+	EXPECT_EQ(entered.seeds[1], 2);
+	EXPECT_EQ(resized.window, (tav::util::Size<int>{864, 648})) << "the resize never reached the game";
+	EXPECT_TRUE(resized.dark) << "the darkness went with the resize";
+	EXPECT_EQ(resized.seeds[0], 1);
+	EXPECT_EQ(resized.seeds[1], 2);
+	EXPECT_EQ(resized_again.window, (tav::util::Size<int>{576, 324}));
+	EXPECT_TRUE(resized_again.dark);
+}
+
 } // namespace
