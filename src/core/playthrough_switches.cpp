@@ -167,31 +167,7 @@ public:
 	}
 
 	// Frames not shown are not drawn either: the game's logic never waits on drawing.
-	void clear_frame() override
-	{
-		if (shown())
-			real.clear_frame();
-	}
-	void draw_screens() override
-	{
-		if (shown())
-			real.draw_screens();
-	}
-	void draw_notifications() override
-	{
-		if (shown())
-			real.draw_notifications();
-	}
-	void draw_controller() override
-	{
-		if (shown())
-			real.draw_controller();
-	}
-	void present() override
-	{
-		if (shown())
-			real.present();
-	}
+	bool wants_frame() override { return shown() && real.wants_frame(); }
 
 	// The logic of the ticks due, timed for the figures; each tick counts as an equal share.
 	void logic_begins() override

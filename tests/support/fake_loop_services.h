@@ -35,6 +35,7 @@ public:
 	void draw_notifications() override;
 	void draw_controller() override;
 	void present() override;
+	bool wants_frame() override { return frame_wanted; }
 	void logic_begins() override;
 	void logic_ends(int ticks) override;
 
@@ -49,6 +50,7 @@ public:
 	std::deque<WULX_Event> pushed;
 	int screens = 0;
 	bool update_result = true;
+	bool frame_wanted = true;
 	bool controller_on = false;
 	// Touch events the controller takes.
 	bool controller_takes_touches = true;

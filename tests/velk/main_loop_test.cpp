@@ -315,6 +315,26 @@ TEST(Main_Loop, window_close_without_play_ends_the_loop_at_once)
 	EXPECT_EQ(f.loop.get_frames_drawn(), 0);
 }
 
+TEST(Main_Loop, a_frame_nobody_wants_is_not_drawn_but_the_logic_runs_on)
+{
+	Loop_Fixture f;
+	f.add_area();
+	f.services.frame_wanted = false;
+	for (int i = 0; i < 60; i++) {
+		f.step(5);
+	}
+	EXPECT_EQ(f.loop.get_frames_drawn(), 0);
+	EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "area draw"), 0) << "the game's own drawing is left out too";
+	EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "present"), 0);
+	EXPECT_GE(std::count(f.log.begin(), f.log.end(), "area run"), 15);
+
+	f.services.frame_wanted = true;
+	for (int i = 0; i < 60; i++) {
+		f.step(5);
+	}
+	EXPECT_GE(f.loop.get_frames_drawn(), 40);
+}
+
 TEST(Main_Loop, window_close_during_play_quits_the_games_and_ends_once_the_screens_are_gone)
 {
 	Loop_Fixture f;

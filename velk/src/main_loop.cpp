@@ -294,7 +294,7 @@ bool Main_Loop::iterate()
 		}
 	}
 
-	if (last_update && !plan.slow) {
+	if (last_update && !plan.slow && services.wants_frame()) {
 		draw_frame();
 	}
 	iterations++;

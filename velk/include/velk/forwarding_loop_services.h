@@ -27,6 +27,7 @@ public:
 	void draw_notifications() override { real.draw_notifications(); }
 	void draw_controller() override { real.draw_controller(); }
 	void present() override { real.present(); }
+	bool wants_frame() override { return real.wants_frame(); }
 	void logic_begins() override { real.logic_begins(); }
 	void logic_ends(int ticks) override { real.logic_ends(ticks); }
 

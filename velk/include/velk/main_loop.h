@@ -48,6 +48,9 @@ public:
 	virtual void draw_notifications() = 0;
 	virtual void draw_controller() = 0;
 	virtual void present() = 0;
+	// False skips this iteration's frame, the game's own drawing included: a driver that reads
+	// frames back only now and then (tests, the fast clock) spends no time on frames nobody sees.
+	virtual bool wants_frame() { return true; }
 
 	// Around the logic of the ticks due in one iteration (input and screens, timer events,
 	// animations and games; never drawing), so a caller can time the game's logic.
