@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -108,11 +109,17 @@ public:
 		real.present();
 	}
 
+	// Only every frame_every-th frame is drawn, as on a machine too slow for all (for tests that read
+	// none back): the game's hit marks still end on the frames that are drawn.
+	bool wants_frame() override { return frames_asked++ % frame_every == 0 && real.wants_frame(); }
+
 	tav::util::Point<int> watched{72, 8};
 	test_support::RGBA last;
 	// Runs on every finished frame before it is shown (to read more of it back).
 	std::function<void()> before_present;
 	int frames = 0;
+	int frame_every = 1;
+	std::int64_t frames_asked = 0;
 };
 
 struct Enemy_Spec {
