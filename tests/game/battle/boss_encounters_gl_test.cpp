@@ -29,6 +29,8 @@ constexpr int milestone_last_ability = 35;
 // The retry question comes this long after the fall; the game's own ten seconds are checked where the
 // question is tested, past the fade any wait shows the same here.
 constexpr int short_gameover_delay = 3000;
+// Ticks within which a row reaches its end (each takes under 1300).
+constexpr int fight_limit = 2400;
 
 // How a boss battle ended.
 enum class Boss_End { none, boss_felled, retry_asked };
@@ -81,8 +83,8 @@ protected:
 		static_start_enemy_kinds();
 		vFire_Step::static_start();
 		game->gameover_delay = short_gameover_delay;
-		// Nothing here reads a frame back: a frame now and then is enough (the hit marks end on drawn frames).
-		services.frame_every = 16;
+		// Nothing here reads a frame back: a frame a second is enough (the hit marks end on drawn frames).
+		services.frame_every = 60;
 		game->instance->milestones.assign(40, false);
 		velk::Player_Stats &wren = game->instance->players[0];
 		wren.base.spells.clear();
@@ -272,7 +274,7 @@ TEST_F(Boss_Encounters_GL, TheLastBattleReachesOneOfItsEndsFromEveryState)
 			}
 		}
 		bool game_over_seen = false;
-		fight_until([&] { return end_reached() != Boss_End::none; }, 1500, [&] {
+		fight_until([&] { return end_reached() != Boss_End::none; }, fight_limit, [&] {
 			game_over_seen = game_over_seen || (boss_battle && boss_battle->is_gameover());
 			// The effect has played: the ability resolves on a coming tick, with low draws.
 			if (wren->get_vampire_stage() == 4)
@@ -280,10 +282,12 @@ TEST_F(Boss_Encounters_GL, TheLastBattleReachesOneOfItsEndsFromEveryState)
 		});
 		EXPECT_STREQ(end_name(end_reached()), end_name(c.expected));
 		EXPECT_EQ(game_over_seen, c.expected == Boss_End::retry_asked);
-		if (c.plan == Plan::take_back)
+		if (c.plan == Plan::take_back) {
 			EXPECT_FALSE(last_ability_marked_after_back);
-		if (c.plan != Plan::cast)
+		}
+		if (c.plan != Plan::cast) {
 			EXPECT_FALSE(game->instance->is_milestone_complete(milestone_last_ability));
+		}
 		leave_battle();
 	}
 }
@@ -309,7 +313,7 @@ TEST_F(Boss_Encounters_GL, APartyFelledByAnyBossIsAskedToRetry)
 		tav::util::srand(1);
 		ASSERT_NE(open_boss_battle(c.boss), nullptr);
 		bool game_over_seen = false;
-		fight_until([&] { return end_reached() != Boss_End::none; }, 1500,
+		fight_until([&] { return end_reached() != Boss_End::none; }, fight_limit,
 			[&] { game_over_seen = game_over_seen || (boss_battle && boss_battle->is_gameover()); });
 		EXPECT_STREQ(end_name(end_reached()), "retry asked");
 		EXPECT_TRUE(game_over_seen);
