@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "area_beats.h"
 #include "area_play.h"
 #include "beat_loop.h"
 #include "battle/transitions.h"
@@ -532,6 +533,49 @@ TEST_F(Palace_GL, WithWrenAloneTheAudiencePlaysToItsEndWithoutWaitingForASecondM
 	EXPECT_EQ(leader_at, (Point<int>{5, 7}));
 	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(14));
 	EXPECT_FALSE(velk::are_presses_paused());
+}
+
+} // namespace
+
+namespace {
+
+// The palace's scenes as a player meets them, each from a story standing just before it, and the milestones
+// each leaves set (the story's chain rests on them): the mayor's audience opens the south road, the visit after
+// the dark house's cellar gives the pendant, the first scroll bought has scrolls explained; the visits between
+// set none.
+TEST_F(Palace_GL, EachSceneOfThePalaceLeavesItsMilestonesSet)
+{
+	auto seen = std::make_shared<std::vector<std::string>>();
+	auto up_to_the_audience_hall = [seen](int answer) {
+		return std::vector<Beat>{go_to("palace1", {{9, 4}, {10, 4}}, velk::DIRECTION_NORTH), arrived_in("palace1"),
+			go_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH), arrived_in("palace2"),
+			read_boxes(*seen, answer)};
+	};
+	std::vector<game_test::Milestone_Scene> scenes;
+	scenes.push_back({"the first visit to the audience hall", {}, up_to_the_audience_hall(1), {14}});
+	scenes.push_back({"the audience hall again before the dark house's cellar", {}, up_to_the_audience_hall(1), {}});
+	scenes.push_back({"the visit after the dark house's cellar", {18}, up_to_the_audience_hall(1), {19}});
+	scenes.push_back({"the audience hall after the pendant", {}, up_to_the_audience_hall(1), {}});
+	scenes.push_back({"the first scroll bought in the cellar, yes to its explanation", {},
+		{go_to("palaceb1", {{11, 2}, {11, 2}}, velk::DIRECTION_SOUTH), arrived_in("palaceb1"),
+			{area_plays,
+				[] {
+					forget_scrolls();
+					velk::globals->instance->gold = 150;
+					place_leader({6, 5}, velk::DIRECTION_NORTH);
+					test::push_key(SDLK_RETURN);
+				}},
+			read_boxes(*seen, 0)},
+		{27}});
+	std::vector<game_test::Milestone_Change> changes(scenes.size());
+	std::vector<Beat> beats = {start_new_game(), close_boxes(), game_test::opening_over(), brann_joins()};
+	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes, [] {
+			 return game_test::leader_at_rest() && dialogues().empty() && !velk::are_presses_paused();
+		 }))
+		beats.push_back(beat);
+	const size_t done = game_test::run_beats(beats, 20000);
+	ASSERT_EQ(done, beats.size()) << "the palace stopped early";
+	game_test::expect_milestone_changes(scenes, changes);
 }
 
 } // namespace
