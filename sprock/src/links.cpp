@@ -33,9 +33,19 @@ void audio_end()
 }
 
 // ---- data source and widget sound ----
+namespace {
+std::string data_problem;
+}
+
+std::string data_source_problem()
+{
+	return data_problem;
+}
+
 void make_data_source()
 {
 	delete_data_source();
+	data_problem.clear();
 	try {
 		try {
 			if (qva_pointer_to_data != nullptr) {
@@ -48,9 +58,14 @@ void make_data_source()
 		} catch (util::Error &) {
 			// An archive in the working directory, else the data folder.
 			qva = new util::QVA();
+			data_problem = qva->get_archive_problem();
+			if (!data_problem.empty()) {
+				util::errormsg("%s\n", data_problem.c_str());
+			}
 		}
 	} catch (util::Error &e) {
-		util::infomsg("%s\n", e.error_message.c_str());
+		util::errormsg("%s\n", e.error_message.c_str());
+		data_problem = e.error_message;
 		qva = nullptr;
 	}
 }
