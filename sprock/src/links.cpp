@@ -12,6 +12,9 @@
 #include "sprock/util.h"
 #include "wulx3/event.h"
 
+// Last: its macros (None, Status, ...) would clash with the names of the headers above.
+#include <X11/Xlib.h>
+
 namespace tav::sprock::links {
 
 using gfx::internal::gfx_context;
@@ -189,6 +192,14 @@ void set_mouse_in_window(bool inside)
 
 void resize_window(int w, int h)
 {
+	// Without a window manager a full-screen request is reported as granted while the window
+	// keeps its size: the picture follows the size the window really has on the display.
+	XWindowAttributes attributes;
+	if (gfx_context.x_display != nullptr && gfx_context.x_window != 0 &&
+	    XGetWindowAttributes(gfx_context.x_display, gfx_context.x_window, &attributes) != 0) {
+		w = attributes.width;
+		h = attributes.height;
+	}
 	gfx::resize_window(w, h);
 }
 
