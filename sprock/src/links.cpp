@@ -193,9 +193,10 @@ void set_mouse_in_window(bool inside)
 void resize_window(int w, int h)
 {
 	// Without a window manager a full-screen request is reported as granted while the window
-	// keeps its size: the picture follows the size the window really has on the display.
+	// keeps its size: the picture follows the size the window really has on the display. (A
+	// minimised window reports no size, and is left to keep its picture.)
 	XWindowAttributes attributes;
-	if (gfx_context.x_display != nullptr && gfx_context.x_window != 0 &&
+	if (w > 0 && h > 0 && gfx_context.x_display != nullptr && gfx_context.x_window != 0 &&
 	    XGetWindowAttributes(gfx_context.x_display, gfx_context.x_window, &attributes) != 0) {
 		w = attributes.width;
 		h = attributes.height;
