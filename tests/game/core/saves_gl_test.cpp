@@ -13,7 +13,20 @@
 
 namespace {
 
-class Saves_GL : public game_test::Play_Window {};
+// With the autosave thread, as the program starts it.
+class Saves_GL : public game_test::Play_Window {
+protected:
+	void SetUp() override
+	{
+		Play_Window::SetUp();
+		start_autosave_thread();
+	}
+	void TearDown() override
+	{
+		end_autosave_thread();
+		Play_Window::TearDown();
+	}
+};
 
 TEST_F(Saves_GL, AFailedAutosaveIsToldOnce)
 {
