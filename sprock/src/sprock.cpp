@@ -10,6 +10,7 @@
 #include "sprock/error.h"
 #include "sprock/gui.h"
 #include "sprock/input.h"
+#include "sprock/qva.h"
 #include "sprock/util.h"
 #include "wulx3/wulx3.h"
 #include "wulx3/wulx3_sdl.h"
@@ -427,6 +428,11 @@ bool start()
 	wulx_event = WULX_Event();
 	focus_event = tav::input::Focus_Event();
 	return true;
+}
+
+std::string data_source_problem()
+{
+	return links::data_source_problem();
 }
 
 bool start_all(int scaled_w, int scaled_h, bool force_integer_scaling, int window_w, int window_h)
