@@ -29,9 +29,10 @@ public:
 
 	bool poll_event(SDL_Event &event) override;
 	bool update() override;
-	// Frames are drawn only while on_frame reads them or a screen opens: logic alone runs much
-	// faster under the software renderer.
-	bool wants_frame() override { return on_frame || test::screen_opening(); }
+	// Frames are drawn only while on_frame reads them, a screen opens, or a box stands over the
+	// page (the number chooser and the target box miss keys in a loop that does not draw them):
+	// logic alone runs much faster under the software renderer.
+	bool wants_frame() override;
 	void present() override;
 
 	test::Fake_Clock &clock;
