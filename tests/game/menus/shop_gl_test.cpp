@@ -13,7 +13,6 @@
 #include "core/globals.h"
 #include "fake_clock.h"
 #include "area_play.h"
-#include "engine_harness.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
@@ -63,8 +62,6 @@ public:
 		}
 		return real.update();
 	}
-	// No check here reads a frame: only the frames that open screens are drawn.
-	bool wants_frame() override { return test::screen_opening(); }
 
 	test::Fake_Clock &clock;
 	std::int64_t limit;
