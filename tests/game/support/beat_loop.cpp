@@ -3,10 +3,8 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <memory>
 
-#include "engine_harness.h"
 #include "fake_clock.h"
 #include "harness_map.h"
 #include "core/dialogue_step.h"
@@ -50,13 +48,8 @@ public:
 		}
 		return real.update();
 	}
-	// Frames are drawn only for a check that reads them (an on_frame, or frames a beat asked for)
-	// and while a screen opens.
-	bool wants_frame() override { return on_frame || frames_asked > 0 || test::screen_opening(); }
 	void present() override
 	{
-		if (frames_asked > 0)
-			frames_asked--;
 		if (on_frame)
 			on_frame();
 		real.present();
@@ -68,10 +61,7 @@ public:
 	bool closed = false;
 	std::function<bool()> every_tick;
 	std::function<void()> on_frame;
-	int frames_asked = 0;
 };
-
-Beat_Services *running_services = nullptr;
 
 } // namespace
 
@@ -79,12 +69,6 @@ std::int64_t ticks_run()
 {
 	const velk::Main_Loop *loop = velk::get_running_loop();
 	return loop ? loop->get_ticks_run() : 0;
-}
-
-void draw_next_frames(int count)
-{
-	if (running_services)
-		running_services->frames_asked = std::max(running_services->frames_asked, count);
 }
 
 Beat wait_ticks(int ticks)
@@ -116,9 +100,7 @@ size_t run_beats(std::vector<Beat> beats, std::int64_t limit, std::function<void
 		done++;
 		return false;
 	};
-	running_services = &services;
 	velk::go(services);
-	running_services = nullptr;
 	return done;
 }
 

@@ -27,14 +27,9 @@ struct Beat {
 };
 
 // Runs the beats in order, closing the window after the last one or after limit ticks; on_frame
-// (when given) runs before each frame is shown, with the frame in the back buffer. Without
-// on_frame the loop draws only the frames a beat asks for (draw_next_frames) and those that open
-// screens (test::screen_opening): logic alone runs much faster under the software renderer. The number of beats that acted.
+// (when given) runs before each frame is shown, with the frame in the back buffer. The number
+// of beats that acted.
 size_t run_beats(std::vector<Beat> beats, std::int64_t limit = 6000, std::function<void()> on_frame = {});
-
-// The running loop draws its next count frames (for a beat that reads the screen back once they
-// are drawn).
-void draw_next_frames(int count);
 
 // Logic ticks the running loop has run.
 std::int64_t ticks_run();
