@@ -10,6 +10,7 @@
 #include "sprock/error.h"
 #include "sprock/gui.h"
 #include "sprock/input.h"
+#include "sprock/notifications.h"
 #include "sprock/qva.h"
 #include "sprock/util.h"
 #include "wulx3/wulx3.h"
@@ -546,6 +547,7 @@ bool update()
 		links::recreate_work_image();
 	}
 	tav::input::update();
+	tav::gfx::expire_notifications();
 	if (guis.empty()) {
 		return true;
 	}

@@ -83,8 +83,6 @@ protected:
 		static_start_enemy_kinds();
 		vFire_Step::static_start();
 		game->gameover_delay = short_gameover_delay;
-		// Nothing here reads a frame back: a frame a second is enough (the hit marks end on drawn frames).
-		services.frame_every = 60;
 		game->instance->milestones.assign(40, false);
 		velk::Player_Stats &wren = game->instance->players[0];
 		wren.base.spells.clear();

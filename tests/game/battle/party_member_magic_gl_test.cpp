@@ -611,11 +611,6 @@ TEST_F(Party_Magic_GL, TheSpellListShowsTheMagicPointsInABoxOverThePanels)
 	services.watched = {static_cast<int>(144 * 0.03f), panels_top - lh - 6};
 	const SDL_Color border = tav::sprock::palette[27];
 	const test_support::RGBA box{border.r, border.g, border.b, 255};
-	auto next_frame = [&] {
-		const int frames = services.frames;
-		EXPECT_TRUE(run_until([&] { return services.frames > frames; }, 30)) << "no frame was drawn";
-		return services.last;
-	};
 	EXPECT_NE(next_frame(), box) << "no box with the command menu";
 	choose_command(command_spell);
 	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));

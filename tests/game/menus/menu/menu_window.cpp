@@ -32,6 +32,13 @@ bool Menu_Services::poll_event(SDL_Event &event)
 	return false;
 }
 
+bool Menu_Services::wants_frame()
+{
+	const bool box_over_page = !tav::sprock::guis.empty() && top_page() == nullptr &&
+							   velk::globals->menu_game != nullptr;
+	return on_frame || test::screen_opening() || box_over_page;
+}
+
 bool Menu_Services::update()
 {
 	const std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
