@@ -20,11 +20,6 @@ using tav::util::Point;
 
 namespace script_kit {
 
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 bool milestone(int n)
 {
 	velk::Globals::Instance *saved = saved_game();

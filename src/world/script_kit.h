@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/globals.h"
 #include "sprock/geometry.h"
 #include "velk/globals.h"
 #include "velk/inventory.h"
@@ -24,8 +25,6 @@ class Task;
 
 namespace script_kit {
 
-// The game being played, or null outside one.
-velk::Globals::Instance *saved_game();
 bool milestone(int n);
 void set_milestone(int n);
 

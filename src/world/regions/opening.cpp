@@ -48,7 +48,6 @@ namespace opening {
 namespace {
 
 using script_kit::speaker;
-using script_kit::saved_game;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;

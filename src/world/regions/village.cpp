@@ -35,7 +35,6 @@ namespace village {
 namespace {
 
 using script_kit::speaker;
-using script_kit::saved_game;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
