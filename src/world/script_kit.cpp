@@ -26,10 +26,10 @@ bool milestone(int n)
 	return saved && saved->is_milestone_complete(n);
 }
 
-void set_milestone(int n)
+void set_milestone(int n, bool complete)
 {
 	if (velk::Globals::Instance *saved = saved_game()) {
-		saved->set_milestone_complete(n, true);
+		saved->set_milestone_complete(n, complete);
 	}
 }
 

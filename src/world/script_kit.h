@@ -25,8 +25,10 @@ class Task;
 
 namespace script_kit {
 
+// Whether the story's milestone is complete in the game being played (false outside one).
 bool milestone(int n);
-void set_milestone(int n);
+// Sets or clears the milestone of the game being played (nothing outside one).
+void set_milestone(int n, bool complete = true);
 
 // A speaker's tag for a dialogue box: the translated name (a text id) and the tag's end mark.
 std::string speaker(int id);

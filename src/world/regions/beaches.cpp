@@ -36,6 +36,7 @@ namespace beaches {
 namespace {
 
 using script_kit::milestone;
+using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::is_leader;
 
@@ -73,12 +74,6 @@ constexpr int long_sword_price = 1000;
 constexpr int plate_mail = 4;
 constexpr int plate_mail_price = 500;
 constexpr int elixir_item = 4;
-
-void set_milestone(int n, bool complete)
-{
-	if (velk::Globals::Instance *saved = velk::globals ? velk::globals->instance.get() : nullptr)
-		saved->set_milestone_complete(n, complete);
-}
 
 void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
 {

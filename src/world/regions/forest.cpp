@@ -32,6 +32,7 @@ namespace forest {
 namespace {
 
 using script_kit::milestone;
+using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::is_leader;
 
@@ -122,7 +123,7 @@ bool Area_Hooks_Forest_Save::on_tile(velk::Map_Entity *entity)
 	if (!is_leader(entity) || !in_place("save_tip", entity->get_position()) || milestone(milestone_save_tip)) {
 		return false;
 	}
-	velk::globals->instance->set_milestone_complete(milestone_save_tip, true);
+	set_milestone(milestone_save_tip);
 	velk::globals->do_dialogue("", save_tip_text(), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, nullptr);
 	return true;
 }

@@ -16,18 +16,6 @@ using tav::util::Point;
 
 namespace regions {
 
-bool milestone(int number)
-{
-	return velk::globals && velk::globals->instance && velk::globals->instance->is_milestone_complete(number);
-}
-
-void set_milestone(int number, bool complete)
-{
-	if (velk::globals && velk::globals->instance) {
-		velk::globals->instance->set_milestone_complete(number, complete);
-	}
-}
-
 velk::Map_Entity *add_chest(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
 	velk::Object contents)
 {

@@ -18,9 +18,8 @@ class Map_Entity;
 
 namespace regions {
 
-bool milestone(int number);
-// Sets or clears the milestone of the game in progress (nothing without one).
-void set_milestone(int number, bool complete = true);
+using script_kit::milestone;
+using script_kit::set_milestone;
 // Whether the entity is the party's leader.
 using script_kit::is_leader;
 using script_kit::make_object;
