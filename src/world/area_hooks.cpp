@@ -19,7 +19,6 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/inventory.h"
@@ -29,6 +28,7 @@
 #include "world/area_factory.h"
 #include "world/area_game.h"
 #include "world/encounter_bags.h"
+#include "world/script_kit.h"
 #include "world/script_places.h"
 #include "world/sheet_animations.h"
 
@@ -159,17 +159,9 @@ void Area_Hooks_Ferrowyn::place_cactus_chests()
 				if (tav::util::rand(0, 1) != 0) {
 					continue;
 				}
-				velk::Object fruit;
-				if (velk::globals && velk::globals->object_interface) {
-					fruit =
-					    velk::globals->object_interface->make_object(velk::OBJECT_ITEM, cactus_fruit_item, 1);
-				}
-				auto *chest = new velk::Chest("cactus" + std::to_string(cactus_count++), "cactus_fruit",
-				                              fruit, -1, velk::DIALOGUE_AUTO);
-				chest->start(area);
-				chest->set_position({x, y});
-				chest->set_layer(layers - 1);
-				area->add_entity(chest);
+				script_kit::add_chest(area, "cactus" + std::to_string(cactus_count++), {x, y},
+				                      script_kit::make_object(velk::OBJECT_ITEM, cactus_fruit_item, 1), "cactus_fruit",
+				                      layers - 1);
 				break; // at most one fruit a row
 			}
 		}

@@ -78,13 +78,28 @@ velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const
 	return entity;
 }
 
-void add_chest(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
-	velk::Object contents)
+void put_on_map(velk::Area *area, velk::Map_Entity *entity, Point<int> tile, velk::Direction facing, int layer)
 {
-	auto *chest = new velk::Chest(name, sprite, contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
+	entity->start(area);
+	if (layer >= 0) {
+		entity->set_layer(layer);
+	}
+	entity->set_position(tile);
+	if (facing != velk::DIRECTION_NONE) {
+		entity->set_direction(facing, true, false);
+	}
+	area->add_entity(entity);
+}
+
+void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents,
+	const std::string &sprite, int layer)
+{
+	put_on_map(area, new velk::Chest(name, sprite, contents, -1, velk::DIALOGUE_AUTO), tile, velk::DIRECTION_NONE, layer);
+}
+
+void add_gold_chest(velk::Area *area, const std::string &name, Point<int> tile, int gold, const std::string &sprite)
+{
+	put_on_map(area, new velk::Chest(name, sprite, gold, -1, velk::DIALOGUE_AUTO), tile, velk::DIRECTION_NONE);
 }
 
 void add_revive(velk::Area *area, Point<int> tile)

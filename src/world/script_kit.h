@@ -45,9 +45,19 @@ bool is_follower(const velk::Map_Entity *entity);
 // A plain character of the map with its own sprite, placed and turned, added to the area.
 velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
 	tav::util::Point<int> tile, velk::Direction facing);
-// A chest (sprite "chest", or none for a hidden one) holding the object, added to the area.
-void add_chest(velk::Area *area, const std::string &name, const std::string &sprite, tav::util::Point<int> tile,
-	velk::Object contents);
+// Starts the entity in the area, places it (on the layer when it is 0 or more), turns it with
+// its stand animation unless facing is none, and adds it.
+void put_on_map(velk::Area *area, velk::Map_Entity *entity, tav::util::Point<int> tile, velk::Direction facing,
+	int layer = -1);
+// The sprite of a chest, and the empty sprite of a hidden one (found only by facing its tile).
+constexpr const char *chest_sprite = "chest";
+constexpr const char *hidden_chest = "";
+// A chest holding the object, added to the area (on the layer when it is 0 or more).
+void add_chest(velk::Area *area, const std::string &name, tav::util::Point<int> tile, velk::Object contents,
+	const std::string &sprite = chest_sprite, int layer = -1);
+// A chest holding that much gold, added to the area.
+void add_gold_chest(velk::Area *area, const std::string &name, tav::util::Point<int> tile, int gold,
+	const std::string &sprite = chest_sprite);
 // An invisible healing spot, added to the area.
 void add_revive(velk::Area *area, tav::util::Point<int> tile);
 

@@ -15,7 +15,6 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/generic_immediate_callback_step.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -38,6 +37,7 @@ namespace {
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
 using script_kit::is_leader;
 
 constexpr int text_wren = 0;
@@ -74,14 +74,6 @@ constexpr int long_sword_price = 1000;
 constexpr int plate_mail = 4;
 constexpr int plate_mail_price = 500;
 constexpr int elixir_item = 4;
-
-void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
-}
 
 velk::Map_Entity *add_dealer(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile)
 {

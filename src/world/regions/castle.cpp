@@ -112,7 +112,7 @@ bool Area_Hooks_Castle_Front::start(bool new_game, bool was_loaded, std::string 
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!area->find_entity("chest")) {
-		add_chest(area, "chest", "chest", place("chest"), make_object(velk::OBJECT_ITEM, 4, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 4, 1));
 	}
 	if (!area->find_entity("mm1")) {
 		const Point<int> home = place("mm1");
@@ -199,7 +199,7 @@ bool Area_Hooks_Castle_Back::start(bool new_game, bool was_loaded, std::string s
 		return true;
 	}
 	sign = add_figure(area, "sign", "", place("sign"), velk::DIRECTION_NONE);
-	add_chest(area, "chest", "chest", place("chest"), make_object(velk::OBJECT_SPECIAL, 5, 1));
+	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_SPECIAL, 5, 1));
 	const Point<int> home = place("mm1");
 	velk::NPC *walker = add_wandering_mighty_man("mm1", "mighty_man_blond", "mm9", home, false, 2);
 	put_on_map(area, walker, home, velk::DIRECTION_NORTH);
@@ -354,7 +354,7 @@ bool Area_Hooks_Castle_Quarters::start(bool new_game, bool was_loaded, std::stri
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest", "", place("chest"), make_object(velk::OBJECT_ITEM, 16, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 16, 1), hidden_chest);
 	}
 	return true;
 }
@@ -404,7 +404,7 @@ bool Area_Hooks_Castle_Quarters_Below::start(bool new_game, bool was_loaded, std
 	if (was_loaded) {
 		return true;
 	}
-	add_chest(area, "chest", "chest", place("chest"), make_object(velk::OBJECT_WEAPON, 10, 2));
+	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_WEAPON, 10, 2));
 	auto *sleeper = new velk::NPC("mm1", mighty_man, "mighty_man", "mm8");
 	sleeper->start(area);
 	sleeper->set_extra_offset({0, 6});

@@ -22,7 +22,6 @@
 #include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/branch_step.h"
-#include "velk/chest.h"
 #include "velk/check_positions_step.h"
 #include "velk/general.h"
 #include "velk/generic_immediate_callback_step.h"
@@ -400,13 +399,13 @@ bool Area_Hooks_HH::start(bool new_game, bool was_loaded, std::string saved)
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest", "chest", place("chest"), make_object(velk::OBJECT_ITEM, bolt_scroll, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, bolt_scroll, 1));
 	}
 	if (area->find_entity("chest2") == nullptr) {
-		add_chest(area, "chest2", "chest", place("chest2"), make_object(velk::OBJECT_ARMOUR, rusty_mail, 1));
+		add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ARMOUR, rusty_mail, 1));
 	}
 	if (area->find_entity("chest3") == nullptr) {
-		add_chest(area, "chest3", "chest", place("chest3"), make_object(velk::OBJECT_ITEM, elixir, 1));
+		add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_ITEM, elixir, 1));
 	}
 	if (milestone(milestone_pendant_woken) && !milestone(milestone_palla_in_hall)) {
 		set_milestone(milestone_palla_in_hall);
@@ -596,7 +595,7 @@ bool Area_Hooks_HH1::start(bool new_game, bool was_loaded, std::string saved)
 		{"hidden_elixir", true, velk::OBJECT_ITEM, elixir, 1},
 	};
 	for (const auto &c : chests) {
-		add_chest(area, "chest", c.hidden ? "" : "chest", place(c.place), make_object(c.type, c.id, c.quantity));
+		add_chest(area, "chest", place(c.place), make_object(c.type, c.id, c.quantity), c.hidden ? hidden_chest : chest_sprite);
 	}
 	return true;
 }
@@ -630,7 +629,7 @@ bool Area_Hooks_HH2::start(bool new_game, bool was_loaded, std::string saved)
 		{"chest_potions", potion, 5},
 	};
 	for (const auto &c : chests) {
-		add_chest(area, "chest", "chest", place(c.place), make_object(velk::OBJECT_ITEM, c.id, c.quantity));
+		add_chest(area, "chest", place(c.place), make_object(velk::OBJECT_ITEM, c.id, c.quantity));
 	}
 	return true;
 }
@@ -934,7 +933,7 @@ bool Area_Hooks_HH_Secret::start(bool new_game, bool was_loaded, std::string sav
 	Area_Hooks_Dark_Room::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
 		for (const char *spot : {"chest_west", "chest_east"}) {
-			add_chest(area, "chest", "chest", place(spot), make_object(velk::OBJECT_WEAPON, tomahawk, 1));
+			add_chest(area, "chest", place(spot), make_object(velk::OBJECT_WEAPON, tomahawk, 1));
 		}
 	}
 	return true;

@@ -234,7 +234,7 @@ bool Area_Hooks_Desert2::start(bool new_game, bool was_loaded, std::string saved
 {
 	Area_Hooks_Desert::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest1", "chest", place("chest1"), make_object(velk::OBJECT_ITEM, 11, 3));
+		add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_ITEM, 11, 3));
 	}
 	return true;
 }
@@ -265,7 +265,7 @@ bool Area_Hooks_Desert4::start(bool new_game, bool was_loaded, std::string saved
 {
 	Area_Hooks_Desert::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest1", "chest", place("chest1"), make_object(velk::OBJECT_WEAPON, 8, 1));
+		add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_WEAPON, 8, 1));
 	}
 	return true;
 }
@@ -284,7 +284,7 @@ bool Area_Hooks_Desert6::start(bool new_game, bool was_loaded, std::string saved
 {
 	Area_Hooks_Desert::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest1", "chest", place("chest1"), make_object(velk::OBJECT_ITEM, 4, 2));
+		add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_ITEM, 4, 2));
 	}
 	return true;
 }

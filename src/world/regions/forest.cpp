@@ -10,7 +10,6 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/delay_step.h"
 #include "velk/delete_map_entity_step.h"
 #include "velk/give_object_step.h"
@@ -34,6 +33,8 @@ namespace {
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
+using script_kit::chest_sprite;
 using script_kit::is_leader;
 
 constexpr int text_press = 1024;
@@ -45,17 +46,6 @@ constexpr int text_save_page_2 = 1068;
 // The Feller's blinks before he vanishes: visibility off and on three times.
 constexpr int blink_steps = 6;
 constexpr int blink_ms = 250;
-
-void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents, int layer = -1)
-{
-	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	if (layer >= 0) {
-		chest->set_layer(layer);
-	}
-	area->add_entity(chest);
-}
 
 void add_feller(velk::Area *area, Point<int> tile, const std::string &sprite_and_dialogue)
 {
@@ -149,8 +139,8 @@ bool Area_Hooks_Forest1::start(bool new_game, bool was_loaded, std::string saved
 	add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_ITEM, 1, 1));
 	// The chests on top of the ledge are drawn above everything the ledge has.
 	const int top_layer = 5;
-	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_WEAPON, 1, 1), top_layer);
-	add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_WEAPON, 2, 1), top_layer);
+	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_WEAPON, 1, 1), chest_sprite, top_layer);
+	add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_WEAPON, 2, 1), chest_sprite, top_layer);
 	add_feller(area, place("feller"), "lumberjack1");
 	return true;
 }

@@ -24,7 +24,6 @@
 #include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/check_positions_step.h"
-#include "velk/chest.h"
 #include "velk/delay_step.h"
 #include "velk/game.h"
 #include "velk/general.h"
@@ -57,6 +56,7 @@ using script_kit::speaker;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
 using script_kit::move_direction;
 
 // Texts.
@@ -84,14 +84,6 @@ constexpr int parting_pause_ms = 1000;
 // The caves' darkness: its two images' seeds and its palette colour (the window boxes' ink).
 constexpr int caves_seeds[2] = {1, 2};
 constexpr int caves_ink = 24;
-
-void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
-}
 
 velk::Map_Entity *player(int index)
 {

@@ -23,7 +23,6 @@
 #include "world/scene_walk_step.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/delay_step.h"
 #include "velk/delete_map_entity_step.h"
 #include "velk/input.h"
@@ -51,6 +50,7 @@ using script_kit::speaker;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
 using script_kit::is_leader;
 using script_kit::add_character;
 using script_kit::move_direction;
@@ -94,14 +94,6 @@ constexpr int warning_last_row = 15;
 velk::Step *speech(int speaker_id, const std::string &text, velk::Task *task)
 {
 	return new Dialogue_Step(speaker(speaker_id), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false);
-}
-
-void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
@@ -15,14 +14,6 @@
 using tav::util::Point;
 
 namespace regions {
-
-velk::Map_Entity *add_chest(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
-	velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, sprite, contents, -1, velk::DIALOGUE_AUTO);
-	put_on_map(area, chest, tile, velk::DIRECTION_NONE);
-	return chest;
-}
 
 velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
 	velk::Direction facing)
@@ -40,17 +31,5 @@ velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const st
 	return figure;
 }
 
-void put_on_map(velk::Area *area, velk::Map_Entity *entity, Point<int> tile, velk::Direction facing, int layer)
-{
-	entity->start(area);
-	if (layer >= 0) {
-		entity->set_layer(layer);
-	}
-	entity->set_position(tile);
-	if (facing != velk::DIRECTION_NONE) {
-		entity->set_direction(facing, true, false);
-	}
-	area->add_entity(entity);
-}
 
 } // namespace regions

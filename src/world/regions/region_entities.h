@@ -23,17 +23,12 @@ using script_kit::set_milestone;
 // Whether the entity is the party's leader.
 using script_kit::is_leader;
 using script_kit::make_object;
+using script_kit::add_chest;
+using script_kit::put_on_map;
 
-// A chest (an empty sprite name hides it) with milestone -1 that speaks at the automatic place.
-velk::Map_Entity *add_chest(velk::Area *area, const std::string &name, const std::string &sprite,
-	tav::util::Point<int> tile, velk::Object contents);
 // A plain map entity drawn with the sprite (none for an empty name), turned with its stand
 // animation unless facing is none.
 velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite,
 	tav::util::Point<int> tile, velk::Direction facing);
-// Starts the entity in the area, places it (on layer when it is 0 or more), turns it with its
-// stand animation unless facing is none, and adds it.
-void put_on_map(velk::Area *area, velk::Map_Entity *entity, tav::util::Point<int> tile, velk::Direction facing,
-	int layer = -1);
 
 } // namespace regions

@@ -38,6 +38,9 @@ using script_kit::speaker;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
+using script_kit::add_gold_chest;
+using script_kit::hidden_chest;
 using script_kit::leader;
 using script_kit::is_leader;
 
@@ -109,23 +112,6 @@ velk::Map_Entity *add_npc(velk::Area *area, const std::string &name, const std::
 	}
 	area->add_entity(npc);
 	return npc;
-}
-
-// A chest with no sprite: found only by trying the tile.
-void add_hidden_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, "", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
-}
-
-void add_hidden_gold(velk::Area *area, const std::string &name, Point<int> tile, int gold)
-{
-	auto *chest = new velk::Chest(name, "", gold, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
 }
 
 Reset_Anim_Data *reset_record(velk::Map_Entity *entity)
@@ -380,7 +366,7 @@ bool Area_Hooks_Riverside_Inn::start(bool new_game, bool was_loaded, std::string
 	innkeep->set_position(home);
 	set_sprite(innkeep, "innkeep");
 	area->add_entity(innkeep);
-	add_hidden_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 1, 1));
+	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 1, 1), hidden_chest);
 	return true;
 }
 
@@ -415,8 +401,8 @@ bool Area_Hooks_Riverside_Inn_Upper::start(bool new_game, bool was_loaded, std::
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_hidden_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 2, 1));
-		add_hidden_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ITEM, 3, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 2, 1), hidden_chest);
+		add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ITEM, 3, 1), hidden_chest);
 	}
 	return true;
 }
@@ -595,7 +581,7 @@ bool Area_Hooks_Moryts::start(bool new_game, bool was_loaded, std::string saved)
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
 		add_npc(area, "Moryt", "Moryt", "moryt", "moryt", place("moryt"));
-		add_hidden_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 4, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 4, 1), hidden_chest);
 	}
 	return true;
 }
@@ -637,7 +623,7 @@ bool Area_Hooks_Captains2::start(bool new_game, bool was_loaded, std::string sav
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_hidden_gold(area, "chest", place("chest"), 100);
+		add_gold_chest(area, "chest", place("chest"), 100, hidden_chest);
 	}
 	return true;
 }
