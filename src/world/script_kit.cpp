@@ -12,6 +12,7 @@
 #include "velk/chest.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
+#include "velk/npc.h"
 #include "velk/output.h"
 
 #include <map>
@@ -61,21 +62,14 @@ bool is_follower(const velk::Map_Entity *entity)
 	return entity != nullptr && entity == party_entity(1);
 }
 
-velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
-	Point<int> tile, velk::Direction facing)
+void set_sprite(velk::Map_Entity *entity, const std::string &sprite)
 {
-	auto *entity = new velk::Map_Entity(name);
-	entity->start(area);
-	entity->set_position(tile);
 	try {
 		entity->set_sprite(velk::new_named_sprite(sprite));
 	}
 	catch (const tav::util::Error &e) {
 		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
 	}
-	entity->set_direction(facing, true, false);
-	area->add_entity(entity);
-	return entity;
 }
 
 void put_on_map(velk::Area *area, velk::Map_Entity *entity, Point<int> tile, velk::Direction facing, int layer)
@@ -91,6 +85,25 @@ void put_on_map(velk::Area *area, velk::Map_Entity *entity, Point<int> tile, vel
 	area->add_entity(entity);
 }
 
+velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
+	Point<int> tile, velk::Direction facing, int layer)
+{
+	auto *entity = new velk::Map_Entity(name);
+	if (!sprite.empty()) {
+		set_sprite(entity, sprite);
+	}
+	put_on_map(area, entity, tile, facing, layer);
+	return entity;
+}
+
+velk::NPC *add_npc(velk::Area *area, const std::string &name, const std::string &tag, const std::string &sprite,
+	const std::string &dialogue, Point<int> tile, velk::Direction facing, int layer)
+{
+	auto *npc = new velk::NPC(name, tag, sprite, dialogue);
+	put_on_map(area, npc, tile, facing, layer);
+	return npc;
+}
+
 void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents,
 	const std::string &sprite, int layer)
 {
@@ -104,10 +117,7 @@ void add_gold_chest(velk::Area *area, const std::string &name, Point<int> tile, 
 
 void add_revive(velk::Area *area, Point<int> tile)
 {
-	auto *spot = new Revive_Entity();
-	spot->start(area);
-	spot->set_position(tile);
-	area->add_entity(spot);
+	put_on_map(area, new Revive_Entity(), tile);
 }
 
 velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task)

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "sprock/geometry.h"
+#include "velk/general.h"
 #include "velk/globals.h"
 #include "velk/inventory.h"
 #include "velk/step.h"
@@ -19,6 +20,7 @@ class Sprite;
 namespace velk {
 class Area;
 class Map_Entity;
+class NPC;
 class Step;
 class Task;
 } // namespace velk
@@ -42,12 +44,20 @@ velk::Map_Entity *leader();
 bool is_leader(const velk::Map_Entity *entity);
 bool is_follower(const velk::Map_Entity *entity);
 
-// A plain character of the map with its own sprite, placed and turned, added to the area.
-velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
-	tav::util::Point<int> tile, velk::Direction facing);
+// Draws the entity with the named sprite; one that cannot be loaded is logged and leaves the
+// entity undrawn (a hand-edited data folder).
+void set_sprite(velk::Map_Entity *entity, const std::string &sprite);
 // Starts the entity in the area, places it (on the layer when it is 0 or more), turns it with
-// its stand animation unless facing is none, and adds it.
-void put_on_map(velk::Area *area, velk::Map_Entity *entity, tav::util::Point<int> tile, velk::Direction facing,
+// its stand animation unless facing is none, and adds it. A wandering entity is told its walk
+// before: starting makes its input from it.
+void put_on_map(velk::Area *area, velk::Map_Entity *entity, tav::util::Point<int> tile,
+	velk::Direction facing = velk::DIRECTION_NONE, int layer = -1);
+// A plain character of the map drawn with the sprite (none for an empty name), put on the map.
+velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
+	tav::util::Point<int> tile, velk::Direction facing = velk::DIRECTION_NONE, int layer = -1);
+// A talking character (its sprite and its dialogue file named), put on the map.
+velk::NPC *add_npc(velk::Area *area, const std::string &name, const std::string &tag, const std::string &sprite,
+	const std::string &dialogue, tav::util::Point<int> tile, velk::Direction facing = velk::DIRECTION_NONE,
 	int layer = -1);
 // The sprite of a chest, and the empty sprite of a hidden one (found only by facing its tile).
 constexpr const char *chest_sprite = "chest";

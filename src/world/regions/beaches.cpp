@@ -38,6 +38,8 @@ using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::add_chest;
+using script_kit::add_character;
+using script_kit::add_npc;
 using script_kit::is_leader;
 
 constexpr int text_wren = 0;
@@ -74,21 +76,6 @@ constexpr int long_sword_price = 1000;
 constexpr int plate_mail = 4;
 constexpr int plate_mail_price = 500;
 constexpr int elixir_item = 4;
-
-velk::Map_Entity *add_dealer(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile)
-{
-	auto *entity = new velk::Map_Entity(name);
-	entity->start(area);
-	entity->set_position(tile);
-	try {
-		entity->set_sprite(velk::new_named_sprite(sprite));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
-	}
-	area->add_entity(entity);
-	return entity;
-}
 
 // The captain's question; his step acts on the answer (set sail, or stay with his reply).
 void ask_captain(int stay_or_sail_text)
@@ -226,14 +213,10 @@ bool Area_Hooks_Beach_E::start(bool new_game, bool was_loaded, std::string saved
 		armour_dealer = area->find_entity("armour_dealer");
 	}
 	else {
-		scroll_dealer = add_dealer(area, "Scroll Dealer", "scroll_dealer", place("scroll_dealer"));
-		weapons_dealer = add_dealer(area, "weapons_dealer", "druid", place("weapons_dealer"));
-		armour_dealer = add_dealer(area, "armour_dealer", "druid", place("armour_dealer"));
-		auto *druid = new velk::NPC("Druid", "Druid", "druid", "druid");
-		druid->start(area);
-		druid->set_position(place("druid"));
-		druid->set_direction(velk::DIRECTION_SOUTH, true, false);
-		area->add_entity(druid);
+		scroll_dealer = add_character(area, "Scroll Dealer", "scroll_dealer", place("scroll_dealer"));
+		weapons_dealer = add_character(area, "weapons_dealer", "druid", place("weapons_dealer"));
+		armour_dealer = add_character(area, "armour_dealer", "druid", place("armour_dealer"));
+		add_npc(area, "Druid", "Druid", "druid", "druid", place("druid"), velk::DIRECTION_SOUTH);
 		captain = ship_crew::add_ship_and_crew(*this);
 	}
 	if (captain != nullptr)

@@ -28,11 +28,11 @@
 #include "velk/shop_step.h"
 #include "velk/system.h"
 #include "velk/task.h"
-#include "world/regions/region_entities.h"
 #include "world/scene_walk_step.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
-using namespace regions;
+using namespace script_kit;
 using namespace castle;
 
 namespace {
@@ -198,7 +198,7 @@ bool Area_Hooks_Castle_Back::start(bool new_game, bool was_loaded, std::string s
 		mm2 = area->find_entity("mm2");
 		return true;
 	}
-	sign = add_figure(area, "sign", "", place("sign"), velk::DIRECTION_NONE);
+	sign = add_character(area, "sign", "", place("sign"));
 	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_SPECIAL, 5, 1));
 	const Point<int> home = place("mm1");
 	velk::NPC *walker = add_wandering_mighty_man("mm1", "mighty_man_blond", "mm9", home, false, 2);
@@ -248,7 +248,7 @@ bool Area_Hooks_Castle_Scroll_Dealer::start(bool new_game, bool was_loaded, std:
 		scroll_dealer = area->find_entity("Scroll Dealer");
 		return true;
 	}
-	scroll_dealer = add_figure(area, "Scroll Dealer", "scroll_dealer", place("scroll_dealer"), velk::DIRECTION_NONE);
+	scroll_dealer = add_character(area, "Scroll Dealer", "scroll_dealer", place("scroll_dealer"));
 	return true;
 }
 
@@ -318,7 +318,7 @@ bool Area_Hooks_Castle_Shop::start(bool new_game, bool was_loaded, std::string s
 	for (size_t i = 0; i < castle_dealers().size(); i++) {
 		const Castle_Dealer &dealer = castle_dealers()[i];
 		*slots[i] = was_loaded ? area->find_entity(dealer.name)
-							   : add_figure(area, dealer.name, dealer.sprite, place(dealer.name), velk::DIRECTION_SOUTH);
+							   : add_character(area, dealer.name, dealer.sprite, place(dealer.name), velk::DIRECTION_SOUTH);
 	}
 	return true;
 }
@@ -405,14 +405,11 @@ bool Area_Hooks_Castle_Quarters_Below::start(bool new_game, bool was_loaded, std
 		return true;
 	}
 	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_WEAPON, 10, 2));
-	auto *sleeper = new velk::NPC("mm1", mighty_man, "mighty_man", "mm8");
-	sleeper->start(area);
+	velk::NPC *sleeper = add_npc(area, "mm1", mighty_man, "mighty_man", "mm8", place("mm1"));
 	sleeper->set_extra_offset({0, 6});
-	sleeper->set_position(place("mm1"));
 	if (tav::gfx::Sprite *sprite = sleeper->get_sprite()) {
 		sprite->set_animation("sleep");
 	}
-	area->add_entity(sleeper);
 	return true;
 }
 
@@ -426,7 +423,7 @@ bool Area_Hooks_Castle_Throne::start(bool new_game, bool was_loaded, std::string
 	if (was_loaded) {
 		return true;
 	}
-	velk::Map_Entity *queen = add_figure(area, "queen", "queen", place("queen"), velk::DIRECTION_SOUTH);
+	velk::Map_Entity *queen = add_character(area, "queen", "queen", place("queen"), velk::DIRECTION_SOUTH);
 	queen->set_layer(3);
 	queen->set_solid(false);
 	add_mighty_man(area, "mm11", "mighty_man_short", "mm11", place("mm11"), velk::DIRECTION_SOUTH);

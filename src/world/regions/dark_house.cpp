@@ -651,18 +651,8 @@ bool Area_Hooks_HH3::start(bool new_game, bool was_loaded, std::string saved)
 	if (was_loaded) {
 		platform = area->find_entity("platform");
 	} else {
-		platform = new velk::Map_Entity("platform");
-		platform->start(area);
-		platform->set_position(place("platform_west"));
-		try {
-			platform->set_sprite(velk::new_named_sprite("platform"));
-		}
-		catch (const tav::util::Error &e) {
-			tav::util::errormsg("The platform cannot be drawn: %s\n", e.error_message.c_str());
-		}
+		platform = add_character(area, "platform", "platform", place("platform_west"), velk::DIRECTION_NONE, 0);
 		platform->set_solid(false);
-		platform->set_layer(0);
-		area->add_entity(platform);
 		for (const char *spot : {"revive_1", "revive_2", "revive_3", "revive_4", "revive_5", "revive_6"}) {
 			add_revive(area, place(spot));
 		}
@@ -980,13 +970,8 @@ bool Area_Hooks_HH_Basement::start(bool new_game, bool was_loaded, std::string s
 		return true;
 	}
 	try {
-		auto *npc = new velk::NPC("palla", "Palla", "palla", "palla");
-		npc->start(area);
-		npc->set_position(place("palla"));
-		npc->set_size(place_size("palla"));
-		npc->set_direction(velk::DIRECTION_SOUTH, true, false);
-		area->add_entity(npc);
-		palla = npc;
+		palla = add_npc(area, "palla", "Palla", "palla", "palla", place("palla"), velk::DIRECTION_SOUTH);
+		palla->set_size(place_size("palla"));
 	}
 	catch (const tav::util::Error &e) {
 		tav::util::errormsg("Palla cannot be placed: %s\n", e.error_message.c_str());

@@ -24,10 +24,10 @@
 #include "velk/save.h"
 #include "velk/set_direction_step.h"
 #include "velk/task.h"
-#include "world/regions/region_entities.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
-using namespace regions;
+using namespace script_kit;
 
 namespace desert {
 
@@ -309,7 +309,7 @@ bool Area_Hooks_Desert8::start(bool new_game, bool was_loaded, std::string saved
 		druid = area->find_entity("druid");
 		return true;
 	}
-	druid = add_figure(area, "druid", "druid", place("druid"), velk::DIRECTION_SOUTH);
+	druid = add_character(area, "druid", "druid", place("druid"), velk::DIRECTION_SOUTH);
 	return true;
 }
 

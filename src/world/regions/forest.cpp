@@ -49,10 +49,7 @@ constexpr int blink_ms = 250;
 
 void add_feller(velk::Area *area, Point<int> tile, const std::string &sprite_and_dialogue)
 {
-	auto *feller = new velk::NPC("Feller", "Feller", sprite_and_dialogue, sprite_and_dialogue);
-	feller->start(area);
-	feller->set_position(tile);
-	area->add_entity(feller);
+	script_kit::add_npc(area, "Feller", "Feller", sprite_and_dialogue, sprite_and_dialogue, tile);
 }
 
 // The Feller blinks three times, vanishes and leaves his ring; the party waits meanwhile.

@@ -248,19 +248,10 @@ bool Area_Hooks_Mountains1::start(bool new_game, bool was_loaded, std::string sa
 
 void Area_Hooks_Mountains1::add_gayan()
 {
-	gayan = new velk::Map_Entity("gayan");
-	gayan->start(area);
-	gayan->set_position(place("gayan"));
-	try {
-		gayan->set_sprite(velk::new_named_sprite("gayan"));
-		if (tav::gfx::Sprite *sprite = gayan->get_sprite()) {
-			sprite->set_animation("sit");
-		}
+	gayan = script_kit::add_character(area, "gayan", "gayan", place("gayan"));
+	if (tav::gfx::Sprite *sprite = gayan->get_sprite()) {
+		sprite->set_animation("sit");
 	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("Gayan's sprite cannot be loaded: %s\n", e.error_message.c_str());
-	}
-	area->add_entity(gayan);
 }
 
 void Area_Hooks_Mountains1::started()
@@ -595,10 +586,7 @@ bool Area_Hooks_Mountains2::start(bool new_game, bool was_loaded, std::string sa
 		return true;
 	}
 	for (int i = 1; i <= 6; i++) {
-		auto *spot = new Revive_Entity();
-		spot->start(area);
-		spot->set_position(place("revive" + std::to_string(i)));
-		area->add_entity(spot);
+		script_kit::add_revive(area, place("revive" + std::to_string(i)));
 	}
 	add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_WEAPON, flame_sword, 1));
 	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ARMOUR, jade_armour, 1));
@@ -756,16 +744,6 @@ void add_pendants(void *)
 		const char *place;
 	} pendants[] = {{"pendant1", "pendant_west"}, {"pendant2", "pendant_east"}};
 	for (const auto &p : pendants) {
-		auto *pendant = new velk::Map_Entity(p.name);
-		pendant->start(area);
-		pendant->set_position(caves->place(p.place));
-		try {
-			pendant->set_sprite(velk::new_named_sprite("pendant"));
-		}
-		catch (const tav::util::Error &e) {
-			tav::util::errormsg("The pendant's sprite cannot be loaded: %s\n", e.error_message.c_str());
-		}
-		pendant->set_layer(3);
-		area->add_entity(pendant);
+		script_kit::add_character(area, p.name, "pendant", caves->place(p.place), velk::DIRECTION_NONE, 3);
 	}
 }

@@ -46,6 +46,10 @@ namespace {
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
+using script_kit::add_npc;
+using script_kit::put_on_map;
+using script_kit::set_sprite;
 
 // Speakers.
 constexpr int text_wren = 0;
@@ -109,18 +113,6 @@ void say(int speaker, int text)
 		nullptr);
 }
 
-// A character of the palace, made as the engine's areas make them and turned south.
-velk::NPC *add_npc(velk::Area *area, const std::string &name, const std::string &tag, const std::string &sprite,
-	const std::string &dialogue, Point<int> tile)
-{
-	auto *npc = new velk::NPC(name, tag, sprite, dialogue);
-	npc->start(area);
-	npc->set_position(tile);
-	npc->set_direction(velk::DIRECTION_SOUTH, true, false);
-	area->add_entity(npc);
-	return npc;
-}
-
 // A character with no lines of its own, drawn with a sprite the script loads.
 velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
 	bool paces)
@@ -129,19 +121,11 @@ velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const st
 	if (paces) {
 		figure->set_wanders(true, true, false, false, tile, 1);
 	}
-	figure->start(area);
-	figure->set_position(tile);
-	try {
-		figure->set_sprite(velk::new_named_sprite(sprite));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
-	}
+	set_sprite(figure, sprite);
 	if (paces) {
 		figure->set_speed(figure->get_speed() * 0.5f);
 	}
-	figure->set_direction(velk::DIRECTION_SOUTH, true, false);
-	area->add_entity(figure);
+	put_on_map(area, figure, tile, velk::DIRECTION_SOUTH);
 	return figure;
 }
 
@@ -251,7 +235,7 @@ bool Area_Hooks_Palace1::start(bool new_game, bool was_loaded, std::string saved
 	}
 	for (int i = 1; i <= 4; i++) {
 		const std::string name = "soldier" + std::to_string(i);
-		add_npc(area, name, "Soldier", "soldier", "soldier_palace1-" + std::to_string(i), place(name));
+		add_npc(area, name, "Soldier", "soldier", "soldier_palace1-" + std::to_string(i), place(name), velk::DIRECTION_SOUTH);
 	}
 	return true;
 }
@@ -343,12 +327,8 @@ bool Area_Hooks_PalaceB2::start(bool new_game, bool was_loaded, std::string save
 		prisoners[1] = area->find_entity("prisoner2");
 	}
 	else {
-		auto *chest = new velk::Chest("chest", "chest", make_object(velk::OBJECT_WEAPON, shank_weapon, 1), -1,
-			velk::DIALOGUE_AUTO);
-		chest->start(area);
-		chest->set_position(place("chest"));
-		area->add_entity(chest);
-		add_npc(area, "soldier", "Soldier", "soldier", "soldier_palaceb2", place("soldier"));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_WEAPON, shank_weapon, 1));
+		add_npc(area, "soldier", "Soldier", "soldier", "soldier_palaceb2", place("soldier"), velk::DIRECTION_SOUTH);
 		prisoners[0] = add_figure(area, "prisoner1", "prisoner1", place("prisoner1"), true);
 		prisoners[1] = add_figure(area, "prisoner2", "prisoner2", place("prisoner2"), true);
 	}
@@ -429,9 +409,9 @@ bool Area_Hooks_Palace2::start(bool new_game, bool was_loaded, std::string saved
 		mayor = area->find_entity("mayor");
 	}
 	else {
-		add_npc(area, "soldier1", "Soldier", "soldier", "soldier_palace2-1", place("soldier1"));
-		add_npc(area, "soldier2", "Soldier", "soldier", "soldier_palace2-2", place("soldier2"));
-		mayor = add_npc(area, "mayor", "Mayor", "mayor", "mayor", place("mayor"));
+		add_npc(area, "soldier1", "Soldier", "soldier", "soldier_palace2-1", place("soldier1"), velk::DIRECTION_SOUTH);
+		add_npc(area, "soldier2", "Soldier", "soldier", "soldier_palace2-2", place("soldier2"), velk::DIRECTION_SOUTH);
+		mayor = add_npc(area, "mayor", "Mayor", "mayor", "mayor", place("mayor"), velk::DIRECTION_SOUTH);
 	}
 	watch(&mayor);
 	return true;

@@ -65,16 +65,8 @@ void fishing_over(void *)
 velk::Map_Entity *add_merchant(velk::Area *area, const char *name, Point<int> tile)
 {
 	auto *merchant = new Sailor(name);
-	merchant->start(area);
-	merchant->set_position(tile);
-	try {
-		merchant->set_sprite(velk::new_named_sprite("sailor"));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite sailor cannot be loaded: %s\n", e.error_message.c_str());
-	}
-	merchant->set_direction(velk::DIRECTION_WEST, true, false);
-	area->add_entity(merchant);
+	script_kit::set_sprite(merchant, "sailor");
+	script_kit::put_on_map(area, merchant, tile, velk::DIRECTION_WEST);
 	return merchant;
 }
 
@@ -318,10 +310,6 @@ bool Area_Hooks_Captains_Quarters::start(bool new_game, bool was_loaded, std::st
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (was_loaded)
 		return true;
-	auto *chest = new velk::Chest("chest", "chest", make_object(velk::OBJECT_ITEM, apple_item, 3), -1,
-		velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(place("chest"));
-	area->add_entity(chest);
+	script_kit::add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, apple_item, 3));
 	return true;
 }

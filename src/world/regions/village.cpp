@@ -39,6 +39,10 @@ using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::add_chest;
+using script_kit::add_character;
+using script_kit::add_npc;
+using script_kit::put_on_map;
+using script_kit::set_sprite;
 using script_kit::add_gold_chest;
 using script_kit::hidden_chest;
 using script_kit::leader;
@@ -88,30 +92,6 @@ constexpr int woman_reach = 4;
 velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task)
 {
 	return new Dialogue_Step(speaker(speaker_id), text, velk::DIALOGUE_SPEECH, position, task, false);
-}
-
-void set_sprite(velk::Map_Entity *entity, const std::string &sprite)
-{
-	try {
-		entity->set_sprite(velk::new_named_sprite(sprite));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
-	}
-}
-
-// A character with its own dialogue, placed and turned as the area's table and the story say.
-velk::Map_Entity *add_npc(velk::Area *area, const std::string &name, const std::string &tag, const std::string &sprite,
-	const std::string &dialogue, Point<int> tile, velk::Direction facing = velk::DIRECTION_NONE)
-{
-	auto *npc = new velk::NPC(name, tag, sprite, dialogue);
-	npc->start(area);
-	npc->set_position(tile);
-	if (facing != velk::DIRECTION_NONE) {
-		npc->set_direction(facing, true, false);
-	}
-	area->add_entity(npc);
-	return npc;
 }
 
 Reset_Anim_Data *reset_record(velk::Map_Entity *entity)
@@ -204,19 +184,11 @@ bool Area_Hooks_Riverside::start(bool new_game, bool was_loaded, std::string sav
 	// The table gives Coro's top-left tile; an entity stands on its bottom-left one.
 	const Point<int> coro_seat = place("coro");
 	const Size<int> coro_size = place_size("coro");
-	auto *coro = new velk::NPC("coro", "Coro", "coro", "coro");
-	coro->start(area);
-	coro->set_position({coro_seat.x, coro_seat.y + coro_size.h - 1});
-	coro->set_size(coro_size);
-	area->add_entity(coro);
+	add_npc(area, "coro", "Coro", "coro", "coro", {coro_seat.x, coro_seat.y + coro_size.h - 1})->set_size(coro_size);
 	for (int i = 0; i < 2; i++) {
 		const std::string name = "sign" + std::to_string(i + 1);
-		auto *sign = new velk::Map_Entity(name);
-		sign->start(area);
-		sign->set_position(place(name));
-		sign->set_solid(true);
-		area->add_entity(sign);
-		signs[i] = sign;
+		signs[i] = add_character(area, name, "", place(name));
+		signs[i]->set_solid(true);
 	}
 	return true;
 }
@@ -362,10 +334,8 @@ bool Area_Hooks_Riverside_Inn::start(bool new_game, bool was_loaded, std::string
 	innkeep = new velk::Map_Entity("innkeep");
 	// Back and forth behind the counter, never round it.
 	innkeep->set_wanders(true, true, false, false, home, innkeep_reach);
-	innkeep->start(area);
-	innkeep->set_position(home);
 	set_sprite(innkeep, "innkeep");
-	area->add_entity(innkeep);
+	put_on_map(area, innkeep, home);
 	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 1, 1), hidden_chest);
 	return true;
 }
@@ -426,12 +396,7 @@ bool Area_Hooks_Riverside_Shop::start(bool new_game, bool was_loaded, std::strin
 			dealer_entities[i] = area->find_entity(row.name);
 			continue;
 		}
-		auto *dealer = new velk::Map_Entity(row.name);
-		dealer->start(area);
-		dealer->set_position(place(row.name));
-		set_sprite(dealer, row.sprite);
-		area->add_entity(dealer);
-		dealer_entities[i] = dealer;
+		dealer_entities[i] = add_character(area, row.name, row.sprite, place(row.name));
 	}
 	return true;
 }
@@ -495,11 +460,9 @@ bool Area_Hooks_Lumberjacks_Dads::start(bool new_game, bool was_loaded, std::str
 	}
 	const Point<int> home = place("dad");
 	dad = new velk::Map_Entity("dad");
-	dad->set_position(home);
 	dad->set_wanders(true, true, true, true, home, woodsman_reach);
-	dad->start(area);
 	set_sprite(dad, "lumberjacks_dad");
-	area->add_entity(dad);
+	put_on_map(area, dad, home);
 	return true;
 }
 
@@ -600,13 +563,10 @@ bool Area_Hooks_Captains1::start(bool new_game, bool was_loaded, std::string sav
 	else {
 		const Point<int> home = place("captain");
 		auto *npc = new velk::NPC("Captain", "Captain", "captain", "captain");
-		npc->set_position(home);
 		npc->set_wanders(true, true, true, true, home, captain_reach);
-		npc->start(area);
-		npc->set_direction(velk::DIRECTION_SOUTH, true, false);
 		// An old sailor ashore: he paces slowly.
 		npc->set_speed(npc->get_speed() * 0.25f);
-		area->add_entity(npc);
+		put_on_map(area, npc, home, velk::DIRECTION_SOUTH);
 		captain = npc;
 	}
 	// Once he has gone to his ship, he is not at home any more.
@@ -649,11 +609,8 @@ bool Area_Hooks_Womans::start(bool new_game, bool was_loaded, std::string saved)
 	}
 	const Point<int> home = place("woman");
 	auto *woman = new velk::NPC("Woman", "Woman", "woman", "woman");
-	woman->set_position(home);
 	woman->set_wanders(true, true, true, true, home, woman_reach);
-	woman->start(area);
-	woman->set_direction(velk::DIRECTION_SOUTH, true, false);
-	area->add_entity(woman);
+	put_on_map(area, woman, home, velk::DIRECTION_SOUTH);
 	add_npc(area, "Girl", "Girl", "littlegirl", "littlegirl", place("girl"), velk::DIRECTION_SOUTH);
 	return true;
 }

@@ -30,6 +30,7 @@
 #include "velk/task.h"
 #include "world/area_table.h"
 #include "world/encounter_bags.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 
@@ -269,17 +270,8 @@ bool Area_Hooks_Boatin::start(bool new_game, bool was_loaded, std::string saved)
 		boss_battle = true;
 	}
 	if (!was_loaded && area != nullptr) {
-		splash = new velk::Map_Entity("splash");
-		splash->start(area);
-		splash->set_position(place("splash"));
-		try {
-			splash->set_sprite(velk::new_named_sprite("splash"));
-		}
-		catch (const tav::util::Error &e) {
-			tav::util::errormsg("The sprite splash cannot be loaded: %s\n", e.error_message.c_str());
-		}
+		splash = script_kit::add_character(area, "splash", "splash", place("splash"));
 		splash->set_visible(false);
-		area->add_entity(splash);
 	}
 	else if (area != nullptr) {
 		splash = area->find_entity("splash");
