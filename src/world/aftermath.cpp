@@ -119,8 +119,7 @@ void play_conversation(const Conversation &talk)
 	add_area_steps([&talk](velk::Task *task) {
 		std::vector<velk::Step *> steps;
 		for (const Line &line : talk.lines) {
-			steps.push_back(new Dialogue_Step(speaker_tag(line.speaker), velk::translate(line.text),
-				velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false));
+			steps.push_back(script_kit::speech(line.speaker, line.text, velk::DIALOGUE_AUTO, task));
 		}
 		steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 		return steps;

@@ -24,6 +24,7 @@
 #include "velk/system.h"
 #include "velk/task.h"
 #include "world/area_hooks.h"
+#include "world/script_kit.h"
 #include "world/regions/mountains.h"
 #include "world/scene_walk_step.h"
 
@@ -92,8 +93,7 @@ velk::System *play_gayan_aftermath(velk::Battle_Game *battle)
 	system->get_tasks().push_back(task);
 	auto &steps = task->get_steps();
 	auto say = [&](int speaker, int text) {
-		steps.push_back(new Dialogue_Step(velk::translate(speaker) + velk::globals->tag_end(), velk::translate(text),
-			velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, task, false));
+		steps.push_back(script_kit::speech(speaker, text, velk::DIALOGUE_BOTTOM, task));
 	};
 	auto play = [&](tav::gfx::Sprite *sprite, const char *animation) {
 		if (sprite) {

@@ -34,11 +34,6 @@ void set_milestone(int n, bool complete)
 	}
 }
 
-std::string speaker(int id)
-{
-	return velk::translate(id) + velk::globals->tag_end();
-}
-
 velk::Object make_object(velk::Object_Type type, int id, int quantity)
 {
 	if (!velk::globals || !velk::globals->object_interface) {
@@ -123,6 +118,28 @@ void add_revive(velk::Area *area, Point<int> tile)
 velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task)
 {
 	return new Dialogue_Step(speaker_tag(speaker_id), text, velk::DIALOGUE_SPEECH, position, task, false);
+}
+
+velk::Step *speech(int speaker_id, int text_id, velk::Dialogue_Position position, velk::Task *task)
+{
+	return speech(speaker_id, velk::translate(text_id), position, task);
+}
+
+velk::Step *notice(int text_id, velk::Dialogue_Position position, velk::Task *task)
+{
+	return new Dialogue_Step("", velk::translate(text_id), velk::DIALOGUE_MESSAGE, position, task, false);
+}
+
+void say(int speaker_id, const std::string &text, velk::Step *monitor)
+{
+	if (velk::globals) {
+		velk::globals->do_dialogue(speaker_tag(speaker_id), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, monitor);
+	}
+}
+
+void say(int speaker_id, int text_id, velk::Step *monitor)
+{
+	say(speaker_id, velk::translate(text_id), monitor);
 }
 
 std::string pages(std::initializer_list<int> text_ids)

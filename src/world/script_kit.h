@@ -32,9 +32,6 @@ bool milestone(int n);
 // Sets or clears the milestone of the game being played (nothing outside one).
 void set_milestone(int n, bool complete = true);
 
-// A speaker's tag for a dialogue box: the translated name (a text id) and the tag's end mark.
-std::string speaker(int id);
-
 // The object of that type, id and quantity, or an empty one without the game's object table.
 velk::Object make_object(velk::Object_Type type, int id, int quantity);
 
@@ -71,8 +68,15 @@ void add_gold_chest(velk::Area *area, const std::string &name, tav::util::Point<
 // An invisible healing spot, added to the area.
 void add_revive(velk::Area *area, tav::util::Point<int> tile);
 
-// A scene's speech: the speaker's name (a text id) as the tag, the text already translated.
+// A scene's line: the speaker's name (a text id) as the tag, the text already translated.
 velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task);
+// The same with the text of an id.
+velk::Step *speech(int speaker_id, int text_id, velk::Dialogue_Position position, velk::Task *task);
+// A notice of a scene: a message box with no speaker.
+velk::Step *notice(int text_id, velk::Dialogue_Position position, velk::Task *task);
+// A line outside a scene, at the automatic place; monitor (may be null) hears when it is closed.
+void say(int speaker_id, const std::string &text, velk::Step *monitor = nullptr);
+void say(int speaker_id, int text_id, velk::Step *monitor = nullptr);
 // The texts of the ids joined as pages of one box.
 std::string pages(std::initializer_list<int> text_ids);
 

@@ -40,6 +40,8 @@ using script_kit::make_object;
 using script_kit::add_chest;
 using script_kit::add_character;
 using script_kit::add_npc;
+using script_kit::say;
+using script_kit::speech;
 using script_kit::is_leader;
 
 constexpr int text_wren = 0;
@@ -167,8 +169,7 @@ bool Area_Hooks_Beach_W::activate(velk::Map_Entity *activator, velk::Map_Entity 
 	add_area_steps([this](velk::Task *task) {
 		std::vector<velk::Step *> steps;
 		for (const auto &[who, line] : first_talk)
-			steps.push_back(new Dialogue_Step(speaker_tag(who), velk::translate(line), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_BOTTOM, task, false));
+			steps.push_back(speech(who, line, velk::DIALOGUE_BOTTOM, task));
 		steps.push_back(new velk::Generic_Immediate_Callback_Step(ask_about_boatin_callback, this, task));
 		return steps;
 	});
@@ -234,9 +235,8 @@ void Area_Hooks_Beach_E::started()
 			autosaved_on_arrival = true;
 		}
 		set_milestone(milestone_east_reached, true);
-		velk::globals->do_dialogue(speaker_tag(text_captain),
-			velk::translate(text_east_greeting_a) + "^" + velk::translate(text_east_greeting_b), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_BOTTOM, nullptr);
+		velk::globals->do_dialogue(speaker_tag(text_captain), script_kit::pages({text_east_greeting_a, text_east_greeting_b}),
+			velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, nullptr);
 	}
 	if (!autosaved_on_arrival)
 		Area_Hooks_Ferrowyn::started();
@@ -273,8 +273,7 @@ bool Area_Hooks_Beach_E::activate(velk::Map_Entity *activator, velk::Map_Entity 
 	}
 	if (activated == scroll_dealer) {
 		if (!offers_ice_scroll()) {
-			velk::globals->do_dialogue(speaker_tag(text_scroll_dealer), velk::translate(text_nothing_more),
-				velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, nullptr);
+			say(text_scroll_dealer, text_nothing_more);
 			return true;
 		}
 		Buy_Scroll_Step *purchase = nullptr;
@@ -304,8 +303,7 @@ void Area_Hooks_Beach_E::open_shop(velk::Map_Entity *dealer, bool weapons)
 	const int greeting = weapons ? text_weapons_greeting : text_armour_greeting;
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		return {new velk::Pause_Presses_Step(true, false, task),
-			new Dialogue_Step(speaker_tag(text_druid), velk::translate(greeting), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_BOTTOM, task, false),
+			speech(text_druid, greeting, velk::DIALOGUE_BOTTOM, task),
 			new velk::Shop_Step(type, {ware}, task), new velk::Pause_Presses_Step(false, false, task),
 			new velk::Set_Direction_Step(dealer, velk::DIRECTION_SOUTH, true, false, task)};
 	});

@@ -78,14 +78,6 @@ velk::NPC *add_wandering_mighty_man(const std::string &name, const std::string &
 	return man;
 }
 
-void say(int speaker, int text)
-{
-	if (velk::globals) {
-		velk::globals->do_dialogue(speaker_tag(speaker), velk::translate(text), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
-	}
-}
-
 velk::Direction facing_of(velk::Map_Entity *entity)
 {
 	return entity ? entity->get_direction() : velk::DIRECTION_NONE;
@@ -262,14 +254,11 @@ bool Area_Hooks_Castle_Scroll_Dealer::activate(velk::Map_Entity *, velk::Map_Ent
 	add_area_steps([gift_given](velk::Task *task) {
 		std::vector<velk::Step *> steps;
 		steps.push_back(new velk::Pause_Presses_Step(true, false, task));
-		const std::string tag = speaker_tag(text_scroll_dealer);
 		if (gift_given) {
-			steps.push_back(new Dialogue_Step(tag, velk::translate(text_dealer_later), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_AUTO, task, false));
+			steps.push_back(speech(text_scroll_dealer, text_dealer_later, velk::DIALOGUE_AUTO, task));
 		}
 		else {
-			steps.push_back(new Dialogue_Step(tag, velk::translate(text_dealer_gift), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_AUTO, task, false));
+			steps.push_back(speech(text_scroll_dealer, text_dealer_gift, velk::DIALOGUE_AUTO, task));
 			steps.push_back(new velk::Give_Object_Step(make_object(velk::OBJECT_ITEM, heal_omega_scroll, 1),
 				velk::DIALOGUE_AUTO, task));
 			steps.push_back(new Scroll_Help_Step(velk::translate(text_scroll_dealer), task));
@@ -337,8 +326,7 @@ bool Area_Hooks_Castle_Shop::activate_with(velk::Map_Entity *activator)
 		}
 		add_area_steps([&dealer, wares](velk::Task *task) {
 			return std::vector<velk::Step *>{new velk::Pause_Presses_Step(true, false, task),
-				new Dialogue_Step(speaker_tag(text_mighty_man), velk::translate(dealer.text), velk::DIALOGUE_SPEECH,
-					velk::DIALOGUE_BOTTOM, task, false),
+				speech(text_mighty_man, dealer.text, velk::DIALOGUE_BOTTOM, task),
 				new velk::Shop_Step(dealer.type, wares, task), new velk::Pause_Presses_Step(false, false, task)};
 		});
 		return true;
@@ -473,8 +461,7 @@ void Area_Hooks_Castle_Throne::play_audience()
 	}
 	steps.push_back(new velk::Play_Animation_Step(queen_sprite, "stand_s", scene));
 	for (const auto &line : audience_lines) {
-		steps.push_back(new Dialogue_Step(speaker_tag(line[0]), velk::translate(line[1]), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_BOTTOM, scene, false));
+		steps.push_back(speech(line[0], line[1], velk::DIALOGUE_BOTTOM, scene));
 	}
 	if (partner) {
 		steps.push_back(new Scene_Walk_Step(partner, place("close_up"), scene));

@@ -465,7 +465,7 @@ void Area_Hooks_HH::play_palla_scene()
 	steps.push_back(new velk::Play_Sound_Step(jump_sound(), false, false, 1.0f, task));
 	steps.push_back(new Scene_Animation_Step(sprite_of(palla), "jump", task));
 	steps.push_back(new velk::Set_Direction_Step(palla, velk::DIRECTION_SOUTH, true, false, task));
-	steps.push_back(speech(palla_speaker, velk::translate(text_palla_in_hall), velk::DIALOGUE_BOTTOM, task));
+	steps.push_back(speech(palla_speaker, text_palla_in_hall, velk::DIALOGUE_BOTTOM, task));
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(&Area_Hooks_HH::end_palla_leave, this, task));
 	// She walks off while the screen fades; the hall's end stops her walk before she goes.
 	steps.push_back(new Scene_Walk_Step(palla, place("palla_leaves"), task));
@@ -604,8 +604,7 @@ void Area_Hooks_HH1::started()
 {
 	if (!milestone(milestone_wing_greeting)) {
 		set_milestone(milestone_wing_greeting);
-		velk::globals->do_dialogue(speaker_tag(wren), velk::translate(text_wing_greeting), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(wren, text_wing_greeting);
 	}
 	Area_Hooks_HH_Wing::started();
 }

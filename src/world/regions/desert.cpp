@@ -207,8 +207,7 @@ Area_Hooks_Desert1::Area_Hooks_Desert1(velk::Area *area) : Area_Hooks_Desert(are
 void Area_Hooks_Desert1::started()
 {
 	if (milestone(milestone_in_desert) && velk::globals) {
-		velk::globals->do_dialogue(speaker_tag(text_brann), velk::translate(text_back_at_start), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(text_brann, text_back_at_start);
 	}
 	mark_in_desert();
 	Area_Hooks_Desert::started();
@@ -334,8 +333,7 @@ bool Area_Hooks_Desert8::activate(velk::Map_Entity *activator, velk::Map_Entity 
 	velk::Map_Entity *giver = druid;
 	add_area_steps([giver, has_vice](velk::Task *task) {
 		std::vector<velk::Step *> steps;
-		steps.push_back(new Dialogue_Step(speaker_tag(text_druid), velk::translate(has_vice ? text_druid_after : text_druid_gift),
-			velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false));
+		steps.push_back(speech(text_druid, has_vice ? text_druid_after : text_druid_gift, velk::DIALOGUE_AUTO, task));
 		if (!has_vice) {
 			steps.push_back(new velk::Generic_Immediate_Callback_Step(give_vice, nullptr, task));
 		}
@@ -355,7 +353,6 @@ void give_vice(void *)
 	tav::audio::Sound *levelup = velk::globals ? velk::globals->levelup_sound.get() : nullptr;
 	add_area_steps([levelup](velk::Task *task) {
 		return std::vector<velk::Step *>{new velk::Play_Sound_Step(levelup, false, false, 1.0f, task),
-			new Dialogue_Step("", velk::translate(text_vice_learned), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_AUTO, task,
-				false)};
+			notice(text_vice_learned, velk::DIALOGUE_AUTO, task)};
 	});
 }

@@ -52,7 +52,7 @@ namespace mountains {
 
 namespace {
 
-using script_kit::speaker;
+using script_kit::speech;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
@@ -89,13 +89,6 @@ velk::Map_Entity *player(int index)
 {
 	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
 	return game ? game->get_player(index) : nullptr;
-}
-
-// A line of a scene: speech at the bottom of the screen.
-velk::Step *speech(int speaker_id, int text, velk::Task *task)
-{
-	return new Dialogue_Step(speaker(speaker_id), velk::translate(text), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_BOTTOM, task, false);
 }
 
 std::unique_ptr<tav::gfx::Image> load_picture(const std::string &name)
@@ -375,15 +368,15 @@ void Area_Hooks_Mountains1::play_gayan_scene()
 		}
 	};
 	cry();
-	steps.push_back(speech(text_wren, text_gayan_scene[0], task));
+	steps.push_back(speech(text_wren, text_gayan_scene[0], velk::DIALOGUE_BOTTOM, task));
 	cry();
-	steps.push_back(speech(text_gayan, text_gayan_scene[1], task));
-	steps.push_back(speech(text_brann, text_gayan_scene[2], task));
+	steps.push_back(speech(text_gayan, text_gayan_scene[1], velk::DIALOGUE_BOTTOM, task));
+	steps.push_back(speech(text_brann, text_gayan_scene[2], velk::DIALOGUE_BOTTOM, task));
 	cry();
-	steps.push_back(speech(text_gayan, text_gayan_scene[3], task));
-	steps.push_back(speech(text_wren, text_gayan_scene[4], task));
+	steps.push_back(speech(text_gayan, text_gayan_scene[3], velk::DIALOGUE_BOTTOM, task));
+	steps.push_back(speech(text_wren, text_gayan_scene[4], velk::DIALOGUE_BOTTOM, task));
 	cry();
-	steps.push_back(speech(text_gayan, text_gayan_scene[5], task));
+	steps.push_back(speech(text_gayan, text_gayan_scene[5], velk::DIALOGUE_BOTTOM, task));
 	steps.push_back(new Start_Battle_Step(new Battle_Gayan(), task));
 	game->get_systems().push_back(system);
 }
@@ -665,13 +658,12 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 	auto *system = new velk::System(game);
 	auto *first = new velk::Task(system);
 	auto &steps = first->get_steps();
-	auto say = [&](int who, int text) {
-		steps.push_back(new Dialogue_Step(speaker(who), velk::translate(text), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_BOTTOM, first, false));
+	auto line = [&](int who, int text) {
+		steps.push_back(speech(who, text, velk::DIALOGUE_BOTTOM, first));
 	};
-	auto notice = [&](int text) {
+	auto pendant_notice = [&](int text) {
 		steps.push_back(
-			new Dialogue_Step("", velk::translate(text), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, first, false));
+			script_kit::notice(text, velk::DIALOGUE_BOTTOM, first));
 	};
 	steps.push_back(new velk::Pause_Presses_Step(true, false, first));
 	steps.push_back(new Scene_Walk_Step(leader, place("wren_apart"), first));
@@ -683,9 +675,9 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 		places.push_back(place("brann_apart"));
 	}
 	steps.push_back(new velk::Check_Positions_Step(members, places, true, first));
-	say(text_brann, text_altar[0]);
-	say(text_wren, text_altar[1]);
-	say(text_brann, text_altar[2]);
+	line(text_brann, text_altar[0]);
+	line(text_wren, text_altar[1]);
+	line(text_brann, text_altar[2]);
 	steps.push_back(new velk::Set_Direction_Step(leader, velk::DIRECTION_EAST, true, false, first));
 	if (follower) {
 		steps.push_back(new velk::Set_Direction_Step(follower, velk::DIRECTION_WEST, true, false, first));
@@ -702,9 +694,9 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 	if (velk::globals->levelup_sound) {
 		steps.push_back(new velk::Play_Sound_Step(velk::globals->levelup_sound.get(), false, false, 1.0f, first));
 	}
-	notice(text_vfire_notices[0]);
-	notice(text_vfire_notices[1]);
-	say(text_brann, text_altar_after);
+	pendant_notice(text_vfire_notices[0]);
+	pendant_notice(text_vfire_notices[1]);
+	line(text_brann, text_altar_after);
 	if (follower) {
 		steps.push_back(new Scene_Walk_Step(follower, place("brann_beside_wren"), first));
 	}

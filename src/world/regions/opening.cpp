@@ -46,7 +46,9 @@ namespace opening {
 
 namespace {
 
-using script_kit::speaker;
+using script_kit::pages;
+using script_kit::say;
+using script_kit::speech;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
@@ -89,12 +91,6 @@ constexpr int growl_pause_ms = 1000;
 // Rows of the glade: the boss scene from here up, the warning down to the last.
 constexpr int boss_row = 10;
 constexpr int warning_last_row = 15;
-
-// A dialogue step of a scene: speech at the automatic place, the speaker's name as its tag.
-velk::Step *speech(int speaker_id, const std::string &text, velk::Task *task)
-{
-	return new Dialogue_Step(speaker(speaker_id), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false);
-}
 
 } // namespace
 
@@ -180,8 +176,7 @@ void Area_Hooks_Start::play_opening_scene(const std::string &hint)
 
 	// Brann speaks, walks off the north edge in the exit's middle column and is gone.
 	auto *brann_task = new velk::Task(system);
-	auto *line = new Dialogue_Step(speaker(text_brann), velk::translate(text_brann_opening), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_BOTTOM, brann_task, false);
+	auto *line = speech(text_brann, text_brann_opening, velk::DIALOGUE_BOTTOM, brann_task);
 	brann_task->get_steps().push_back(line);
 	const Point<int> exit = place("bran_leaves");
 	auto *walk = new Scene_Walk_Step(bran, exit, brann_task);
@@ -236,8 +231,7 @@ bool Area_Hooks_Start::try_tile(velk::Map_Entity *entity, Point<int> tile)
 	if (velk::Map_Entity_Input_Step *input = entity ? entity->get_input_step() : nullptr) {
 		input->end_movement();
 	}
-	velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_south_barred), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_AUTO, nullptr);
+	say(text_brann, text_south_barred);
 	return true;
 }
 
@@ -285,8 +279,7 @@ void Area_Hooks_Fiddler::started()
 {
 	if (!milestone(milestone_glade_entered)) {
 		set_milestone(milestone_glade_entered);
-		velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_glade_call), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(text_brann, text_glade_call);
 	}
 	Area_Hooks_Ferrowyn::started();
 }
@@ -323,8 +316,7 @@ bool Area_Hooks_Fiddler::on_tile(velk::Map_Entity *entity)
 		return true;
 	}
 	if (row <= warning_last_row && !milestone(milestone_warned)) {
-		velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_warning), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(text_brann, text_warning);
 		set_milestone(milestone_warned);
 		return true;
 	}
@@ -340,15 +332,15 @@ void Area_Hooks_Fiddler::play_boss_scene(velk::Map_Entity *leader)
 	auto &steps = task->get_steps();
 	steps.push_back(new velk::Pause_Presses_Step(true, false, task));
 	steps.push_back(new Scene_Walk_Step(leader, place("wren_faces_fiddler"), task));
-	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_1), task));
+	steps.push_back(speech(text_wren, text_scene_wren_1, velk::DIALOGUE_AUTO, task));
 	steps.push_back(new Scene_Walk_Step(bran, place("bran_faces_fiddler"), task));
-	steps.push_back(speech(text_brann, velk::translate(text_scene_brann_1), task));
+	steps.push_back(speech(text_brann, text_scene_brann_1, velk::DIALOGUE_AUTO, task));
 	tav::gfx::Sprite *sprite = fiddler ? fiddler->get_sprite() : nullptr;
 	steps.push_back(new velk::Play_Animation_Step(sprite, "open", task));
 	steps.push_back(new velk::Play_Animation_Step(sprite, "idle", task));
-	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_2), task));
-	steps.push_back(speech(text_brann, velk::translate(text_scene_brann_2), task));
-	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_3), task));
+	steps.push_back(speech(text_wren, text_scene_wren_2, velk::DIALOGUE_AUTO, task));
+	steps.push_back(speech(text_brann, text_scene_brann_2, velk::DIALOGUE_AUTO, task));
+	steps.push_back(speech(text_wren, text_scene_wren_3, velk::DIALOGUE_AUTO, task));
 	steps.push_back(new velk::Play_Sound_Step(growl.get(), false, false, 1.0f, task));
 	steps.push_back(new velk::Delay_Step(growl_pause_ms, task));
 	steps.push_back(new Start_Battle_Step(new Battle_Fiddler(), task));
@@ -359,8 +351,7 @@ bool Area_Hooks_Fiddler::activate(velk::Map_Entity *, velk::Map_Entity *activate
 	if (activated == nullptr || activated != bran) {
 		return false;
 	}
-	velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_kneeling), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_AUTO, nullptr);
+	say(text_brann, text_kneeling);
 	return true;
 }
 
@@ -392,11 +383,10 @@ void Area_Hooks_Fiddler::play_aftermath()
 	}
 	auto &steps = task->get_steps();
 	steps.push_back(new velk::Delay_Step(static_cast<int>(darkness_ms), task));
-	steps.push_back(speech(text_wren, velk::translate(text_after_wren_1), task));
-	steps.push_back(speech(text_brann, velk::translate(text_after_brann_a) + "^" + velk::translate(text_after_brann_b),
-		task));
+	steps.push_back(speech(text_wren, text_after_wren_1, velk::DIALOGUE_AUTO, task));
+	steps.push_back(speech(text_brann, pages({text_after_brann_a, text_after_brann_b}), velk::DIALOGUE_AUTO, task));
 	steps.push_back(
-		speech(text_wren, velk::translate(text_after_wren_a) + "^" + velk::translate(text_after_wren_b), task));
+		speech(text_wren, pages({text_after_wren_a, text_after_wren_b}), velk::DIALOGUE_AUTO, task));
 	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 	steps.push_back(new Autosave_Step(task));
 }

@@ -46,6 +46,10 @@ namespace {
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::notice;
+using script_kit::pages;
+using script_kit::say;
+using script_kit::speech;
 using script_kit::add_chest;
 using script_kit::add_npc;
 using script_kit::put_on_map;
@@ -89,29 +93,6 @@ constexpr int torchlight_layer = 3;
 
 int achievements_reported = 0;
 
-// A dialogue step of a scene, its box at the top or the bottom.
-velk::Step *speech(int speaker, int text, velk::Dialogue_Position position, velk::Task *task)
-{
-	return new Dialogue_Step(speaker_tag(speaker), velk::translate(text), velk::DIALOGUE_SPEECH, position, task, false);
-}
-
-// Two texts as the pages of one box.
-velk::Step *speech(int speaker, int first, int second, velk::Dialogue_Position position, velk::Task *task)
-{
-	return new Dialogue_Step(speaker_tag(speaker), velk::translate(first) + "^" + velk::translate(second),
-		velk::DIALOGUE_SPEECH, position, task, false);
-}
-
-velk::Step *notice(int text, velk::Task *task)
-{
-	return new Dialogue_Step("", velk::translate(text), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_TOP, task, false);
-}
-
-void say(int speaker, int text)
-{
-	velk::globals->do_dialogue(speaker_tag(speaker), velk::translate(text), velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO,
-		nullptr);
-}
 
 // A character with no lines of its own, drawn with a sprite the script loads.
 velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
@@ -365,8 +346,7 @@ bool Area_Hooks_PalaceB2::activate_with(velk::Map_Entity *activator)
 			return false;
 		}
 		prisoner->set_direction(velk::DIRECTION_SOUTH, true, false);
-		velk::globals->do_dialogue(speaker_tag(text_prisoner), velk::translate(text_prisoner_lines[i]),
-			velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, back_to_pacing);
+		say(text_prisoner, text_prisoner_lines[i], back_to_pacing);
 		return true;
 	}
 	return false;
@@ -456,7 +436,7 @@ void Area_Hooks_Palace2::play_first_audience(velk::Map_Entity *leader, velk::Map
 	for (const auto &line : lines) {
 		steps.push_back(speech(line[0], line[1], bottom, task));
 	}
-	steps.push_back(speech(text_mayor, 1150, 1151, bottom, task));
+	steps.push_back(speech(text_mayor, pages({1150, 1151}), bottom, task));
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(set_following, this, task));
 	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 
@@ -493,7 +473,7 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 	l.push_back(speech(text_mayor, 1153, bottom, lead));
 	l.push_back(speech(text_brann, 1155, bottom, lead));
 	l.push_back(speech(text_wren, 1157, bottom, lead));
-	l.push_back(speech(text_mayor, 1159, 1160, bottom, lead));
+	l.push_back(speech(text_mayor, pages({1159, 1160}), bottom, lead));
 	velk::Step *last_word = speech(text_wren, 1162, bottom, lead);
 	l.push_back(last_word);
 	auto *step_aside = new Scene_Walk_Step(leader, place("leader_aside"), lead);
@@ -522,10 +502,10 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 		m.push_back(new velk::Play_Animation_Step(mayor->get_sprite(), "cry", mayor_task));
 	}
 	m.push_back(speech(text_mayor, 1164, top, mayor_task));
-	m.push_back(speech(text_wren, 1166, 1167, bottom, mayor_task));
+	m.push_back(speech(text_wren, pages({1166, 1167}), bottom, mayor_task));
 	m.push_back(speech(text_mayor, 1169, top, mayor_task));
 	m.push_back(speech(text_wren, 1171, bottom, mayor_task));
-	m.push_back(speech(text_mayor, 1173, 1174, top, mayor_task));
+	m.push_back(speech(text_mayor, pages({1173, 1174}), top, mayor_task));
 	m.push_back(speech(text_brann, 1176, bottom, mayor_task));
 	if (follower) {
 		m.push_back(new Scene_Walk_Step(follower, place("follower_beside_leader"), mayor_task));
@@ -533,14 +513,14 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 	}
 	m.push_back(new velk::Give_Object_Step(make_object(velk::OBJECT_SPECIAL, vampire_pendant_special, 1), top,
 		mayor_task));
-	m.push_back(speech(text_mayor, 1178, 1179, top, mayor_task));
+	m.push_back(speech(text_mayor, pages({1178, 1179}), top, mayor_task));
 	m.push_back(speech(text_wren, 1181, bottom, mayor_task));
 	m.push_back(new velk::Play_Sound_Step(velk::globals->levelup_sound.get(), false, false, 1.0f, mayor_task));
 	m.push_back(new velk::Generic_Immediate_Callback_Step(report_vampire_achievement, nullptr, mayor_task));
-	m.push_back(notice(text_ability_gained, mayor_task));
-	m.push_back(notice(text_ability_hint, mayor_task));
+	m.push_back(notice(text_ability_gained, velk::DIALOGUE_TOP, mayor_task));
+	m.push_back(notice(text_ability_hint, velk::DIALOGUE_TOP, mayor_task));
 	m.push_back(speech(text_brann, 1185, top, mayor_task));
-	m.push_back(speech(text_mayor, 1187, 1188, top, mayor_task));
+	m.push_back(speech(text_mayor, pages({1187, 1188}), top, mayor_task));
 	m.push_back(speech(text_brann, 1190, top, mayor_task));
 	if (follower) {
 		m.push_back(new Scene_Walk_Step(follower, place("follower_to_leader"), mayor_task));

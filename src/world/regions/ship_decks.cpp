@@ -31,6 +31,8 @@ namespace {
 
 using script_kit::make_object;
 using script_kit::is_leader;
+using script_kit::say;
+using script_kit::speech;
 
 constexpr int text_captain = 87;
 constexpr int text_merchant = 92;
@@ -120,8 +122,7 @@ void Area_Hooks_At_Sea::started()
 		saved->set_milestone_complete(voyage::milestone_deck_after_battle, false);
 		if (captain != nullptr)
 			captain->set_direction(velk::DIRECTION_SOUTH, true, false);
-		velk::globals->do_dialogue(speaker_tag(text_captain), velk::translate(text_after_battle), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(text_captain, text_after_battle);
 	}
 	if (!entered)
 		Area_Hooks_Ferrowyn::started();
@@ -270,8 +271,7 @@ bool Area_Hooks_Below_Deck::activate(velk::Map_Entity *activator, velk::Map_Enti
 	}
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		return {new velk::Pause_Presses_Step(true, false, task),
-			new Dialogue_Step(speaker_tag(text_merchant), velk::translate(greeting), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_BOTTOM, task, false),
+			speech(text_merchant, greeting, velk::DIALOGUE_BOTTOM, task),
 			new velk::Shop_Step(type, wares, task), new velk::Pause_Presses_Step(false, false, task)};
 	});
 	return true;

@@ -34,7 +34,8 @@ namespace village {
 
 namespace {
 
-using script_kit::speaker;
+using script_kit::say;
+using script_kit::speech;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
@@ -88,11 +89,6 @@ constexpr int innkeep_reach = 2;
 constexpr int woodsman_reach = 2;
 constexpr int captain_reach = 3;
 constexpr int woman_reach = 4;
-
-velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task)
-{
-	return new Dialogue_Step(speaker(speaker_id), text, velk::DIALOGUE_SPEECH, position, task, false);
-}
 
 Reset_Anim_Data *reset_record(velk::Map_Entity *entity)
 {
@@ -308,8 +304,7 @@ bool Area_Hooks_Riverside::activate(velk::Map_Entity *, velk::Map_Entity *activa
 	const int texts[2] = {text_sign_1, text_sign_2};
 	for (int i = 0; i < 2; i++) {
 		if (activated != nullptr && activated == signs[i]) {
-			velk::globals->do_dialogue(speaker(text_wren), velk::translate(texts[i]), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_AUTO, nullptr);
+			say(text_wren, texts[i]);
 			return true;
 		}
 	}
@@ -501,7 +496,7 @@ void Area_Hooks_Lumberjacks_Dads::say_and_turn_back(const std::string &text, Res
 	}
 	auto *turn_back = new velk::Generic_Callback_Step(reset_anim, record, task);
 	add_step(task, turn_back);
-	velk::globals->do_dialogue(speaker(text_woodsman), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, turn_back);
+	say(text_woodsman, text, turn_back);
 }
 
 void Area_Hooks_Lumberjacks_Dads::give_reward(Reset_Anim_Data *record)
@@ -594,8 +589,7 @@ bool Area_Hooks_Captains2::activate_with(velk::Map_Entity *activator)
 		activator->get_position() != place("chart_spot")) {
 		return false;
 	}
-	velk::globals->do_dialogue(speaker(text_wren), velk::translate(text_chart), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_AUTO, nullptr);
+	say(text_wren, text_chart);
 	return true;
 }
 

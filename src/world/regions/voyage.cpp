@@ -492,8 +492,7 @@ void Area_Hooks_Boatin::choice(int row)
 		velk::Task *task = add_area_steps([](velk::Task *t) -> std::vector<velk::Step *> {
 			return {new velk::Generic_Callback_Step(no_anchorage_read, nullptr, t)};
 		});
-		velk::globals->do_dialogue(speaker_tag(text_captain), velk::translate(text_no_anchorage), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, task ? task->get_steps().front() : nullptr);
+		script_kit::say(text_captain, text_no_anchorage, task ? task->get_steps().front() : nullptr);
 		return;
 	}
 	case order_turn_back: {
