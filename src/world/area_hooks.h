@@ -93,7 +93,6 @@ public:
 	void watch(velk::Map_Entity **pointer);
 
 	void set_ship_rocking(bool rocking) { ship_rocking = rocking; }
-	bool is_ship_rocking() const { return ship_rocking; }
 
 	// ---- darkness and torchlight (world/darkness.h, world/darkness.cpp) ----
 	// Makes the two darkness images of a dark room (base alpha 0.25 and 0) and sets their
@@ -113,9 +112,6 @@ public:
 	tav::util::Point<float> get_darkness_offset(int image) const { return darkness_offsets[image & 1]; }
 	// The seed the darkness image (0 or 1) is made from; 0 in a room without darkness.
 	int get_darkness_seed(int image) const { return darkness_recipe ? darkness_recipe->seeds[image & 1] : 0; }
-
-	// The running number of the next cactus chest (they are named "cactus0", "cactus1", ...).
-	int get_cactus_count() const { return cactus_count; }
 
 protected:
 	// The torches' light for the next draw_torches: a torch's radius in pixels and how far it

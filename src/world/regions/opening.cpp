@@ -391,12 +391,6 @@ void Area_Hooks_Fiddler::play_aftermath()
 	steps.push_back(new Autosave_Step(task));
 }
 
-bool Area_Hooks_Fiddler::is_darkness_running() const
-{
-	return effect_allowed && effect_started && fiddler == nullptr &&
-		   darkness_phase(static_cast<unsigned>(velk::Globals::get_ticks()) - effect_start).running;
-}
-
 std::vector<int> Area_Hooks_Fiddler::get_post_draw_layers()
 {
 	std::vector<int> layers = Area_Hooks_Ferrowyn::get_post_draw_layers();

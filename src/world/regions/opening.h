@@ -102,8 +102,6 @@ public:
 	std::vector<int> get_post_draw_layers() override;
 	void lost_device() override;
 
-	bool is_darkness_running() const;
-
 private:
 	void play_boss_scene(velk::Map_Entity *leader);
 	void play_aftermath();

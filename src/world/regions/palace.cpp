@@ -34,6 +34,7 @@
 #include "velk/task.h"
 #include "velk/wait_step.h"
 #include "world/area_game.h"
+#include "world/regions/credits.h"
 #include "world/scene_walk_step.h"
 #include "world/script_kit.h"
 
@@ -91,8 +92,6 @@ constexpr int text_ability_hint = 1183;
 constexpr int torchlight_palette_entry = 11;
 constexpr int torchlight_layer = 3;
 
-int achievements_reported = 0;
-
 
 // A character with no lines of its own, drawn with a sprite the script loads.
 velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
@@ -112,9 +111,7 @@ velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const st
 
 void report_vampire_achievement(void *)
 {
-	achievements_reported++;
-	static int achievement = vampire_achievement;
-	tav::util::achieve(&achievement);
+	credits::report_achievement(vampire_achievement);
 }
 
 // Keeps direction keys held while entering from walking the leader on once presses resume.
@@ -193,11 +190,6 @@ std::string audience_hall_exit(bool cellar_found, bool pendant_given)
 		return "palace1";
 	}
 	return cellar_found ? "hh" : "palace1";
-}
-
-int vampire_achievements_reported()
-{
-	return achievements_reported;
 }
 
 } // namespace palace

@@ -93,12 +93,6 @@ velk::Map_Entity *add_ship_and_crew(Area_Hooks_Ferrowyn &script)
 	return captain;
 }
 
-Point<float> ship_pivot(velk::Area *area)
-{
-	velk::Map_Entity *ship = area ? area->find_entity("sailship_low") : nullptr;
-	return ship ? ship_rotation_centre(ship) : Point<float>{0, 0};
-}
-
 void sway_crew(velk::Area *area, int shore_row)
 {
 	velk::Map_Entity *ship = area ? area->find_entity("sailship_low") : nullptr;
