@@ -9,6 +9,7 @@
 #include "core/general.h"
 #include "core/instance.h"
 #include "core/saves.h"
+#include "core/story/area_script.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -258,15 +259,8 @@ void Area_Hooks_Ferrowyn::remove_entity(velk::Map_Entity *entity)
 
 velk::Task *Area_Hooks_Ferrowyn::add_scene()
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (!game) {
-		return nullptr;
-	}
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	system->get_tasks().push_back(task);
-	game->get_systems().push_back(system);
-	return task;
+	std::vector<velk::Task *> tasks = add_area_scene(1);
+	return tasks.empty() ? nullptr : tasks.front();
 }
 
 // ---- the table ----

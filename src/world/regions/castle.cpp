@@ -443,8 +443,8 @@ void Area_Hooks_Castle_Throne::play_audience()
 	Ferrowyn_Globals *g = game_globals();
 	tav::audio::Sound *jump = g ? g->sfx_jump.get() : nullptr;
 
-	auto *system = new velk::System(game);
-	auto *scene = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(1);
+	velk::Task *scene = tasks[0];
 	auto &steps = scene->get_steps();
 	steps.push_back(new Scene_Walk_Step(leader, place("before_queen"), scene));
 	steps.push_back(new velk::Set_Direction_Step(leader, velk::DIRECTION_NORTH, true, false, scene));
@@ -469,18 +469,15 @@ void Area_Hooks_Castle_Throne::play_audience()
 	static int follow = 1;
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(set_following, &follow, scene));
 	steps.push_back(new velk::Pause_Presses_Step(false, false, scene));
-	system->get_tasks().push_back(scene);
 
 	if (partner) {
 		// The partner walks as a task of its own, half a second behind the leader.
-		auto *follower = new velk::Task(system);
+		velk::Task *follower = add_scene_task(scene);
 		follower->get_steps().push_back(new velk::Delay_Step(partner_delay_ms, follower));
 		follower->get_steps().push_back(new Scene_Walk_Step(partner, place("beside_leader"), follower));
 		follower->get_steps().push_back(
 			new velk::Set_Direction_Step(partner, velk::DIRECTION_NORTH, true, false, follower));
-		system->get_tasks().push_back(follower);
 	}
-	game->get_systems().push_back(system);
 }
 
 bool Area_Hooks_Castle_Throne::activate_with(velk::Map_Entity *activator)

@@ -137,65 +137,6 @@ tav::audio::MML *jump_sound()
 	return g ? g->sfx_jump.get() : nullptr;
 }
 
-} // namespace
-
-// ---- scenes that end with their area ----
-
-void Area_Scenes::keep(const std::vector<velk::Task *> &tasks)
-{
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (game == nullptr) {
-		return;
-	}
-	Running scene{game, {}};
-	for (velk::Task *task : tasks) {
-		for (velk::Step *step : task->get_steps()) {
-			scene.steps.push_back(velk::Step::handle_of(step));
-		}
-	}
-	running.push_back(std::move(scene));
-}
-
-bool Area_Scenes::end_all()
-{
-	bool ended = false;
-	for (Running &scene : running) {
-		// Any step still alive leads to the scene's System.
-		for (velk::Step_Handle<velk::Step> &handle : scene.steps) {
-			velk::Step *step = handle.get();
-			if (step == nullptr || step->get_task() == nullptr) {
-				continue;
-			}
-			velk::System *system = step->get_task()->get_system();
-			scene.game->remove_system(system);
-			delete system;
-			ended = true;
-			break;
-		}
-	}
-	running.clear();
-	return ended;
-}
-
-std::vector<velk::Task *> Area_Scenes::add(int tasks)
-{
-	std::vector<velk::Task *> made;
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (game == nullptr) {
-		return made;
-	}
-	auto *system = new velk::System(game);
-	for (int i = 0; i < tasks; i++) {
-		auto *task = new velk::Task(system);
-		system->get_tasks().push_back(task);
-		made.push_back(task);
-	}
-	game->get_systems().push_back(system);
-	return made;
-}
-
-namespace {
-
 // Waits until the leader and (when there is one) the follower stand still on their tiles.
 velk::Step *party_at(velk::Map_Entity *lead, Point<int> lead_tile, velk::Map_Entity *second, Point<int> second_tile,
 	velk::Task *task)
@@ -450,7 +391,7 @@ void Area_Hooks_HH::started()
 
 void Area_Hooks_HH::play_palla_scene()
 {
-	std::vector<velk::Task *> tasks = scenes.add(1);
+	std::vector<velk::Task *> tasks = add_area_scene(1);
 	if (tasks.empty()) {
 		return;
 	}
@@ -532,7 +473,7 @@ void Area_Hooks_HH::jump_the_gap()
 	velk::Map_Entity *second = follower();
 	set_following(nullptr);
 	velk::pause_presses(true, false);
-	std::vector<velk::Task *> tasks = scenes.add(second ? 2 : 1);
+	std::vector<velk::Task *> tasks = add_area_scene(second ? 2 : 1);
 	if (tasks.empty()) {
 		return;
 	}
@@ -724,7 +665,7 @@ void Area_Hooks_HH3::ride_east(Point<int>)
 {
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity *second = follower();
-	std::vector<velk::Task *> tasks = scenes.add(3);
+	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
 	}
@@ -780,7 +721,7 @@ void Area_Hooks_HH3::ride_west(Point<int>)
 {
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity *second = follower();
-	std::vector<velk::Task *> tasks = scenes.add(3);
+	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
 	}
@@ -815,7 +756,7 @@ void Area_Hooks_HH3::ride_up(Point<int>)
 {
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity *second = follower();
-	std::vector<velk::Task *> tasks = scenes.add(3);
+	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
 	}
@@ -1021,7 +962,7 @@ void Area_Hooks_HH_Basement::play_palla_scene()
 
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity *second = follower();
-	std::vector<velk::Task *> tasks = scenes.add(second ? 2 : 1);
+	std::vector<velk::Task *> tasks = add_area_scene(second ? 2 : 1);
 	if (tasks.empty()) {
 		return;
 	}

@@ -8,6 +8,7 @@
 #include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/story/area_script.h"
 #include "core/story/revive_spot.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
@@ -333,12 +334,13 @@ void Area_Hooks_Mountains1::play_gayan_scene()
 	set_milestone(milestone_gayan_follower);
 	set_following(nullptr);
 	velk::pause_presses(true, false);
-	velk::Area_Game *game = velk::globals->area_game;
 	velk::Map_Entity *leader = player(0);
 	velk::Map_Entity *follower = player(1);
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	system->get_tasks().push_back(task);
+	const std::vector<velk::Task *> tasks = add_area_scene(1);
+	if (tasks.empty()) {
+		return;
+	}
+	velk::Task *task = tasks[0];
 	auto &steps = task->get_steps();
 
 	// The second member walks to its place on its own: it may still be finishing a step, or
@@ -346,10 +348,9 @@ void Area_Hooks_Mountains1::play_gayan_scene()
 	std::vector<velk::Map_Entity *> walkers{leader};
 	std::vector<Point<int>> places{place("wren_before_gayan")};
 	if (follower) {
-		auto *second = new velk::Task(system);
+		velk::Task *second = add_scene_task(task);
 		second->get_steps().push_back(new velk::Delay_Step(500, second));
 		second->get_steps().push_back(new Scene_Walk_Step(follower, place("brann_before_gayan"), second));
-		system->get_tasks().push_back(second);
 		walkers.push_back(follower);
 		places.push_back(place("brann_before_gayan"));
 	}
@@ -378,7 +379,6 @@ void Area_Hooks_Mountains1::play_gayan_scene()
 	cry();
 	steps.push_back(speech(text_gayan, text_gayan_scene[5], velk::DIALOGUE_BOTTOM, task));
 	steps.push_back(new Start_Battle_Step(new Battle_Gayan(), task));
-	game->get_systems().push_back(system);
 }
 
 // ---- the sky, the clouds and their shadows ----
@@ -655,8 +655,8 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 	if (game == nullptr) {
 		return;
 	}
-	auto *system = new velk::System(game);
-	auto *first = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(1);
+	velk::Task *first = tasks[0];
 	auto &steps = first->get_steps();
 	auto line = [&](int who, int text) {
 		steps.push_back(speech(who, text, velk::DIALOGUE_BOTTOM, first));
@@ -707,10 +707,9 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 		steps.push_back(new velk::Set_Solid_Step(follower, true, first));
 	}
 	steps.push_back(new velk::Pause_Presses_Step(false, false, first));
-	system->get_tasks().push_back(first);
 
 	if (follower) {
-		auto *second = new velk::Task(system);
+		velk::Task *second = add_scene_task(first);
 		auto &more = second->get_steps();
 		more.push_back(new Scene_Walk_Step(follower, place("brann_apart"), second));
 		more.push_back(new velk::Set_Direction_Step(follower, velk::DIRECTION_NORTH, true, false, second));
@@ -718,9 +717,7 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 		parting->add_monitor(wait);
 		more.push_back(wait);
 		more.push_back(new Scene_Walk_Step(follower, place("brann_at_pendant"), second));
-		system->get_tasks().push_back(second);
 	}
-	game->get_systems().push_back(system);
 }
 
 void add_pendants(void *)

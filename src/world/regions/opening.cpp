@@ -9,6 +9,7 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/saves.h"
+#include "core/story/area_script.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -168,14 +169,13 @@ bool Area_Hooks_Start::start(bool new_game, bool was_loaded, std::string saved)
 
 void Area_Hooks_Start::play_opening_scene(const std::string &hint)
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (game == nullptr) {
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
+	if (tasks.empty()) {
 		return;
 	}
-	auto *system = new velk::System(game);
 
 	// Brann speaks, walks off the north edge in the exit's middle column and is gone.
-	auto *brann_task = new velk::Task(system);
+	velk::Task *brann_task = tasks[0];
 	auto *line = speech(text_brann, text_brann_opening, velk::DIALOGUE_BOTTOM, brann_task);
 	brann_task->get_steps().push_back(line);
 	const Point<int> exit = place("bran_leaves");
@@ -185,7 +185,7 @@ void Area_Hooks_Start::play_opening_scene(const std::string &hint)
 	brann_task->get_steps().push_back(new velk::Delete_Map_Entity_Step(bran, brann_task));
 
 	// The hint follows her line.
-	auto *hint_task = new velk::Task(system);
+	velk::Task *hint_task = tasks[1];
 	auto *wait = new velk::Wait_Step(hint_task);
 	line->add_monitor(wait);
 	hint_task->get_steps().push_back(wait);
@@ -193,30 +193,12 @@ void Area_Hooks_Start::play_opening_scene(const std::string &hint)
 	hint_task->get_steps().push_back(
 		new Dialogue_Step("", hint, velk::DIALOGUE_MESSAGE, velk::DIALOGUE_AUTO, hint_task, false));
 
-	system->get_tasks().push_back(brann_task);
-	system->get_tasks().push_back(hint_task);
-	game->get_systems().push_back(system);
-	for (velk::Task *task : {brann_task, hint_task}) {
-		for (velk::Step *step : task->get_steps()) {
-			opening_steps.push_back(velk::Step::handle_of(step));
-		}
-	}
+	scenes.keep(tasks);
 }
 
 void Area_Hooks_Start::end()
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	for (velk::Step_Handle<velk::Step> &handle : opening_steps) {
-		velk::Step *step = handle.get();
-		if (step == nullptr || step->get_task() == nullptr || game == nullptr) {
-			continue;
-		}
-		velk::System *scene = step->get_task()->get_system();
-		game->remove_system(scene);
-		delete scene;
-		break;
-	}
-	opening_steps.clear();
+	scenes.end_all();
 	if (bran != nullptr) {
 		area->remove_entity(bran, true);
 	}

@@ -122,14 +122,6 @@ void clear_input_stash(velk::Map_Entity *leader)
 	}
 }
 
-// One more task of the scene's System.
-velk::Task *add_task(velk::Task *first)
-{
-	auto *task = new velk::Task(first->get_system());
-	first->get_system()->get_tasks().push_back(task);
-	return task;
-}
-
 // The palace cellars' look: a wash of torchlight colour over everything, then the braziers'
 // holes of light in a second, fainter wash.
 void draw_cellar_light(Area_Hooks_Ferrowyn &script, Point<float> offset, const std::vector<Point<float>> &torches)
@@ -433,7 +425,7 @@ void Area_Hooks_Palace2::play_first_audience(velk::Map_Entity *leader, velk::Map
 	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 
 	if (follower) {
-		velk::Task *follower_task = add_task(task);
+		velk::Task *follower_task = add_scene_task(task);
 		follower_task->get_steps().push_back(new Scene_Walk_Step(follower, follower_goal, follower_task));
 	}
 }
@@ -473,7 +465,7 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 	l.push_back(new velk::Play_Animation_Step(leader->get_sprite(), "stand_s", lead));
 
 	// The follower walks up beside the leader and turns south once the leader has stepped aside.
-	velk::Task *follow = add_task(lead);
+	velk::Task *follow = add_scene_task(lead);
 	if (follower) {
 		auto &f = follow->get_steps();
 		f.push_back(new Scene_Walk_Step(follower, follower_goal, follow));
@@ -484,7 +476,7 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 	}
 
 	// The mayor comes down, weeps, and hands over the pendant; the ability wakes.
-	velk::Task *mayor_task = add_task(lead);
+	velk::Task *mayor_task = add_scene_task(lead);
 	auto &m = mayor_task->get_steps();
 	auto *after_last_word = new velk::Wait_Step(mayor_task);
 	last_word->add_monitor(after_last_word);

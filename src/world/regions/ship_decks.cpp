@@ -164,17 +164,14 @@ void Area_Hooks_At_Sea::maybe_cast()
 	if (game == nullptr)
 		return;
 	fishing = true;
-	auto *system = new velk::System(game);
-	auto *fishing_task = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
+	velk::Task *fishing_task = tasks[0];
 	auto *cast = new Fishing_Step(fishing_task);
 	fishing_task->get_steps().push_back(cast);
-	auto *after_task = new velk::Task(system);
+	velk::Task *after_task = tasks[1];
 	auto *after = new velk::Generic_Callback_Step(fishing_over, nullptr, after_task);
 	after_task->get_steps().push_back(after);
 	cast->add_monitor(after);
-	system->get_tasks().push_back(fishing_task);
-	system->get_tasks().push_back(after_task);
-	game->get_systems().push_back(system);
 	do_question("", velk::translate(text_fishing_question), velk::DIALOGUE_SPEECH,
 		{velk::translate(text_yes), velk::translate(text_no)}, cast);
 }

@@ -3,6 +3,7 @@
 
 #include "core/dialogue_step.h"
 #include "core/inn_step.h"
+#include "core/story/area_script.h"
 #include "core/story/scroll_steps.h"
 #include "menus/shop.h"
 #include "sprock/error.h"
@@ -216,8 +217,8 @@ void Area_Hooks_Riverside::play_greeting(Point<int> leader_tile)
 	const Point<int> home_first = first->get_position();
 	const Point<int> home_second = second->get_position();
 
-	auto *system = new velk::System(game);
-	auto *talk = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
+	velk::Task *talk = tasks[0];
 	add_step(talk, new velk::Pause_Presses_Step(true, false, talk));
 	add_step(talk, new Scene_Walk_Step(first, meet_first, talk));
 	add_step(talk, new velk::Check_Positions_Step({first, second}, {meet_first, meet_second}, true, talk));
@@ -232,7 +233,7 @@ void Area_Hooks_Riverside::play_greeting(Point<int> leader_tile)
 	add_step(talk, new velk::Set_Direction_Step(first, velk::DIRECTION_NORTH, true, false, talk));
 	add_step(talk, new velk::Pause_Presses_Step(false, false, talk));
 
-	auto *second_walk = new velk::Task(system);
+	velk::Task *second_walk = tasks[1];
 	add_step(second_walk, new Scene_Walk_Step(second, meet_second, second_walk));
 	auto *wait = new velk::Wait_Step(second_walk);
 	last_line->add_monitor(wait);
@@ -240,9 +241,6 @@ void Area_Hooks_Riverside::play_greeting(Point<int> leader_tile)
 	add_step(second_walk, new Scene_Walk_Step(second, home_second, second_walk));
 	add_step(second_walk, new velk::Set_Direction_Step(second, velk::DIRECTION_NORTH, true, false, second_walk));
 
-	system->get_tasks().push_back(talk);
-	system->get_tasks().push_back(second_walk);
-	game->get_systems().push_back(system);
 }
 
 bool Area_Hooks_Riverside::try_tile(velk::Map_Entity *entity, Point<int> tile)
@@ -271,8 +269,8 @@ void Area_Hooks_Riverside::play_south_gate_refusal()
 	const Point<int> home_west = west->get_position();
 	const Point<int> home_east = east->get_position();
 
-	auto *system = new velk::System(game);
-	auto *talk = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
+	velk::Task *talk = tasks[0];
 	add_step(talk, new velk::Pause_Presses_Step(true, false, talk));
 	add_step(talk, new Scene_Walk_Step(west, gate_west, talk));
 	add_step(talk, new velk::Check_Positions_Step({west, east}, {gate_west, gate_east}, true, talk));
@@ -284,7 +282,7 @@ void Area_Hooks_Riverside::play_south_gate_refusal()
 	velk::Step *resume = new velk::Pause_Presses_Step(false, false, talk);
 	add_step(talk, resume);
 
-	auto *east_walk = new velk::Task(system);
+	velk::Task *east_walk = tasks[1];
 	add_step(east_walk, new Scene_Walk_Step(east, gate_east, east_walk));
 	add_step(east_walk, new velk::Set_Direction_Step(east, velk::DIRECTION_NORTH, true, false, east_walk));
 	auto *wait = new velk::Wait_Step(east_walk);
@@ -293,9 +291,6 @@ void Area_Hooks_Riverside::play_south_gate_refusal()
 	add_step(east_walk, new Scene_Walk_Step(east, home_east, east_walk));
 	add_step(east_walk, new velk::Set_Direction_Step(east, velk::DIRECTION_SOUTH, true, false, east_walk));
 
-	system->get_tasks().push_back(talk);
-	system->get_tasks().push_back(east_walk);
-	game->get_systems().push_back(system);
 	south_scene = velk::Step::handle_of(resume);
 }
 
@@ -342,21 +337,18 @@ bool Area_Hooks_Riverside_Inn::activate_with(velk::Map_Entity *activator)
 		return false;
 	}
 	Reset_Anim_Data *record = reset_record(innkeep);
-	auto *system = new velk::System(game);
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
 	// The innkeeper goes back to his pacing once the party is in bed or the stay is over.
-	auto *reset_task = new velk::Task(system);
+	velk::Task *reset_task = tasks[0];
 	auto *reset = new velk::Generic_Callback_Step(reset_anim, record, reset_task);
 	add_step(reset_task, reset);
 	if (tav::gfx::Sprite *sprite = innkeep->get_sprite()) {
 		sprite->set_animation("stand_s");
 	}
-	auto *stay_task = new velk::Task(system);
+	velk::Task *stay_task = tasks[1];
 	add_step(stay_task, new Inn_Step(velk::DIALOGUE_SPEECH, velk::translate(text_innkeeper),
 							velk::translate(text_inn_question), velk::translate(text_inn_declined),
 							velk::translate(text_inn_accepted), "", 0, place("bed"), stay_task, reset));
-	system->get_tasks().push_back(reset_task);
-	system->get_tasks().push_back(stay_task);
-	game->get_systems().push_back(system);
 	return true;
 }
 
