@@ -14,6 +14,7 @@
 #include "velk/map_entity.h"
 #include "velk/npc.h"
 #include "velk/output.h"
+#include "velk/save.h"
 
 #include <map>
 
@@ -169,6 +170,15 @@ velk::Direction move_direction(Point<int> from, Point<int> to)
 		return velk::DIRECTION_WEST;
 	}
 	return velk::DIRECTION_NONE;
+}
+
+void keep_boss_retry_save(Point<int> from, Point<int> to)
+{
+	const velk::Direction way = move_direction(from, to);
+	if (way != velk::DIRECTION_NONE) {
+		velk::globals->retry_boss_save = velk::save();
+		velk::globals->retry_boss_direction = way;
+	}
 }
 
 namespace {

@@ -82,6 +82,9 @@ std::string pages(std::initializer_list<int> text_ids);
 
 // The direction of a one-tile move, or none for anything else.
 velk::Direction move_direction(tav::util::Point<int> from, tav::util::Point<int> to);
+// Keeps the save a lost boss battle is fought again from: the game as it is before the leader's
+// one-tile step from `from` to `to`, and that step's way; nothing for any other move.
+void keep_boss_retry_save(tav::util::Point<int> from, tav::util::Point<int> to);
 
 // Plays one animation of a character's sprite to its end, as the engine's Play_Animation_Step
 // does, but never reaches the sprite again once started: when a game ends during a scene, its

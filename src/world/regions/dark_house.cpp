@@ -925,16 +925,12 @@ bool Area_Hooks_HH_Basement::start(bool new_game, bool was_loaded, std::string s
 
 bool Area_Hooks_HH_Basement::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
-	velk::Globals &g = *velk::globals;
-	if (milestone(milestone_palla_begun) || g.retrying_boss || !is_leader(entity) || !in_place("trigger", tile)) {
+	if (milestone(milestone_palla_begun) || velk::globals->retrying_boss || !is_leader(entity) ||
+		!in_place("trigger", tile)) {
 		return false;
 	}
 	// A lost battle is fought again from the tile the leader steps from, the way it stepped.
-	const velk::Direction way = move_direction(entity->get_position(), tile);
-	if (way != velk::DIRECTION_NONE) {
-		g.retry_boss_save = velk::save();
-		g.retry_boss_direction = way;
-	}
+	keep_boss_retry_save(entity->get_position(), tile);
 	return false;
 }
 

@@ -292,17 +292,13 @@ bool Area_Hooks_Mountains1::battles_allowed_now()
 
 bool Area_Hooks_Mountains1::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
-	velk::Globals &g = *velk::globals;
 	const bool onto_trigger = tile == place("trigger_west") || tile == place("trigger_east");
-	if (entity == nullptr || entity != player(0) || !onto_trigger || milestone(milestone_gayan) || g.retrying_boss) {
+	if (entity == nullptr || entity != player(0) || !onto_trigger || milestone(milestone_gayan) ||
+		velk::globals->retrying_boss) {
 		return false;
 	}
 	// The lost battle is fought again from here: the game before this step, and its way.
-	const velk::Direction way = move_direction(entity->get_position(), tile);
-	if (way != velk::DIRECTION_NONE) {
-		g.retry_boss_save = velk::save();
-		g.retry_boss_direction = way;
-	}
+	script_kit::keep_boss_retry_save(entity->get_position(), tile);
 	return false;
 }
 

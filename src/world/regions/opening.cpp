@@ -270,14 +270,9 @@ bool Area_Hooks_Fiddler::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
 	// A lost Fiddler battle is fought again from the step that started it: the game as it is
 	// before the leader's step onto the boss rows, and the way of that step.
-	velk::Globals &g = *velk::globals;
-	if (is_leader(entity) && !milestone(milestone_fiddler_beaten) && !g.retrying_boss && tile.y <= boss_row &&
-		entity->get_position().y > boss_row) {
-		const velk::Direction way = move_direction(entity->get_position(), tile);
-		if (way != velk::DIRECTION_NONE) {
-			g.retry_boss_save = velk::save();
-			g.retry_boss_direction = way;
-		}
+	if (is_leader(entity) && !milestone(milestone_fiddler_beaten) && !velk::globals->retrying_boss &&
+		tile.y <= boss_row && entity->get_position().y > boss_row) {
+		script_kit::keep_boss_retry_save(entity->get_position(), tile);
 	}
 	return false;
 }
