@@ -68,11 +68,6 @@ Ferrowyn_Battle_Player *live_member(void *data)
 	return live_members().count(member) ? member : nullptr;
 }
 
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 void show_tutorial(const Tutorial &tutorial)
 {
 	velk::Globals::Instance *game = saved_game();

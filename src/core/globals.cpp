@@ -201,6 +201,11 @@ Ferrowyn_Globals *game_globals()
 	return dynamic_cast<Ferrowyn_Globals *>(velk::globals);
 }
 
+velk::Globals::Instance *saved_game()
+{
+	return velk::globals ? velk::globals->instance.get() : nullptr;
+}
+
 Ferrowyn_Globals::Ferrowyn_Globals()
 {
 	fill_engine_tables();

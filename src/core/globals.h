@@ -136,6 +136,9 @@ void sort_icicle_triangles(tav::gfx::Model &model);
 // The game's globals, or null when the engine's globals are not the game's (tests, before start).
 Ferrowyn_Globals *game_globals();
 
+// The game being played (the engine's saved instance), or null outside one.
+velk::Globals::Instance *saved_game();
+
 namespace velk {
 class Step;
 }

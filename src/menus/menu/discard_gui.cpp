@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/general.h"
+#include "core/globals.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/menu/page_rows.h"
@@ -20,11 +21,6 @@ constexpr int text_no_items = 1485;
 constexpr int text_how_many = 1500;
 constexpr int list_rows = 5;
 constexpr int list_padding_top = 5;
-
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
 
 } // namespace
 

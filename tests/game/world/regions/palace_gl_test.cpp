@@ -34,6 +34,7 @@
 #include "velk/map_entity.h"
 #include "world/area_game.h"
 #include "world/area_hooks.h"
+#include "world/regions/credits.h"
 #include "world/regions/palace.h"
 
 namespace {
@@ -212,6 +213,12 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 	int achievements_before = -1, achievements_after = -1;
 	std::vector<std::string> vampires_after;
 	int pendants_after = -1;
+	// The pendant scene's achievement is number 2.
+	int vampire_achievements = 0;
+	credits::set_achievement_listener([&](int id) { vampire_achievements += id == 2 ? 1 : 0; });
+	struct Stop_Listening {
+		~Stop_Listening() { credits::set_achievement_listener({}); }
+	} stop_listening;
 	const size_t beats = game_test::run_beats({
 		start_new_game(),
 		close_boxes(),
@@ -222,7 +229,7 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 				velk::globals->instance->set_milestone_complete(14, true);
 				velk::globals->instance->set_milestone_complete(18, true);
 				saved()->add_vampire("vIce", true);
-				achievements_before = palace::vampire_achievements_reported();
+				achievements_before = vampire_achievements;
 			}},
 		go_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH),
 		arrived_in("palace2"),
@@ -239,7 +246,7 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 				leader_at = leader()->get_position();
 				follower_at = follower()->get_position();
 				following = velk::globals->instance->party_following_player;
-				achievements_after = palace::vampire_achievements_reported();
+				achievements_after = vampire_achievements;
 				vampires_after = saved()->get_vampires();
 				pendants_after = count_of(velk::OBJECT_SPECIAL, 4);
 			}},
@@ -274,7 +281,7 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 	// The second visit: no scene, nothing given again, the door back to the hall.
 	EXPECT_TRUE(second_visit.empty());
 	EXPECT_EQ(door_second, "palace1");
-	EXPECT_EQ(palace::vampire_achievements_reported() - achievements_before, 1);
+	EXPECT_EQ(vampire_achievements - achievements_before, 1);
 	EXPECT_EQ(saved()->get_vampires(), (std::vector<std::string>{"vBolt", "vIce"}));
 	EXPECT_EQ(count_of(velk::OBJECT_SPECIAL, 4), 1);
 }
