@@ -39,8 +39,8 @@ bool is_sickle(int id);
 bool item_takes_effect(int item_id, const velk::Base_Stats &stats);
 // The notice of an item used without effect, and of an item refused because it would have none
 // (translation ids).
-constexpr int text_item_had_no_effect = 1760;
-constexpr int text_item_would_have_no_effect = 1761;
+constexpr int text_item_had_no_effect = 1783;
+constexpr int text_item_would_have_no_effect = 1784;
 
 // Plays the level-up sound, adds the spell to the member and tells the player in a message box.
 void learn_spell(const std::string &spell, velk::Base_Stats *stats);
