@@ -34,9 +34,8 @@ bool Menu_Services::poll_event(SDL_Event &event)
 
 bool Menu_Services::wants_frame()
 {
-	const bool box_over_page = !tav::sprock::guis.empty() && top_page() == nullptr &&
-							   velk::globals->menu_game != nullptr;
-	return on_frame || test::screen_opening() || box_over_page;
+	// Every frame: the pages' slides and the boxes over them move on as they are drawn.
+	return true;
 }
 
 bool Menu_Services::update()
