@@ -166,8 +166,33 @@ public:
 		return false;
 	}
 
-	// Frames not shown are not drawn either: the game's logic never waits on drawing.
-	bool wants_frame() override { return shown() && real.wants_frame(); }
+	// Frames not shown are cleared, drawn to the screens and presented only now and then; the
+	// games still draw every frame, since some of their steps move on only as they are drawn.
+	void clear_frame() override
+	{
+		if (shown())
+			real.clear_frame();
+	}
+	void draw_screens() override
+	{
+		if (shown())
+			real.draw_screens();
+	}
+	void draw_notifications() override
+	{
+		if (shown())
+			real.draw_notifications();
+	}
+	void draw_controller() override
+	{
+		if (shown())
+			real.draw_controller();
+	}
+	void present() override
+	{
+		if (shown())
+			real.present();
+	}
 
 	// The logic of the ticks due, timed for the figures; each tick counts as an equal share.
 	void logic_begins() override
