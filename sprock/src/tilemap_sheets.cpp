@@ -9,6 +9,7 @@
 #include "sprock/sprock.h"
 #include "sprock/tilemap.h"
 #include "sprock/util.h"
+#include "sprock/vertex_cache.h"
 
 namespace tav::gfx {
 
@@ -33,6 +34,9 @@ private:
 	bool old;
 };
 
+// The tile itself, its four edges and its four corners.
+const int quads_per_padded_tile = 9;
+
 // Copies every tile of `source` into its cell of a new render target, each surrounded by a
 // one-pixel border that repeats its edge pixels.
 std::unique_ptr<Image> make_padded_sheet(Image &source, int s)
@@ -47,6 +51,9 @@ std::unique_ptr<Image> make_padded_sheet(Image &source, int s)
 	Image *previous = get_target_image();
 	set_target_image(padded_sheet.get());
 	source.start_batch();
+	// Room for every quad at once: grown a quad at a time, the cache would be copied once per
+	// 1024 vertices, the cost rising with the square of the sheet's tiles.
+	Vertex_Cache::instance()->maybe_resize_cache(columns * rows * quads_per_padded_tile * 6);
 	for (int r = 0; r < rows; r++) {
 		for (int c = 0; c < columns; c++) {
 			float sx = (float)(c * s), sy = (float)(r * s);
