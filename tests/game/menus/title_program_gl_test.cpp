@@ -1,6 +1,7 @@
 // The real program's title screen driven with keys and clicks sent to its window, as a player's
 // X server delivers them to SDL's queue: the back key or the Quit button ends the program with
-// status 0 and a written config.ini; a right click leaves the title up.
+// status 0 and a written config.ini; a right click leaves the title up, where off it it is the back key.
+// The test waits on the program's state dump (the screen on top, the game clock), not on the wall clock.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "menus/sliding_menu_gui.h"
+#include "program_state.h"
 #include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
@@ -44,6 +47,7 @@ const char *const default_settings =
 using test_support::Input;
 using test_support::key;
 using test_support::mouse;
+using test_support::Program_State;
 using test_support::Program_Window;
 
 class Title_Program_GL : public ::testing::Test {
@@ -65,8 +69,10 @@ protected:
 
 	std::string settings_folder() const { return home / ".config/Tavrosk/Ferrowyn"; }
 
+	// Started with a fresh state dump, which it writes as it runs.
 	bool start()
 	{
+		std::filesystem::remove(dump);
 		std::vector<std::string> env;
 		for (char **e = environ; *e; e++) {
 			std::string entry = *e;
@@ -79,7 +85,9 @@ protected:
 		// The GL driver's own allocations at exit are not this test's subject.
 		env.push_back("ASAN_OPTIONS=detect_leaks=0");
 		std::string program = test_support::game_program();
-		std::vector<char *> argv = {program.data(), nullptr};
+		std::string dump_switch = "+state-dump";
+		std::string dump_path = dump;
+		std::vector<char *> argv = {program.data(), dump_switch.data(), dump_path.data(), nullptr};
 		std::vector<char *> envp;
 		for (auto &s : env) {
 			envp.push_back(s.data());
@@ -89,23 +97,11 @@ protected:
 		return posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) == 0;
 	}
 
-	// The window is there and shows its first frame (the title fading in), or a few seconds
-	// have passed without one (a loaded machine draws no frames); then a second more.
+	// The title takes presses, and its window is found to send them to.
 	bool wait_for_title()
 	{
-		const auto deadline = std::chrono::steady_clock::now() + 60s;
-		std::optional<std::chrono::steady_clock::time_point> found;
-		while (std::chrono::steady_clock::now() < deadline) {
-			if (!found && window.find(pid)) {
-				found = std::chrono::steady_clock::now();
-			}
-			if (found && (window.shows_a_frame() || std::chrono::steady_clock::now() > *found + 3s)) {
-				std::this_thread::sleep_for(1s);
-				return true;
-			}
-			std::this_thread::sleep_for(50ms);
-		}
-		return false;
+		return state.wait_for_screen("Title_GUI") &&
+			   state.wait_for([&](const Program_State::Values &) { return window.find(pid); });
 	}
 
 	// The exit status once the program has ended, or -1 when it still runs after the limit.
@@ -124,8 +120,10 @@ protected:
 	}
 
 	Temp_Dir home;
+	std::string dump = home / "state.txt";
 	Program_Window window;
 	pid_t pid = -1;
+	Program_State state{dump, pid};
 };
 
 struct Quit_Case {
@@ -145,11 +143,12 @@ TEST_F(Title_Program_GL, TheBackKeyOrTheQuitButtonEndsTheProgramWithItsSettingsW
 		std::filesystem::remove_all(settings_folder());
 		ASSERT_TRUE(start());
 		ASSERT_TRUE(wait_for_title()) << "no window";
-		for (const Input &input : c.inputs) {
-			window.send(input);
-			// A loaded machine may run the program's logic late: each key lands on the title as
-			// the previous one left it.
-			std::this_thread::sleep_for(700ms);
+		for (size_t i = 0; i < c.inputs.size(); i++) {
+			window.send(c.inputs[i]);
+			// Each key lands on the title as the one before left it, however late the program runs.
+			if (i + 1 < c.inputs.size()) {
+				ASSERT_TRUE(state.wait_game_ms(100)) << "the title stopped taking keys";
+			}
 		}
 		EXPECT_EQ(wait_for_exit(30s), 0);
 		EXPECT_EQ(read_file(settings_folder() + "/config.ini"), std::optional<std::string>(default_settings));
@@ -165,9 +164,22 @@ TEST_F(Title_Program_GL, ARightClickLeavesTheTitleUp)
 {
 	ASSERT_TRUE(start());
 	ASSERT_TRUE(wait_for_title()) << "no window";
-	// Off the title a right click is the back key; on it, it does nothing.
+	// On the title a right click does nothing: once the program has run on past it, the title is
+	// still on top and takes presses.
 	window.send(mouse(Button3));
-	EXPECT_EQ(wait_for_exit(2s), -1);
+	ASSERT_TRUE(state.wait_game_ms(500)) << "the right click took the title away or ended the program";
+	EXPECT_EQ(Program_State::value(state.read(), "screen"), "Title_GUI");
+	// Off the title the same click is the back key (so clicks do reach the program): the settings
+	// menu, opened from the gear, the last button to the right, closes with it.
+	for (int i = 0; i < 5; i++) {
+		window.send(key(XK_Right));
+		ASSERT_TRUE(state.wait_game_ms(100)) << "the title stopped taking keys";
+	}
+	window.send(key(XK_Return));
+	ASSERT_TRUE(state.wait_for_screen("Settings_GUI")) << "the gear did not open the settings menu";
+	ASSERT_TRUE(state.wait_game_ms(Sliding_Menu_GUI::slide_duration + 100)) << "the menu never came to rest";
+	window.send(mouse(Button3));
+	ASSERT_TRUE(state.wait_for_screen("Title_GUI")) << "a right click off the title is not the back key";
 	// The title is still there and still takes the back key.
 	window.send(key(XK_Escape));
 	EXPECT_EQ(wait_for_exit(30s), 0);

@@ -12,6 +12,9 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
+#include "velk/battle_entity.h"
+#include "velk/battle_game.h"
+#include "velk/general.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
@@ -115,6 +118,36 @@ void expect_milestone_changes(const std::vector<Milestone_Scene> &scenes, const 
 		EXPECT_EQ(changes[i].added, scenes[i].added) << "the milestones the scene set";
 		EXPECT_EQ(changes[i].cleared, scenes[i].cleared) << "the milestones the scene cleared";
 	}
+}
+
+bool scene_settled()
+{
+	return leader_at_rest() && dialogues().empty() && !velk::are_presses_paused();
+}
+
+void run_milestone_table(const std::string &region, std::vector<Beat> first_beats,
+	const std::vector<Milestone_Scene> &scenes, std::int64_t limit, std::function<bool()> settled)
+{
+	std::vector<Milestone_Change> changes(scenes.size());
+	std::vector<Beat> beats = std::move(first_beats);
+	for (const Beat &beat : play_milestone_scenes(scenes, changes, std::move(settled)))
+		beats.push_back(beat);
+	const size_t expected = beats.size();
+	ASSERT_EQ(run_beats(beats, limit), expected) << region << " stopped early";
+	expect_milestone_changes(scenes, changes);
+}
+
+bool win_battle()
+{
+	velk::Battle_Game *battle = velk::globals->battle_game;
+	if (battle == nullptr)
+		return false;
+	for (velk::Battle_Entity *enemy : battle->get_enemies())
+		if (!enemy->is_dead() && enemy->get_stats()->hp > 0)
+			enemy->take_damage(enemy->get_stats()->hp, velk::Battle_Entity::DAMAGE_HIT, 0);
+	if (ticks_run() % 8 == 0)
+		test::push_key(SDLK_RETURN);
+	return true;
 }
 
 void join_second_member(tav::util::Point<int> tile)

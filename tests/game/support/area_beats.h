@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,16 @@ std::vector<Beat> play_milestone_scenes(const std::vector<Milestone_Scene> &scen
 	std::vector<Milestone_Change> &changes, std::function<bool()> settled);
 // Each row's change is the one the table gives it.
 void expect_milestone_changes(const std::vector<Milestone_Scene> &scenes, const std::vector<Milestone_Change> &changes);
+// The area is up, the leader at rest on a tile, no box shown and nothing holding the presses.
+bool scene_settled();
+// A region's whole table in one run: the first beats (a new game brought to the region), then the scenes one
+// after the other, each noted once settled() holds; fails when the run stops early (naming the region) and
+// checks each row's change.
+void run_milestone_table(const std::string &region, std::vector<Beat> first_beats,
+	const std::vector<Milestone_Scene> &scenes, std::int64_t limit, std::function<bool()> settled = scene_settled);
+// While a battle is up: every enemy falls at once and its messages are confirmed (the action key every few
+// ticks). False when no battle is up.
+bool win_battle();
 // Brann joins the party as after the first battle (which is then over), standing on the tile;
 // following is on.
 void join_second_member(tav::util::Point<int> tile);

@@ -25,8 +25,8 @@ namespace {
 using menu_test::Beat;
 using menu_test::top_page;
 
-// Wren (50/200 HP, 12 MP) knows four spells; Brann (20/200 HP) none. The third-button help seen.
-void prepare()
+// Wren (50/200 HP, 12 MP unless told) knows four spells; Brann (20/200 HP) none. The third-button help seen.
+void prepare(int wren_mp = 12)
 {
 	velk::Globals::Instance &game = *velk::globals->instance;
 	game.set_milestone_complete(21, true);
@@ -40,7 +40,7 @@ void prepare()
 		m.base.spells.clear();
 	}
 	game.players[0].base.hp = 50;
-	game.players[0].base.mp = 12;
+	game.players[0].base.mp = wren_mp;
 	game.players[1].base.hp = 20;
 	for (const char *spell : {"Heal", "Fire", "Heal Plus", "Cure"})
 		game.players[0].base.add_spell(spell);
@@ -91,6 +91,7 @@ TEST_F(Spells_Page_GL, CastsOnTheChosenTargetAndPaysOnce)
 		std::vector<SDL_Keycode> to_row; // on the page
 		std::vector<SDL_Keycode> in_box; // none: no box is opened
 		Shown expected;
+		int wren_mp = 12; // before
 	};
 	const std::vector<Case> cases = {
 		{"the rows", {}, {}, {all_rows, false, 50, 20, 12, {}}},
@@ -104,12 +105,16 @@ TEST_F(Spells_Page_GL, CastsOnTheChosenTargetAndPaysOnce)
 			{all_rows, false, 50, 20, 12, {"Wren", "Brann", "Everyone"}}},
 		{"a spell for battles only", {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}, {}, {all_rows, false, 50, 20, 12, {}}},
 		{"Brann knows none", {SDLK_COMMA}, {}, {{}, true, 50, 20, 12, {}}},
+		// Heal costs 5: with exactly that left it is cast and leaves none.
+		{"heal with MP just its cost", {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN}, {SDLK_DOWN, SDLK_RETURN},
+			{{"Heal Plus (off)", "Cure (off)", "Fire (off)", "Heal (off)"}, false, 50, 120, 0, {"Wren", "Brann", "Everyone"}},
+			5},
 	};
 	std::vector<Shown> seen(cases.size());
 	std::vector<Beat> beats;
 	for (size_t n = 0; n < cases.size(); n++) {
 		const Case &c = cases[n];
-		beats.push_back({area_plays, [] { prepare(); }});
+		beats.push_back({area_plays, [mp = c.wren_mp] { prepare(mp); }});
 		beats.push_back(press(SDLK_ESCAPE, area_plays));
 		beats.push_back(press(SDLK_s));
 		beats.push_back(pause_ticks(2));

@@ -10,14 +10,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "menus/sliding_menu_gui.h"
+#include "program_state.h"
 #include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
@@ -30,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::key;
+using test_support::Program_State;
 using test_support::Program_Window;
 using test_support::read_file;
 using test_support::Temp_Dir;
@@ -86,70 +85,11 @@ protected:
 		return posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) == 0;
 	}
 
-	using State = std::map<std::string, std::string>;
-
-	// The program's last state dump, a value by key (empty before the first dump).
-	State state() const
-	{
-		State values;
-		std::istringstream lines(read_file(dump).value_or(""));
-		for (std::string line; std::getline(lines, line);) {
-			const size_t colon = line.find(": ");
-			if (colon != std::string::npos)
-				values[line.substr(0, colon)] = line.substr(colon + 2);
-		}
-		return values;
-	}
-	static std::string value(const State &values, const std::string &key)
-	{
-		auto it = values.find(key);
-		return it == values.end() ? "" : it->second;
-	}
-	static long long number(const State &values, const std::string &key)
-	{
-		const std::string text = value(values, key);
-		return text.empty() ? -1 : std::atoll(text.c_str());
-	}
-
-	// Waits until the program's state satisfies done; false after a minute (a hung program).
-	bool wait_for_state(const std::function<bool(const State &)> &done)
-	{
-		const auto deadline = std::chrono::steady_clock::now() + 60s;
-		while (std::chrono::steady_clock::now() < deadline) {
-			if (done(state()))
-				return true;
-			std::this_thread::sleep_for(20ms);
-		}
-		return false;
-	}
-
-	// The screen is on top and takes presses (not coming in or going out).
-	bool wait_for_screen(const std::string &screen)
-	{
-		return wait_for_state([&](const State &values) {
-			return value(values, "screen") == screen && value(values, "screen_ready") == "1";
-		});
-	}
-
-	// The game clock has run on ms past the last dump and the screen on top takes presses: a key
-	// sent before has been taken, however slowly the program runs. (A dump is written at most
-	// once a loop iteration and ten times a second of the loop's clock, so one 300 ms later comes
-	// iterations later.)
-	bool wait_game_ms(long long ms)
-	{
-		const State before = state();
-		const long long since = number(before, "time");
-		const long long loop_since = number(before, "loop_time");
-		return wait_for_state([&](const State &values) {
-			return number(values, "time") >= since + ms && number(values, "loop_time") >= loop_since + 300 &&
-				   value(values, "screen_ready") == "1";
-		});
-	}
-
 	// The title takes presses, and its window is found to send them to.
 	bool wait_for_title()
 	{
-		return wait_for_screen("Title_GUI") && wait_for_state([&](const State &) { return window.find(pid); });
+		return state.wait_for_screen("Title_GUI") &&
+			   state.wait_for([&](const Program_State::Values &) { return window.find(pid); });
 	}
 
 	// What the stand-in opener wrote, once it has run.
@@ -170,6 +110,7 @@ protected:
 	fs::path dump = home / "state.txt";
 	Program_Window window;
 	pid_t pid = -1;
+	Program_State state{dump.string(), pid};
 };
 
 TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgument)
@@ -183,14 +124,14 @@ TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgu
 	// taken the one before.
 	for (int i = 0; i < 5; i++) {
 		window.send(key(XK_Right));
-		ASSERT_TRUE(wait_game_ms(100)) << "the title stopped taking keys";
+		ASSERT_TRUE(state.wait_game_ms(100)) << "the title stopped taking keys";
 	}
 	window.send(key(XK_Return));
-	ASSERT_TRUE(wait_for_screen("Settings_GUI")) << "the gear did not open the settings menu";
-	ASSERT_TRUE(wait_game_ms(Sliding_Menu_GUI::slide_duration + 100)) << "the menu never came to rest";
+	ASSERT_TRUE(state.wait_for_screen("Settings_GUI")) << "the gear did not open the settings menu";
+	ASSERT_TRUE(state.wait_game_ms(Sliding_Menu_GUI::slide_duration + 100)) << "the menu never came to rest";
 	for (int i = 0; i < 9; i++) {
 		window.send(key(XK_Down));
-		ASSERT_TRUE(wait_game_ms(100)) << "the menu stopped taking keys";
+		ASSERT_TRUE(state.wait_game_ms(100)) << "the menu stopped taking keys";
 	}
 	window.send(key(XK_Return));
 	const std::string page =

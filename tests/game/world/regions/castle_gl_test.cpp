@@ -399,15 +399,7 @@ TEST_F(Castle_GL, EachSceneOfTheCastleLeavesItsMilestonesSet)
 			step_from({8, 3}, velk::DIRECTION_NORTH, SDLK_UP), {[] { return plays_in("castle_throne"); }, [] {}},
 			game_test::wait_ticks(60), read_all(0)},
 		{}});
-	std::vector<game_test::Milestone_Change> changes(scenes.size());
-	std::vector<Beat> beats = begin();
-	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes, [] {
-			 return game_test::leader_at_rest() && game_test::dialogues().empty() && !velk::are_presses_paused();
-		 }))
-		beats.push_back(beat);
-	const size_t expected = beats.size();
-	EXPECT_EQ(game_test::run_beats(beats, 20000), expected) << "the castle stopped early";
-	game_test::expect_milestone_changes(scenes, changes);
+	game_test::run_milestone_table("the castle", begin(), scenes, 20000);
 }
 
 } // namespace

@@ -200,16 +200,10 @@ TEST_F(Dark_House_GL, OnAFreshFloorEnteredFromBelowThePlatformWaitsBelowAndRises
 }
 
 // The house's scenes in the order a player meets them, and the milestones each leaves set (the story's
-// chain rests on them): Wren's greeting plays on the first entry to the first wing only. The basement's
-// and the hall's scenes are checked by the tests of their own below.
+// chain rests on them): Wren's greeting plays on the first entry to the first wing only, and the step in front
+// of Palla begins her scene, which ends in her battle. The hall's scene is checked by its own test below.
 TEST_F(Dark_House_GL, EachSceneOfTheWingsLeavesItsMilestonesSet)
 {
-	struct Scene {
-		const char *what;
-		std::vector<Beat> beats;
-		std::vector<int> milestones_added;
-		bool greeting;
-	};
 	const Point<int> wing_door{24, 30}, hall_door{67, 41};
 	// Enters the area and watches its first second there for the greeting.
 	auto enter_watching = [](const std::string &area, Point<int> lead, velk::Direction facing, bool &greeting) {
@@ -229,32 +223,33 @@ TEST_F(Dark_House_GL, EachSceneOfTheWingsLeavesItsMilestonesSet)
 		};
 	};
 	std::array<bool, 3> greeted{};
-	std::vector<Scene> scenes;
-	scenes.push_back({"the first entry to the first wing",
-		enter_watching("hh1", wing_door, velk::DIRECTION_NORTH, greeted[0]), {15}, true});
-	scenes.push_back({"back in the hall", enter_watching("hh", hall_door, velk::DIRECTION_SOUTH, greeted[1]), {},
-		false});
-	scenes.push_back({"the second entry to the first wing",
-		enter_watching("hh1", wing_door, velk::DIRECTION_NORTH, greeted[2]), {}, false});
-
-	std::vector<std::vector<int>> added(scenes.size());
-	std::vector<Beat> beats = new_game();
-	auto before = std::make_shared<std::vector<int>>();
-	beats.push_back({leader_free, [before] { *before = game_test::completed_milestones(); }});
-	for (size_t i = 0; i < scenes.size(); i++) {
-		beats.insert(beats.end(), scenes[i].beats.begin(), scenes[i].beats.end());
-		beats.push_back({leader_free, [&added, before, i] {
-							 added[i] = game_test::milestones_added_since(*before);
-							 *before = game_test::completed_milestones();
-						 }});
-	}
-	const size_t done = game_test::run_beats(beats, 9000);
-	ASSERT_EQ(done, beats.size()) << "the house stopped early";
-	for (size_t i = 0; i < scenes.size(); i++) {
-		SCOPED_TRACE(scenes[i].what);
-		EXPECT_EQ(added[i], scenes[i].milestones_added);
-		EXPECT_EQ(greeted[i], scenes[i].greeting);
-	}
+	const Point<int> retry_row = table_place("hh_basement", "retry_row");
+	std::vector<game_test::Milestone_Scene> scenes;
+	scenes.push_back({"the first entry to the first wing", {},
+		enter_watching("hh1", wing_door, velk::DIRECTION_NORTH, greeted[0]), {15}});
+	scenes.push_back({"back in the hall", {}, enter_watching("hh", hall_door, velk::DIRECTION_SOUTH, greeted[1]), {}});
+	scenes.push_back({"the second entry to the first wing", {},
+		enter_watching("hh1", wing_door, velk::DIRECTION_NORTH, greeted[2]), {}});
+	scenes.push_back({"the step in front of Palla",
+		{},
+		{go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH), arrive("hh_basement"),
+			{leader_free,
+				[retry_row] {
+					place(leader(), retry_row, velk::DIRECTION_NORTH);
+					place(follower(), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
+				}},
+			{leader_free, [] { test::push_key(SDLK_UP); }},
+			{[] {
+				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+					 test::push_key(SDLK_RETURN);
+				 return dynamic_cast<Battle_Palla *>(velk::globals->battle_game) != nullptr;
+			 },
+				[] {}}},
+		{18, 36, 38}});
+	// Her scene ends in her battle, where the last row is noted.
+	game_test::run_milestone_table("the house", new_game(), scenes, 12000,
+		[] { return leader_free() || velk::globals->battle_game != nullptr; });
+	EXPECT_EQ(greeted, (std::array<bool, 3>{true, false, false})) << "the greeting on each entry";
 }
 
 // Battles won in the wings, as the area game hears of each: the first two wins anywhere bring the party's two

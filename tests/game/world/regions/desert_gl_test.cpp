@@ -413,15 +413,7 @@ TEST_F(Desert_GL, EachSceneOfTheDesertLeavesItsMilestonesSet)
 		{29}});
 	scenes.push_back({"south off the second screen's last row, back to the start", {},
 		walk({10, 18}, velk::DIRECTION_SOUTH, SDLK_DOWN, "desert1"), {}});
-	std::vector<game_test::Milestone_Change> changes(scenes.size());
-	std::vector<Beat> beats = begin();
-	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes, [] {
-			 return game_test::leader_at_rest() && game_test::dialogues().empty() && !velk::are_presses_paused();
-		 }))
-		beats.push_back(beat);
-	const size_t expected = beats.size();
-	ASSERT_EQ(game_test::run_beats(beats, 12000), expected) << "the desert stopped early";
-	game_test::expect_milestone_changes(scenes, changes);
+	game_test::run_milestone_table("the desert", begin(), scenes, 12000);
 }
 
 } // namespace

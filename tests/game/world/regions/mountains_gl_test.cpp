@@ -402,6 +402,72 @@ TEST_F(Mountains_GL, TheCreditsBeginWithTheAchievementOnlyForAGamePlayedThrough)
 	}
 }
 
+// The mountains' scenes in the order a player meets them, and the milestones each leaves set (the story's chain
+// rests on them): the first battle won in the mountains brings Wren's word on them, the altar takes the pendants
+// once, and the step from the stair onto Gayan's row begins his scene, which ends in his battle.
+TEST_F(Mountains_GL, EachSceneOfTheMountainsLeavesItsMilestonesSet)
+{
+	const Point<int> scree = place_in(pass, "arrival_from_castle");
+	const Point<int> stair = place_in(pass, "stair_west");
+	const Point<int> altar = place_in(caves, "altar_step");
+	// One step north off the pass's foot, with the step that makes a battle due.
+	auto battle_won_on_the_scree = [scree] {
+		return std::vector<Beat>{game_test::fade_to("mountains1", scree, {scree.x + 1, scree.y}, velk::DIRECTION_NORTH),
+			{[] { return game_test::plays_in("mountains1"); }, [] {}}, close_boxes(),
+			{game_test::scene_settled,
+				[scree] {
+					place_leader(scree, velk::DIRECTION_NORTH);
+					velk::globals->instance->step_count = velk::globals->max_battle_steps - 1;
+					test::push_key(SDLK_UP);
+				}},
+			{[] { return velk::globals->battle_game != nullptr; }, [] {}},
+			{[] { return !game_test::win_battle() && area_plays(); }, [] {}}, close_boxes()};
+	};
+	auto onto_the_altar_step = [altar] {
+		return std::vector<Beat>{game_test::step_from({altar.x, altar.y + 1}, velk::DIRECTION_NORTH, SDLK_UP),
+			game_test::wait_ticks(60), close_boxes(),
+			{[] { return velk::globals->instance->party_following_player; }, [] {}}};
+	};
+	std::vector<game_test::Milestone_Scene> scenes;
+	// Those who reach the pass have seen the battle menu's tutorial notice and talked after their first two
+	// battles.
+	scenes.push_back({"the first battle won on the pass's scree", {0, 10, 11}, battle_won_on_the_scree(), {32}});
+	scenes.push_back({"another battle won on the scree", {}, battle_won_on_the_scree(), {}});
+	std::vector<Beat> to_the_altar = {
+		{area_plays,
+			[] {
+				for (int id : {mountains::pendant_first, mountains::pendant_second})
+					velk::globals->instance->inventory.add(
+						velk::globals->object_interface->make_object(velk::OBJECT_SPECIAL, id, 1));
+			}},
+		game_test::fade_to("mountains2", place_in(caves, "arrival_upper"), place_in(caves, "arrival_upper"),
+			velk::DIRECTION_NORTH),
+		{[] { return game_test::plays_in("mountains2"); }, [] {}}, close_boxes()};
+	for (const Beat &beat : onto_the_altar_step())
+		to_the_altar.push_back(beat);
+	scenes.push_back({"the altar's step with both pendants", {}, to_the_altar, {33}});
+	scenes.push_back({"the altar's step again", {}, onto_the_altar_step(), {}});
+	scenes.push_back({"the step from the stair onto Gayan's row",
+		{},
+		{game_test::fade_to("mountains1", place_in(pass, "cave_lower"), place_in(pass, "cave_lower"),
+			 velk::DIRECTION_SOUTH),
+			{[] { return game_test::plays_in("mountains1"); }, [] {}}, close_boxes(),
+			game_test::step_from({stair.x, stair.y + 1}, velk::DIRECTION_NORTH, SDLK_UP),
+			{[stair] { return leader_at_rest() && leader()->get_position() == stair; }, [] { test::push_key(SDLK_UP); }},
+			{[] {
+				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+					 test::push_key(SDLK_RETURN);
+				 return dynamic_cast<Battle_Gayan *>(velk::globals->battle_game) != nullptr;
+			 },
+				[] {}}},
+		{37, 39}});
+	const std::vector<Beat> first = {game_test::start_new_game(), {area_plays, [] {}}, close_boxes(),
+		{area_plays, [] { brann_joins(); }}};
+	// His scene ends in his battle, where the last row is noted.
+	game_test::run_milestone_table("the mountains", first, scenes, 16000,
+		[] { return game_test::scene_settled() || velk::globals->battle_game != nullptr; });
+}
+
 // The watchdog: fails the run when neither a step of the queued scenes nor the credits' phase
 // has moved on for a minute of game time.
 struct Watchdog {

@@ -493,8 +493,7 @@ TEST_F(Opening_GL, EachSceneOfTheForestLeavesItsMilestonesSet)
 		then({walk_off({20, 10}, velk::DIRECTION_SOUTH)}, feller_of("forest1")), {}});
 	scenes.push_back({"the second wood's Feller", {},
 		then({walk_off({28, 20}, velk::DIRECTION_EAST)}, feller_of("forest2")), {}});
-	std::vector<game_test::Milestone_Change> changes(scenes.size());
-	std::vector<Beat> beats = then(
+	game_test::run_milestone_table("the forest",
 		{
 			start_new_game(),
 			{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
@@ -503,11 +502,7 @@ TEST_F(Opening_GL, EachSceneOfTheForestLeavesItsMilestonesSet)
 			{[] { return area_plays() && in_area("forest_save"); }, [] {}},
 			close_boxes(),
 		},
-		game_test::play_milestone_scenes(scenes, changes,
-			[] { return leader_at_rest() && dialogues().empty() && !velk::are_presses_paused(); }));
-	const size_t expected = beats.size();
-	ASSERT_EQ(game_test::run_beats(beats, 12000), expected) << "the forest stopped early";
-	game_test::expect_milestone_changes(scenes, changes);
+		scenes, 12000);
 }
 
 } // namespace

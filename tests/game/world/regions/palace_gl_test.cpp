@@ -574,15 +574,8 @@ TEST_F(Palace_GL, EachSceneOfThePalaceLeavesItsMilestonesSet)
 				}},
 			read_boxes(*seen, 0)},
 		{27}});
-	std::vector<game_test::Milestone_Change> changes(scenes.size());
-	std::vector<Beat> beats = {start_new_game(), close_boxes(), game_test::opening_over(), brann_joins()};
-	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes, [] {
-			 return game_test::leader_at_rest() && dialogues().empty() && !velk::are_presses_paused();
-		 }))
-		beats.push_back(beat);
-	const size_t done = game_test::run_beats(beats, 20000);
-	ASSERT_EQ(done, beats.size()) << "the palace stopped early";
-	game_test::expect_milestone_changes(scenes, changes);
+	game_test::run_milestone_table(
+		"the palace", {start_new_game(), close_boxes(), game_test::opening_over(), brann_joins()}, scenes, 20000);
 }
 
 } // namespace

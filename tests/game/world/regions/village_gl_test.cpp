@@ -758,13 +758,7 @@ TEST_F(Village_GL, EachSceneOfTheVillageLeavesItsMilestonesSet)
 	scenes.push_back({"the woodsman given one ring", {}, talk_to_woodsman({1}), {}});
 	scenes.push_back({"the woodsman given both rings", {}, talk_to_woodsman({2}), {13}});
 	scenes.push_back({"the woodsman after the trade", {}, talk_to_woodsman({}), {}});
-
-	std::vector<game_test::Milestone_Change> changes(scenes.size());
-	std::vector<Beat> beats = new_game();
-	append(beats, game_test::play_milestone_scenes(scenes, changes, leader_free));
-	const size_t expected = beats.size();
-	ASSERT_EQ(game_test::run_beats(beats, 20000), expected) << "the village stopped early";
-	game_test::expect_milestone_changes(scenes, changes);
+	game_test::run_milestone_table("the village", new_game(), scenes, 20000, leader_free);
 }
 
 } // namespace

@@ -58,6 +58,7 @@ using game_test::place_leader;
 using game_test::start_new_game;
 using game_test::table_place;
 using game_test::text;
+using game_test::win_battle;
 using tav::util::Point;
 
 bool choice_box_up()
@@ -90,20 +91,6 @@ struct Box_Log {
 	}
 	bool saw(const std::string &t) const { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
 };
-
-// Wins every battle in the slot at once and confirms its messages; true while one is up.
-bool win_battle()
-{
-	velk::Battle_Game *battle = velk::globals->battle_game;
-	if (battle == nullptr)
-		return false;
-	for (velk::Battle_Entity *enemy : battle->get_enemies())
-		if (!enemy->is_dead() && enemy->get_stats()->hp > 0)
-			enemy->take_damage(enemy->get_stats()->hp, velk::Battle_Entity::DAMAGE_HIT, 0);
-	if (game_test::ticks_run() % 8 == 0)
-		test::push_key(SDLK_RETURN);
-	return true;
-}
 
 // Once a choice box has been up for a while (its rows have slid in), picks the row with the keys;
 // a question's box is paged with the action key until its answers show.
@@ -1099,15 +1086,10 @@ TEST_F(Voyage_GL, EachSceneOfTheBeachesAndTheVoyageLeavesItsMilestonesSet)
 			go_to("beach_e", east_landing, east_landing_follower, velk::DIRECTION_SOUTH), arrive("beach_e"),
 			game_test::wait_ticks(60), boxes_read},
 		{}});
-	std::vector<game_test::Milestone_Change> changes(scenes.size());
 	std::vector<Beat> beats = Voyage_GL::new_game();
 	beats.push_back({area_plays, [] { game_test::join_second_member(leader()->get_position() + Point<int>{0, 1}); }});
-	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes,
-			 [] { return area_plays() && dialogues().empty() && !velk::are_presses_paused(); }))
-		beats.push_back(beat);
-	const size_t expected = beats.size();
-	ASSERT_EQ(game_test::run_beats(beats, 20000), expected) << "the voyage stopped early";
-	game_test::expect_milestone_changes(scenes, changes);
+	game_test::run_milestone_table("the voyage", beats, scenes, 20000,
+		[] { return area_plays() && dialogues().empty() && !velk::are_presses_paused(); });
 }
 
 } // namespace
