@@ -102,9 +102,16 @@ Stats_Values stats_values(const velk::Player_Stats &member)
 	return v;
 }
 
+// The portrait with the name, status, HP and MP beside it; below it the level column and the
+// attack, defence, luck and gold column. Nothing lies below the fourth row under the portrait, where
+// the page arrows and the swap hint are drawn.
 Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 {
 	Widget_Window *window = make_page_window();
+
+	for (int i = STATUS; i < NUM_LABELS; i++) {
+		labels[i] = value(false);
+	}
 
 	auto *top = new Widget(WULX_Widget::FIT_Y, 1.0f);
 	add(window, top);
@@ -114,31 +121,28 @@ Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 		picture->set_padding_left(3);
 		add(top, picture);
 	}
+	Widget *beside_portrait = group(false);
+	add(top, beside_portrait);
 	const std::string name = stats ? translate_name(stats->name) : "";
 	auto *name_label = new Widget_Label(name + (velk::globals ? velk::globals->tag_end() : ""), -1, false);
 	name_label->set_padding_top(4);
 	name_label->set_padding_left(3);
-	add(top, name_label);
-	labels[STATUS] = new Widget_Label("", -1, false);
+	add(beside_portrait, name_label);
 	labels[STATUS]->set_padding_top(4);
 	labels[STATUS]->set_padding_left(1);
-	add(top, labels[STATUS]);
-
-	for (int i = HP; i < NUM_LABELS; i++) {
-		labels[i] = value(false);
-	}
-
-	Widget *left = column(0.555f);
-	add(window, left);
+	add(beside_portrait, labels[STATUS]);
 	Widget *hp_captions = group(true);
-	add(left, hp_captions);
+	add(beside_portrait, hp_captions);
 	add(hp_captions, caption(text_hp, false));
 	add(hp_captions, caption(text_mp, true));
 	Widget *hp_values = group(false);
-	add(left, hp_values);
+	add(beside_portrait, hp_values);
 	add(hp_values, labels[HP]);
 	labels[MP]->set_break_line(true);
 	add(hp_values, labels[MP]);
+
+	Widget *left = column(0.555f);
+	add(window, left);
 	Widget *level_captions = group(true);
 	add(left, level_captions);
 	add(level_captions, caption(text_level, false));
@@ -152,9 +156,6 @@ Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 	labels[NEXT_LEVEL]->set_break_line(true);
 	add(level_values, labels[NEXT_LEVEL]);
 
-	set_text();
-
-	const int gap = labels[NEXT_LEVEL]->get_height();
 	Widget *right = column(0.44f);
 	add(window, right);
 	Widget *right_captions = group(false);
@@ -165,7 +166,6 @@ Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 	Widget_Label *gold_caption = caption(text_gold, true);
 	gold_caption->set_text_colour(tav::sprock::palette[gold_colour]);
 	gold_caption->set_shadow_colour(tav::sprock::palette[gold_shadow]);
-	gold_caption->set_padding_top(gap);
 	add(right_captions, gold_caption);
 	Widget *right_values = group(false);
 	add(right, right_values);
@@ -175,11 +175,11 @@ Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 	labels[LUCK]->set_break_line(true);
 	add(right_values, labels[LUCK]);
 	labels[GOLD]->set_break_line(true);
-	labels[GOLD]->set_padding_top(gap);
 	labels[GOLD]->set_text_colour(tav::sprock::palette[gold_colour]);
 	labels[GOLD]->set_shadow_colour(tav::sprock::palette[gold_shadow]);
 	add(right_values, labels[GOLD]);
 
+	set_text();
 	finish_layout(window);
 }
 

@@ -63,6 +63,8 @@ public:
 
 	// English action names (shown translated) and the binding texts.
 	void set_items(std::vector<std::string> names, std::vector<std::string> bindings);
+	// The binding text a row shows.
+	std::string get_binding(int index) const { return bindings.at(static_cast<size_t>(index)); }
 	void draw_row(int index, SDL_Color text_colour, SDL_Color shadow_colour, int y) override;
 
 private:

@@ -227,10 +227,8 @@ Screen_Boxes boxes_of(tav::gui::GUI *screen)
 		offset = {static_cast<int>(o.x), static_cast<int>(o.y)};
 	}
 	Screen_Boxes boxes(screen, offset);
-	// The Stats page's fifth row (next level, gold) still lies under the bar's arrows and swap
-	// hint in every language: the portrait row above the columns leaves no room for it.
 	auto *menu = dynamic_cast<Menu_GUI *>(screen);
-	if (menu != nullptr && dynamic_cast<Stats_GUI *>(screen) == nullptr) {
+	if (menu != nullptr) {
 		if (menu->left_arrow) {
 			boxes.drawn("the left page arrow", Menu_GUI::arrow_box(true));
 		}

@@ -14,6 +14,8 @@
 #include "menus/dialogs.h"
 #include "menus/settings/controls_settings.h"
 #include "menus/widgets/list.h"
+#include "menus/widgets/row_lists.h"
+#include "sprock/input.h"
 #include "screens_window.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
@@ -284,6 +286,44 @@ TEST_F(Controls_Settings_GL, TheKeyRowsShowTheirKeyNames)
 		EXPECT_EQ(Controls_Settings_GUI::get_key_name(screen->get_bindings()[row]), expected[row]) << row;
 	}
 	EXPECT_EQ(Controls_Settings_GUI::get_key_name(-1), "");
+}
+
+// The pad screen names each row's button in the player's language: the letters printed on the pad
+// as they are, any other button by its number; every button a binding can take has a text.
+TEST_F(Controls_Settings_GL, ThePadRowsNameTheirButtonsInEveryLanguage)
+{
+	struct Language {
+		const char *name;
+		std::vector<std::string> rows; // action, back, third button, settings, next character
+	};
+	const Language languages[] = {
+		{"English", {"A", "B", "LB", "BUTTON 7", "BUTTON 20"}},
+		{"French", {"A", "B", "LB", "BOUTON 7", "BOUTON 20"}},
+		{"Spanish", {"A", "B", "LB", "BOTÓN 7", "BOTÓN 20"}},
+		{"Brazilian", {"A", "B", "LB", "BOTÃO 7", "BOTÃO 20"}},
+	};
+	velk::Globals &g = *velk::globals;
+	g.joy_b1 = 0;
+	g.joy_b2 = 1;
+	g.joy_b3 = 4;
+	g.joy_b4 = 7;
+	g.joy_switch = 20;
+	for (const Language &language : languages) {
+		SCOPED_TRACE(language.name);
+		g.language = language.name;
+		ASSERT_TRUE(g.load_translation());
+		Controls_Settings_GUI *screen = open(new Controls_Settings_GUI(false));
+		auto *list = dynamic_cast<Widget_Controls_List *>(screen->get_list());
+		ASSERT_NE(list, nullptr);
+		ASSERT_EQ(list->get_size(), 5);
+		for (int row = 0; row < 5; row++)
+			EXPECT_EQ(list->get_binding(row), language.rows[static_cast<size_t>(row)]) << "row " << row;
+		for (int button = 0; is_valid_pad_button(button); button++)
+			EXPECT_GE(g.english_translation->get_id(tav::input::joystick_button_to_name(button)), 0)
+				<< "no text names button " << button;
+		tav::sprock::guis.pop_back();
+		delete screen;
+	}
 }
 
 TEST_F(Controls_Settings_GL, ThePadScreenTakesAButtonKeepsWaitingOnTheDpadAndAKeyCancels)
