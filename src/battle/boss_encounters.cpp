@@ -1,6 +1,7 @@
 // The boss encounters with behaviour of their own.
 #include "battle/boss_encounters.h"
 
+#include "battle/battle_milestones.h"
 #include "core/globals.h"
 #include "sprock/mml.h"
 #include "velk/area.h"
@@ -21,8 +22,6 @@ struct Opening_Line {
 };
 constexpr Opening_Line monster_lines[] = {{1356, 1357}, {0, 1359}, {1356, 1361}};
 constexpr int gayan_opening_text = 1663;
-// The last ability has been used.
-constexpr int milestone_last_ability = 35;
 constexpr velk::Ticks gayan_end_wait = 4000;
 
 } // namespace
@@ -114,8 +113,7 @@ bool Battle_Gayan::ends_without_party() const
 			return false;
 		}
 	}
-	return velk::globals && velk::globals->instance &&
-		velk::globals->instance->is_milestone_complete(milestone_last_ability);
+	return milestone(milestone_last_ability);
 }
 
 // ---- helpers ----

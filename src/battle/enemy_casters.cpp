@@ -6,6 +6,7 @@
 
 #include "battle/battle_game.h"
 #include "battle/effects/fire_effect.h"
+#include "core/general.h"
 #include "core/globals.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
@@ -32,34 +33,15 @@ constexpr int haze_w = 24;
 constexpr int haze_h = 40;
 constexpr float haze_wave = 1.5f;
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
 int font_height()
 {
 	return tav::sprock::font ? tav::sprock::font->get_height() : 0;
-}
-
-bool standing(velk::Battle_Entity *entity)
-{
-	velk::Base_Stats *stats = entity ? entity->get_stats() : nullptr;
-	return stats && stats->hp > 0;
 }
 
 SDL_Color scaled(SDL_Color c, float f)
 {
 	auto s = [f](Uint8 v) { return static_cast<Uint8>(std::clamp(static_cast<float>(v) * f, 0.0f, 255.0f)); };
 	return {s(c.r), s(c.g), s(c.b), s(c.a)};
-}
-
-// Makes shader current, as the drawing after it expects.
-void use_shader(tav::gfx::Shader *shader)
-{
-	tav::sprock::current_shader = shader;
-	shader->use();
-	tav::gfx::update_projection();
 }
 
 } // namespace

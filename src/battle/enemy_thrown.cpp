@@ -25,11 +25,6 @@ constexpr int gunk_text = 1403;
 constexpr float lob_height = 24.0f;
 constexpr velk::Ticks lob_time = 1000;
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
 float ease_in(float x)
 {
 	return x <= 1.0f ? x * x : 1.0f;

@@ -9,6 +9,7 @@
 
 #include "battle/battle_rules.h"
 #include "battle/spell_effects.h"
+#include "core/general.h"
 #include "sprock/audio.h"
 #include "sprock/image.h"
 #include "sprock/notifications.h"
@@ -304,10 +305,7 @@ std::vector<velk::Step *> Ferrowyn_Spell_Interface::start_effect(std::string nam
 		return started;
 	std::stable_sort(targets.begin(), targets.end(), y_sort_battle_entity);
 	for (velk::Battle_Entity *target : targets) {
-		auto *system = new velk::System(battle);
-		auto *task = new velk::Task(system);
-		system->get_tasks().push_back(task);
-		battle->get_systems().push_back(system);
+		velk::Task *task = new_task_in(battle);
 		if (velk::Step *effect = target ? make_spell_effect(name, target, task) : nullptr) {
 			task->get_steps().push_back(effect);
 			started.push_back(effect);

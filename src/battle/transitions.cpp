@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "battle/battle_milestones.h"
+#include "core/general.h"
 #include "core/globals.h"
 #include "core/playthrough_switches.h"
 #include "sprock/mt19937ar.h"
@@ -25,18 +27,7 @@ using tav::util::Size;
 
 namespace {
 
-constexpr int first_battle_milestone = 7;
 constexpr int luck_extra = 0;
-
-// A new System with one Task in the game; the caller fills the Task.
-velk::Task *new_task_in(velk::Game *game)
-{
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	system->get_tasks().push_back(task);
-	game->get_systems().push_back(system);
-	return task;
-}
 
 bool in_desert()
 {
@@ -175,9 +166,9 @@ Battle_Transition_In_Step::~Battle_Transition_In_Step()
 void Battle_Transition_In_Step::first_battle_joins()
 {
 	velk::Globals::Instance *game = saved_game();
-	if (!game || game->is_milestone_complete(first_battle_milestone))
+	if (!game || milestone(milestone_first_battle))
 		return;
-	game->set_milestone_complete(first_battle_milestone, true);
+	set_milestone(milestone_first_battle);
 	game->players.push_back(new_second_member());
 
 	velk::Area_Game *area_game = velk::globals->area_game;

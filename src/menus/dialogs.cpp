@@ -14,16 +14,16 @@
 
 namespace dialogs {
 
-bool is_back(const WULX_Event *event)
+bool is_back(const WULX_Event *event, bool reject_repeat)
 {
-	if (velk::globals == nullptr) {
+	if (velk::globals == nullptr || event == nullptr) {
 		return false;
 	}
 	if (event->type == WULX_KEY_DOWN) {
-		return event->keyboard.code == velk::globals->key_b2;
+		return event->keyboard.code == velk::globals->key_b2 && !(reject_repeat && event->keyboard.is_repeat);
 	}
 	if (event->type == WULX_JOY_DOWN) {
-		return event->joystick.button == velk::globals->joy_b2;
+		return event->joystick.button == velk::globals->joy_b2 && !(reject_repeat && event->joystick.is_repeat);
 	}
 	return false;
 }

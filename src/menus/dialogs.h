@@ -77,8 +77,9 @@ private:
 };
 
 namespace dialogs {
-// The back binding: key_b2 pressed (repeats included) or pad button joy_b2 pressed.
-bool is_back(const WULX_Event *event);
+// The back binding: a key-down of the back key (key_b2) or a pad-button down of the back button
+// (joy_b2). With reject_repeat a held key's or button's repeats do not count.
+bool is_back(const WULX_Event *event, bool reject_repeat = false);
 // The darkened background behind a modal box: black at three quarters in every channel.
 SDL_Color darkened_black();
 // The line height of the bold font (the platform font's while there is none) and of the platform font.

@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
-#include "menus/menu/stats_gui.h"
 #include "menus/menu/page_rows.h"
 #include "menus/shop_rules.h"
 #include "menus/widgets/quantity_list.h"

@@ -115,9 +115,7 @@ void List_Page::set_hp_mp()
 		return;
 	}
 	first_value->set_text(itos(base->hp) + "/" + itos(base->fixed.max_hp));
-	// The fallen member's colour at 15 % of max HP or less (in whole hundredths, as the Stats page).
-	const int warning = static_cast<int>((100LL * base->hp - 15LL * base->fixed.max_hp) / 100);
-	first_value->set_text_colour(get_status_colour(warning, 0));
+	first_value->set_text_colour(get_status_colour(hp_warning_value(base->hp, base->fixed.max_hp), 0));
 	second_value->set_text(itos(base->mp) + "/" + itos(base->fixed.max_mp));
 }
 

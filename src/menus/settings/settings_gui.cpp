@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "menus/dialogs.h"
 #include "menus/settings/audio_settings.h"
 #include "menus/settings/controls_settings.h"
 #include "menus/settings/language_settings.h"
@@ -165,7 +166,7 @@ void Settings_GUI::handle_event(WULX_Event *event)
 	if (is_sliding()) {
 		return;
 	}
-	if (is_settings_back(event, true)) {
+	if (dialogs::is_back(event, true)) {
 		widget_input::play_button_sound();
 		start_sliding_out();
 		restart_play_clock();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "menus/dialogs.h"
 #include "menus/widgets/list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/font.h"
@@ -43,20 +44,6 @@ tav::util::Rectangle<int> settings_caption_box(const std::string &caption)
 		font->get_height()};
 }
 
-bool is_settings_back(const WULX_Event *event, bool reject_repeat)
-{
-	if (velk::globals == nullptr || event == nullptr) {
-		return false;
-	}
-	if (event->type == WULX_KEY_DOWN) {
-		return event->keyboard.code == velk::globals->key_b2 && !(reject_repeat && event->keyboard.is_repeat);
-	}
-	if (event->type == WULX_JOY_DOWN) {
-		return event->joystick.button == velk::globals->joy_b2 && !(reject_repeat && event->joystick.is_repeat);
-	}
-	return false;
-}
-
 void draw_settings_caption(const std::string &caption)
 {
 	tav::gfx::Font *font = bold_or_main_font();
@@ -90,7 +77,7 @@ void Settings_Screen::handle_event(WULX_Event *event)
 	if (in_transition()) {
 		return;
 	}
-	if (is_settings_back(event, false)) {
+	if (dialogs::is_back(event)) {
 		back();
 		return;
 	}
