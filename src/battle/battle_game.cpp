@@ -115,6 +115,12 @@ Ferrowyn_Battle_Game *current_battle()
 	return velk::globals ? dynamic_cast<Ferrowyn_Battle_Game *>(velk::globals->battle_game) : nullptr;
 }
 
+void show_panels(velk::Battle_Game *battle, bool shown)
+{
+	battle->show_enemy_stats(shown);
+	battle->show_player_stats(shown);
+}
+
 void show_floating_text(velk::Battle_Game *battle, velk::Battle_Entity *target, const std::string &text,
 	SDL_Color colour, SDL_Color shadow, bool rise, int y_offset)
 {

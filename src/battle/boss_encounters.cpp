@@ -1,6 +1,7 @@
 // The boss encounters with behaviour of their own.
 #include "battle/boss_encounters.h"
 
+#include "battle/battle_game.h"
 #include "battle/battle_milestones.h"
 #include "core/globals.h"
 #include "sprock/mml.h"
@@ -96,8 +97,7 @@ bool Battle_Gayan::run()
 		if (!end_wait_started) {
 			end_wait_started = true;
 			end_wait_start = velk::Globals::get_ticks();
-			show_enemy_stats(false);
-			show_player_stats(false);
+			show_panels(this, false);
 		} else if (velk::Globals::get_ticks() - end_wait_start > gayan_end_wait) {
 			set_done(true);
 		}

@@ -8,6 +8,7 @@
 #include "battle/effects/fire_effect.h"
 #include "core/general.h"
 #include "core/globals.h"
+#include "menus/dialogs.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -32,11 +33,6 @@ constexpr float fireball_multiplier = 2.0f;
 constexpr int haze_w = 24;
 constexpr int haze_h = 40;
 constexpr float haze_wave = 1.5f;
-
-int font_height()
-{
-	return tav::sprock::font ? tav::sprock::font->get_height() : 0;
-}
 
 SDL_Color scaled(SDL_Color c, float f)
 {
@@ -497,7 +493,7 @@ bool Enemy_Wraith::take_double_strike()
 		first_target = rand_living_player();
 		velk::Battle_Game *battle = get_battle();
 		if (battle && first_target) {
-			battle->hit(this, first_target, 1.0f, stacked_number_offset(hits_dealt, font_height()), 0);
+			battle->hit(this, first_target, 1.0f, stacked_number_offset(hits_dealt, dialogs::font_height()), 0);
 			hits_dealt++;
 		}
 		second_target = rand_living_player();
@@ -507,7 +503,7 @@ bool Enemy_Wraith::take_double_strike()
 		}
 	}
 	frame_seen = frame;
-	int offset = first_target == second_target ? stacked_number_offset(hits_dealt, font_height()) : 0;
+	int offset = first_target == second_target ? stacked_number_offset(hits_dealt, dialogs::font_height()) : 0;
 	if (turn_attack(second_target, offset)) {
 		hits_dealt++;
 		in_turn = false;

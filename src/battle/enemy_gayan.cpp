@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/battle_game.h"
 #include "battle/battle_milestones.h"
 #include "battle/enemy_drawing_hook_step.h"
 #include "core/darkness_overlay.h"
@@ -213,8 +214,7 @@ void Enemy_Gayan::after_final_blow()
 			member->get_sprite()->set_animation("stand_w");
 		}
 	}
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
+	show_panels(battle, false);
 }
 
 bool Enemy_Gayan::turn_strikes()

@@ -198,6 +198,11 @@ private:
 	void resolve(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, bool is_ability);
 	// Whether an entity is still in the battle (a target may have left it while the effect played).
 	bool in_battle(velk::Battle_Entity *entity);
+	// Keeps only the targets still in the battle.
+	void drop_absent(std::vector<velk::Battle_Entity *> &targets);
+	// One tick of walking up to use an item or cast: once there, the stage moves on to next and the
+	// animation starts (one the sprite lacks leaves striking false, so the use comes at once).
+	void walk_up(int &stage, int next, const char *animation);
 	void draw_cost_box();
 	void handle_browsing(WULX_Event *event);
 	void back_to_command_menu();

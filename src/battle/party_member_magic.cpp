@@ -81,8 +81,7 @@ template <class List> void Ferrowyn_Battle_Player::open_list(List *list, List *&
 	list->resize(tav::sprock::screen_size);
 	tav::sprock::guis.push_back(list);
 	if (velk::Battle_Game *battle = get_battle()) {
-		battle->show_enemy_stats(false);
-		battle->show_player_stats(false);
+		show_panels(battle, false);
 	}
 	gui = list;
 	list_open = true;
@@ -343,8 +342,7 @@ void Ferrowyn_Battle_Player::handle_item()
 			show_tutorial(tutorial_item_target);
 			item_list_open = false;
 			item_stage = 1;
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 			can_target_enemies = true;
 			can_target_party = true;
 			target_index = 0;
@@ -352,15 +350,11 @@ void Ferrowyn_Battle_Player::handle_item()
 		} else if (!item_list_open) {
 			start_selecting_item();
 		} else {
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 		}
 		break;
 	case 2:
-		if (walk_forward()) {
-			item_stage = 3;
-			striking = sprite && sprite->set_animation("use");
-		}
+		walk_up(item_stage, 3, "use");
 		break;
 	case 3:
 		if (!striking || sprite->is_finished()) {
@@ -416,8 +410,7 @@ void Ferrowyn_Battle_Player::handle_spell()
 			show_tutorial(tutorial_spell_target);
 			spell_list_open = false;
 			spell_stage = 1;
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 			can_target_enemies = true;
 			can_target_party = spells::is_white_magic(stats->spell(spell_index));
 			spell_targets.clear();
@@ -431,15 +424,11 @@ void Ferrowyn_Battle_Player::handle_spell()
 		} else if (!spell_list_open) {
 			start_selecting_spell();
 		} else {
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 		}
 		break;
 	case 2:
-		if (walk_forward()) {
-			spell_stage = 3;
-			striking = sprite && sprite->set_animation("cast");
-		}
+		walk_up(spell_stage, 3, "cast");
 		break;
 	case 3:
 		if (!striking || sprite->is_finished()) {
@@ -447,11 +436,7 @@ void Ferrowyn_Battle_Player::handle_spell()
 			set_animation("stand_w");
 			spell_effects_done = 0;
 			// Targets that left the battle while the member walked up get no effect.
-			std::vector<velk::Battle_Entity *> present;
-			for (velk::Battle_Entity *target : spell_targets)
-				if (in_battle(target))
-					present.push_back(target);
-			spell_targets = present;
+			drop_absent(spell_targets);
 			if (Ferrowyn_Spell_Interface *spell_rules = rules()) {
 				spell_rules->play_sound(spell);
 				battle->set_indicator(velk::translate_english(spell), false);
@@ -513,6 +498,21 @@ bool Ferrowyn_Battle_Player::in_battle(velk::Battle_Entity *entity)
 		if (e == entity)
 			return true;
 	return false;
+}
+
+void Ferrowyn_Battle_Player::drop_absent(std::vector<velk::Battle_Entity *> &targets)
+{
+	targets.erase(std::remove_if(targets.begin(), targets.end(),
+					  [this](velk::Battle_Entity *target) { return !in_battle(target); }),
+		targets.end());
+}
+
+void Ferrowyn_Battle_Player::walk_up(int &stage, int next, const char *animation)
+{
+	if (walk_forward()) {
+		stage = next;
+		striking = sprite && sprite->set_animation(animation);
+	}
 }
 
 void Ferrowyn_Battle_Player::resolve(const std::string &name, const std::vector<velk::Battle_Entity *> &targets,
@@ -604,15 +604,11 @@ void Ferrowyn_Battle_Player::handle_vampire()
 		} else if (!vampire_list_open) {
 			start_selecting_vampire();
 		} else {
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 		}
 		break;
 	case 2:
-		if (walk_forward()) {
-			vampire_stage = 3;
-			striking = sprite && sprite->set_animation("cast");
-		}
+		walk_up(vampire_stage, 3, "cast");
 		break;
 	case 3:
 		if (!striking || sprite->is_finished())
@@ -629,11 +625,7 @@ void Ferrowyn_Battle_Player::handle_vampire()
 		if (vampire_effects_done >= static_cast<int>(vampire_targets.size())) {
 			vampire_effects_done = 0;
 			const std::string ability = chosen_ability();
-			std::vector<velk::Battle_Entity *> present;
-			for (velk::Battle_Entity *target : vampire_targets)
-				if (in_battle(target))
-					present.push_back(target);
-			vampire_targets = present;
+			drop_absent(vampire_targets);
 			resolve(ability, vampire_targets, true);
 			pay_for_ability(ability);
 			turn_done = true;
@@ -649,8 +641,7 @@ void Ferrowyn_Battle_Player::refuse_last_ability()
 	velk::Battle_Game *battle = get_battle();
 	vampire_index = -1;
 	action = ACTION_CHOOSING;
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
+	show_panels(battle, false);
 	velk::Task *task = new_task_in(battle);
 	auto *answer = new velk::Generic_Callback_Step(vfire_callback, this, task);
 	task->get_steps().push_back(answer);
@@ -675,8 +666,7 @@ void Ferrowyn_Battle_Player::start_ability_targets(const std::string &ability)
 	velk::Battle_Game *battle = get_battle();
 	show_tutorial(tutorial_ability_target);
 	vampire_stage = 1;
-	battle->show_enemy_stats(true);
-	battle->show_player_stats(true);
+	show_panels(battle, true);
 	can_target_enemies = true;
 	can_target_party = spells::is_white_magic(ability);
 	vampire_targets.clear();
@@ -711,11 +701,7 @@ void Ferrowyn_Battle_Player::start_ability_effect(const std::string &ability)
 	velk::Battle_Game *battle = get_battle();
 	set_animation("stand_w");
 	vampire_effects_done = 0;
-	std::vector<velk::Battle_Entity *> present;
-	for (velk::Battle_Entity *target : vampire_targets)
-		if (in_battle(target))
-			present.push_back(target);
-	vampire_targets = present;
+	drop_absent(vampire_targets);
 	set_animation("walk_e");
 	vampire_stage = 5;
 	Ferrowyn_Spell_Interface *spell_rules = rules();

@@ -235,8 +235,7 @@ void Ferrowyn_Battle_Player::try_to_run()
 	action = ACTION_RUN;
 	if (Ferrowyn_Globals *g = game_globals(); g && g->sfx_run)
 		velk::play_sound(g->sfx_run.get());
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
+	show_panels(battle, false);
 	for (velk::Battle_Entity *member : battle->get_players()) {
 		velk::Base_Stats *s = member->get_stats();
 		if (s && s->hp > 0) {
@@ -432,8 +431,7 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 			if (is_on_screen_stack(menu_gui))
 				menu_gui->exit();
 			menu_gui = nullptr;
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 		}
 	}
 	if (item_gui_closing)

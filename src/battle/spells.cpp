@@ -68,11 +68,7 @@ int clamp_to_int(double value)
 	return static_cast<int>(std::clamp(std::trunc(value), low, high));
 }
 
-int clamp_to_int(std::int64_t value)
-{
-	return static_cast<int>(
-		std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
+using battle_rules::clamp_to_int;
 
 // Weakness and resistance over all targets of one cast, as for a physical hit: the first noted name is kept,
 // another name makes it "several targets"; weak and resisted together cancel out.

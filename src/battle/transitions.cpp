@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "battle/battle_game.h"
 #include "battle/battle_milestones.h"
 #include "core/general.h"
 #include "core/globals.h"
@@ -206,8 +207,7 @@ bool Battle_Transition_In_Step::run()
 	battle = nullptr;
 	velk::globals->battle_game = starting;
 	starting->start();
-	starting->show_enemy_stats(false);
-	starting->show_player_stats(false);
+	show_panels(starting, false);
 	velk::Task *task = new_task_in(starting);
 	task->get_steps().push_back(new Battle_Transition_In2_Step(task));
 	return false;
@@ -231,8 +231,7 @@ bool Battle_Transition_In2_Step::run()
 	if (Transition_Step::run())
 		return true;
 	if (velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr) {
-		battle->show_enemy_stats(true);
-		battle->show_player_stats(true);
+		show_panels(battle, true);
 	}
 	return false;
 }

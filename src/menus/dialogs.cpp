@@ -35,8 +35,6 @@ SDL_Color darkened_black()
 		static_cast<Uint8>(b.a * 0.75f)};
 }
 
-namespace {
-
 tav::gfx::Font *bold_font_or_main()
 {
 	if (velk::globals != nullptr && velk::globals->bold_font) {
@@ -44,8 +42,6 @@ tav::gfx::Font *bold_font_or_main()
 	}
 	return tav::sprock::font;
 }
-
-} // namespace
 
 int bold_height()
 {

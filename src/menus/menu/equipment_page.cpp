@@ -7,7 +7,6 @@
 #include "menus/shop_rules.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
-#include "sprock/font.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -48,8 +47,7 @@ Equipment_Page::Equipment_Page(int character, int top, int selected, int page, v
 	left_arrow = true;
 	right_arrow = true;
 	make_header(texts_for(type).worn_caption, texts_for(type).total_caption);
-	add_list(new Widget_Quantity_List(1.0f, list_rows * (tav::sprock::font ? tav::sprock::font->get_height() : 8)),
-		list_rows, 0);
+	add_list(new Widget_Quantity_List(1.0f, list_height(list_rows)), list_rows, 0);
 	finish_page();
 	set_text(top, selected);
 }
