@@ -43,16 +43,6 @@ constexpr int lucky_hits_achievement = 1;
 constexpr int miss_colour = 13;
 constexpr int miss_shadow = 27;
 
-// A new System with one Task in the game; the caller fills the Task.
-velk::Task *new_task_in(velk::Game *game)
-{
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	system->get_tasks().push_back(task);
-	game->get_systems().push_back(system);
-	return task;
-}
-
 battle_rules::Fighter fighter_of(velk::Battle_Entity *entity)
 {
 	battle_rules::Fighter fighter;
@@ -125,6 +115,27 @@ Ferrowyn_Battle_Game *current_battle()
 	return velk::globals ? dynamic_cast<Ferrowyn_Battle_Game *>(velk::globals->battle_game) : nullptr;
 }
 
+void show_panels(velk::Battle_Game *battle, bool shown)
+{
+	battle->show_enemy_stats(shown);
+	battle->show_player_stats(shown);
+}
+
+void show_floating_text(velk::Battle_Game *battle, velk::Battle_Entity *target, const std::string &text,
+	SDL_Color colour, SDL_Color shadow, bool rise, int y_offset)
+{
+	const int t = tav::sprock::tile_size;
+	Point<int> pos = target->get_decoration_offset(text_width(text), {t * 3 / 4, 0}, nullptr);
+	pos.y += y_offset;
+	velk::Task *task = new_task_in(battle);
+	auto *number = new velk::Special_Number_Step(colour, shadow, text, pos,
+		rise ? velk::Special_Number_Step::MOVEMENT_RISE : velk::Special_Number_Step::MOVEMENT_JITTER, task, false);
+	auto *counter = new velk::Generic_Callback_Step(velk::battle_hit_callback, battle, task);
+	number->add_monitor(counter);
+	task->get_steps().push_back(number);
+	task->get_steps().push_back(counter);
+}
+
 Ferrowyn_Battle_Game::Ferrowyn_Battle_Game(std::string background, int frame_delay_ms) :
 	velk::Battle_Game(background, frame_delay_ms)
 {
@@ -166,7 +177,7 @@ int Ferrowyn_Battle_Game::get_damage(velk::Battle_Entity *attacker, velk::Battle
 		if (game && attacker->get_type() == velk::Battle_Entity::PLAYER) {
 			game->lucky_hits++;
 			if (battle_rules::critical_earns_achievement(game->lucky_hits))
-				tav::util::achieve(reinterpret_cast<void *>(static_cast<std::intptr_t>(lucky_hits_achievement)));
+				report_achievement(lucky_hits_achievement);
 		}
 		tav::gfx::add_notification(velk::translate(battle_rules::critical_text_id));
 	}
@@ -182,18 +193,9 @@ int Ferrowyn_Battle_Game::get_damage(velk::Battle_Entity *attacker, velk::Battle
 
 void Ferrowyn_Battle_Game::show_miss(velk::Battle_Entity *target, int y_offset)
 {
-	const std::string text = velk::translate(battle_rules::miss_text_id);
-	const int t = tav::sprock::tile_size;
-	Point<int> pos = target->get_decoration_offset(text_width(text), {t * 3 / 4, 0}, nullptr);
-	pos.y += y_offset;
-	velk::Task *task = new_task_in(this);
-	auto *number = new velk::Special_Number_Step(tav::sprock::palette[miss_colour], tav::sprock::palette[miss_shadow],
-		text, pos, velk::Special_Number_Step::MOVEMENT_RISE, task, false);
-	auto *counter = new velk::Generic_Callback_Step(velk::battle_hit_callback, this, task);
-	number->add_monitor(counter);
-	task->get_steps().push_back(number);
-	task->get_steps().push_back(counter);
 	inc_waiting_for_hit(1);
+	show_floating_text(this, target, velk::translate(battle_rules::miss_text_id), tav::sprock::palette[miss_colour],
+		tav::sprock::palette[miss_shadow], true, y_offset);
 }
 
 // ---- the dialogue queue ----

@@ -101,6 +101,15 @@ protected:
 // The battle in the engine globals' slot when it is the game's, else null.
 Ferrowyn_Battle_Game *current_battle();
 
+// Shows or hides both stat panels, the enemies' and the party's.
+void show_panels(velk::Battle_Game *battle, bool shown);
+
+// A number or word floating beside the target (3/4 of a tile in, y_offset pixels down), rising or
+// jittering in place; its end counts as a hit effect done, so the caller counts it in first
+// (inc_waiting_for_hit).
+void show_floating_text(velk::Battle_Game *battle, velk::Battle_Entity *target, const std::string &text,
+	SDL_Color colour, SDL_Color shadow, bool rise, int y_offset = 0);
+
 // The fighter a callback's data names while it is still in the battle in the engine globals' slot,
 // else null: an effect or a screen may answer after its fighter has left. data was a Fighter *.
 template <typename Fighter>

@@ -59,12 +59,6 @@ std::int64_t times_one_and_half(std::int64_t value)
 	return clamp_wide(static_cast<double>(value) * 1.5);
 }
 
-int to_int(std::int64_t value)
-{
-	return static_cast<int>(
-	    std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 struct Element_Tally {
 	int state = 0;
 	bool strong = false;
@@ -158,7 +152,7 @@ Damage physical_damage(const Fighter &attacker, const Fighter &target, bool crit
 	if (!tally.strong && damage <= 0)
 		damage = 1;
 
-	return {to_int(damage), tally.state};
+	return {clamp_to_int(damage), tally.state};
 }
 
 int element_notice_text_id(int element_state)
@@ -201,6 +195,12 @@ int tint_palette_index(const std::string &background)
 	if (background == "forest")
 		return 15;
 	return 23;
+}
+
+int clamp_to_int(std::int64_t value)
+{
+	return static_cast<int>(
+		std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace battle_rules

@@ -87,4 +87,7 @@ bool run_away_fails(int draw);
 // The palette colour that tints a battle fought before the given background.
 int tint_palette_index(const std::string &background);
 
+// The value held to the range of int: the rules reckon in 64 bits and store in int.
+int clamp_to_int(std::int64_t value);
+
 } // namespace battle_rules

@@ -1,6 +1,8 @@
 // The boss encounters with behaviour of their own.
 #include "battle/boss_encounters.h"
 
+#include "battle/battle_game.h"
+#include "battle/battle_milestones.h"
 #include "core/globals.h"
 #include "sprock/mml.h"
 #include "velk/area.h"
@@ -21,8 +23,6 @@ struct Opening_Line {
 };
 constexpr Opening_Line monster_lines[] = {{1356, 1357}, {0, 1359}, {1356, 1361}};
 constexpr int gayan_opening_text = 1663;
-// The last ability has been used.
-constexpr int milestone_last_ability = 35;
 constexpr velk::Ticks gayan_end_wait = 4000;
 
 } // namespace
@@ -97,8 +97,7 @@ bool Battle_Gayan::run()
 		if (!end_wait_started) {
 			end_wait_started = true;
 			end_wait_start = velk::Globals::get_ticks();
-			show_enemy_stats(false);
-			show_player_stats(false);
+			show_panels(this, false);
 		} else if (velk::Globals::get_ticks() - end_wait_start > gayan_end_wait) {
 			set_done(true);
 		}
@@ -114,8 +113,7 @@ bool Battle_Gayan::ends_without_party() const
 			return false;
 		}
 	}
-	return velk::globals && velk::globals->instance &&
-		velk::globals->instance->is_milestone_complete(milestone_last_ability);
+	return milestone(milestone_last_ability);
 }
 
 // ---- helpers ----

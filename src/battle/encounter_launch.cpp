@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "battle/battle_milestones.h"
 #include "battle/boss_encounters.h"
 #include "battle/encounters.h"
 #include "battle/transitions.h"
@@ -16,8 +17,6 @@
 namespace {
 
 const char *const switch_name = "+encounter";
-// Reached in the first battle of the story: the second member has joined by then.
-constexpr int first_battle_milestone = 7;
 
 std::string pending;
 
@@ -98,7 +97,7 @@ bool open_pending_encounter()
 	} else {
 		g.instance = std::make_unique<velk::Globals::Instance>(nullptr);
 	}
-	g.instance->set_milestone_complete(first_battle_milestone, true);
+	g.instance->set_milestone_complete(milestone_first_battle, true);
 	g.instance->players.push_back(new_second_member());
 	velk::Globals::reset_mini_pause();
 	delete g.area_game;

@@ -5,7 +5,6 @@
 
 #include "battle/battle_game.h"
 #include "battle/encounters_battle.h"
-#include "battle/enemy_factory.h"
 #include "sprock/mt19937ar.h"
 
 namespace {
@@ -254,7 +253,7 @@ velk::Battle_Game *make_encounter(std::string_view class_name)
 {
 	const Encounter_Info *info = find_encounter(class_name);
 	// Boss encounters come with their own opening scenes and classes.
-	if (!info || info->boss || !encounter_kinds_available(info->encounter)) {
+	if (!info || info->boss) {
 		return nullptr;
 	}
 	return new Encounter_Battle(info->encounter);

@@ -5,19 +5,16 @@
 #include <climits>
 #include <cstdint>
 
+#include "battle/battle_game.h"
 #include "sprock/font.h"
 #include "sprock/image.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 #include "velk/battle_game.h"
-#include "velk/generic_callback_step.h"
 #include "velk/globals.h"
-#include "velk/special_number_step.h"
 #include "velk/spells.h"
 #include "velk/stats.h"
-#include "velk/system.h"
-#include "velk/task.h"
 
 namespace {
 
@@ -68,18 +65,8 @@ void Ferrowyn_Battle_Enemy::heal(int amount, bool capped)
 	std::string text = std::to_string(amount);
 	velk::Battle_Game *battle = get_battle();
 	if (battle) {
-		int width = tav::sprock::font ? tav::sprock::font->get_text_width(text) : 0;
-		tav::util::Point<int> at = get_decoration_offset(width, {tav::sprock::tile_size * 3 / 4, 0}, nullptr);
-		auto *system = new velk::System(battle);
-		auto *task = new velk::Task(system);
-		auto *number = new velk::Special_Number_Step(tav::sprock::palette[palette_heal],
-			tav::sprock::palette[palette_shadow], text, at, velk::Special_Number_Step::MOVEMENT_RISE, task, false);
-		auto *callback = new velk::Generic_Callback_Step(velk::battle_hit_callback, battle, task);
-		number->add_monitor(callback);
-		task->get_steps().push_back(number);
-		task->get_steps().push_back(callback);
-		system->get_tasks().push_back(task);
-		battle->get_systems().push_back(system);
+		show_floating_text(battle, this, text, tav::sprock::palette[palette_heal], tav::sprock::palette[palette_shadow],
+			true);
 		battle->inc_waiting_for_hit(1);
 	}
 	std::int64_t hp = static_cast<std::int64_t>(stats->hp) + amount;
@@ -140,6 +127,24 @@ void Ferrowyn_Battle_Enemy::draw_part(tav::gfx::Sprite *part)
 		auto scale = [f](Uint8 v) { return static_cast<Uint8>(static_cast<float>(v) * f); };
 		image->draw_tinted({scale(white.r), scale(white.g), scale(white.b), scale(white.a)}, position);
 	}
+}
+
+velk::Ticks now()
+{
+	return velk::Globals::get_ticks();
+}
+
+bool standing(velk::Battle_Entity *entity)
+{
+	velk::Base_Stats *stats = entity ? entity->get_stats() : nullptr;
+	return stats && stats->hp > 0;
+}
+
+tav::util::Size<int> current_size(const velk::Battle_Entity *entity)
+{
+	tav::gfx::Sprite *sprite = entity ? entity->get_sprite() : nullptr;
+	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
+	return image ? image->size : tav::util::Size<int>{0, 0};
 }
 
 std::string enemy_kind_name(Enemy_Kind kind)

@@ -13,6 +13,7 @@
 #include "battle/enemy_stats.h"
 #include "sprock/geometry.h"
 #include "velk/battle_enemy.h"
+#include "velk/clock.h"
 
 namespace tav::gfx {
 class Sprite;
@@ -29,6 +30,13 @@ int battle_vertical_offset(int screen_h);
 // The floating-number offset of an enemy's k-th hit on one member in one turn (k from 0): the
 // numbers stack upwards by the font's height.
 int stacked_number_offset(int k, int font_height);
+
+// The engine's clock now, in ms: what the kinds time their animations and moves by.
+velk::Ticks now();
+// Whether the fighter is there and has hit points left.
+bool standing(velk::Battle_Entity *entity);
+// The size of the fighter's current frame; 0 x 0 without one.
+tav::util::Size<int> current_size(const velk::Battle_Entity *entity);
 
 // The kind's name in the current language.
 std::string enemy_kind_name(Enemy_Kind kind);

@@ -6,7 +6,9 @@
 
 #include "battle/battle_game.h"
 #include "battle/effects/fire_effect.h"
+#include "core/general.h"
 #include "core/globals.h"
+#include "menus/dialogs.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -32,34 +34,10 @@ constexpr int haze_w = 24;
 constexpr int haze_h = 40;
 constexpr float haze_wave = 1.5f;
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
-int font_height()
-{
-	return tav::sprock::font ? tav::sprock::font->get_height() : 0;
-}
-
-bool standing(velk::Battle_Entity *entity)
-{
-	velk::Base_Stats *stats = entity ? entity->get_stats() : nullptr;
-	return stats && stats->hp > 0;
-}
-
 SDL_Color scaled(SDL_Color c, float f)
 {
 	auto s = [f](Uint8 v) { return static_cast<Uint8>(std::clamp(static_cast<float>(v) * f, 0.0f, 255.0f)); };
 	return {s(c.r), s(c.g), s(c.b), s(c.a)};
-}
-
-// Makes shader current, as the drawing after it expects.
-void use_shader(tav::gfx::Shader *shader)
-{
-	tav::sprock::current_shader = shader;
-	shader->use();
-	tav::gfx::update_projection();
 }
 
 } // namespace
@@ -515,7 +493,7 @@ bool Enemy_Wraith::take_double_strike()
 		first_target = rand_living_player();
 		velk::Battle_Game *battle = get_battle();
 		if (battle && first_target) {
-			battle->hit(this, first_target, 1.0f, stacked_number_offset(hits_dealt, font_height()), 0);
+			battle->hit(this, first_target, 1.0f, stacked_number_offset(hits_dealt, dialogs::font_height()), 0);
 			hits_dealt++;
 		}
 		second_target = rand_living_player();
@@ -525,7 +503,7 @@ bool Enemy_Wraith::take_double_strike()
 		}
 	}
 	frame_seen = frame;
-	int offset = first_target == second_target ? stacked_number_offset(hits_dealt, font_height()) : 0;
+	int offset = first_target == second_target ? stacked_number_offset(hits_dealt, dialogs::font_height()) : 0;
 	if (turn_attack(second_target, offset)) {
 		hits_dealt++;
 		in_turn = false;

@@ -38,24 +38,6 @@ constexpr velk::Ticks ghost_life = 1000;
 constexpr velk::Ticks crowded_within = 249;
 constexpr float lobe_depth = 60.0f;
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
-tav::util::Size<int> current_size(const velk::Battle_Entity *entity)
-{
-	tav::gfx::Sprite *sprite = entity ? entity->get_sprite() : nullptr;
-	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
-	return image ? image->size : tav::util::Size<int>{0, 0};
-}
-
-bool standing(velk::Battle_Entity *entity)
-{
-	velk::Base_Stats *stats = entity ? entity->get_stats() : nullptr;
-	return stats && stats->hp > 0;
-}
-
 } // namespace
 
 // ---- the rules ----

@@ -68,49 +68,6 @@ Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind)
 	}
 }
 
-bool enemy_kind_available(Enemy_Kind kind)
-{
-	switch (kind) {
-	case Enemy_Kind::goo:
-	case Enemy_Kind::minigoo:
-	case Enemy_Kind::mushroom:
-	case Enemy_Kind::tentacle:
-	case Enemy_Kind::wave:
-	case Enemy_Kind::treant:
-	case Enemy_Kind::bloated:
-	case Enemy_Kind::sludge:
-	case Enemy_Kind::werewolf:
-	case Enemy_Kind::rocky:
-	case Enemy_Kind::cyclone:
-	case Enemy_Kind::bones:
-	case Enemy_Kind::shadow:
-	case Enemy_Kind::knightly:
-	case Enemy_Kind::sandworm:
-	case Enemy_Kind::fiddler:
-	case Enemy_Kind::ghastly:
-	case Enemy_Kind::reaper:
-	case Enemy_Kind::shocker:
-	case Enemy_Kind::flare:
-	case Enemy_Kind::wraith:
-	case Enemy_Kind::palla:
-	case Enemy_Kind::monster:
-	case Enemy_Kind::gayan:
-		return true;
-	default:
-		return false;
-	}
-}
-
-bool encounter_kinds_available(Encounter encounter)
-{
-	for (Enemy_Kind kind : encounter_info(encounter).enemies) {
-		if (!enemy_kind_available(kind)) {
-			return false;
-		}
-	}
-	return true;
-}
-
 void static_start_enemy_kinds()
 {
 	Enemy_Bloated::static_start();

@@ -9,9 +9,6 @@ class Ferrowyn_Battle_Enemy;
 // A new enemy of the kind (not yet started; the caller owns it), or null for a kind that has no
 // class in this build.
 Ferrowyn_Battle_Enemy *make_enemy(Enemy_Kind kind);
-bool enemy_kind_available(Enemy_Kind kind);
-// Every kind the encounter creates has a class.
-bool encounter_kinds_available(Encounter encounter);
 
 // The program's start: no enemy lives, so no kind holds shared resources.
 void static_start_enemy_kinds();

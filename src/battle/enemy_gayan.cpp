@@ -3,8 +3,12 @@
 
 #include <algorithm>
 
+#include "battle/battle_game.h"
+#include "battle/battle_milestones.h"
 #include "battle/enemy_drawing_hook_step.h"
 #include "core/darkness_overlay.h"
+#include "core/globals.h"
+#include "core/items.h"
 #include "sprock/audio.h"
 #include "sprock/font.h"
 #include "sprock/mml.h"
@@ -25,32 +29,10 @@ namespace {
 constexpr float gayan_creep_multiplier = 1.75f;
 constexpr float darkness_multiplier = 2.5f;
 constexpr float cry_volume = 2.5f;
-// The final blow has been struck; the last ability may be used.
-constexpr int milestone_final_blow = 34;
-// The special object "Second Chance" of the item table.
-constexpr int second_chance_id = 5;
-
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
-bool milestone(int number)
-{
-	return velk::globals && velk::globals->instance && velk::globals->instance->is_milestone_complete(number);
-}
-
 bool carries_second_chance()
 {
-	if (!velk::globals || !velk::globals->instance) {
-		return false;
-	}
-	for (const velk::Object &object : velk::globals->instance->inventory.get_all()) {
-		if (object.type == velk::OBJECT_SPECIAL && object.id == second_chance_id && object.quantity > 0) {
-			return true;
-		}
-	}
-	return false;
+	velk::Globals::Instance *game = saved_game();
+	return game && second_chance_slot(game->inventory) >= 0;
 }
 
 } // namespace
@@ -116,7 +98,7 @@ void Enemy_Gayan::choose_turn()
 		} else {
 			has_second_chance = carries_second_chance();
 			if (!has_second_chance && velk::globals && velk::globals->instance) {
-				velk::globals->instance->set_milestone_complete(milestone_final_blow, true);
+				set_milestone(milestone_final_blow);
 				merciful_blow = true;
 			}
 		}
@@ -232,8 +214,7 @@ void Enemy_Gayan::after_final_blow()
 			member->get_sprite()->set_animation("stand_w");
 		}
 	}
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
+	show_panels(battle, false);
 }
 
 bool Enemy_Gayan::turn_strikes()

@@ -32,17 +32,6 @@ constexpr velk::Ticks leap_start = 1000;
 constexpr velk::Ticks circle_start = 1500;
 constexpr velk::Ticks slide_start = 2500;
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
-bool standing(velk::Battle_Entity *entity)
-{
-	velk::Base_Stats *stats = entity ? entity->get_stats() : nullptr;
-	return stats && stats->hp > 0;
-}
-
 } // namespace
 
 int whirlpool_visible_rows(int h, velk::Ticks elapsed)

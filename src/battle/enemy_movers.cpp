@@ -33,18 +33,6 @@ constexpr velk::Ticks whirl_hit = 2250;
 constexpr velk::Ticks whirl_end = 3000;
 constexpr int dust_count = 200;
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
-tav::util::Size<int> current_size(const velk::Battle_Entity *entity)
-{
-	tav::gfx::Sprite *sprite = entity ? entity->get_sprite() : nullptr;
-	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
-	return image ? image->size : tav::util::Size<int>{0, 0};
-}
-
 } // namespace
 
 float hop_progress(float f)

@@ -31,23 +31,6 @@ constexpr float sword_arc = 15.0f;
 constexpr float bat_flight = 2250.0f;
 constexpr float bat_bite = 500.0f;
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
-bool standing(velk::Battle_Entity *entity)
-{
-	velk::Base_Stats *stats = entity ? entity->get_stats() : nullptr;
-	return stats && stats->hp > 0;
-}
-
-tav::util::Size<int> current_size(const tav::gfx::Sprite *sprite)
-{
-	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
-	return image ? image->size : tav::util::Size<int>{0, 0};
-}
-
 void play_once(tav::audio::MML *sound)
 {
 	if (sound) {
@@ -286,7 +269,7 @@ void Enemy_Palla::draw_sword()
 		return;
 	}
 	const tav::util::Point<float> origin{std::trunc(position.x + hand_x), std::trunc(position.y + hand_y)};
-	const tav::util::Size<int> size = current_size(target->get_sprite());
+	const tav::util::Size<int> size = current_size(target);
 	const tav::util::Point<float> to = target->get_draw_pos();
 	const tav::util::Point<float> goal{static_cast<float>(static_cast<int>(to.x) + size.w / 2),
 		static_cast<float>(static_cast<int>(to.y) + size.h / 2)};
@@ -311,7 +294,7 @@ void Enemy_Palla::draw_bats()
 {
 	const int tile = tav::sprock::tile_size;
 	const velk::Ticks e = now() - turn_start;
-	const tav::util::Size<int> own = current_size(sprite);
+	const tav::util::Size<int> own = current_size(this);
 	for (Bat &bat : bat_sprites) {
 		if (e < bat.plan.delay || !bat.sprite) {
 			continue;

@@ -25,11 +25,6 @@ constexpr int gunk_text = 1403;
 constexpr float lob_height = 24.0f;
 constexpr velk::Ticks lob_time = 1000;
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
 float ease_in(float x)
 {
 	return x <= 1.0f ? x * x : 1.0f;
@@ -50,13 +45,6 @@ void hit(velk::Battle_Enemy *enemy, velk::Battle_Player *target, float multiplie
 	}
 }
 
-tav::util::Size<int> image_size(velk::Battle_Entity *entity)
-{
-	tav::gfx::Sprite *sprite = entity ? entity->get_sprite() : nullptr;
-	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
-	return image ? image->size : tav::util::Size<int>{0, 0};
-}
-
 // The middle of the target's picture, where lobbed things land.
 tav::util::Point<float> target_centre(velk::Battle_Player *target)
 {
@@ -64,7 +52,7 @@ tav::util::Point<float> target_centre(velk::Battle_Player *target)
 		return {0.0f, 0.0f};
 	}
 	tav::util::Point<float> p = target->get_draw_pos();
-	tav::util::Size<int> size = image_size(target);
+	tav::util::Size<int> size = current_size(target);
 	return {p.x + static_cast<float>(size.w / 2), p.y + static_cast<float>(size.h / 2)};
 }
 
@@ -170,7 +158,7 @@ void Enemy_Treant::draw_fore()
 	auto a = static_cast<Uint8>(alpha);
 	tav::util::Size<int> size = acorn_image->size;
 	tav::util::Point<float> centre{static_cast<float>(size.w) / 2.0f, static_cast<float>(size.h) / 2.0f};
-	float x = target->get_draw_pos().x + static_cast<float>(image_size(target).w / 2);
+	float x = target->get_draw_pos().x + static_cast<float>(current_size(target).w / 2);
 	acorn_image->draw_tinted_rotated({a, a, a, a}, centre, {x, acorn_height}, angle);
 }
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "battle/battle_game.h"
+#include "battle/battle_milestones.h"
 #include "battle/battle_rules.h"
 #include "battle/transitions.h"
+#include "core/general.h"
 #include "core/globals.h"
 #include "core/items.h"
 #include "core/dialogue_step.h"
@@ -37,31 +39,15 @@ constexpr int text_brann_talk = 1665;
 constexpr int text_second_chance = 1354;
 constexpr int text_game_over = 1355;
 
-constexpr int milestone_last_blow = 34;
-
-constexpr int second_chance_id = 5;
 constexpr int second_chance_achievement = 4;
 // After a turn with a notice still on screen, the next turn waits this long so it can be read.
 constexpr int notice_delay = 2000;
 
-bool milestone(int n)
-{
-	velk::Globals::Instance *game = saved_game();
-	return game && game->is_milestone_complete(n);
-}
-
 // The slot holding a Second Chance, or -1.
-int second_chance_slot()
+int carried_second_chance_slot()
 {
 	velk::Globals::Instance *game = saved_game();
-	if (!game)
-		return -1;
-	const velk::Inventory::Slots &slots = game->inventory.get_all();
-	for (size_t i = 0; i < slots.size(); i++) {
-		if (slots[i].type == velk::OBJECT_SPECIAL && slots[i].id == second_chance_id && slots[i].quantity > 0)
-			return static_cast<int>(i);
-	}
-	return -1;
+	return game ? second_chance_slot(game->inventory) : -1;
 }
 
 // The wipe into the battle has ended: the panels have shown. Once they have, a later hiding (the last boss's
@@ -101,12 +87,9 @@ Ferrowyn_Battle_Player::~Ferrowyn_Battle_Player()
 bool Ferrowyn_Battle_Player::start()
 {
 	if (velk::Battle_Game *battle = get_battle()) {
-		auto *system = new velk::System(battle);
-		auto *task = new velk::Task(system);
+		velk::Task *task = new_task_in(battle);
 		auto *step = new Ran_Away_Step(task);
 		task->get_steps().push_back(step);
-		system->get_tasks().push_back(task);
-		battle->get_systems().push_back(system);
 		ran_away_step = velk::Step::handle_of<velk::Step>(step);
 	}
 	return velk::Battle_Player::start();
@@ -119,7 +102,7 @@ bool Ferrowyn_Battle_Player::take_turn()
 	velk::Battle_Game *battle = get_battle();
 	if (!battle)
 		return true;
-	if (name == "Wren" && milestone(milestone_last_blow)) {
+	if (name == "Wren" && milestone(milestone_final_blow)) {
 		if (!intro_talk_done) {
 			intro_talk_done = true;
 			queue_last_battle_talk();
@@ -150,15 +133,12 @@ bool Ferrowyn_Battle_Player::take_turn()
 void Ferrowyn_Battle_Player::queue_last_battle_talk()
 {
 	velk::Battle_Game *battle = get_battle();
-	auto *system = new velk::System(battle);
-	auto *task = new velk::Task(system);
+	velk::Task *task = new_task_in(battle);
 	const std::string tag_end = velk::globals->tag_end();
 	task->get_steps().push_back(new Dialogue_Step(velk::translate(text_wren) + tag_end,
 		velk::translate(text_wren_talk), velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, task, false));
 	task->get_steps().push_back(new Dialogue_Step(velk::translate(text_brann) + tag_end,
 		velk::translate(text_brann_talk), velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, task, false));
-	system->get_tasks().push_back(task);
-	battle->get_systems().push_back(system);
 }
 
 void Ferrowyn_Battle_Player::handle_action()
@@ -331,7 +311,7 @@ void Ferrowyn_Battle_Player::take_damage(int amount, int kind, int number_offset
 	Ferrowyn_Battle_Game *battle = current_battle();
 	const bool battle_ends_anyway = battle && battle->ends_without_party();
 	party_rules::Fall fall =
-		party_rules::fall_outcome(battle_ends_anyway, another_member_standing(), second_chance_slot() >= 0);
+		party_rules::fall_outcome(battle_ends_anyway, another_member_standing(), carried_second_chance_slot() >= 0);
 	switch (fall) {
 	case party_rules::Fall::down_no_end:
 		set_animation("dead");
@@ -366,7 +346,7 @@ bool Ferrowyn_Battle_Player::another_member_standing() const
 void Ferrowyn_Battle_Player::use_second_chance()
 {
 	velk::Globals::Instance *game = saved_game();
-	int slot = second_chance_slot();
+	int slot = carried_second_chance_slot();
 	if (!game || slot < 0)
 		return;
 	game->inventory.remove(slot, 1);
@@ -383,7 +363,7 @@ void Ferrowyn_Battle_Player::use_second_chance()
 	if (Ferrowyn_Globals *g = game_globals())
 		play(g->sfx_second_chance.get());
 	tav::gfx::add_notification(velk::translate(text_second_chance));
-	tav::util::achieve(reinterpret_cast<void *>(static_cast<std::intptr_t>(second_chance_achievement)));
+	report_achievement(second_chance_achievement);
 	velk::rumble(1000);
 }
 

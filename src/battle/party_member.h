@@ -94,10 +94,9 @@ public:
 	void start_selecting_spell();
 	// The party's abilities with what the partner pays; greyed out when the partner cannot pay or anyone is down.
 	void start_selecting_vampire();
-	// The lists' answers (a List_Result whose callback_data is the member).
-	static void item_callback(void *record);
-	static void spell_callback(void *record);
-	static void vampire_callback(void *record);
+	// A list's answer (a List_Result whose callback_data is the member), handed to that list's setter.
+	template <void (Ferrowyn_Battle_Player::*set_index)(int row, bool cancelled)>
+	static void list_callback(void *record);
 	void set_item_index(int row, bool cancelled);
 	void set_spell_index(int row, bool cancelled);
 	void set_vampire_index(int row, bool cancelled);
@@ -176,6 +175,12 @@ private:
 	// adds or removes one.
 	void choose_group_targets(WULX_Event *event, std::vector<velk::Battle_Entity *> &targets);
 	void rebuild_group_targets(std::vector<velk::Battle_Entity *> &targets);
+	// Shows the list over the battle, whose panels hide while it is up, as the member's open list.
+	template <class List> void open_list(List *list, List *&gui, bool &list_open);
+	// What every list's answer does: forgets the list (when backed out of, once it has closed) and removes a
+	// tutorial notice; a row outside 0..count-1 closes the list and brings back the command menu (false).
+	template <class List>
+	bool take_list_answer(List *&gui, bool &gui_closing, bool &list_open, int row, bool cancelled, int count);
 	// The button that casts on the chosen targets; back returns to the command menu.
 	void push_confirm_button(void (*callback)(void *));
 	void close_confirm_button();
@@ -191,10 +196,13 @@ private:
 	void pay_for_ability(const std::string &ability);
 	// The spell's amounts on its targets: misses by luck (not for white magic), floating numbers, the fallen.
 	void resolve(const std::string &name, const std::vector<velk::Battle_Entity *> &targets, bool is_ability);
-	void show_floating_text(velk::Battle_Entity *target, const std::string &text, SDL_Color colour, SDL_Color shadow,
-		bool rise);
 	// Whether an entity is still in the battle (a target may have left it while the effect played).
 	bool in_battle(velk::Battle_Entity *entity);
+	// Keeps only the targets still in the battle.
+	void drop_absent(std::vector<velk::Battle_Entity *> &targets);
+	// One tick of walking up to use an item or cast: once there, the stage moves on to next and the
+	// animation starts (one the sprite lacks leaves striking false, so the use comes at once).
+	void walk_up(int &stage, int next, const char *animation);
 	void draw_cost_box();
 	void handle_browsing(WULX_Event *event);
 	void back_to_command_menu();
@@ -216,9 +224,9 @@ private:
 	// Whether a point of the screen falls in the current frame where it is drawn (transparent
 	// pixels too): what a click on the member in the command menu must hit.
 	bool frame_contains(float x, float y);
-	// Whether the event is the action, back or settings binding (keys or game-pad buttons, never repeats).
+	// Whether the event is the action or settings binding (keys or game-pad buttons, never repeats; the back
+	// binding is dialogs::is_back(event, true)).
 	static bool is_action(const WULX_Event *event);
-	static bool is_back(const WULX_Event *event);
 	static bool is_settings(const WULX_Event *event);
 	// The focus direction of an event: 1 left, 2 right, 3 up, 4 down; 0 for anything else.
 	static int direction_of(const WULX_Event *event);

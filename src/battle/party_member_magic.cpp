@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "battle/battle_game.h"
+#include "battle/battle_milestones.h"
 #include "battle/battle_rules.h"
+#include "battle/battle_tutorials.h"
 #include "battle/party_member.h"
 #include "battle/spells.h"
 #include "core/general.h"
@@ -26,7 +28,6 @@
 #include "velk/instance.h"
 #include "velk/inventory.h"
 #include "velk/output.h"
-#include "velk/special_number_step.h"
 #include "velk/stats.h"
 #include "velk/system.h"
 #include "velk/task.h"
@@ -39,18 +40,12 @@ constexpr int text_cast = 1342;
 constexpr int text_mp = 1337;
 constexpr int text_hp = 1338;
 
-constexpr int milestone_last_blow = 34;
-constexpr int milestone_last_ability = 35;
 // The last ability, which ends the story's last battle.
 const char *const last_ability = "vFire";
 constexpr int text_wren_name = 0;
 constexpr int text_brann_name = 1;
 constexpr int text_not_yet = 1708;
 
-struct Tutorial {
-	int milestone;
-	int text;
-};
 // Shown once each when the target choice for an item, a spell or an ability starts.
 constexpr Tutorial tutorial_item_target = {3, 1332};
 constexpr Tutorial tutorial_spell_target = {5, 1332};
@@ -59,29 +54,6 @@ constexpr Tutorial tutorial_ability_target = {24, 1332};
 constexpr int colour_healed = 13;
 constexpr int colour_damage = 20;
 constexpr int colour_shadow = 27;
-
-bool milestone_complete(int number)
-{
-	velk::Globals::Instance *game = saved_game();
-	return game && game->is_milestone_complete(number);
-}
-
-void show_tutorial(const Tutorial &tutorial)
-{
-	velk::Globals::Instance *game = saved_game();
-	if (!game || game->is_milestone_complete(tutorial.milestone))
-		return;
-	game->set_milestone_complete(tutorial.milestone, true);
-	tav::gfx::add_notification(velk::translate(tutorial.text));
-}
-
-// A list of the member's opens over the battle, whose panels hide while it is up.
-void show_list(velk::Battle_Game *battle, tav::gui::GUI *list)
-{
-	tav::sprock::guis.push_back(list);
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
-}
 
 void close_screen(tav::gui::GUI *screen)
 {
@@ -94,11 +66,6 @@ Ferrowyn_Spell_Interface *rules()
 	return spell_interface();
 }
 
-int text_width(const std::string &text)
-{
-	return tav::sprock::font ? tav::sprock::font->get_text_width(text) : 0;
-}
-
 // A screen or an effect answers the member only while it is in a battle: the member's record may be gone.
 Ferrowyn_Battle_Player *member_of(void *data)
 {
@@ -106,6 +73,43 @@ Ferrowyn_Battle_Player *member_of(void *data)
 }
 
 } // namespace
+
+// ---- the lists ----
+
+template <class List> void Ferrowyn_Battle_Player::open_list(List *list, List *&gui, bool &list_open)
+{
+	list->resize(tav::sprock::screen_size);
+	tav::sprock::guis.push_back(list);
+	if (velk::Battle_Game *battle = get_battle()) {
+		show_panels(battle, false);
+	}
+	gui = list;
+	list_open = true;
+}
+
+template <void (Ferrowyn_Battle_Player::*set_index)(int, bool)>
+void Ferrowyn_Battle_Player::list_callback(void *record)
+{
+	auto *result = static_cast<List_Result *>(record);
+	if (Ferrowyn_Battle_Player *member = member_of(result->callback_data))
+		(member->*set_index)(result->choice, result->cancelled);
+}
+
+template <class List>
+bool Ferrowyn_Battle_Player::take_list_answer(List *&gui, bool &gui_closing, bool &list_open, int row, bool cancelled,
+	int count)
+{
+	if (cancelled)
+		gui_closing = true;
+	else
+		gui = nullptr;
+	cancel_tutorial_notification();
+	if (row >= 0 && row < count)
+		return true;
+	list_open = false;
+	back_to_command_menu();
+	return false;
+}
 
 // ---- the item list ----
 
@@ -133,34 +137,17 @@ void Ferrowyn_Battle_Player::start_selecting_item()
 		return;
 	}
 	item_slot = -1;
-	auto *list = new Battle_List_GUI(rows, velk::Inventory::num_slots, item_callback, this);
+	auto *list = new Battle_List_GUI(rows, velk::Inventory::num_slots,
+		list_callback<&Ferrowyn_Battle_Player::set_item_index>, this);
 	list->set_descriptions(descriptions);
-	list->resize(tav::sprock::screen_size);
-	item_gui = list;
-	show_list(battle, list);
-	item_list_open = true;
-}
-
-void Ferrowyn_Battle_Player::item_callback(void *record)
-{
-	auto *result = static_cast<List_Result *>(record);
-	if (Ferrowyn_Battle_Player *member = member_of(result->callback_data))
-		member->set_item_index(result->choice, result->cancelled);
+	open_list(list, item_gui, item_list_open);
 }
 
 void Ferrowyn_Battle_Player::set_item_index(int row, bool cancelled)
 {
-	if (cancelled)
-		item_gui_closing = true;
-	else
-		item_gui = nullptr;
-	cancel_tutorial_notification();
-	if (row < 0 || row >= static_cast<int>(item_rows.size())) {
-		item_list_open = false;
-		back_to_command_menu();
-		return;
-	}
-	item_slot = item_rows[static_cast<size_t>(row)];
+	const int count = static_cast<int>(item_rows.size());
+	if (take_list_answer(item_gui, item_gui_closing, item_list_open, row, cancelled, count))
+		item_slot = item_rows[static_cast<size_t>(row)];
 }
 
 // ---- the spell list ----
@@ -175,36 +162,18 @@ void Ferrowyn_Battle_Player::start_selecting_spell()
 	for (const std::string &spell : known)
 		rows.emplace_back(spells::cost_of(spell), velk::translate_english(spell));
 	spell_index = -1;
-	auto *list = new Battle_List_GUI(rows, static_cast<int>(known.size()), spell_callback, this);
-	list->resize(tav::sprock::screen_size);
+	auto *list = new Battle_List_GUI(rows, static_cast<int>(known.size()),
+		list_callback<&Ferrowyn_Battle_Player::set_spell_index>, this);
 	for (size_t i = 0; i < known.size(); i++)
 		list->set_disabled(static_cast<int>(i), stats->mp < spells::cost_of(known[i]));
-	spell_gui = list;
-	show_list(battle, list);
-	spell_list_open = true;
-}
-
-void Ferrowyn_Battle_Player::spell_callback(void *record)
-{
-	auto *result = static_cast<List_Result *>(record);
-	if (Ferrowyn_Battle_Player *member = member_of(result->callback_data))
-		member->set_spell_index(result->choice, result->cancelled);
+	open_list(list, spell_gui, spell_list_open);
 }
 
 void Ferrowyn_Battle_Player::set_spell_index(int row, bool cancelled)
 {
-	if (cancelled)
-		spell_gui_closing = true;
-	else
-		spell_gui = nullptr;
-	cancel_tutorial_notification();
 	const int count = stats ? stats->num_spells() : 0;
-	if (row < 0 || row >= count) {
-		spell_list_open = false;
-		back_to_command_menu();
-		return;
-	}
-	spell_index = row;
+	if (take_list_answer(spell_gui, spell_gui_closing, spell_list_open, row, cancelled, count))
+		spell_index = row;
 }
 
 // ---- the ability list ----
@@ -236,14 +205,14 @@ void Ferrowyn_Battle_Player::start_selecting_vampire()
 		rows.emplace_back(spells::vampire_cost_text(name), velk::translate_english(name));
 	}
 	vampire_index = -1;
-	auto *list = new Battle_Vampire_List_GUI(rows, static_cast<int>(rows.size()), vampire_callback, this);
-	list->resize(tav::sprock::screen_size);
+	auto *list = new Battle_Vampire_List_GUI(rows, static_cast<int>(rows.size()),
+		list_callback<&Ferrowyn_Battle_Player::set_vampire_index>, this);
 	bool anyone_down = false;
 	for (velk::Battle_Entity *member : battle->get_players())
 		anyone_down = anyone_down || !member->get_stats() || member->get_stats()->hp < 1;
 	velk::Battle_Entity *partner = get_partner();
 	const int partner_mp = partner && partner->get_stats() ? partner->get_stats()->mp : 0;
-	const bool first_always = game->is_milestone_complete(milestone_last_blow);
+	const bool first_always = milestone(milestone_final_blow);
 	for (size_t i = 0; i < abilities.size(); i++) {
 		// Without a partner nobody can pay.
 		bool disabled = anyone_down || !partner || partner_mp < spells::vampire_cost(abilities[i]).mp;
@@ -251,33 +220,15 @@ void Ferrowyn_Battle_Player::start_selecting_vampire()
 			disabled = false;
 		list->set_disabled(static_cast<int>(i), disabled);
 	}
-	vampire_gui = list;
-	show_list(battle, list);
-	vampire_list_open = true;
-}
-
-void Ferrowyn_Battle_Player::vampire_callback(void *record)
-{
-	auto *result = static_cast<List_Result *>(record);
-	if (Ferrowyn_Battle_Player *member = member_of(result->callback_data))
-		member->set_vampire_index(result->choice, result->cancelled);
+	open_list(list, vampire_gui, vampire_list_open);
 }
 
 void Ferrowyn_Battle_Player::set_vampire_index(int row, bool cancelled)
 {
-	if (cancelled)
-		vampire_gui_closing = true;
-	else
-		vampire_gui = nullptr;
-	cancel_tutorial_notification();
 	auto *game = dynamic_cast<Ferrowyn_Globals::Instance *>(saved_game());
 	const int count = game ? game->num_vampires() : 0;
-	if (row < 0 || row >= count) {
-		vampire_list_open = false;
-		back_to_command_menu();
-		return;
-	}
-	vampire_index = row;
+	if (take_list_answer(vampire_gui, vampire_gui_closing, vampire_list_open, row, cancelled, count))
+		vampire_index = row;
 }
 
 // ---- several targets and the confirm button ----
@@ -391,8 +342,7 @@ void Ferrowyn_Battle_Player::handle_item()
 			show_tutorial(tutorial_item_target);
 			item_list_open = false;
 			item_stage = 1;
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 			can_target_enemies = true;
 			can_target_party = true;
 			target_index = 0;
@@ -400,15 +350,11 @@ void Ferrowyn_Battle_Player::handle_item()
 		} else if (!item_list_open) {
 			start_selecting_item();
 		} else {
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 		}
 		break;
 	case 2:
-		if (walk_forward()) {
-			item_stage = 3;
-			striking = sprite && sprite->set_animation("use");
-		}
+		walk_up(item_stage, 3, "use");
 		break;
 	case 3:
 		if (!striking || sprite->is_finished()) {
@@ -444,7 +390,7 @@ void Ferrowyn_Battle_Player::use_item()
 	get_use_item_info(amount, object.id, colour, shadow, text);
 	if (colour.a != 0 || shadow.a != 0) {
 		battle->inc_waiting_for_hit(1);
-		show_floating_text(target, text, colour, shadow, true);
+		show_floating_text(battle, target, text, colour, shadow, true);
 	}
 	if (target != this && target->get_type() == velk::Battle_Entity::PLAYER && target->get_stats()->hp > 0 &&
 		target->get_sprite())
@@ -464,8 +410,7 @@ void Ferrowyn_Battle_Player::handle_spell()
 			show_tutorial(tutorial_spell_target);
 			spell_list_open = false;
 			spell_stage = 1;
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 			can_target_enemies = true;
 			can_target_party = spells::is_white_magic(stats->spell(spell_index));
 			spell_targets.clear();
@@ -479,15 +424,11 @@ void Ferrowyn_Battle_Player::handle_spell()
 		} else if (!spell_list_open) {
 			start_selecting_spell();
 		} else {
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 		}
 		break;
 	case 2:
-		if (walk_forward()) {
-			spell_stage = 3;
-			striking = sprite && sprite->set_animation("cast");
-		}
+		walk_up(spell_stage, 3, "cast");
 		break;
 	case 3:
 		if (!striking || sprite->is_finished()) {
@@ -495,11 +436,7 @@ void Ferrowyn_Battle_Player::handle_spell()
 			set_animation("stand_w");
 			spell_effects_done = 0;
 			// Targets that left the battle while the member walked up get no effect.
-			std::vector<velk::Battle_Entity *> present;
-			for (velk::Battle_Entity *target : spell_targets)
-				if (in_battle(target))
-					present.push_back(target);
-			spell_targets = present;
+			drop_absent(spell_targets);
 			if (Ferrowyn_Spell_Interface *spell_rules = rules()) {
 				spell_rules->play_sound(spell);
 				battle->set_indicator(velk::translate_english(spell), false);
@@ -563,22 +500,19 @@ bool Ferrowyn_Battle_Player::in_battle(velk::Battle_Entity *entity)
 	return false;
 }
 
-void Ferrowyn_Battle_Player::show_floating_text(velk::Battle_Entity *target, const std::string &text,
-	SDL_Color colour, SDL_Color shadow, bool rise)
+void Ferrowyn_Battle_Player::drop_absent(std::vector<velk::Battle_Entity *> &targets)
 {
-	velk::Battle_Game *battle = get_battle();
-	const int t = tav::sprock::tile_size;
-	const tav::util::Point<int> pos = target->get_decoration_offset(text_width(text), {t * 3 / 4, 0}, nullptr);
-	auto *system = new velk::System(battle);
-	auto *task = new velk::Task(system);
-	auto *number = new velk::Special_Number_Step(colour, shadow, text, pos,
-		rise ? velk::Special_Number_Step::MOVEMENT_RISE : velk::Special_Number_Step::MOVEMENT_JITTER, task, false);
-	auto *counter = new velk::Generic_Callback_Step(velk::battle_hit_callback, battle, task);
-	number->add_monitor(counter);
-	task->get_steps().push_back(number);
-	task->get_steps().push_back(counter);
-	system->get_tasks().push_back(task);
-	battle->get_systems().push_back(system);
+	targets.erase(std::remove_if(targets.begin(), targets.end(),
+					  [this](velk::Battle_Entity *target) { return !in_battle(target); }),
+		targets.end());
+}
+
+void Ferrowyn_Battle_Player::walk_up(int &stage, int next, const char *animation)
+{
+	if (walk_forward()) {
+		stage = next;
+		striking = sprite && sprite->set_animation(animation);
+	}
 }
 
 void Ferrowyn_Battle_Player::resolve(const std::string &name, const std::vector<velk::Battle_Entity *> &targets,
@@ -609,13 +543,13 @@ void Ferrowyn_Battle_Player::resolve(const std::string &name, const std::vector<
 	for (size_t i = 0; i < amounts.size() && i < targets.size(); i++) {
 		const int amount = amounts[i];
 		if (!entries[i]) {
-			show_floating_text(targets[i], velk::translate(battle_rules::miss_text_id),
+			show_floating_text(battle, targets[i], velk::translate(battle_rules::miss_text_id),
 				tav::sprock::palette[colour_healed], tav::sprock::palette[colour_shadow], white);
 		} else if (white && amount == 0) {
 			battle->hit_done();
 		} else {
 			const bool healed = white || amount < 0;
-			show_floating_text(targets[i], std::to_string(std::abs(amount)),
+			show_floating_text(battle, targets[i], std::to_string(std::abs(amount)),
 				tav::sprock::palette[healed ? colour_healed : colour_damage], tav::sprock::palette[colour_shadow], white);
 		}
 	}
@@ -662,7 +596,7 @@ void Ferrowyn_Battle_Player::handle_vampire()
 			vampire_list_open = false;
 			if (ability.empty()) {
 				back_to_command_menu();
-			} else if (ability == last_ability && !milestone_complete(milestone_last_blow)) {
+			} else if (ability == last_ability && !milestone(milestone_final_blow)) {
 				refuse_last_ability();
 			} else {
 				start_ability_targets(ability);
@@ -670,15 +604,11 @@ void Ferrowyn_Battle_Player::handle_vampire()
 		} else if (!vampire_list_open) {
 			start_selecting_vampire();
 		} else {
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 		}
 		break;
 	case 2:
-		if (walk_forward()) {
-			vampire_stage = 3;
-			striking = sprite && sprite->set_animation("cast");
-		}
+		walk_up(vampire_stage, 3, "cast");
 		break;
 	case 3:
 		if (!striking || sprite->is_finished())
@@ -695,11 +625,7 @@ void Ferrowyn_Battle_Player::handle_vampire()
 		if (vampire_effects_done >= static_cast<int>(vampire_targets.size())) {
 			vampire_effects_done = 0;
 			const std::string ability = chosen_ability();
-			std::vector<velk::Battle_Entity *> present;
-			for (velk::Battle_Entity *target : vampire_targets)
-				if (in_battle(target))
-					present.push_back(target);
-			vampire_targets = present;
+			drop_absent(vampire_targets);
 			resolve(ability, vampire_targets, true);
 			pay_for_ability(ability);
 			turn_done = true;
@@ -715,14 +641,10 @@ void Ferrowyn_Battle_Player::refuse_last_ability()
 	velk::Battle_Game *battle = get_battle();
 	vampire_index = -1;
 	action = ACTION_CHOOSING;
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
-	auto *system = new velk::System(battle);
-	auto *task = new velk::Task(system);
+	show_panels(battle, false);
+	velk::Task *task = new_task_in(battle);
 	auto *answer = new velk::Generic_Callback_Step(vfire_callback, this, task);
 	task->get_steps().push_back(answer);
-	system->get_tasks().push_back(task);
-	battle->get_systems().push_back(system);
 	battle->inc_waiting_for_hit(1);
 	// The partner speaks: Brann when Wren asks, else Wren.
 	const int speaker = name == "Wren" ? text_brann_name : text_wren_name;
@@ -744,8 +666,7 @@ void Ferrowyn_Battle_Player::start_ability_targets(const std::string &ability)
 	velk::Battle_Game *battle = get_battle();
 	show_tutorial(tutorial_ability_target);
 	vampire_stage = 1;
-	battle->show_enemy_stats(true);
-	battle->show_player_stats(true);
+	show_panels(battle, true);
 	can_target_enemies = true;
 	can_target_party = spells::is_white_magic(ability);
 	vampire_targets.clear();
@@ -769,7 +690,7 @@ void Ferrowyn_Battle_Player::cast_vampire_now()
 	// The last ability counts as used once its cast starts: a choice taken back leaves no mark.
 	velk::Globals::Instance *game = saved_game();
 	if (chosen_ability() == last_ability && game)
-		game->set_milestone_complete(milestone_last_ability, true);
+		set_milestone(milestone_last_ability);
 	walk_offset = {0.0f, 0.0f};
 	vampire_stage = 2;
 	set_animation("walk_w");
@@ -780,11 +701,7 @@ void Ferrowyn_Battle_Player::start_ability_effect(const std::string &ability)
 	velk::Battle_Game *battle = get_battle();
 	set_animation("stand_w");
 	vampire_effects_done = 0;
-	std::vector<velk::Battle_Entity *> present;
-	for (velk::Battle_Entity *target : vampire_targets)
-		if (in_battle(target))
-			present.push_back(target);
-	vampire_targets = present;
+	drop_absent(vampire_targets);
 	set_animation("walk_e");
 	vampire_stage = 5;
 	Ferrowyn_Spell_Interface *spell_rules = rules();

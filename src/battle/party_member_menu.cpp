@@ -5,6 +5,7 @@
 
 #include "battle/battle_game.h"
 #include "battle/battle_rules.h"
+#include "battle/battle_tutorials.h"
 #include "battle/party_member.h"
 #include "core/general.h"
 #include "core/globals.h"
@@ -41,10 +42,6 @@ constexpr int text_defending = 1340;
 constexpr int text_run_failed = 1341;
 
 // The one-time notices that teach the battle, each kept by its milestone.
-struct Tutorial {
-	int milestone;
-	int text;
-};
 constexpr Tutorial tutorial_menu = {0, 1336};
 constexpr Tutorial tutorial_attack = {1, 1332};
 constexpr Tutorial tutorial_item = {2, 1333};
@@ -66,15 +63,6 @@ Ferrowyn_Battle_Player *live_member(void *data)
 {
 	auto *member = static_cast<Ferrowyn_Battle_Player *>(data);
 	return live_members().count(member) ? member : nullptr;
-}
-
-void show_tutorial(const Tutorial &tutorial)
-{
-	velk::Globals::Instance *game = saved_game();
-	if (!game || game->is_milestone_complete(tutorial.milestone))
-		return;
-	game->set_milestone_complete(tutorial.milestone, true);
-	tav::gfx::add_notification(velk::translate(tutorial.text));
 }
 
 int command_text(party_rules::Command command)
@@ -247,8 +235,7 @@ void Ferrowyn_Battle_Player::try_to_run()
 	action = ACTION_RUN;
 	if (Ferrowyn_Globals *g = game_globals(); g && g->sfx_run)
 		velk::play_sound(g->sfx_run.get());
-	battle->show_enemy_stats(false);
-	battle->show_player_stats(false);
+	show_panels(battle, false);
 	for (velk::Battle_Entity *member : battle->get_players()) {
 		velk::Base_Stats *s = member->get_stats();
 		if (s && s->hp > 0) {
@@ -347,13 +334,6 @@ bool Ferrowyn_Battle_Player::is_action(const WULX_Event *event)
 	return event->type == WULX_JOY_DOWN && !event->joystick.is_repeat && event->joystick.button == velk::globals->joy_b1;
 }
 
-bool Ferrowyn_Battle_Player::is_back(const WULX_Event *event)
-{
-	if (event->type == WULX_KEY_DOWN)
-		return !event->keyboard.is_repeat && event->keyboard.code == velk::globals->key_b2;
-	return event->type == WULX_JOY_DOWN && !event->joystick.is_repeat && event->joystick.button == velk::globals->joy_b2;
-}
-
 bool Ferrowyn_Battle_Player::is_settings(const WULX_Event *event)
 {
 	Ferrowyn_Globals *g = game_globals();
@@ -414,7 +394,7 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 	if (!event || !battle || !velk::globals)
 		return;
 	const bool list_open = item_gui || spell_gui || vampire_gui;
-	if (!list_open && !ignore_next_escape && quit_question_allowed() && is_back(event)) {
+	if (!list_open && !ignore_next_escape && quit_question_allowed() && dialogs::is_back(event, true)) {
 		velk::globals->mini_pause();
 		return;
 	}
@@ -451,8 +431,7 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 			if (is_on_screen_stack(menu_gui))
 				menu_gui->exit();
 			menu_gui = nullptr;
-			battle->show_enemy_stats(true);
-			battle->show_player_stats(true);
+			show_panels(battle, true);
 		}
 	}
 	if (item_gui_closing)
@@ -484,7 +463,7 @@ void Ferrowyn_Battle_Player::choose_single_target(WULX_Event *event)
 		dialogs::play_button_sound();
 		cancel_tutorial_notification();
 		confirm_single_target();
-	} else if (is_back(event)) {
+	} else if (dialogs::is_back(event, true)) {
 		dialogs::play_button_sound();
 		back_to_command_menu();
 		return;

@@ -9,6 +9,7 @@
 
 #include "battle/battle_rules.h"
 #include "battle/spell_effects.h"
+#include "core/general.h"
 #include "sprock/audio.h"
 #include "sprock/image.h"
 #include "sprock/notifications.h"
@@ -67,11 +68,7 @@ int clamp_to_int(double value)
 	return static_cast<int>(std::clamp(std::trunc(value), low, high));
 }
 
-int clamp_to_int(std::int64_t value)
-{
-	return static_cast<int>(
-		std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
+using battle_rules::clamp_to_int;
 
 // Weakness and resistance over all targets of one cast, as for a physical hit: the first noted name is kept,
 // another name makes it "several targets"; weak and resisted together cancel out.
@@ -304,10 +301,7 @@ std::vector<velk::Step *> Ferrowyn_Spell_Interface::start_effect(std::string nam
 		return started;
 	std::stable_sort(targets.begin(), targets.end(), y_sort_battle_entity);
 	for (velk::Battle_Entity *target : targets) {
-		auto *system = new velk::System(battle);
-		auto *task = new velk::Task(system);
-		system->get_tasks().push_back(task);
-		battle->get_systems().push_back(system);
+		velk::Task *task = new_task_in(battle);
 		if (velk::Step *effect = target ? make_spell_effect(name, target, task) : nullptr) {
 			task->get_steps().push_back(effect);
 			started.push_back(effect);

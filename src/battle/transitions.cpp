@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "battle/battle_game.h"
+#include "battle/battle_milestones.h"
+#include "core/general.h"
 #include "core/globals.h"
 #include "core/playthrough_switches.h"
 #include "sprock/mt19937ar.h"
@@ -25,18 +28,7 @@ using tav::util::Size;
 
 namespace {
 
-constexpr int first_battle_milestone = 7;
 constexpr int luck_extra = 0;
-
-// A new System with one Task in the game; the caller fills the Task.
-velk::Task *new_task_in(velk::Game *game)
-{
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	system->get_tasks().push_back(task);
-	game->get_systems().push_back(system);
-	return task;
-}
 
 bool in_desert()
 {
@@ -175,9 +167,9 @@ Battle_Transition_In_Step::~Battle_Transition_In_Step()
 void Battle_Transition_In_Step::first_battle_joins()
 {
 	velk::Globals::Instance *game = saved_game();
-	if (!game || game->is_milestone_complete(first_battle_milestone))
+	if (!game || milestone(milestone_first_battle))
 		return;
-	game->set_milestone_complete(first_battle_milestone, true);
+	set_milestone(milestone_first_battle);
 	game->players.push_back(new_second_member());
 
 	velk::Area_Game *area_game = velk::globals->area_game;
@@ -215,8 +207,7 @@ bool Battle_Transition_In_Step::run()
 	battle = nullptr;
 	velk::globals->battle_game = starting;
 	starting->start();
-	starting->show_enemy_stats(false);
-	starting->show_player_stats(false);
+	show_panels(starting, false);
 	velk::Task *task = new_task_in(starting);
 	task->get_steps().push_back(new Battle_Transition_In2_Step(task));
 	return false;
@@ -240,8 +231,7 @@ bool Battle_Transition_In2_Step::run()
 	if (Transition_Step::run())
 		return true;
 	if (velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr) {
-		battle->show_enemy_stats(true);
-		battle->show_player_stats(true);
+		show_panels(battle, true);
 	}
 	return false;
 }

@@ -7,6 +7,7 @@
 
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/story/area_script.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -35,29 +36,6 @@ namespace {
 
 constexpr int lines_per_page = 2;
 constexpr int box_gap = 5;
-
-void use_shader(tav::gfx::Shader *shader)
-{
-	if (shader == nullptr)
-		return;
-	tav::sprock::current_shader = shader;
-	shader->use();
-	tav::gfx::update_projection();
-}
-
-velk::Area *current_area()
-{
-	if (velk::globals == nullptr || velk::globals->area_game == nullptr)
-		return nullptr;
-	return velk::globals->area_game->get_current_area();
-}
-
-velk::Map_Entity *leader()
-{
-	if (velk::globals == nullptr || velk::globals->area_game == nullptr)
-		return nullptr;
-	return velk::globals->area_game->get_player(0);
-}
 
 bool is_confirm(const WULX_Event &event)
 {
@@ -169,7 +147,7 @@ void Dialogue_Step::start()
 
 velk::Dialogue_Position Dialogue_Step::automatic_position() const
 {
-	velk::Map_Entity *lead = leader();
+	velk::Map_Entity *lead = party_leader();
 	velk::Area *area = current_area();
 	if (lead == nullptr || area == nullptr || area->get_tilemap() == nullptr)
 		return velk::DIALOGUE_BOTTOM;
@@ -217,7 +195,7 @@ void Dialogue_Step::freeze_map()
 			stopped_sprites.push_back(sprite);
 		}
 	}
-	if (velk::Map_Entity *lead = leader())
+	if (velk::Map_Entity *lead = party_leader())
 		if (velk::Map_Entity_Input_Step *input = lead->get_input_step())
 			input->end_movement();
 }
@@ -295,7 +273,7 @@ void Dialogue_Step::handle_event(WULX_Event *event)
 		}
 	}
 	if (!dismissed && velk::globals->battle_game == nullptr)
-		if (velk::Map_Entity *lead = leader())
+		if (velk::Map_Entity *lead = party_leader())
 			if (velk::Map_Entity_Input_Step *input = lead->get_input_step())
 				input->handle_event(event);
 }
@@ -423,7 +401,7 @@ void Dialogue_Step::draw_fore()
 	}
 
 	tav::gfx::Font::end_batches();
-	use_shader(tav::sprock::default_shader);
+	use_default_shader();
 	tav::gfx::set_matrices(saved_mv, saved_proj);
 	tav::gfx::update_projection();
 }

@@ -34,20 +34,6 @@ bool bander_enabled = false;
 Settings_Maker settings_maker = nullptr;
 const General_Resources *installed_resources = nullptr;
 
-void use_shader(tav::gfx::Shader *shader)
-{
-	tav::sprock::current_shader = shader;
-	shader->use();
-	tav::gfx::update_projection();
-}
-
-void use_default_shader()
-{
-	if (tav::sprock::default_shader != nullptr) {
-		use_shader(tav::sprock::default_shader);
-	}
-}
-
 bool input_pending_in_sdl_queue()
 {
 	SDL_Event events[100];
@@ -76,6 +62,20 @@ bool walking_along_path_or_moving(velk::Map_Entity *entity)
 }
 
 } // namespace
+
+void use_shader(tav::gfx::Shader *shader)
+{
+	if (shader == nullptr)
+		return;
+	tav::sprock::current_shader = shader;
+	shader->use();
+	tav::gfx::update_projection();
+}
+
+void use_default_shader()
+{
+	use_shader(tav::sprock::default_shader);
+}
 
 const General_Resources &general_resources()
 {
@@ -304,6 +304,12 @@ std::string get_status_name(int hp, int status)
 	}
 }
 
+int hp_warning_value(int hp, int max_hp)
+{
+	// In whole hundredths: with 0.15f, 16 - 0.15f x 100 would fall just short of 1.
+	return static_cast<int>((100LL * hp - 15LL * max_hp) / 100);
+}
+
 SDL_Color get_status_colour(int hp, int status)
 {
 	if (hp <= 0) {
@@ -358,6 +364,26 @@ float ship_angle_at(velk::Ticks now)
 float get_ship_angle()
 {
 	return ship_angle_at(velk::Globals::get_ticks());
+}
+
+std::vector<velk::Task *> add_scene(velk::Game *game, int tasks)
+{
+	std::vector<velk::Task *> made;
+	if (game == nullptr)
+		return made;
+	auto *system = new velk::System(game);
+	for (int i = 0; i < tasks; i++) {
+		auto *task = new velk::Task(system);
+		system->get_tasks().push_back(task);
+		made.push_back(task);
+	}
+	game->get_systems().push_back(system);
+	return made;
+}
+
+velk::Task *new_task_in(velk::Game *game)
+{
+	return add_scene(game, 1).front();
 }
 
 bool settings_active()

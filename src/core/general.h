@@ -63,6 +63,10 @@ public:
 };
 
 // ---- screen effects ----
+// Makes the shader current and hands it the projection; nothing for a null shader.
+void use_shader(tav::gfx::Shader *shader);
+// Makes the platform's default shader current again.
+void use_default_shader();
 // Bands of a banded box h pixels high: one per sixteenth of the screen height, at least 4.
 int num_bands(int h);
 // The four corner colours (c1 at the top, c2 at the bottom) of a vertical gradient, and the
@@ -92,6 +96,9 @@ void show_notice(std::string text, bool flip);
 // no entry holds it (so a name without a translation still shows).
 std::string translate_name(const std::string &english);
 std::string get_status_name(int hp, int status);
+// What an HP value's colour is chosen by: HP less 15 % of max HP, truncated toward zero; at 0 or
+// below the value shows in the fallen member's colour.
+int hp_warning_value(int hp, int max_hp);
 SDL_Color get_status_colour(int hp, int status);
 // SDL's name of the key, upper case, in the current language when the texts hold it.
 std::string get_key_name(int key);
@@ -101,6 +108,13 @@ bool is_mapped_key(int key);
 // The sail ship's rocking angle in radians now: a triangle wave of +-0.5 degree over 8 s.
 float get_ship_angle();
 float ship_angle_at(velk::Ticks now);
+
+// ---- new work in a game ----
+// A new System of the game with that many Tasks, which run side by side, each its steps in order;
+// the tasks in order (none for a null game).
+std::vector<velk::Task *> add_scene(velk::Game *game, int tasks);
+// A new System of the game with one Task, which the caller fills; the game must not be null.
+velk::Task *new_task_in(velk::Game *game);
 
 // ---- guards ----
 // Every step of the game (all tasks of all systems, not only front steps) that is a T.

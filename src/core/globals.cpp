@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -204,6 +205,40 @@ Ferrowyn_Globals *game_globals()
 velk::Globals::Instance *saved_game()
 {
 	return velk::globals ? velk::globals->instance.get() : nullptr;
+}
+
+bool milestone(int n)
+{
+	velk::Globals::Instance *saved = saved_game();
+	return saved && saved->is_milestone_complete(n);
+}
+
+void set_milestone(int n, bool complete)
+{
+	if (velk::Globals::Instance *saved = saved_game())
+		saved->set_milestone_complete(n, complete);
+}
+
+namespace {
+
+std::function<void(int)> &achievement_listener()
+{
+	static std::function<void(int)> hook;
+	return hook;
+}
+
+} // namespace
+
+void report_achievement(int id)
+{
+	tav::util::achieve(reinterpret_cast<void *>(static_cast<std::intptr_t>(id)));
+	if (achievement_listener())
+		achievement_listener()(id);
+}
+
+void set_achievement_listener(std::function<void(int)> listener)
+{
+	achievement_listener() = std::move(listener);
 }
 
 Ferrowyn_Globals::Ferrowyn_Globals()

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -138,6 +139,15 @@ Ferrowyn_Globals *game_globals();
 
 // The game being played (the engine's saved instance), or null outside one.
 velk::Globals::Instance *saved_game();
+// Whether the story's milestone is complete in the game being played (false outside one).
+bool milestone(int n);
+// Sets or clears the milestone of the game being played (nothing outside one).
+void set_milestone(int n, bool complete = true);
+
+// Reports the achievement to the platform's hook; a listener set for tests hears it too.
+void report_achievement(int id);
+// The listener (an empty function removes it).
+void set_achievement_listener(std::function<void(int)> listener);
 
 namespace velk {
 class Step;

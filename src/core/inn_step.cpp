@@ -44,20 +44,15 @@ velk::Map_Entity *party_member(int index)
 	return area ? area->get_player(index) : nullptr;
 }
 
-velk::Globals::Instance *instance()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 void set_following(bool following)
 {
-	if (velk::Globals::Instance *inst = instance())
+	if (velk::Globals::Instance *inst = saved_game())
 		inst->party_following_player = following;
 }
 
 void heal_party()
 {
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	if (inst == nullptr)
 		return;
 	for (velk::Player_Stats &member : inst->players) {
@@ -161,7 +156,7 @@ void Inn_Step::done_signal(velk::Step *step)
 			say(declined);
 		return;
 	}
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	if (price > 0 && (inst == nullptr || inst->get_gold() < price)) {
 		say(not_enough_gold);
 		return;
@@ -292,7 +287,7 @@ void Inn_Step::save_question_answered(void *record)
 		inn->follower_position = follower->get_position();
 		stand_on(follower, {inn->follower_position.x - 1, inn->follower_position.y});
 	}
-	if (velk::Globals::Instance *inst = instance())
+	if (velk::Globals::Instance *inst = saved_game())
 		inst->bank_play_time();
 	velk::Area_Game *area = velk::globals->area_game;
 	auto *system = new velk::System(area);

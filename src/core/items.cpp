@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/globals.h"
 #include "sprock/error.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
@@ -227,7 +228,7 @@ int heal_living(velk::Base_Stats &stats, int amount)
 int eat_cactus_fruit(velk::Base_Stats &stats)
 {
 	if (tav::util::rand(0, 3) == 0) {
-		tav::util::achieve(reinterpret_cast<void *>(static_cast<std::intptr_t>(cactus_achievement)));
+		report_achievement(cactus_achievement);
 		play_engine_sound(velk::globals ? velk::globals->poison_sound.get() : nullptr);
 		if (!alive(stats))
 			return 0;
@@ -376,6 +377,16 @@ void learn_spell(const std::string &spell, velk::Base_Stats *stats)
 	// conversion shows plainly instead of reading a missing argument.
 	std::string text = velk::format_translation(learned_spell_text, {velk::translate_english(spell)});
 	velk::globals->do_dialogue("", text, velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, nullptr);
+}
+
+int second_chance_slot(const velk::Inventory &inventory)
+{
+	const velk::Inventory::Slots &slots = inventory.get_all();
+	for (size_t i = 0; i < slots.size(); i++) {
+		if (slots[i].type == velk::OBJECT_SPECIAL && slots[i].id == second_chance_id && slots[i].quantity > 0)
+			return static_cast<int>(i);
+	}
+	return -1;
 }
 
 bool item_takes_effect(int item_id, const velk::Base_Stats &stats)

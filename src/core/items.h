@@ -34,6 +34,11 @@ bool scroll_is_white(int id);
 bool is_knife(int id);
 bool is_sickle(int id);
 
+// The special object that raises a fallen member when the whole party is down.
+constexpr int second_chance_id = 5;
+// The bag slot holding a Second Chance, or -1 when the bag has none.
+int second_chance_slot(const velk::Inventory &inventory);
+
 // Whether using the item on a member with these stats changes anything: the items that heal
 // or feed do nothing for a fallen member.
 bool item_takes_effect(int item_id, const velk::Base_Stats &stats);

@@ -344,8 +344,7 @@ Player_Stats_GUI::Player_Stats_GUI(int member, Dialog_Callback callback, void *c
 	Widget *captions = make_column(hp_caption, mp_caption);
 	captions->set_break_line(true);
 	hp_label = new Widget_Label(tav::util::itos(hp) + "/" + tav::util::itos(max_hp), -1, false);
-	// The warning colour at or below 15 % of the maximum.
-	hp_label->set_text_colour(get_status_colour(static_cast<int>(hp - 0.15 * max_hp), 0));
+	hp_label->set_text_colour(get_status_colour(hp_warning_value(hp, max_hp), 0));
 	hp_label->set_padding_left(5);
 	mp_label = new Widget_Label(tav::util::itos(mp) + "/" + tav::util::itos(max_mp), -1, false);
 	mp_label->set_padding_left(5);

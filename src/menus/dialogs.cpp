@@ -14,16 +14,16 @@
 
 namespace dialogs {
 
-bool is_back(const WULX_Event *event)
+bool is_back(const WULX_Event *event, bool reject_repeat)
 {
-	if (velk::globals == nullptr) {
+	if (velk::globals == nullptr || event == nullptr) {
 		return false;
 	}
 	if (event->type == WULX_KEY_DOWN) {
-		return event->keyboard.code == velk::globals->key_b2;
+		return event->keyboard.code == velk::globals->key_b2 && !(reject_repeat && event->keyboard.is_repeat);
 	}
 	if (event->type == WULX_JOY_DOWN) {
-		return event->joystick.button == velk::globals->joy_b2;
+		return event->joystick.button == velk::globals->joy_b2 && !(reject_repeat && event->joystick.is_repeat);
 	}
 	return false;
 }
@@ -35,8 +35,6 @@ SDL_Color darkened_black()
 		static_cast<Uint8>(b.a * 0.75f)};
 }
 
-namespace {
-
 tav::gfx::Font *bold_font_or_main()
 {
 	if (velk::globals != nullptr && velk::globals->bold_font) {
@@ -44,8 +42,6 @@ tav::gfx::Font *bold_font_or_main()
 	}
 	return tav::sprock::font;
 }
-
-} // namespace
 
 int bold_height()
 {

@@ -28,6 +28,10 @@ class Widget_Text_Button;
 class WULX_Event;
 class WULX_Widget;
 
+namespace tav::gfx {
+class Font;
+}
+
 using Dialog_Callback = void (*)(void *);
 
 struct Choice_Result {
@@ -77,10 +81,13 @@ private:
 };
 
 namespace dialogs {
-// The back binding: key_b2 pressed (repeats included) or pad button joy_b2 pressed.
-bool is_back(const WULX_Event *event);
+// The back binding: a key-down of the back key (key_b2) or a pad-button down of the back button
+// (joy_b2). With reject_repeat a held key's or button's repeats do not count.
+bool is_back(const WULX_Event *event, bool reject_repeat = false);
 // The darkened background behind a modal box: black at three quarters in every channel.
 SDL_Color darkened_black();
+// The bold font, or the platform font while there is none (null without either).
+tav::gfx::Font *bold_font_or_main();
 // The line height of the bold font (the platform font's while there is none) and of the platform font.
 int bold_height();
 int font_height();

@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
-#include "menus/menu/stats_gui.h"
 #include "menus/menu/page_rows.h"
 #include "menus/shop_rules.h"
 #include "menus/widgets/quantity_list.h"
@@ -70,20 +69,15 @@ struct Sell_Data : std::enable_shared_from_this<Sell_Data> {
 	Shop_GUI *shop = nullptr;
 };
 
-velk::Globals::Instance *instance()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 int party_size()
 {
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	return inst ? static_cast<int>(inst->players.size()) : 0;
 }
 
 int gold()
 {
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	return inst ? inst->get_gold() : 0;
 }
 
@@ -130,7 +124,7 @@ void buy_callback(void *record)
 {
 	auto *result = static_cast<Yes_No_Result *>(record);
 	auto *data = static_cast<Buy_Data *>(result->callback_data);
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	if (!result->yes || result->cancelled || inst == nullptr) {
 		return;
 	}
@@ -166,7 +160,7 @@ void sell_callback(void *record)
 {
 	auto *result = static_cast<Yes_No_Result *>(record);
 	auto *data = static_cast<Sell_Data *>(result->callback_data);
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	if (!result->yes || result->cancelled || inst == nullptr) {
 		return;
 	}
@@ -187,7 +181,7 @@ void sell_callback(void *record)
 void sell_quantity_callback(void *record)
 {
 	auto *result = static_cast<Number_Result *>(record);
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	if (result->number <= 0 || inst == nullptr) {
 		return;
 	}
@@ -212,11 +206,6 @@ void add(WULX_Widget *parent, WULX_Widget *child)
 int text_width(const std::string &text)
 {
 	return tav::sprock::font ? tav::sprock::font->get_text_width(text, true) : 0;
-}
-
-int font_height()
-{
-	return tav::sprock::font ? tav::sprock::font->get_height() : 0;
 }
 
 tav::gfx::Image *mini_portrait(int character)
@@ -314,7 +303,7 @@ Shop_GUI::Shop_GUI(int character, int top, int selected, bool buying, velk::Obje
 	window->set_centre_y(true);
 	build_header(window);
 
-	const int fh = font_height();
+	const int fh = dialogs::font_height();
 	list = new Widget_Quantity_List(1.0f, 3 * fh);
 	list->set_break_line(true);
 	list->set_padding_left(3);
@@ -401,7 +390,7 @@ std::string Shop_GUI::page_name() const
 
 void Shop_GUI::set_text(int top, int selected)
 {
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	if (stats != nullptr) {
 		const velk::Base_Stats &base = stats->base;
 		status_label->set_text(get_status_name(base.hp, base.status));
@@ -440,7 +429,7 @@ void Shop_GUI::fill_list(const std::vector<velk::Object> &rows, int top, int sel
 	if (list == nullptr) {
 		return;
 	}
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	std::vector<std::pair<int, std::string>> items;
 	std::vector<std::string> descriptions;
 	for (const velk::Object &object : rows) {
@@ -518,7 +507,7 @@ const velk::Object *Shop_GUI::selected_object() const
 	if (buying) {
 		return row < static_cast<int>(wares.size()) ? &wares[static_cast<size_t>(row)] : nullptr;
 	}
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	if (inst == nullptr || row >= static_cast<int>(row_slots.size())) {
 		return nullptr;
 	}
@@ -550,7 +539,7 @@ void Shop_GUI::update()
 
 void Shop_GUI::confirm()
 {
-	velk::Globals::Instance *inst = instance();
+	velk::Globals::Instance *inst = saved_game();
 	if (list == nullptr || inst == nullptr) {
 		return;
 	}

@@ -71,13 +71,6 @@ velk::Area_Game *make_ferrowyn_area_game()
 Area_Game_Maker area_game_maker = make_ferrowyn_area_game;
 Title_Settings_Opener settings_opener = nullptr;
 
-bool is_back(const WULX_Event *event)
-{
-	const velk::Globals &g = *velk::globals;
-	return (event->type == WULX_KEY_DOWN && event->keyboard.code == g.key_b2) ||
-		   (event->type == WULX_JOY_DOWN && event->joystick.button == g.joy_b2);
-}
-
 // The area game goes into the engine's slot at once, so the area can find it while it starts.
 velk::Area_Game *install_area_game()
 {
@@ -263,7 +256,7 @@ void Title_GUI::handle_event(WULX_Event *event)
 	if (in_transition()) {
 		return;
 	}
-	if (is_back(event)) {
+	if (dialogs::is_back(event)) {
 		velk::globals->quit_requested = true;
 		exit();
 		return;

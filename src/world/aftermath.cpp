@@ -105,13 +105,13 @@ Plan plan_for(Battle_Kind kind, const std::string &area_name, const std::functio
 
 void play_conversation(const Conversation &talk)
 {
-	velk::Map_Entity *leader = party_entity(0);
-	velk::Map_Entity *partner = party_entity(1);
+	velk::Map_Entity *leader = party_leader();
+	velk::Map_Entity *partner = party_follower();
 	if (leader != nullptr && partner != nullptr) {
 		leader->face(partner, false);
 		partner->face(leader, false);
 	}
-	script_kit::set_milestone(talk.milestone);
+	set_milestone(talk.milestone);
 	if (can_autosave()) {
 		autosave(true);
 	}
@@ -130,7 +130,7 @@ void battle_won(velk::Battle_Game *battle)
 {
 	velk::Area *area = current_area();
 	const std::string area_name = area ? area->get_name() : "";
-	const Plan plan = plan_for(kind_of(battle), area_name, script_kit::milestone);
+	const Plan plan = plan_for(kind_of(battle), area_name, milestone);
 	if (plan.gayan_ending) {
 		play_gayan_aftermath(battle);
 		return;

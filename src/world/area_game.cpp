@@ -45,7 +45,7 @@ constexpr int dust_field_tiles = 20;
 constexpr int default_min_battle_steps = 25;
 constexpr int default_max_battle_steps = 50;
 constexpr int chests_for_achievement = 49; // the achievement comes above this many
-constexpr intptr_t chests_achievement = 6;
+constexpr int chests_achievement = 6;
 constexpr int pause_band_top = 17;
 constexpr int pause_band_bottom = 19;
 const char *const test_battle = "Battle_1Reaper1Wraith";
@@ -276,7 +276,7 @@ bool Ferrowyn_Area_Game::run()
 		if (saved->chests_opened != last_chests_opened) {
 			last_chests_opened = saved->chests_opened;
 			if (last_chests_opened > chests_for_achievement) {
-				tav::util::achieve(reinterpret_cast<void *>(chests_achievement));
+				report_achievement(chests_achievement);
 			}
 		}
 	}

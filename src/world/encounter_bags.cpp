@@ -2,6 +2,7 @@
 #include "world/encounter_bags.h"
 
 #include "battle/encounters.h"
+#include "core/story/area_script.h"
 #include "sprock/tilemap.h"
 #include "sprock/util.h"
 #include "velk/area.h"
@@ -63,8 +64,7 @@ int draw_encounter_index(Area_Hooks_Ferrowyn &hooks)
 	if (table.battles.empty()) {
 		return -1;
 	}
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	velk::Map_Entity *leader = game ? game->get_player(0) : nullptr;
+	velk::Map_Entity *leader = party_leader();
 	if (!leader) {
 		return -1;
 	}

@@ -58,7 +58,7 @@ void start_credits(void *)
 	}
 	Ferrowyn_Globals *g = game_globals();
 	if (g == nullptr || !g->game_loaded) {
-		credits::report_achievement(credits::achievement_credits_started);
+		report_achievement(credits::achievement_credits_started);
 	}
 }
 
@@ -77,7 +77,7 @@ velk::System *play_gayan_aftermath(velk::Battle_Game *battle)
 			tav::util::errormsg("The happy music cannot be loaded: %s\n", e.error_message.c_str());
 		}
 	}
-	velk::Map_Entity *members[2] = {game->get_player(0), game->get_player(1)};
+	velk::Map_Entity *members[2] = {party_leader(), party_follower()};
 	tav::gfx::Sprite *sprites[2] = {nullptr, nullptr};
 	for (int i = 0; i < 2; i++) {
 		sprites[i] = members[i] ? members[i]->get_sprite() : nullptr;

@@ -22,19 +22,6 @@ using tav::util::Point;
 
 namespace script_kit {
 
-bool milestone(int n)
-{
-	velk::Globals::Instance *saved = saved_game();
-	return saved && saved->is_milestone_complete(n);
-}
-
-void set_milestone(int n, bool complete)
-{
-	if (velk::Globals::Instance *saved = saved_game()) {
-		saved->set_milestone_complete(n, complete);
-	}
-}
-
 velk::Object make_object(velk::Object_Type type, int id, int quantity)
 {
 	if (!velk::globals || !velk::globals->object_interface) {
@@ -43,19 +30,14 @@ velk::Object make_object(velk::Object_Type type, int id, int quantity)
 	return velk::globals->object_interface->make_object(type, id, quantity);
 }
 
-velk::Map_Entity *leader()
-{
-	return party_entity(0);
-}
-
 bool is_leader(const velk::Map_Entity *entity)
 {
-	return entity != nullptr && entity == party_entity(0);
+	return entity != nullptr && entity == party_leader();
 }
 
 bool is_follower(const velk::Map_Entity *entity)
 {
-	return entity != nullptr && entity == party_entity(1);
+	return entity != nullptr && entity == party_follower();
 }
 
 void set_sprite(velk::Map_Entity *entity, const std::string &sprite)

@@ -1,4 +1,4 @@
-// Small pieces every area script uses: the story's milestones, objects by type and id, the
+// Small pieces every area script uses: objects by type and id, the
 // leader and the follower, characters, chests and healing spots placed on a map, speech in a
 // scene and the direction of a one-tile step.
 #pragma once
@@ -27,16 +27,9 @@ class Task;
 
 namespace script_kit {
 
-// Whether the story's milestone is complete in the game being played (false outside one).
-bool milestone(int n);
-// Sets or clears the milestone of the game being played (nothing outside one).
-void set_milestone(int n, bool complete = true);
-
 // The object of that type, id and quantity, or an empty one without the game's object table.
 velk::Object make_object(velk::Object_Type type, int id, int quantity);
 
-// The party's leader in the area game, or null.
-velk::Map_Entity *leader();
 // Whether the entity is the party's leader (member 0) or follower (member 1).
 bool is_leader(const velk::Map_Entity *entity);
 bool is_follower(const velk::Map_Entity *entity);

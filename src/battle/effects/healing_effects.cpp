@@ -164,13 +164,6 @@ bool make_work_images()
 	return true;
 }
 
-void use_shader(tav::gfx::Shader *shader)
-{
-	tav::sprock::current_shader = shader;
-	shader->use();
-	tav::gfx::update_projection();
-}
-
 } // namespace
 
 std::vector<Cure_Step *> Cure_Step::live;

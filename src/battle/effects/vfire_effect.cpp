@@ -40,7 +40,6 @@ constexpr int keys_per_second = 60;
 } // namespace
 
 vFire_Step *vFire_Step::owner = nullptr;
-int vFire_Step::achievements_reported = 0;
 
 vFire_Step::vFire_Step(velk::Task *task) : velk::Step(task)
 {
@@ -69,7 +68,6 @@ vFire_Step::~vFire_Step()
 void vFire_Step::static_start()
 {
 	owner = nullptr;
-	achievements_reported = 0;
 }
 
 void vFire_Step::model_callback(void *step)
@@ -221,8 +219,7 @@ bool vFire_Step::run()
 	}
 	last_frame = f;
 	if (fireballs_done >= fireball_count) {
-		achievements_reported++;
-		tav::util::achieve(reinterpret_cast<void *>(static_cast<std::intptr_t>(achievement)));
+		report_achievement(achievement);
 		send_done_signal();
 		return false;
 	}

@@ -44,8 +44,6 @@ public:
 
 	// Once at program start: no dragon flies.
 	static void static_start();
-	// How many times the dragon's achievement was reported since the program started.
-	static int get_achievements_reported() { return achievements_reported; }
 
 	// Where the fire leaves the dragon's mouth, in virtual-screen pixels: vertex 799 of its node "Model", or
 	// the model's origin when the node is missing or too small.
@@ -75,5 +73,4 @@ private:
 	bool dragon_done = false;
 
 	static vFire_Step *owner;
-	static int achievements_reported;
 };

@@ -1,6 +1,7 @@
 // New script work in the area game and the small lookups the story steps share.
 #include "core/story/area_script.h"
 
+#include "core/general.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/system.h"
@@ -8,18 +9,7 @@
 
 std::vector<velk::Task *> add_area_scene(int tasks)
 {
-	std::vector<velk::Task *> made;
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (game == nullptr)
-		return made;
-	auto *system = new velk::System(game);
-	for (int i = 0; i < tasks; i++) {
-		auto *task = new velk::Task(system);
-		system->get_tasks().push_back(task);
-		made.push_back(task);
-	}
-	game->get_systems().push_back(system);
-	return made;
+	return add_scene(velk::globals ? velk::globals->area_game : nullptr, tasks);
 }
 
 velk::Task *add_scene_task(velk::Task *task)
@@ -45,10 +35,24 @@ velk::Area *current_area()
 	return game ? game->get_current_area() : nullptr;
 }
 
+namespace {
+
 velk::Map_Entity *party_entity(int index)
 {
 	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
 	return game ? game->get_player(index) : nullptr;
+}
+
+} // namespace
+
+velk::Map_Entity *party_leader()
+{
+	return party_entity(0);
+}
+
+velk::Map_Entity *party_follower()
+{
+	return party_entity(1);
 }
 
 Ferrowyn_Globals::Instance *story_instance()

@@ -26,8 +26,9 @@ velk::Task *add_area_steps(const std::function<std::vector<velk::Step *>(velk::T
 
 // The area the party is in, or null.
 velk::Area *current_area();
-// The party member's map entity (0 the leader), or null.
-velk::Map_Entity *party_entity(int index);
+// The party's leader (member 0) and follower (member 1) in the area game, or null.
+velk::Map_Entity *party_leader();
+velk::Map_Entity *party_follower();
 
 // The game's saved instance, or null when the instance is not the game's (or none runs).
 Ferrowyn_Globals::Instance *story_instance();

@@ -141,7 +141,7 @@ void Fishing_Step::cast(int bait_index)
 {
 	velk::globals->instance->inventory.remove(bait_index, 1);
 	const bool catches = fish_caught() < prizes;
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	tav::gfx::Sprite *sprite = leader ? leader->get_sprite() : nullptr;
 	bool animated = sprite && sprite->set_animation(catches ? cast_animation : empty_cast_animation, cast_over, &self);
 	if (sprite && !animated)
@@ -202,7 +202,7 @@ void Fishing_Step::land_catch()
 	if (landed)
 		return;
 	landed = true;
-	if (velk::Map_Entity *leader = party_entity(0))
+	if (velk::Map_Entity *leader = party_leader())
 		leader->set_direction(velk::DIRECTION_SOUTH, true, false);
 	velk::Step *closing = wait_for_closing_box();
 	if (closing == nullptr) {
@@ -221,8 +221,7 @@ void Fishing_Step::land_catch()
 	velk::Object prize = make(velk::OBJECT_ITEM, fish_item);
 	if (inst->fish_caught == prizes) {
 		prize = make(velk::OBJECT_SPECIAL, special_catch);
-		static int achievement = achievement_special_catch;
-		tav::util::achieve(&achievement);
+		report_achievement(achievement_special_catch);
 	}
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		return {new velk::Give_Object_Step(prize, velk::DIALOGUE_AUTO, task)};
@@ -253,7 +252,7 @@ Fishing_Prize_Step::~Fishing_Prize_Step() = default;
 
 bool Fishing_Prize_Step::run()
 {
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	if (leader == nullptr) {
 		send_done_signal();
 		return false;

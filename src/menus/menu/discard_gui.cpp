@@ -11,7 +11,6 @@
 #include "menus/menu/page_rows.h"
 #include "menus/widgets/quantity_list.h"
 #include "sprock/util.h"
-#include "sprock/font.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -29,8 +28,7 @@ Discard_GUI::Discard_GUI(int character) : List_Page(character, PAGE_DISCARD)
 {
 	left_arrow = true;
 	right_arrow = false;
-	add_list(new Widget_Quantity_List(1.0f, list_rows * (tav::sprock::font ? tav::sprock::font->get_height() : 8)),
-		list_rows, list_padding_top);
+	add_list(new Widget_Quantity_List(1.0f, list_height(list_rows)), list_rows, list_padding_top);
 	keep_list_clear_of_corner();
 	finish_page();
 	set_text();

@@ -4,9 +4,9 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "menus/menu/page_rows.h"
+#include "menus/shop_rules.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
-#include "sprock/font.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -47,8 +47,7 @@ Equipment_Page::Equipment_Page(int character, int top, int selected, int page, v
 	left_arrow = true;
 	right_arrow = true;
 	make_header(texts_for(type).worn_caption, texts_for(type).total_caption);
-	add_list(new Widget_Quantity_List(1.0f, list_rows * (tav::sprock::font ? tav::sprock::font->get_height() : 8)),
-		list_rows, 0);
+	add_list(new Widget_Quantity_List(1.0f, list_height(list_rows)), list_rows, 0);
 	finish_page();
 	set_text(top, selected);
 }
@@ -59,29 +58,6 @@ int Equipment_Page::worn_id() const
 		return 0;
 	}
 	return type == velk::OBJECT_WEAPON ? stats->weapon.id : stats->armour.id;
-}
-
-int Equipment_Page::current_total() const
-{
-	if (stats == nullptr) {
-		return 0;
-	}
-	return type == velk::OBJECT_WEAPON ? attack_total(*stats) : defence_total(*stats);
-}
-
-int Equipment_Page::total_with(int id) const
-{
-	if (stats == nullptr) {
-		return 0;
-	}
-	velk::Player_Stats changed = *stats;
-	changed.sprite = nullptr;
-	if (type == velk::OBJECT_WEAPON) {
-		changed.weapon = velk::Weapon_Stats(id);
-		return attack_total(changed);
-	}
-	changed.armour = velk::Armour_Stats(id);
-	return defence_total(changed);
 }
 
 void Equipment_Page::set_text(int top, int selected)
@@ -132,13 +108,13 @@ void Equipment_Page::wear(int id)
 
 void Equipment_Page::show_comparison()
 {
-	const int current = current_total();
+	const int current = stats ? equipped_total(*stats, type) : 0;
 	velk::Globals::Instance *game = saved_game();
 	const int selected = list ? list->get_selected() : -1;
 	if (list != nullptr && game != nullptr && selected >= 0 && static_cast<size_t>(selected) < row_slots.size()) {
 		const int id = game->inventory.get_all()[static_cast<size_t>(row_slots[static_cast<size_t>(selected)])].id;
 		if (id != worn_id()) {
-			second_value->set_text(comparison_text(current, total_with(id)));
+			second_value->set_text(comparison_text(current, stats ? total_with(*stats, type, id) : 0));
 			return;
 		}
 	}

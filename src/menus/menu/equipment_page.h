@@ -12,11 +12,6 @@ public:
 	// Refreshes the header (status, worn piece) and the rows from the live game.
 	void set_text(int top, int selected);
 
-	// The total the header compares (attack for weapons, defence for armour) as it is now.
-	int current_total() const;
-	// The total with the piece id worn instead of the member's.
-	int total_with(int id) const;
-
 protected:
 	Equipment_Page(int character, int top, int selected, int page, velk::Object_Type type);
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int text_hp = 1338;
-constexpr int text_mp = 1337;
 constexpr int text_no_items = 1485;
 constexpr int list_rows = 3;
 
@@ -32,12 +30,7 @@ velk::Inventory *party_inventory()
 
 Items_GUI::Items_GUI(int character, int top, int selected) : List_Page(character, PAGE_ITEMS)
 {
-	left_arrow = true;
-	right_arrow = true;
-	make_header(text_hp, text_mp);
-	add_list(new Widget_Quantity_List(1.0f, list_rows * (tav::sprock::font ? tav::sprock::font->get_height() : 8)),
-		list_rows, 0);
-	finish_page();
+	make_hp_mp_page(list_rows);
 	set_text(top, selected);
 }
 

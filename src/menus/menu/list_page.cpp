@@ -5,6 +5,7 @@
 
 #include "core/general.h"
 #include "menus/widgets/list.h"
+#include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/font.h"
 #include "sprock/sprock.h"
@@ -17,6 +18,8 @@ using tav::util::itos;
 
 namespace {
 
+constexpr int text_hp = 1338;
+constexpr int text_mp = 1337;
 constexpr int portrait_shadow = 24;
 constexpr int empty_label_padding = 10;
 
@@ -80,6 +83,20 @@ void List_Page::make_header(int first_caption, int second_caption)
 	second_value->set_parent(values);
 }
 
+int List_Page::list_height(int rows)
+{
+	return rows * font_height();
+}
+
+void List_Page::make_hp_mp_page(int rows)
+{
+	left_arrow = true;
+	right_arrow = true;
+	make_header(text_hp, text_mp);
+	add_list(new Widget_Quantity_List(1.0f, list_height(rows)), rows, 0);
+	finish_page();
+}
+
 void List_Page::add_list(Widget_List *new_list, int rows, int padding_top)
 {
 	list = new_list;
@@ -115,9 +132,7 @@ void List_Page::set_hp_mp()
 		return;
 	}
 	first_value->set_text(itos(base->hp) + "/" + itos(base->fixed.max_hp));
-	// The fallen member's colour at 15 % of max HP or less (in whole hundredths, as the Stats page).
-	const int warning = static_cast<int>((100LL * base->hp - 15LL * base->fixed.max_hp) / 100);
-	first_value->set_text_colour(get_status_colour(warning, 0));
+	first_value->set_text_colour(get_status_colour(hp_warning_value(base->hp, base->fixed.max_hp), 0));
 	second_value->set_text(itos(base->mp) + "/" + itos(base->fixed.max_mp));
 }
 

@@ -33,8 +33,12 @@ protected:
 
 	// The header under the window; its captions are text ids.
 	void make_header(int first_caption, int second_caption);
+	// The height of a list `rows` lines of the font tall (8 pixels a line without a font).
+	static int list_height(int rows);
 	// The list under the header, `rows` font heights tall.
 	void add_list(Widget_List *new_list, int rows, int padding_top);
+	// Items and Spells: both arrows, the HP and MP header and a quantity list `rows` tall.
+	void make_hp_mp_page(int rows);
 	// The layout object on the window; made before the first rebuild.
 	void finish_page();
 

@@ -35,16 +35,6 @@ constexpr int portrait_shadow = 24;
 constexpr int hint_outline = 27;
 constexpr float darkened_brightness = 0.5f;
 
-void use_shader(tav::gfx::Shader *shader)
-{
-	if (shader == nullptr) {
-		return;
-	}
-	tav::sprock::current_shader = shader;
-	shader->use();
-	tav::gfx::update_projection();
-}
-
 void use_darkened_shader()
 {
 	tav::gfx::Shader *shader = general_resources().darken_both_shader;
@@ -58,7 +48,7 @@ void use_darkened_shader()
 void use_plain_shader()
 {
 	if (general_resources().darken_both_shader != nullptr) {
-		use_shader(tav::sprock::default_shader);
+		use_default_shader();
 	}
 }
 

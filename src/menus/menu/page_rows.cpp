@@ -103,16 +103,6 @@ std::vector<Object_Row> equipment_page_rows(velk::Object_Type type, const velk::
 	return rows;
 }
 
-int attack_total(const velk::Player_Stats &member)
-{
-	return member.base.fixed.attack + member.weapon.stats.attack + member.armour.stats.attack;
-}
-
-int defence_total(const velk::Player_Stats &member)
-{
-	return member.base.fixed.defense + member.armour.stats.defense + member.weapon.stats.defense;
-}
-
 std::string comparison_text(int current, int candidate)
 {
 	std::string colour;

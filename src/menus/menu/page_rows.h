@@ -37,10 +37,6 @@ std::vector<Object_Row> discard_page_rows(const velk::Inventory::Slots &slots,
 std::vector<Object_Row> equipment_page_rows(velk::Object_Type type, const velk::Inventory::Slots &slots,
 	const std::vector<velk::Player_Stats> &party, int character);
 
-// A member's total attack or defence with the equipment counted.
-int attack_total(const velk::Player_Stats &member);
-int defence_total(const velk::Player_Stats &member);
-
 // "15 → |0d17": the current total, an arrow and the total with another piece, in the worse
 // colour (palette 9) when lower and the better one (palette 13) when higher, plain when equal.
 std::string comparison_text(int current, int candidate);

@@ -10,7 +10,6 @@
 #include "menus/menu/page_rows.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/row_lists.h"
-#include "sprock/font.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -19,8 +18,6 @@
 
 namespace {
 
-constexpr int text_hp = 1338;
-constexpr int text_mp = 1337;
 constexpr int text_not_enough_mp = 1488;
 constexpr int text_everyone = 1489;
 constexpr int text_cast_on = 1490;
@@ -45,12 +42,7 @@ std::vector<velk::Player_Stats> *party()
 
 Spells_GUI::Spells_GUI(int character, int top, int selected) : List_Page(character, PAGE_SPELLS)
 {
-	left_arrow = true;
-	right_arrow = true;
-	make_header(text_hp, text_mp);
-	add_list(new Widget_Quantity_List(1.0f, list_rows * (tav::sprock::font ? tav::sprock::font->get_height() : 8)),
-		list_rows, 0);
-	finish_page();
+	make_hp_mp_page(list_rows);
 	set_text(top, selected);
 }
 

@@ -72,12 +72,6 @@ tav::gfx::Image *portrait(int character)
 
 } // namespace
 
-int hp_warning_value(int hp, int max_hp)
-{
-	// In whole hundredths: 0.15 in floating point makes 16 - 0.15 x 100 fall just short of 1.
-	return static_cast<int>((100LL * hp - 15LL * max_hp) / 100);
-}
-
 Stats_Values stats_values(const velk::Player_Stats &member)
 {
 	const velk::Base_Stats &base = member.base;

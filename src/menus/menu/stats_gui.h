@@ -18,9 +18,6 @@ struct Stats_Values {
 	// The HP value shows in the fallen member's colour (15 % of max HP or less).
 	bool hp_low = false;
 };
-// What the HP value's colour is chosen by: HP less 15 % of max HP, truncated toward zero (fallen at 0
-// or below).
-int hp_warning_value(int hp, int max_hp);
 // Next level: "-" past the table's last level, else the experience still needed (0 when beyond).
 Stats_Values stats_values(const velk::Player_Stats &member);
 

@@ -10,7 +10,6 @@
 #include "core/instance.h"
 #include "menus/widgets/row_lists.h"
 #include "menus/widgets/widget.h"
-#include "sprock/font.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 
@@ -55,8 +54,7 @@ Vampires_GUI::Vampires_GUI(int character) : List_Page(character, PAGE_VAMPIRES)
 	first_value->set_parent(values);
 	second_value = label("", 5, true);
 	second_value->set_parent(values);
-	add_list(new Widget_Vampire_List(1.0f, list_rows * (tav::sprock::font ? tav::sprock::font->get_height() : 8)),
-		list_rows, 0);
+	add_list(new Widget_Vampire_List(1.0f, list_height(list_rows)), list_rows, 0);
 	finish_page();
 	set_text();
 }

@@ -113,11 +113,6 @@ void Controls_Settings_GUI::set_text()
 	}
 }
 
-bool Controls_Settings_GUI::is_back_now(const WULX_Event *event) const
-{
-	return is_settings_back(event, false);
-}
-
 void Controls_Settings_GUI::handle_event(WULX_Event *event)
 {
 	if (in_transition() || event == nullptr) {
@@ -127,7 +122,8 @@ void Controls_Settings_GUI::handle_event(WULX_Event *event)
 		handle_waiting_event(event);
 		return;
 	}
-	if (is_back_now(event)) {
+	// The back binding in force, not the working copy.
+	if (dialogs::is_back(event)) {
 		widget_input::play_button_sound();
 		if (bindings == current_bindings()) {
 			leave();

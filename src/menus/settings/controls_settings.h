@@ -58,8 +58,6 @@ private:
 	void handle_waiting_event(WULX_Event *event);
 	void take_binding(int binding);
 	void stop_waiting();
-	// The back binding with the values in force (not the working copy).
-	bool is_back_now(const WULX_Event *event) const;
 	void leave();
 
 	Widget_Controls_List *controls_list = nullptr; // owned by the widget tree

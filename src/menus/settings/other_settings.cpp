@@ -113,7 +113,7 @@ void Other_Settings_GUI::handle_event(WULX_Event *event)
 	if (in_transition()) {
 		return;
 	}
-	if (is_settings_back(event, false)) {
+	if (dialogs::is_back(event)) {
 		back();
 		return;
 	}

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "menus/dialogs.h"
 #include "menus/settings/audio_settings.h"
 #include "menus/settings/controls_settings.h"
 #include "menus/settings/language_settings.h"
@@ -39,19 +40,6 @@ bool play_clock_running()
 {
 	return velk::globals != nullptr && velk::globals->area_game != nullptr && velk::globals->menu_game == nullptr &&
 		velk::globals->instance != nullptr;
-}
-
-int line_height(tav::gfx::Font *font)
-{
-	return font != nullptr ? font->get_height() : 0;
-}
-
-tav::gfx::Font *bold_or_main_font()
-{
-	if (velk::globals != nullptr && velk::globals->bold_font) {
-		return velk::globals->bold_font.get();
-	}
-	return tav::sprock::font;
 }
 
 bool is_regular_file(const std::string &path)
@@ -107,10 +95,10 @@ Settings_GUI::Settings_GUI(bool slide_in, Setting selected, int top)
 
 	auto *root = new Widget(1.0f, 1.0f);
 	root->set_background_colour({0, 0, 0, 0});
-	list = new Widget_List(0.9f, 5 * line_height(tav::sprock::font));
+	list = new Widget_List(0.9f, 5 * dialogs::font_height());
 	list->set_centre_x(true);
 	list->set_centre_y(true);
-	list->set_padding_top(line_height(bold_or_main_font()));
+	list->set_padding_top(dialogs::bold_height());
 	list->set_text_shadow_colour(tav::sprock::black);
 	list->set_arrow_colour(tav::sprock::palette[23]);
 	list->set_arrow_shadow_colour(tav::sprock::black);
@@ -165,7 +153,7 @@ void Settings_GUI::handle_event(WULX_Event *event)
 	if (is_sliding()) {
 		return;
 	}
-	if (is_settings_back(event, true)) {
+	if (dialogs::is_back(event, true)) {
 		widget_input::play_button_sound();
 		start_sliding_out();
 		restart_play_clock();

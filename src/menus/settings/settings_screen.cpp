@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "menus/dialogs.h"
 #include "menus/widgets/list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/font.h"
@@ -14,26 +15,9 @@
 #include "wulx3/event.h"
 #include "wulx3/wulx3.h"
 
-namespace {
-
-tav::gfx::Font *bold_or_main_font()
-{
-	if (velk::globals != nullptr && velk::globals->bold_font) {
-		return velk::globals->bold_font.get();
-	}
-	return tav::sprock::font;
-}
-
-int font_line(tav::gfx::Font *font)
-{
-	return font != nullptr ? font->get_height() : 0;
-}
-
-} // namespace
-
 tav::util::Rectangle<int> settings_caption_box(const std::string &caption)
 {
-	tav::gfx::Font *font = bold_or_main_font();
+	tav::gfx::Font *font = dialogs::bold_font_or_main();
 	if (font == nullptr || caption.empty()) {
 		return {};
 	}
@@ -43,23 +27,9 @@ tav::util::Rectangle<int> settings_caption_box(const std::string &caption)
 		font->get_height()};
 }
 
-bool is_settings_back(const WULX_Event *event, bool reject_repeat)
-{
-	if (velk::globals == nullptr || event == nullptr) {
-		return false;
-	}
-	if (event->type == WULX_KEY_DOWN) {
-		return event->keyboard.code == velk::globals->key_b2 && !(reject_repeat && event->keyboard.is_repeat);
-	}
-	if (event->type == WULX_JOY_DOWN) {
-		return event->joystick.button == velk::globals->joy_b2 && !(reject_repeat && event->joystick.is_repeat);
-	}
-	return false;
-}
-
 void draw_settings_caption(const std::string &caption)
 {
-	tav::gfx::Font *font = bold_or_main_font();
+	tav::gfx::Font *font = dialogs::bold_font_or_main();
 	if (font == nullptr || caption.empty()) {
 		return;
 	}
@@ -90,7 +60,7 @@ void Settings_Screen::handle_event(WULX_Event *event)
 	if (in_transition()) {
 		return;
 	}
-	if (is_settings_back(event, false)) {
+	if (dialogs::is_back(event)) {
 		back();
 		return;
 	}
@@ -138,10 +108,10 @@ void Settings_Screen::build_list_tree(Widget_List *new_list)
 	auto *root = new Widget(1.0f, 1.0f);
 	root->set_background_colour({0, 0, 0, 0});
 	list->set_width(0.9f);
-	list->set_height(5 * font_line(tav::sprock::font) + 4);
+	list->set_height(5 * dialogs::font_height() + 4);
 	list->set_centre_x(true);
 	list->set_centre_y(true);
-	list->set_padding_top(font_line(bold_or_main_font()));
+	list->set_padding_top(dialogs::bold_height());
 	list->set_text_shadow_colour(tav::sprock::black);
 	list->set_arrow_colour(tav::sprock::palette[23]);
 	list->set_arrow_shadow_colour(tav::sprock::black);

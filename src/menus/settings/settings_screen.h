@@ -13,9 +13,6 @@ class Widget;
 class Widget_List;
 class WULX_Event;
 
-// The back binding of the settings screens: a key-down of the back key (key_b2) or a pad-button
-// down of the back button (joy_b2). With reject_repeat a held key's repeats do not count.
-bool is_settings_back(const WULX_Event *event, bool reject_repeat);
 // A settings caption: the engine's bold font, white with a black drop shadow, centred at the top.
 void draw_settings_caption(const std::string &caption);
 // Where that caption is drawn.

@@ -34,8 +34,6 @@ namespace beaches {
 
 namespace {
 
-using script_kit::milestone;
-using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::add_chest;
 using script_kit::add_character;
@@ -295,7 +293,7 @@ bool Area_Hooks_Beach_E::activate(velk::Map_Entity *activator, velk::Map_Entity 
 
 void Area_Hooks_Beach_E::open_shop(velk::Map_Entity *dealer, bool weapons)
 {
-	if (velk::Map_Entity *leader = party_entity(0))
+	if (velk::Map_Entity *leader = party_leader())
 		dealer->face(leader, false);
 	const velk::Object_Type type = weapons ? velk::OBJECT_WEAPON : velk::OBJECT_ARMOUR;
 	const velk::Object ware = weapons ? make_object(velk::OBJECT_WEAPON, long_sword, long_sword_price)

@@ -130,8 +130,7 @@ bool Area_Hooks_Castle_Front::start(bool new_game, bool was_loaded, std::string 
 
 void Area_Hooks_Castle_Front::started()
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	velk::Map_Entity *leader = game ? game->get_player(0) : nullptr;
+	velk::Map_Entity *leader = party_leader();
 	tav::gfx::Tilemap *map = area ? area->get_tilemap() : nullptr;
 	if (leader && map && leader->get_position() == place("from_ramparts")) {
 		// On the wall walk: along the top of the front wall, not down into the court.
@@ -428,12 +427,11 @@ void Area_Hooks_Castle_Throne::started()
 
 void Area_Hooks_Castle_Throne::play_audience()
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	velk::Map_Entity *leader = game ? game->get_player(0) : nullptr;
-	if (game == nullptr || leader == nullptr) {
+	velk::Map_Entity *leader = party_leader();
+	if (leader == nullptr) {
 		return;
 	}
-	velk::Map_Entity *partner = game->get_player(1);
+	velk::Map_Entity *partner = party_follower();
 	// Set first, so the audience is never held twice whatever happens while it runs.
 	set_milestone(milestone_audience);
 	set_following(nullptr);

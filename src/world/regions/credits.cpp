@@ -20,12 +20,6 @@ namespace credits {
 
 namespace {
 
-std::function<void(int)> &listener()
-{
-	static std::function<void(int)> hook;
-	return hook;
-}
-
 // The credits' texts in order; 0 is a blank line.
 constexpr int blank = 0;
 constexpr int text_studio_line = 1642;
@@ -56,19 +50,6 @@ std::vector<std::string> credits_lines()
 	}
 	lines.push_back("^" + velk::translate(text_studio_line));
 	return lines;
-}
-
-void report_achievement(int id)
-{
-	tav::util::achieve(reinterpret_cast<void *>(static_cast<std::intptr_t>(id)));
-	if (listener()) {
-		listener()(id);
-	}
-}
-
-void set_achievement_listener(std::function<void(int)> hook)
-{
-	listener() = std::move(hook);
 }
 
 } // namespace credits

@@ -37,11 +37,6 @@ constexpr int achievement_credits_ended = 9;
 // studio's line marked with a leading "^" (drawn in the bold font when it fits).
 std::vector<std::string> credits_lines();
 
-// Reports an achievement to the platform's hook; a listener set for tests hears it too.
-void report_achievement(int id);
-// The listener (an empty function removes it).
-void set_achievement_listener(std::function<void(int)> listener);
-
 } // namespace credits
 
 class Credits_Roll {

@@ -55,7 +55,6 @@ using namespace dark_house;
 
 namespace {
 
-using script_kit::leader;
 
 // Speakers.
 constexpr int wren = 0;
@@ -119,11 +118,6 @@ velk::Area_Game *area_game()
 Ferrowyn_Area_Game *ferrowyn_area_game()
 {
 	return dynamic_cast<Ferrowyn_Area_Game *>(area_game());
-}
-
-velk::Map_Entity *follower()
-{
-	return party_entity(1);
 }
 
 tav::gfx::Sprite *sprite_of(velk::Map_Entity *entity)
@@ -374,7 +368,7 @@ void Area_Hooks_HH::started()
 	if (palla != nullptr) {
 		centre_camera_on_palla();
 	}
-	velk::Map_Entity *lead = leader();
+	velk::Map_Entity *lead = party_leader();
 	if (lead != nullptr && lead->get_position() == place("basement_arrival")) {
 		// Up from the basement the way back east is the jump: the corridor closes, the row
 		// above it opens.
@@ -469,8 +463,8 @@ bool Area_Hooks_HH::try_tile(velk::Map_Entity *entity, Point<int> tile)
 
 void Area_Hooks_HH::jump_the_gap()
 {
-	velk::Map_Entity *lead = leader();
-	velk::Map_Entity *second = follower();
+	velk::Map_Entity *lead = party_leader();
+	velk::Map_Entity *second = party_follower();
 	set_following(nullptr);
 	velk::pause_presses(true, false);
 	std::vector<velk::Task *> tasks = add_area_scene(second ? 2 : 1);
@@ -605,7 +599,7 @@ void Area_Hooks_HH3::started()
 {
 	// The platform waits at the stop on the party's side, whichever way the party came in (the
 	// party stands on its arrival tiles only now).
-	velk::Map_Entity *lead = leader();
+	velk::Map_Entity *lead = party_leader();
 	if (platform != nullptr && lead != nullptr) {
 		const Point<int> at = lead->get_position();
 		if (at.y > upper_level_last_row) {
@@ -663,8 +657,8 @@ bool Area_Hooks_HH3::on_tile(velk::Map_Entity *entity)
 
 void Area_Hooks_HH3::ride_east(Point<int>)
 {
-	velk::Map_Entity *lead = leader();
-	velk::Map_Entity *second = follower();
+	velk::Map_Entity *lead = party_leader();
+	velk::Map_Entity *second = party_follower();
 	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
@@ -719,8 +713,8 @@ void Area_Hooks_HH3::ride_east(Point<int>)
 
 void Area_Hooks_HH3::ride_west(Point<int>)
 {
-	velk::Map_Entity *lead = leader();
-	velk::Map_Entity *second = follower();
+	velk::Map_Entity *lead = party_leader();
+	velk::Map_Entity *second = party_follower();
 	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
@@ -754,8 +748,8 @@ void Area_Hooks_HH3::ride_west(Point<int>)
 
 void Area_Hooks_HH3::ride_up(Point<int>)
 {
-	velk::Map_Entity *lead = leader();
-	velk::Map_Entity *second = follower();
+	velk::Map_Entity *lead = party_leader();
+	velk::Map_Entity *second = party_follower();
 	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
@@ -827,7 +821,7 @@ void Area_Hooks_HH3::handle_event(WULX_Event *event)
 void Area_Hooks_HH3::run()
 {
 	Area_Hooks_Dark_Room::run();
-	velk::Map_Entity *lead = leader();
+	velk::Map_Entity *lead = party_leader();
 	if (draw_arrow != 0 && lead != nullptr && lead->get_position().x > arrow_last_column) {
 		draw_arrow = 0;
 	}
@@ -956,8 +950,8 @@ void Area_Hooks_HH_Basement::play_palla_scene()
 	set_following(nullptr);
 	velk::pause_presses(true, false);
 
-	velk::Map_Entity *lead = leader();
-	velk::Map_Entity *second = follower();
+	velk::Map_Entity *lead = party_leader();
+	velk::Map_Entity *second = party_follower();
 	std::vector<velk::Task *> tasks = add_area_scene(second ? 2 : 1);
 	if (tasks.empty()) {
 		return;

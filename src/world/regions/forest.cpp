@@ -30,8 +30,6 @@ namespace forest {
 
 namespace {
 
-using script_kit::milestone;
-using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::add_chest;
 using script_kit::chest_sprite;

@@ -54,8 +54,6 @@ namespace mountains {
 namespace {
 
 using script_kit::speech;
-using script_kit::milestone;
-using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::add_chest;
 using script_kit::move_direction;
@@ -417,7 +415,7 @@ void Area_Hooks_Mountains1::run()
 		};
 		credits.on_end = [] {
 			tav::audio::stop_music();
-			credits::report_achievement(credits::achievement_credits_ended);
+			report_achievement(credits::achievement_credits_ended);
 			if (velk::globals->omnipresent_game) {
 				velk::globals->omnipresent_game->set_hide_red_triangle(false);
 				velk::globals->omnipresent_game->set_quit_game(true);

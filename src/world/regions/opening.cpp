@@ -50,8 +50,6 @@ namespace {
 using script_kit::pages;
 using script_kit::say;
 using script_kit::speech;
-using script_kit::milestone;
-using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::add_chest;
 using script_kit::is_leader;

@@ -44,8 +44,6 @@ namespace palace {
 
 namespace {
 
-using script_kit::milestone;
-using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::notice;
 using script_kit::pages;
@@ -111,7 +109,7 @@ velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const st
 
 void report_vampire_achievement(void *)
 {
-	credits::report_achievement(vampire_achievement);
+	report_achievement(vampire_achievement);
 }
 
 // Keeps direction keys held while entering from walking the leader on once presses resume.
@@ -304,9 +302,7 @@ bool Area_Hooks_PalaceB2::start(bool new_game, bool was_loaded, std::string save
 
 bool Area_Hooks_PalaceB2::activate_with(velk::Map_Entity *activator)
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (activator == nullptr || game == nullptr || activator != game->get_player(0) ||
-		activator->get_direction() != velk::DIRECTION_NORTH) {
+	if (!script_kit::is_leader(activator) || activator->get_direction() != velk::DIRECTION_NORTH) {
 		return false;
 	}
 	const Point<int> leader = activator->get_position();
@@ -383,9 +379,8 @@ bool Area_Hooks_Palace2::start(bool new_game, bool was_loaded, std::string saved
 
 void Area_Hooks_Palace2::started()
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	velk::Map_Entity *leader = game ? game->get_player(0) : nullptr;
-	velk::Map_Entity *follower = game ? game->get_player(1) : nullptr;
+	velk::Map_Entity *leader = party_leader();
+	velk::Map_Entity *follower = party_follower();
 	if (leader != nullptr) {
 		if (!milestone(milestone_first_audience)) {
 			play_first_audience(leader, follower);

@@ -37,8 +37,6 @@ namespace {
 
 using script_kit::say;
 using script_kit::speech;
-using script_kit::milestone;
-using script_kit::set_milestone;
 using script_kit::make_object;
 using script_kit::add_chest;
 using script_kit::add_character;
@@ -47,7 +45,6 @@ using script_kit::put_on_map;
 using script_kit::set_sprite;
 using script_kit::add_gold_chest;
 using script_kit::hidden_chest;
-using script_kit::leader;
 using script_kit::is_leader;
 
 // Texts.
@@ -459,7 +456,7 @@ bool Area_Hooks_Lumberjacks_Dads::activate(velk::Map_Entity *activator, velk::Ma
 		return false;
 	}
 	Reset_Anim_Data *record = reset_record(dad);
-	dad->face(activator != nullptr ? activator : leader(), false);
+	dad->face(activator != nullptr ? activator : party_leader(), false);
 	if (milestone(milestone_rings_returned)) {
 		say_and_turn_back(velk::translate(text_woodsman_thanks), record);
 		return false;

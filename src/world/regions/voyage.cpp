@@ -84,7 +84,7 @@ void second_splash_over(void *)
 // would otherwise reach it and open the quit question over the box.
 void hold_leader_input(bool hold)
 {
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
 	if (input && input->get_task())
 		input->get_task()->set_paused(hold);
@@ -285,7 +285,7 @@ void Area_Hooks_Boatin::started()
 	for (int i = 0; game && game->get_player(i); i++)
 		game->get_player(i)->set_visible(false);
 	velk::pause_presses(true, false);
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	Ferrowyn_Globals::Instance *voyage_state = story_instance();
 	if (velk::globals->retrying_boss) {
 		if (leader)
@@ -321,7 +321,7 @@ void Area_Hooks_Boatin::end()
 void Area_Hooks_Boatin::remember_ship()
 {
 	Ferrowyn_Globals::Instance *voyage_state = story_instance();
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	if (voyage_state == nullptr || leader == nullptr)
 		return;
 	voyage_state->boatin_pos = leader->get_position();
@@ -330,7 +330,7 @@ void Area_Hooks_Boatin::remember_ship()
 
 void Area_Hooks_Boatin::set_path()
 {
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	Ferrowyn_Globals::Instance *voyage_state = story_instance();
 	if (leader == nullptr || voyage_state == nullptr || area == nullptr)
 		return;
@@ -352,7 +352,7 @@ void Area_Hooks_Boatin::set_path()
 
 void Area_Hooks_Boatin::run()
 {
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	if (leader == nullptr)
 		return;
 	const std::string facing = stand_animation(leader->get_direction());
@@ -370,7 +370,7 @@ bool Area_Hooks_Boatin::on_tile(velk::Map_Entity *entity)
 	if (Area_Hooks_Ferrowyn::on_tile(entity))
 		return true;
 	Ferrowyn_Globals::Instance *voyage_state = story_instance();
-	if (entity == nullptr || entity != party_entity(0) || voyage_state == nullptr || !voyage_state->boat_w ||
+	if (entity == nullptr || entity != party_leader() || voyage_state == nullptr || !voyage_state->boat_w ||
 		voyage_state->boatin_done)
 		return false;
 	const Sea_Event event = sea_event_at(entity->get_position().x);
@@ -424,7 +424,7 @@ void Area_Hooks_Boatin::second_splash_done()
 	velk::Globals &g = *velk::globals;
 	g.retry_boss_direction = velk::DIRECTION_NONE;
 	g.retry_boss_save = velk::save();
-	if (velk::Map_Entity *leader = party_entity(0))
+	if (velk::Map_Entity *leader = party_leader())
 		boatin_retry_pos() = leader->get_position();
 	if (Ferrowyn_Globals::Instance *voyage_state = story_instance())
 		voyage_state->boatin_done = true;
@@ -443,7 +443,7 @@ void Area_Hooks_Boatin::battle_ended(velk::Battle_Game *battle)
 		set_path();
 		return;
 	}
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	const int x = leader ? leader->get_position().x : -1;
 	if (x == last_battle_column) {
 		remember_ship();
@@ -474,7 +474,7 @@ void Area_Hooks_Boatin::orders()
 void Area_Hooks_Boatin::choice(int row)
 {
 	hold_leader_input(false);
-	velk::Map_Entity *leader = party_entity(0);
+	velk::Map_Entity *leader = party_leader();
 	Ferrowyn_Globals::Instance *voyage_state = story_instance();
 	if (leader == nullptr || voyage_state == nullptr)
 		return;
@@ -517,7 +517,7 @@ std::vector<int> Area_Hooks_Boatin::get_post_draw_layers()
 void Area_Hooks_Boatin::post_draw(int layer, Point<float>)
 {
 	if (layer == 0) {
-		velk::Map_Entity *leader = party_entity(0);
+		velk::Map_Entity *leader = party_leader();
 		velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
 		if (input && input->is_following_path())
 			draw_centred(wake_sprite.get());

@@ -624,4 +624,15 @@ TEST_F(Globals_GL, FinishedDialogueTellsEveryoneWaitingOnIt)
 	g.menu_game = nullptr;
 }
 
+TEST(Achievements, a_listener_hears_each_report)
+{
+	std::vector<int> heard;
+	set_achievement_listener([&](int id) { heard.push_back(id); });
+	report_achievement(8);
+	report_achievement(9);
+	set_achievement_listener({});
+	report_achievement(9);
+	EXPECT_EQ(heard, (std::vector<int>{8, 9}));
+}
+
 } // namespace

@@ -108,6 +108,9 @@ TEST_F(Dialogs_GL, member_statistics_show_status_and_hp_in_their_colours_and_clo
 		{"healthy", 0, 100, 120, 5, 20, 0, SDLK_RETURN, "OK", white, "100/120", white, "5/20", false},
 		{"at 15 % of the maximum", 1, 18, 120, 0, 20, 0, SDLK_ESCAPE, "OK", white, "18/120", red, "0/20", true},
 		{"just above 15 %", 0, 19, 120, 20, 20, 0, SDLK_RETURN, "OK", white, "19/120", white, "20/20", false},
+		// The boundary in whole numbers: 15 % of 100 HP is 15.
+		{"16 of 100, just above 15 %", 0, 16, 100, 20, 20, 0, SDLK_RETURN, "OK", white, "16/100", white, "20/20", false},
+		{"15 of 100", 1, 15, 100, 20, 20, 0, SDLK_RETURN, "OK", white, "15/100", red, "20/20", false},
 		{"fallen", 1, 0, 120, 20, 20, 0, SDLK_RETURN, "OUT", red, "0/120", red, "20/20", false},
 		{"poisoned", 0, 50, 120, 3, 20, 1, SDLK_ESCAPE, "POISONED", violet, "50/120", white, "3/20", true},
 	};

@@ -279,4 +279,17 @@ TEST_F(Shop_Rules, ComparisonOfAttackAndDefence)
 	EXPECT_EQ(comparison_text(12, 15), "12 → |0d15");
 }
 
+TEST(Shop_Rules_Totals, CountBothPiecesOfEquipment)
+{
+	velk::Player_Stats m;
+	m.base.fixed.attack = 10;
+	m.base.fixed.defense = 4;
+	m.weapon.stats.attack = 7;
+	m.weapon.stats.defense = 1;
+	m.armour.stats.attack = 2;
+	m.armour.stats.defense = 5;
+	EXPECT_EQ(equipped_total(m, OBJECT_WEAPON), 19);
+	EXPECT_EQ(equipped_total(m, OBJECT_ARMOUR), 10);
+}
+
 } // namespace

@@ -348,12 +348,9 @@ TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
 		    },
 		    3000);
 		EXPECT_EQ(beats, 6u) << "the script stopped early";
-		// Until the Reaper and the Wraith exist the battle cannot be made, and the log says it
-		// was asked for.
-		const bool makeable = encounter_kinds_available(Encounter::one_reaper_one_wraith);
 		const bool asked = battle_seen || unmade_test_battles() > unmade_before;
 		EXPECT_EQ(asked, c.battle);
-		EXPECT_EQ(battle_seen, c.battle && makeable);
+		EXPECT_EQ(battle_seen, c.battle);
 		TearDown();
 		SetUp();
 	}

@@ -20,6 +20,7 @@
 #include "battle/effects/vfire_effect.h"
 #include "battle/effects/vice_effect.h"
 #include "battle/spells.h"
+#include "core/globals.h"
 #include "sprock/model.h"
 #include "sprock/sample.h"
 #include "velk/output.h"
@@ -342,6 +343,14 @@ struct Fireball {
 
 class vFire_GL : public Vampire_Effects_GL {
 protected:
+	vFire_GL()
+	{
+		set_achievement_listener([this](int id) { dragon_achievements += id == vFire_Step::achievement ? 1 : 0; });
+	}
+	~vFire_GL() override { set_achievement_listener({}); }
+
+	int dragon_achievements = 0;
+
 	// Casts vFire on the goos until every callback has come; the fireballs it sent.
 	std::vector<Fireball> cast_vfire(const std::function<void()> &watch = nullptr)
 	{
@@ -369,7 +378,6 @@ protected:
 TEST_F(vFire_GL, two_targets_get_one_dragon_three_fireballs_at_the_first_and_one_achievement)
 {
 	start_goo_battle();
-	const int achieved = vFire_Step::get_achievements_reported();
 	// The wing beats heard by each key of the flight: one in the second half of every 40 keys.
 	int flap_errors = 0;
 	int dragons = 0;
@@ -391,7 +399,7 @@ TEST_F(vFire_GL, two_targets_get_one_dragon_three_fireballs_at_the_first_and_one
 	EXPECT_EQ(dragons, 1);
 	EXPECT_EQ(flap_errors, 0);
 	ASSERT_EQ(fireballs.size(), 3u);
-	EXPECT_EQ(vFire_Step::get_achievements_reported(), achieved + 1);
+	EXPECT_EQ(dragon_achievements, 1);
 	// All at the first goo (at 20, 16), each to its own spot; the second goo (at 20, 38) is spared.
 	const tav::util::Point<float> landed[3] = {{34, 48}, {42, 63}, {49, 53}};
 	for (int i = 0; i < 3; i++) {
@@ -408,7 +416,7 @@ TEST_F(vFire_GL, two_targets_get_one_dragon_three_fireballs_at_the_first_and_one
 	game->dragon_model = std::move(dragon);
 	dump(with_dragon, "vfire_with");
 	dump(captured, "vfire_without");
-	EXPECT_EQ(vFire_Step::get_achievements_reported(), achieved + 2);
+	EXPECT_EQ(dragon_achievements, 2);
 	EXPECT_GT(differing(with_dragon, captured), 400) << "no dragon drawn";
 }
 
@@ -457,14 +465,13 @@ TEST_F(vFire_GL, a_dragon_without_its_mouth_breathes_from_its_middle)
 TEST_F(vFire_GL, with_no_enemy_left_the_fireballs_to_come_count_as_burnt_out)
 {
 	start_goo_battle();
-	const int achieved = vFire_Step::get_achievements_reported();
 	cast("vFire", goos());
 	run_for(3);
 	for (velk::Battle_Entity *goo : goos())
 		goo->get_stats()->hp = 0;
 	ASSERT_TRUE(run_cast(2, 60));
 	EXPECT_TRUE(fires().empty());
-	EXPECT_EQ(vFire_Step::get_achievements_reported(), achieved + 1);
+	EXPECT_EQ(dragon_achievements, 1);
 }
 
 } // namespace

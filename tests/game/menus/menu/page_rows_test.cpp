@@ -187,19 +187,6 @@ TEST(Page_Comparison, TotalArrowAndTheNewTotalInTheBetterOrWorseColour)
 	}
 }
 
-TEST(Page_Comparison, TotalsCountBothPiecesOfEquipment)
-{
-	velk::Player_Stats m;
-	m.base.fixed.attack = 10;
-	m.base.fixed.defense = 4;
-	m.weapon.stats.attack = 7;
-	m.weapon.stats.defense = 1;
-	m.armour.stats.attack = 2;
-	m.armour.stats.defense = 5;
-	EXPECT_EQ(attack_total(m), 19);
-	EXPECT_EQ(defence_total(m), 10);
-}
-
 // Spell rules by table: cost and whether the spell works outside battle.
 class Table_Spells : public velk::Spell_Interface {
 public:

@@ -189,15 +189,4 @@ TEST_F(Credits_Lines, seventy_eight_lines_in_order_ending_with_the_studio_in_bol
 		EXPECT_EQ(lines[i], "") << i;
 }
 
-TEST(Credits_Achievements, a_listener_hears_each_report)
-{
-	std::vector<int> heard;
-	credits::set_achievement_listener([&](int id) { heard.push_back(id); });
-	credits::report_achievement(8);
-	credits::report_achievement(9);
-	credits::set_achievement_listener({});
-	credits::report_achievement(9);
-	EXPECT_EQ(heard, (std::vector<int>{8, 9}));
-}
-
 } // namespace

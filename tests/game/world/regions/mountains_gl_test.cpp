@@ -111,12 +111,12 @@ protected:
 		pass = table_of("mountains1");
 		caves = table_of("mountains2");
 		achievements.clear();
-		credits::set_achievement_listener([this](int id) { achievements.push_back(id); });
+		set_achievement_listener([this](int id) { achievements.push_back(id); });
 	}
 
 	void TearDown() override
 	{
-		credits::set_achievement_listener({});
+		set_achievement_listener({});
 		Play_Window::TearDown();
 	}
 

@@ -215,9 +215,9 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 	int pendants_after = -1;
 	// The pendant scene's achievement is number 2.
 	int vampire_achievements = 0;
-	credits::set_achievement_listener([&](int id) { vampire_achievements += id == 2 ? 1 : 0; });
+	set_achievement_listener([&](int id) { vampire_achievements += id == 2 ? 1 : 0; });
 	struct Stop_Listening {
-		~Stop_Listening() { credits::set_achievement_listener({}); }
+		~Stop_Listening() { set_achievement_listener({}); }
 	} stop_listening;
 	const size_t beats = game_test::run_beats({
 		start_new_game(),
