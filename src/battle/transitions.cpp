@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/globals.h"
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/sample.h"
 #include "sprock/sprite.h"

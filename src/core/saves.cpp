@@ -10,7 +10,7 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"

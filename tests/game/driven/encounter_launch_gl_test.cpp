@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/encounter_launch.h"
+#include "driven/encounter_launch.h"
 #include "core/globals.h"
 #include "fake_clock.h"
 #include "game_window.h"

@@ -1,5 +1,6 @@
-// Switches that let a program outside the game drive and watch a whole game, as the scripted
-// playthrough does:
+// Driven mode: the program's test interface, apart from the game's rules. Switches that let a
+// program outside the game drive and watch a whole game, as the scripted playthrough does (the
+// "+encounter" switch, which opens one battle, lives beside them in encounter_launch.h):
 //
 //   +fast-clock <n>   the game clock moves on by one logic tick every loop iteration, so logic runs
 //                     back to back as fast as the machine allows; only every nth frame is shown.
@@ -23,16 +24,16 @@ namespace velk {
 class Player_Stats;
 }
 
-struct Playthrough_Switches {
+struct Driven_Switches {
 	int fast_frames = 0; // 0: the real clock; n: one frame shown in n loop iterations
 	std::string dump_path;
 	std::string error; // a switch given wrongly
 };
 
-Playthrough_Switches read_playthrough_switches(const std::vector<std::string> &args);
+Driven_Switches read_driven_switches(const std::vector<std::string> &args);
 
 // Runs the game's loop under the switches (the platform's loop alone when none is given).
-bool run_loop(const Playthrough_Switches &switches);
+bool run_loop(const Driven_Switches &switches);
 
 // The state as lines "key: value", in this order:
 //   time: <game clock in ms>

@@ -8,7 +8,7 @@
 
 #include "area_play.h"
 #include "core/dialogue_step.h"
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 #include "harness_map.h"
 #include "menus/save_slot_gui.h"
 #include "sprock/gui.h"
@@ -28,7 +28,7 @@ struct Switch_Case {
 	bool error;
 };
 
-TEST(Playthrough_Switches, AreReadWithTheirValuesAndRefusedWithoutAGoodOne)
+TEST(Driven_Switches, AreReadWithTheirValuesAndRefusedWithoutAGoodOne)
 {
 	const Switch_Case cases[] = {
 	    {{"ferrowyn"}, 0, "", false},
@@ -46,7 +46,7 @@ TEST(Playthrough_Switches, AreReadWithTheirValuesAndRefusedWithoutAGoodOne)
 		for (const std::string &arg : c.args)
 			line += arg + " ";
 		SCOPED_TRACE(line);
-		const Playthrough_Switches switches = read_playthrough_switches(c.args);
+		const Driven_Switches switches = read_driven_switches(c.args);
 		EXPECT_EQ(switches.fast_frames, c.fast_frames);
 		EXPECT_EQ(switches.dump_path, c.dump_path);
 		EXPECT_EQ(!switches.error.empty(), c.error) << switches.error;

@@ -1,5 +1,5 @@
 // The fast clock and the state dump.
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 
 #include <cxxabi.h>
 
@@ -135,7 +135,7 @@ velk::Ticks fast_clock()
 // frame drawn and shown in every fast_frames, and the dump written every dump_interval.
 class Fast_Services : public velk::Forwarding_Loop_Services {
 public:
-	Fast_Services(const Playthrough_Switches &switches)
+	Fast_Services(const Driven_Switches &switches)
 	    : Forwarding_Loop_Services(velk::get_platform_loop_services()), switches(switches)
 	{
 		if (switches.fast_frames > 0) {
@@ -188,7 +188,7 @@ public:
 private:
 	bool shown() const { return switches.fast_frames <= 0 || iterations % switches.fast_frames == 0; }
 
-	const Playthrough_Switches &switches;
+	const Driven_Switches &switches;
 	velk::Ticks start = velk::real_ticks();
 	std::int64_t iterations = 0;
 	velk::Ticks next_dump = 0;
@@ -197,9 +197,9 @@ private:
 
 } // namespace
 
-Playthrough_Switches read_playthrough_switches(const std::vector<std::string> &args)
+Driven_Switches read_driven_switches(const std::vector<std::string> &args)
 {
-	Playthrough_Switches switches;
+	Driven_Switches switches;
 	std::string frames;
 	if (switch_value(args, "fast-clock", frames, switches.error)) {
 		char *end = nullptr;
@@ -213,7 +213,7 @@ Playthrough_Switches read_playthrough_switches(const std::vector<std::string> &a
 	return switches;
 }
 
-bool run_loop(const Playthrough_Switches &switches)
+bool run_loop(const Driven_Switches &switches)
 {
 	if (switches.fast_frames == 0 && switches.dump_path.empty())
 		return velk::go();
