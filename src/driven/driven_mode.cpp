@@ -3,6 +3,8 @@
 
 #include <cxxabi.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "core/dialogue_step.h"
 #include "sprock/gui.h"
+#include "sprock/notifications.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 #include "velk/area.h"
@@ -24,6 +27,8 @@
 #include "velk/battle_game.h"
 #include "velk/clock.h"
 #include "velk/forwarding_loop_services.h"
+#include "velk/general.h"
+#include "velk/input.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/main.h"
@@ -130,29 +135,97 @@ velk::Ticks fast_clock()
 {
 	return fast_now;
 }
+// The platform's clock (screen transitions, input repeats) on the same fast clock.
+Uint32 fast_platform_clock()
+{
+	return static_cast<Uint32>(fast_now);
+}
 
-// The loop with the game clock moved on by one logic tick whenever the event queue is empty, one
-// frame drawn and shown in every fast_frames, and the dump written every dump_interval.
+// ---- the keys a driver sends ----
+
+// Presses taken off the queue, those the game could not take (a screen coming in or going, a
+// scene holding the party's presses, an area change), and keys down now.
+struct Key_Figure {
+	std::int64_t presses = 0;
+	std::int64_t not_taken = 0;
+	int held = 0;
+};
+Key_Figure key_figure;
+std::int64_t frames_drawn = 0;
+
+// A frame asked for from outside (a driver's failure screenshot), through SIGUSR1.
+volatile std::sig_atomic_t frame_asked = 0;
+void ask_for_frame(int)
+{
+	frame_asked = 1;
+}
+
+velk::Map_Entity *area_leader()
+{
+	velk::Area_Game *area_game = velk::globals ? velk::globals->area_game : nullptr;
+	return area_game && area_game->get_current_area() ? area_game->get_player(0) : nullptr;
+}
+
+// Whether the area is being left: the next area named (the leader reached an exit) or the
+// change running.
+bool area_changing()
+{
+	velk::Area_Game *area_game = velk::globals ? velk::globals->area_game : nullptr;
+	velk::Area *area = area_game ? area_game->get_current_area() : nullptr;
+	return area && (area_game->changing_areas() || !area->get_next_area_name().empty());
+}
+
+// Whether the party takes presses in the area: no scene holds them and no area change runs.
+bool party_takes_presses()
+{
+	velk::Map_Entity *leader = area_leader();
+	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
+	return input && !input->are_presses_paused() && !velk::are_presses_paused() && !area_changing();
+}
+
+// The loop with the game clock moved on by one logic tick whenever the event queue is empty, a
+// frame drawn only when something needs it, and the dump written every dump_interval.
 class Fast_Services : public velk::Forwarding_Loop_Services {
 public:
-	Fast_Services(const Driven_Switches &switches)
-	    : Forwarding_Loop_Services(velk::get_platform_loop_services()), switches(switches)
+	Fast_Services(velk::Loop_Services &real, const Driven_Switches &switches)
+	    : Forwarding_Loop_Services(real), switches(switches)
 	{
 		if (switches.fast_frames > 0) {
 			fast_now = velk::real_ticks();
 			velk::set_tick_source(fast_clock);
+			tav::sprock::internal::set_tick_source(fast_platform_clock);
+			tav::gfx::internal::set_notification_clock(fast_platform_clock);
 		}
+		key_figure = {};
+		frames_drawn = 0;
+		previous_frame_handler = std::signal(SIGUSR1, ask_for_frame);
 	}
 	~Fast_Services() override
 	{
-		if (switches.fast_frames > 0)
+		std::signal(SIGUSR1, previous_frame_handler == SIG_ERR ? SIG_DFL : previous_frame_handler);
+		if (switches.fast_frames > 0) {
 			velk::set_tick_source(nullptr);
+			tav::sprock::internal::set_tick_source(nullptr);
+			tav::gfx::internal::set_notification_clock(nullptr);
+		}
 	}
 
 	bool poll_event(SDL_Event &event) override
 	{
-		if (real.poll_event(event))
-			return true;
+		for (int waits = 0;; waits++) {
+			if (real.poll_event(event)) {
+				note_key(event);
+				return true;
+			}
+			// A key held holds the clock: a press and its release are taken in the same game
+			// instant however late a loaded machine delivers the release, so a tap never walks
+			// on or repeats. Only a release lost for seconds lets the game go on.
+			if (keys_down.empty() || waits >= lost_release_waits)
+				break;
+			SDL_WaitEventTimeout(nullptr, 100);
+		}
+		keys_down.clear();
+		key_figure.held = 0;
 		iterations++;
 		if (switches.fast_frames > 0)
 			fast_now = start + iterations * 1000 / std::max(1, tav::sprock::logic_rate);
@@ -166,8 +239,27 @@ public:
 		return false;
 	}
 
-	// Frames not shown are not drawn either: the game's logic never waits on drawing.
-	bool wants_frame() override { return shown() && real.wants_frame(); }
+	// With the fast clock a frame is drawn only when something needs it: one in every
+	// fast_frames iterations to show the game going, a screen coming in (its transition runs as
+	// it is drawn, and it takes no presses before), a dialogue box showing (a box left undrawn
+	// stops taking its confirmations: the story stalls), and a frame asked for.
+	bool wants_frame() override
+	{
+		if (!real.wants_frame())
+			return false;
+		if (switches.fast_frames <= 0 || iterations % switches.fast_frames == 0 || frame_asked)
+			return true;
+		for (const tav::gui::GUI *screen : tav::sprock::guis)
+			if (screen->is_transitioning_in())
+				return true;
+		return velk::globals && (first_box_shown(velk::globals->battle_game) || first_box_shown(velk::globals->area_game));
+	}
+	void present() override
+	{
+		real.present();
+		frames_drawn++;
+		frame_asked = 0;
+	}
 
 	// The logic of the ticks due, timed for the figures; each tick counts as an equal share.
 	void logic_begins() override
@@ -186,13 +278,53 @@ public:
 	}
 
 private:
-	bool shown() const { return switches.fast_frames <= 0 || iterations % switches.fast_frames == 0; }
+	// Waits of 100 ms of real time for a key's release before it counts as lost.
+	static constexpr int lost_release_waits = 30;
 
-	const Driven_Switches &switches;
+	void note_key(const SDL_Event &event)
+	{
+		if (event.type == SDL_KEYUP) {
+			std::erase(keys_down, event.key.keysym.sym);
+		}
+		else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+			if (std::find(keys_down.begin(), keys_down.end(), event.key.keysym.sym) == keys_down.end())
+				keys_down.push_back(event.key.keysym.sym);
+			key_figure.presses++;
+			judge_press();
+		}
+		key_figure.held = static_cast<int>(keys_down.size());
+	}
+
+	// Whether the game can take a press now, judged before it is handed on (whatever the press
+	// then does: a step into a wall is a press taken).
+	void judge_press()
+	{
+		velk::Globals *g = velk::globals;
+		bool taken = true;
+		if (!tav::sprock::guis.empty()) {
+			const tav::gui::GUI *top = tav::sprock::guis.back();
+			taken = !top->is_transitioning_in() && !top->is_transitioning_out();
+		}
+		else if (!g || g->is_mini_paused()) {
+			taken = false;
+		}
+		else if (!g->battle_game && !g->menu_game && !g->shop_game && area_leader()) {
+			if (first_box_shown(g->area_game))
+				taken = true;
+			else if (!party_takes_presses())
+				taken = false;
+		}
+		if (!taken)
+			key_figure.not_taken++;
+	}
+
+	const Driven_Switches switches;
 	velk::Ticks start = velk::real_ticks();
 	std::int64_t iterations = 0;
 	velk::Ticks next_dump = 0;
 	Steady::time_point logic_began;
+	std::vector<SDL_Keycode> keys_down;
+	void (*previous_frame_handler)(int) = SIG_DFL;
 };
 
 } // namespace
@@ -217,13 +349,18 @@ bool run_loop(const Driven_Switches &switches)
 {
 	if (switches.fast_frames == 0 && switches.dump_path.empty())
 		return velk::go();
-	Fast_Services services(switches);
+	Fast_Services services(velk::get_platform_loop_services(), switches);
 	work_timed = !switches.dump_path.empty();
 	const bool ran = velk::go(services);
 	work_timed = false;
 	if (!switches.dump_path.empty())
 		write_state_dump(switches.dump_path);
 	return ran;
+}
+
+std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &real, const Driven_Switches &switches)
+{
+	return std::make_unique<Fast_Services>(real, switches);
 }
 
 bool timing_work()
@@ -270,6 +407,8 @@ std::string state_dump_text()
 		out << "tile: -\n";
 	const bool moving = leader && (leader->get_offset().x != 0 || leader->get_offset().y != 0);
 	out << "moving: " << (moving ? 1 : 0) << "\n";
+	// Named as the leader arrives on an exit, so a driver sees it with the arrival.
+	out << "area_change: " << (area_changing() ? 1 : 0) << "\n";
 	velk::Globals::Instance *instance = g ? g->instance.get() : nullptr;
 	out << "milestones:";
 	if (instance)
@@ -307,8 +446,7 @@ std::string state_dump_text()
 	out << "\n";
 	out << "battle: " << (g && g->battle_game ? class_name(typeid(*g->battle_game)) : "-") << "\n";
 	out << "screen: " << (tav::sprock::guis.empty() ? "-" : class_name(typeid(*tav::sprock::guis.back()))) << "\n";
-	// A screen still coming in or going out drops presses (the title's transitions run on the
-	// real clock, however fast the game's runs): a driver waits for 1 before it presses.
+	// A screen still coming in or going out drops presses: a driver waits for 1 before it presses.
 	if (tav::sprock::guis.empty())
 		out << "screen_ready: -\n";
 	else {
@@ -322,6 +460,8 @@ std::string state_dump_text()
 			box = first_box_shown(area_game);
 	}
 	out << "dialogue: " << (box ? one_line(box->get_text()) : "-") << "\n";
+	out << "keys: " << key_figure.presses << " " << key_figure.not_taken << " " << key_figure.held << "\n";
+	out << "frames: " << frames_drawn << "\n";
 	out << figure_lines();
 	return out.str();
 }

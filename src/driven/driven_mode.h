@@ -2,8 +2,13 @@
 // program outside the game drive and watch a whole game, as the scripted playthrough does (the
 // "+encounter" switch, which opens one battle, lives beside them in encounter_launch.h):
 //
-//   +fast-clock <n>   the game clock moves on by one logic tick every loop iteration, so logic runs
-//                     back to back as fast as the machine allows; only every nth frame is shown.
+//   +fast-clock <n>   the game clock (and the platform's, which runs screen transitions) moves on
+//                     by one logic tick every loop iteration, so logic runs back to back as fast
+//                     as the machine allows. A frame is drawn only in every nth iteration, while
+//                     a screen comes in (its transition runs as it is drawn), while a dialogue
+//                     box shows, and when SIGUSR1 asks for one (a driver's screenshot).
+//                     With +state-dump, a key held holds the loop until its release arrives, so
+//                     a press and its release are taken in the same game instant.
 //   +state-dump <file> ten times a second (of the loop's clock, which runs on while the quit question
 //                     holds game time still), and when the game ends, the state a driver
 //                     checks is written to the file, whole or not at all: the area, the leader's
@@ -17,12 +22,14 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace velk {
+class Loop_Services;
 class Player_Stats;
-}
+} // namespace velk
 
 struct Driven_Switches {
 	int fast_frames = 0; // 0: the real clock; n: one frame shown in n loop iterations
@@ -35,12 +42,17 @@ Driven_Switches read_driven_switches(const std::vector<std::string> &args);
 // Runs the game's loop under the switches (the platform's loop alone when none is given).
 bool run_loop(const Driven_Switches &switches);
 
+// The loop services of driven mode over other services (the platform's in the program, a test's
+// own in tests): the fast clock, the dump, the keys taken and the frames drawn.
+std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &real, const Driven_Switches &switches);
+
 // The state as lines "key: value", in this order:
 //   time: <game clock in ms>
 //   loop_time: <the loop's clock in ms: game time and the time the quit question was open>
 //   area: <name>            or "-" outside area mode
 //   tile: <x> <y> <facing>  the leader's tile and direction (1 N, 2 E, 3 S, 4 W), or "-"
 //   moving: <1 while the leader is between two tiles, else 0>
+//   area_change: <1 from the leader's arrival on an exit until the next area is in, else 0>
 //   milestones: <n> ...      the complete ones
 //   gold: <n>
 //   party: <name> <hp>/<max hp> <mp>/<max mp> <level>; ...
@@ -48,6 +60,11 @@ bool run_loop(const Driven_Switches &switches);
 //   battle: <class> or "-"
 //   screen: <class of the screen on top> or "-"
 //   dialogue: <text of the first box shown> or "-"
+//   keys: <presses> <not taken> <held>
+//                            key presses taken off the queue, those the game could not take (a
+//                            screen coming in or going, a scene holding the party, an area
+//                            change), and keys down now
+//   frames: <n>              frames drawn
 //   ticks: <n> <mean ms> <worst ms>   logic ticks timed so far (drawing excluded)
 //   saves: <n> <longest ms>           save files made (the text built and the file written)
 //   loads: <n> <longest ms>           saved games loaded from a file (read and the game built)

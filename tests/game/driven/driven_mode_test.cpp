@@ -2,8 +2,11 @@
 // driver reads, from a new game in a window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "area_play.h"
@@ -17,7 +20,9 @@
 #include "velk/globals.h"
 #include "velk/general.h"
 #include "velk/instance.h"
+#include "velk/main_loop.h"
 #include "velk/map_entity.h"
+#include "velk/input.h"
 
 namespace {
 
@@ -142,6 +147,145 @@ TEST(Playthrough_Dump, AFolderThatIsNotThereIsAFailureAndLeavesNoFile)
 	EXPECT_FALSE(write_state_dump(path));
 	EXPECT_FALSE(std::filesystem::exists(path));
 	EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+// The dump's "keys" line: presses taken off the queue, those not taken, keys down.
+struct Key_Line {
+	long long presses = -1, not_taken = -1;
+	int held = -1;
+};
+Key_Line key_line()
+{
+	std::istringstream lines(state_dump_text());
+	Key_Line read;
+	for (std::string line; std::getline(lines, line);)
+		if (line.rfind("keys: ", 0) == 0)
+			std::istringstream(line.substr(6)) >> read.presses >> read.not_taken >> read.held;
+	return read;
+}
+
+// The beat loop inside driven mode's services, with the dump on and the fast clock (one tick an
+// iteration, as the beat loop's own clock, and screen transitions on it too).
+class Driven_Keys_GL : public game_test::Play_Window {
+protected:
+	size_t run(std::vector<game_test::Beat> beats)
+	{
+		switches.dump_path = folder.path() + "/state.txt";
+		switches.fast_frames = 1000;
+		return game_test::run_beats_wrapped(
+			[this](velk::Loop_Services &beat_services) { return make_driven_services(beat_services, switches); },
+			std::move(beats));
+	}
+
+	test_support::Temp_Dir folder;
+	Driven_Switches switches;
+};
+
+void push_key_event(SDL_Keycode key, bool down)
+{
+	SDL_Event event{};
+	event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+	event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+	event.key.keysym.sym = key;
+	SDL_PushEvent(&event);
+}
+
+// A press a screen takes while it comes in is lost: the dump counts it as not taken, so a driver
+// sends it again; once the screen is in, a press is taken.
+TEST_F(Driven_Keys_GL, APressWhileAScreenComesInIsCountedNotTaken)
+{
+	Key_Line while_coming_in, once_in;
+	const size_t acted = run({
+		{[] { return game_test::title_is_top() && state_dump_text().find("screen_ready: 1\n") != std::string::npos; },
+			[] {
+				// A screen with a transition pushed and a key pressed in one tick: the key comes
+				// while the screen comes in.
+				auto *screen = new tav::gui::GUI();
+				screen->set_transition(true);
+				tav::sprock::guis.push_back(screen);
+				test::push_key(SDLK_DOWN);
+			}},
+		{[] { return key_line().presses == 1 && key_line().held == 0; },
+			[&] {
+				while_coming_in = key_line();
+				tav::sprock::guis.back()->exit();
+			}},
+		{[] { return game_test::title_is_top() && state_dump_text().find("screen_ready: 1\n") != std::string::npos; },
+			[] { test::push_key(SDLK_DOWN); }},
+		{[] { return key_line().presses == 2 && key_line().held == 0; }, [&] { once_in = key_line(); }},
+	});
+	ASSERT_EQ(acted, 4u);
+	EXPECT_EQ(while_coming_in.not_taken, 1);
+	EXPECT_EQ(once_in.not_taken, 1);
+}
+
+// A step while a scene holds the party's presses is not taken (a driver sends it again); once
+// the party is free it is, and the leader goes one tile.
+TEST_F(Driven_Keys_GL, AStepWhileThePartyIsHeldIsNotTakenAndOnceFreeItIs)
+{
+	Key_Line before_steps, while_held, once_free;
+	tav::util::Point<int> from, after_held, after_free;
+	const auto after_presses = [&](long long presses) {
+		return [&, presses] {
+			return key_line().presses == before_steps.presses + presses && key_line().held == 0 &&
+			       game_test::leader_at_rest();
+		};
+	};
+	const size_t acted = run({
+		game_test::start_new_game(),
+		game_test::close_boxes(),
+		game_test::opening_over(),
+		{game_test::leader_at_rest, [&] {
+			 before_steps = key_line();
+			 from = game_test::leader()->get_position();
+			 game_test::leader()->get_input_step()->pause_presses(true);
+			 test::push_key(SDLK_RIGHT);
+		 }},
+		{after_presses(1), [&] {
+			 while_held = key_line();
+			 after_held = game_test::leader()->get_position();
+			 game_test::leader()->get_input_step()->pause_presses(false);
+			 test::push_key(SDLK_RIGHT);
+		 }},
+		{after_presses(2), [&] {
+			 once_free = key_line();
+			 after_free = game_test::leader()->get_position();
+		 }},
+	});
+	ASSERT_EQ(acted, 6u);
+	EXPECT_EQ(while_held.not_taken, before_steps.not_taken + 1);
+	EXPECT_EQ(after_held, from);
+	EXPECT_EQ(once_free.not_taken, before_steps.not_taken + 1);
+	EXPECT_EQ(after_free, from + tav::util::Point<int>(1, 0));
+}
+
+// A key down holds the loop until its release arrives: a tap whose release comes late (a loaded
+// machine) walks one tile, never on.
+TEST_F(Driven_Keys_GL, ATapWhoseReleaseComesLateWalksOneTile)
+{
+	tav::util::Point<int> from, to;
+	long long presses = -1;
+	std::thread late_release;
+	const size_t acted = run({
+		game_test::start_new_game(),
+		game_test::close_boxes(),
+		game_test::opening_over(),
+		{game_test::leader_at_rest, [&] {
+			 from = game_test::leader()->get_position();
+			 presses = key_line().presses;
+			 push_key_event(SDLK_RIGHT, true);
+			 late_release = std::thread([] {
+				 std::this_thread::sleep_for(std::chrono::milliseconds(400));
+				 push_key_event(SDLK_RIGHT, false);
+			 });
+		 }},
+		{[&] { return key_line().presses == presses + 1 && key_line().held == 0 && game_test::leader_at_rest(); },
+			[&] { to = game_test::leader()->get_position(); }},
+	});
+	if (late_release.joinable())
+		late_release.join();
+	ASSERT_EQ(acted, 5u);
+	EXPECT_EQ(to, from + tav::util::Point<int>(1, 0));
 }
 
 } // namespace
