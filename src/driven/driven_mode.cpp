@@ -241,8 +241,9 @@ public:
 
 	// With the fast clock a frame is drawn only when something needs it: one in every
 	// fast_frames iterations to show the game going, a screen coming in (its transition runs as
-	// it is drawn, and it takes no presses before), a dialogue box showing (a box left undrawn
-	// stops taking its confirmations: the story stalls), and a frame asked for.
+	// it is drawn, and it takes no presses before), a battle or a dialogue box (left undrawn,
+	// a box stops taking its confirmations and a sea battle stops taking turns: the story
+	// stalls), and a frame asked for.
 	bool wants_frame() override
 	{
 		if (!real.wants_frame())
@@ -252,7 +253,7 @@ public:
 		for (const tav::gui::GUI *screen : tav::sprock::guis)
 			if (screen->is_transitioning_in())
 				return true;
-		return velk::globals && (first_box_shown(velk::globals->battle_game) || first_box_shown(velk::globals->area_game));
+		return velk::globals && (velk::globals->battle_game || first_box_shown(velk::globals->area_game));
 	}
 	void present() override
 	{
