@@ -241,9 +241,10 @@ public:
 
 	// With the fast clock a frame is drawn only when something needs it: one in every
 	// fast_frames iterations to show the game going, a screen coming in (its transition runs as
-	// it is drawn, and it takes no presses before), a battle or a dialogue box (left undrawn,
-	// a box stops taking its confirmations and a sea battle stops taking turns: the story
-	// stalls), and a frame asked for.
+	// it is drawn, and it takes no presses before), one in every frames_while_drawing_needed
+	// while a battle or a dialogue box shows (left undrawn, a box stops taking its
+	// confirmations and a sea battle stops taking turns: the story stalls), and a frame asked
+	// for.
 	bool wants_frame() override
 	{
 		if (!real.wants_frame())
@@ -253,7 +254,9 @@ public:
 		for (const tav::gui::GUI *screen : tav::sprock::guis)
 			if (screen->is_transitioning_in())
 				return true;
-		return velk::globals && (velk::globals->battle_game || first_box_shown(velk::globals->area_game));
+		const bool story_waits_on_drawing =
+		    velk::globals && (velk::globals->battle_game || first_box_shown(velk::globals->area_game));
+		return story_waits_on_drawing && iterations % frames_while_drawing_needed == 0;
 	}
 	void present() override
 	{
@@ -279,6 +282,8 @@ public:
 	}
 
 private:
+	// A battle or a dialogue box moves on only when drawn now and then.
+	static constexpr int frames_while_drawing_needed = 30;
 	// Waits of 100 ms of real time for a key's release before it counts as lost.
 	static constexpr int lost_release_waits = 30;
 

@@ -5,8 +5,8 @@
 //   +fast-clock <n>   the game clock (and the platform's, which runs screen transitions) moves on
 //                     by one logic tick every loop iteration, so logic runs back to back as fast
 //                     as the machine allows. A frame is drawn only in every nth iteration, while
-//                     a screen comes in (its transition runs as it is drawn), while a battle runs
-//                     or a dialogue box shows, and when SIGUSR1 asks for one (a driver's screenshot).
+//                     a screen comes in (its transition runs as it is drawn), one in 30 while a
+//                     battle runs or a dialogue box shows (they move on only when drawn), and when SIGUSR1 asks for one (a driver's screenshot).
 //                     With +state-dump, a key held holds the loop until its release arrives, so
 //                     a press and its release are taken in the same game instant.
 //   +state-dump <file> ten times a second (of the loop's clock, which runs on while the quit question
