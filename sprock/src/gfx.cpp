@@ -263,6 +263,18 @@ void end()
 
 // ---- window ----
 
+namespace {
+
+// A window size asked for, each side no larger than the display's (a side of 0 or less, which
+// leaves the choice to the start, and an unknown display side stay as they are).
+Size<int> fit_to_display(Size<int> window, Size<int> display)
+{
+	auto fit = [](int side, int limit) { return side > 0 && limit > 0 ? std::min(side, limit) : side; };
+	return {fit(window.w, display.w), fit(window.h, display.h)};
+}
+
+} // namespace
+
 void internal::create_window(int scaled_w, int scaled_h, bool force_integer, int &window_w, int &window_h)
 {
 	tav::sprock::opengl = true;
@@ -291,6 +303,16 @@ void internal::create_window(int scaled_w, int scaled_h, bool force_integer, int
 	}
 	window_w = int_switch("+width", window_w);
 	window_h = int_switch("+height", window_h);
+	SDL_Rect display{0, 0, 0, 0};
+	if (SDL_GetDisplayBounds(tav::sprock::adapter, &display) == 0) {
+		Size<int> fitted = fit_to_display({window_w, window_h}, {display.w, display.h});
+		if (fitted != Size<int>(window_w, window_h)) {
+			tav::util::infomsg("The display is %dx%d: a window of %dx%d becomes %dx%d.\n", display.w,
+			                   display.h, window_w, window_h, fitted.w, fitted.h);
+		}
+		window_w = fitted.w;
+		window_h = fitted.h;
+	}
 
 	gfx_context.fullscreen_window = false;
 	core.force_integer_scaling = force_integer;

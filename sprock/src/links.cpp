@@ -12,6 +12,9 @@
 #include "sprock/util.h"
 #include "wulx3/event.h"
 
+// Last: its macros (None, Status, ...) would clash with the names of the headers above.
+#include <X11/Xlib.h>
+
 namespace tav::sprock::links {
 
 using gfx::internal::gfx_context;
@@ -33,9 +36,19 @@ void audio_end()
 }
 
 // ---- data source and widget sound ----
+namespace {
+std::string data_problem;
+}
+
+std::string data_source_problem()
+{
+	return data_problem;
+}
+
 void make_data_source()
 {
 	delete_data_source();
+	data_problem.clear();
 	try {
 		try {
 			if (qva_pointer_to_data != nullptr) {
@@ -48,9 +61,14 @@ void make_data_source()
 		} catch (util::Error &) {
 			// An archive in the working directory, else the data folder.
 			qva = new util::QVA();
+			data_problem = qva->get_archive_problem();
+			if (!data_problem.empty()) {
+				util::errormsg("%s\n", data_problem.c_str());
+			}
 		}
 	} catch (util::Error &e) {
-		util::infomsg("%s\n", e.error_message.c_str());
+		util::errormsg("%s\n", e.error_message.c_str());
+		data_problem = e.error_message;
 		qva = nullptr;
 	}
 }
@@ -174,6 +192,15 @@ void set_mouse_in_window(bool inside)
 
 void resize_window(int w, int h)
 {
+	// Without a window manager a full-screen request is reported as granted while the window
+	// keeps its size: the picture follows the size the window really has on the display. (A
+	// minimised window reports no size, and is left to keep its picture.)
+	XWindowAttributes attributes;
+	if (w > 0 && h > 0 && gfx_context.x_display != nullptr && gfx_context.x_window != 0 &&
+	    XGetWindowAttributes(gfx_context.x_display, gfx_context.x_window, &attributes) != 0) {
+		w = attributes.width;
+		h = attributes.height;
+	}
 	gfx::resize_window(w, h);
 }
 

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include <glm/glm.hpp>
 
 class WULX_Event;
@@ -20,6 +22,8 @@ void audio_end();
 // Sets tav::sprock::qva from the archive in memory, the archive appended to
 // the executable or the searching source; logs and leaves it null when none opens.
 void make_data_source();
+// Why the data archive could not be used ("" when the data was found).
+std::string data_source_problem();
 // Deletes tav::sprock::qva and sets it to null.
 void delete_data_source();
 // Loads tav::sprock::widget_mml (logs and leaves it null when it cannot).

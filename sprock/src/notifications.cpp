@@ -66,6 +66,13 @@ std::string get_current_notification()
 	return notifications.empty() ? std::string() : notifications.front();
 }
 
+void expire_notifications()
+{
+	if (!notifications.empty() && (int)(now() - notification_start_time) >= tav::sprock::notification_duration) {
+		drop_front();
+	}
+}
+
 void cancel_current_notification()
 {
 	if (!notifications.empty()) {

@@ -2,6 +2,7 @@
 #include "sprock/qva.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -138,6 +139,17 @@ std::string glob_escape(const std::string &path)
 	return escaped;
 }
 
+// The path from the root, for messages: a name relative to the working directory gets its folder.
+std::string absolute_path(const std::string &path)
+{
+	if (!path.empty() && path[0] == '/')
+		return path;
+	char folder[4096];
+	if (::getcwd(folder, sizeof folder) == nullptr)
+		return path;
+	return path == "." ? std::string(folder) : std::string(folder) + "/" + path;
+}
+
 SDL_RWops *as_stream(unsigned char *block)
 {
 	return reinterpret_cast<SDL_RWops *>(block);
@@ -216,6 +228,8 @@ QVA::QVA()
 		} catch (const Error &e) {
 			infomsg("Couldn't load QVA (%s), trying to load from the filesystem...\n",
 			        e.error_message.c_str());
+			archive_problem = string_printf("The data archive %s is damaged (%s).",
+			                                absolute_path(name).c_str(), e.error_message.c_str());
 			entries.clear();
 			SDL_RWclose(archive);
 			archive = nullptr;
@@ -228,7 +242,10 @@ QVA::QVA()
 		folder_mode = true;
 		return;
 	}
-	throw Error("No QVA archive or data/ directory found!");
+	if (!archive_problem.empty())
+		throw Error(archive_problem);
+	throw Error(string_printf("No data archive (*.qva) in %s and no data folder %s.",
+	                          absolute_path(".").c_str(), absolute_path(data_folder()).c_str()));
 }
 
 QVA::QVA(File_Tag, SDL_RWops *file) : archive(file)

@@ -10,6 +10,8 @@
 #include "sprock/error.h"
 #include "sprock/gui.h"
 #include "sprock/input.h"
+#include "sprock/notifications.h"
+#include "sprock/qva.h"
 #include "sprock/util.h"
 #include "wulx3/wulx3.h"
 #include "wulx3/wulx3_sdl.h"
@@ -429,6 +431,11 @@ bool start()
 	return true;
 }
 
+std::string data_source_problem()
+{
+	return links::data_source_problem();
+}
+
 bool start_all(int scaled_w, int scaled_h, bool force_integer_scaling, int window_w, int window_h)
 {
 	util::start();
@@ -540,6 +547,7 @@ bool update()
 		links::recreate_work_image();
 	}
 	tav::input::update();
+	tav::gfx::expire_notifications();
 	if (guis.empty()) {
 		return true;
 	}

@@ -353,6 +353,7 @@ void Ferrowyn_Battle_Game::draw_status_marks(velk::Battle_Entity *entity)
 void Ferrowyn_Battle_Game::draw_fore()
 {
 	velk::Battle_Game::draw_fore();
+	cover_beside_picture();
 	if (!panels_seen)
 		return;
 	if (get_enemy_stats_shown())
@@ -366,6 +367,32 @@ void Ferrowyn_Battle_Game::draw_fore()
 			font()->end_batch();
 		tav::gfx::clear(velk::globals->gameover_fade_colour);
 	}
+}
+
+void Ferrowyn_Battle_Game::cover_beside_picture()
+{
+	tav::gfx::Image *picture = get_background();
+	if (picture == nullptr)
+		return;
+	// The effects draw where their figures take them, some through images of their own: painting
+	// the bars again keeps whatever reached beyond the picture out of them, however it was drawn.
+	const Point<float> at(get_offset());
+	const Size<float> size(picture->size);
+	const Size<float> screen(tav::sprock::screen_size);
+	const float below = at.y + size.h;
+	const float right = at.x + size.w;
+	const struct {
+		Point<float> at;
+		Size<float> size;
+	} bars[] = {
+		{{0, 0}, {screen.w, at.y}},
+		{{0, below}, {screen.w, screen.h - below}},
+		{{0, at.y}, {at.x, size.h}},
+		{{right, at.y}, {screen.w - right, size.h}},
+	};
+	for (const auto &bar : bars)
+		if (bar.size.w > 0 && bar.size.h > 0)
+			tav::gfx::draw_filled_rectangle(tav::sprock::black, bar.at, bar.size);
 }
 
 void Ferrowyn_Battle_Game::draw_enemy_panel()

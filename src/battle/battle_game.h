@@ -81,6 +81,9 @@ protected:
 	void run_dialogue_queue();
 
 	void draw_status_marks(velk::Battle_Entity *entity);
+	// Paints the screen beside the battle picture black again: what the fighters and the effects
+	// drew there is left out, as the bars are.
+	void cover_beside_picture();
 	void draw_enemy_panel();
 	void draw_party_panel();
 	void draw_indicator();

@@ -45,18 +45,14 @@ bool Hit_Step::keeps_animation(const std::string &animation)
 	return animation == "dead" || animation == "die";
 }
 
+// The mark plays on the game's logic, drawn or not: a loop that skips frames still ends the hit.
 bool Hit_Step::run()
 {
-	return !done;
-}
-
-void Hit_Step::draw()
-{
 	if (done)
-		return;
+		return false;
 	if (!started) {
 		if (velk::Globals::get_ticks() < start_time)
-			return;
+			return true;
 		started = true;
 		if (hit_sprite)
 			hit_sprite->reset();
@@ -64,8 +60,15 @@ void Hit_Step::draw()
 	done = !hit_sprite || hit_sprite->is_finished();
 	if (done) {
 		finish();
-		return;
+		return false;
 	}
+	return true;
+}
+
+void Hit_Step::draw()
+{
+	if (done || !started)
+		return;
 	if (tav::gfx::Image *mark = hit_sprite->get_current_image())
 		mark->draw({static_cast<float>(position.x), static_cast<float>(position.y)}, flags);
 }

@@ -18,7 +18,8 @@ class Battle_Entity;
 
 class Hit_Step : public velk::Step {
 public:
-	// The mark starts delay ms from now (game clock); it advances only while drawn.
+	// The mark starts delay ms from now (game clock) and plays on the game's logic, whether or not a
+	// frame is drawn (a loop behind its time, or the fast clock, skips frames).
 	Hit_Step(velk::Battle_Entity *entity, int delay, velk::Task *task);
 	~Hit_Step() override;
 	bool run() override;

@@ -44,11 +44,6 @@ constexpr int second_chance_achievement = 4;
 // After a turn with a notice still on screen, the next turn waits this long so it can be read.
 constexpr int notice_delay = 2000;
 
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 bool milestone(int n)
 {
 	velk::Globals::Instance *game = saved_game();

@@ -170,6 +170,8 @@ private:
 	party_rules::Offer offer() const;
 	void choose_single_target(WULX_Event *event);
 	void confirm_single_target();
+	// Whether the chosen item would change anything for the target (a potion does not for a fallen member).
+	bool item_helps(velk::Battle_Entity *target);
 	// Several targets for a spell or ability: arrows move over members, enemies and the two groups; a click
 	// adds or removes one.
 	void choose_group_targets(WULX_Event *event, std::vector<velk::Battle_Entity *> &targets);

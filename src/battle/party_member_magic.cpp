@@ -60,11 +60,6 @@ constexpr int colour_healed = 13;
 constexpr int colour_damage = 20;
 constexpr int colour_shadow = 27;
 
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 bool milestone_complete(int number)
 {
 	velk::Globals::Instance *game = saved_game();

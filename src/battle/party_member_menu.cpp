@@ -9,6 +9,7 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/items.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/widgets/widget.h"
@@ -65,11 +66,6 @@ Ferrowyn_Battle_Player *live_member(void *data)
 {
 	auto *member = static_cast<Ferrowyn_Battle_Player *>(data);
 	return live_members().count(member) ? member : nullptr;
-}
-
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
 }
 
 void show_tutorial(const Tutorial &tutorial)
@@ -512,7 +508,13 @@ void Ferrowyn_Battle_Player::confirm_single_target()
 	if (target_index < 0 || target_index >= static_cast<int>(selectable.size()))
 		target_index = 0;
 	if (action == ACTION_ITEM) {
-		item_target = selectable[static_cast<size_t>(target_index)];
+		velk::Battle_Entity *target = selectable[static_cast<size_t>(target_index)];
+		if (!item_helps(target)) {
+			// Refused before the member walks up: the item stays in the bag for another target.
+			tav::gfx::add_notification(velk::translate(text_item_would_have_no_effect));
+			return;
+		}
+		item_target = target;
 		item_stage = 2;
 	} else {
 		attack_target = selectable[static_cast<size_t>(target_index)];
@@ -520,6 +522,15 @@ void Ferrowyn_Battle_Player::confirm_single_target()
 	}
 	walk_offset = {0.0f, 0.0f};
 	set_animation("walk_w");
+}
+
+bool Ferrowyn_Battle_Player::item_helps(velk::Battle_Entity *target)
+{
+	velk::Globals::Instance *game = saved_game();
+	if (!game || !target || !target->get_stats() || item_slot < 0 || item_slot >= velk::Inventory::num_slots)
+		return true;
+	const velk::Object object = game->inventory.get_all()[static_cast<size_t>(item_slot)];
+	return object.type != velk::OBJECT_ITEM || item_takes_effect(object.id, *target->get_stats());
 }
 
 void Ferrowyn_Battle_Player::handle_browsing(WULX_Event *event)

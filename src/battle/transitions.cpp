@@ -38,11 +38,6 @@ velk::Task *new_task_in(velk::Game *game)
 	return task;
 }
 
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 bool in_desert()
 {
 	velk::Area_Game *area_game = velk::globals ? velk::globals->area_game : nullptr;

@@ -43,8 +43,6 @@ public:
 	void set_dismissable(bool value) { dismissable = value; }
 	// Gives the map back and lets the box fade out on its own.
 	void dismiss();
-	// The movement system's paused state from before the first open box.
-	bool get_entity_movement_was_paused() const { return movement_was_paused; }
 
 	// Top or bottom once started.
 	velk::Dialogue_Position get_position() const { return position; }

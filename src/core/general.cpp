@@ -360,13 +360,6 @@ float get_ship_angle()
 	return ship_angle_at(velk::Globals::get_ticks());
 }
 
-void barycenter(float *a, float *b, float *c, float *x, float *y, float *z)
-{
-	*x = (a[0] + b[0] + c[0]) / 3;
-	*y = (a[1] + b[1] + c[1]) / 3;
-	*z = (a[2] + b[2] + c[2]) / 3;
-}
-
 bool settings_active()
 {
 	std::vector<tav::gui::GUI *> screens = tav::sprock::guis;

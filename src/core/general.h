@@ -101,7 +101,6 @@ bool is_mapped_key(int key);
 // The sail ship's rocking angle in radians now: a triangle wave of +-0.5 degree over 8 s.
 float get_ship_angle();
 float ship_angle_at(velk::Ticks now);
-void barycenter(float *a, float *b, float *c, float *x, float *y, float *z);
 
 // ---- guards ----
 // Every step of the game (all tasks of all systems, not only front steps) that is a T.

@@ -201,6 +201,11 @@ Ferrowyn_Globals *game_globals()
 	return dynamic_cast<Ferrowyn_Globals *>(velk::globals);
 }
 
+velk::Globals::Instance *saved_game()
+{
+	return velk::globals ? velk::globals->instance.get() : nullptr;
+}
+
 Ferrowyn_Globals::Ferrowyn_Globals()
 {
 	fill_engine_tables();
@@ -369,6 +374,11 @@ bool Ferrowyn_Globals::title_gui_is_top()
 	return !tav::sprock::guis.empty() && dynamic_cast<Title_GUI *>(tav::sprock::guis.back()) != nullptr;
 }
 
+void Ferrowyn_Globals::loop()
+{
+	report_failed_autosave();
+}
+
 void Ferrowyn_Globals::do_dialogue(std::string tag, std::string text, velk::Dialogue_Type type,
 	velk::Dialogue_Position position, velk::Step *monitor)
 {
@@ -469,7 +479,6 @@ bool Ferrowyn_Globals::can_walk()
 
 namespace {
 constexpr int text_game_saved = 1437;
-constexpr int text_save_failed = 1438;
 } // namespace
 
 void show_save_screen(velk::Step *step)

@@ -44,6 +44,8 @@ public:
 	void draw_custom_status(velk::Map_Entity *entity, int status, tav::util::Point<float> pos) override;
 	bool can_walk() override;
 	bool title_gui_is_top() override;
+	// Once a loop iteration: tells the player of an autosave that failed.
+	void loop() override;
 
 	void set_darken_screen_on_next_dialogue(bool darken) { darken_screen_on_next_dialogue = darken; }
 
@@ -133,6 +135,9 @@ void sort_icicle_triangles(tav::gfx::Model &model);
 
 // The game's globals, or null when the engine's globals are not the game's (tests, before start).
 Ferrowyn_Globals *game_globals();
+
+// The game being played (the engine's saved instance), or null outside one.
+velk::Globals::Instance *saved_game();
 
 namespace velk {
 class Step;

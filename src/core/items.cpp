@@ -378,6 +378,22 @@ void learn_spell(const std::string &spell, velk::Base_Stats *stats)
 	velk::globals->do_dialogue("", text, velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, nullptr);
 }
 
+bool item_takes_effect(int item_id, const velk::Base_Stats &stats)
+{
+	switch (item_id) {
+	case POTION:
+	case APPLE:
+	case BAIT:
+	case POTION_PLUS:
+	case FISH:
+	case POTION_OMEGA:
+	case CACTUS_FRUIT:
+		return alive(stats);
+	default:
+		return true;
+	}
+}
+
 void get_use_item_info(int amount, int item_id, SDL_Color &colour, SDL_Color &shadow, std::string &text)
 {
 	constexpr int damage_ink = 9, heal_ink = 13, outline = 27, highlight = 19, gold = 11, elixir_shadow = 7;

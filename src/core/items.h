@@ -34,6 +34,14 @@ bool scroll_is_white(int id);
 bool is_knife(int id);
 bool is_sickle(int id);
 
+// Whether using the item on a member with these stats changes anything: the items that heal
+// or feed do nothing for a fallen member.
+bool item_takes_effect(int item_id, const velk::Base_Stats &stats);
+// The notice of an item used without effect, and of an item refused because it would have none
+// (translation ids).
+constexpr int text_item_had_no_effect = 1783;
+constexpr int text_item_would_have_no_effect = 1784;
+
 // Plays the level-up sound, adds the spell to the member and tells the player in a message box.
 void learn_spell(const std::string &spell, velk::Base_Stats *stats);
 

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
 #include "driven/driven_mode.h"
+#include "sprock/notifications.h"
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
@@ -126,21 +128,29 @@ void Autosave_Thread::run()
 		pending.reset();
 		uint64_t covers = requested;
 		lock.unlock();
+		bool saved = false;
 		try {
-			write(next);
+			saved = write(next);
 		}
 		catch (...) {
 			// Nothing may end the program from this thread; the earlier autosaves stay as they are.
 			tav::util::errormsg("Autosave failed.\n");
 		}
 		lock.lock();
+		failed = failed || !saved;
 		served = covers;
 		written++;
 		done.notify_all();
 	}
 }
 
-void Autosave_Thread::write(const Request &request)
+bool Autosave_Thread::take_failure()
+{
+	std::lock_guard lock(mutex);
+	return std::exchange(failed, false);
+}
+
+bool Autosave_Thread::write(const Request &request)
 {
 	const bool timing = timing_work();
 	const auto began = std::chrono::steady_clock::now();
@@ -149,7 +159,8 @@ void Autosave_Thread::write(const Request &request)
 	for (int n = num_autosaves - 1; n >= 1; n--) {
 		std::rename(name(n).c_str(), name(n + 1).c_str());
 	}
-	if (!velk::save(request.text, name(1))) {
+	const bool saved = velk::save(request.text, name(1));
+	if (!saved) {
 		tav::util::errormsg("Autosave to %s failed.\n", name(1).c_str());
 	}
 	for (int n = 1; n <= num_autosaves; n++) {
@@ -158,6 +169,7 @@ void Autosave_Thread::write(const Request &request)
 	if (timing) {
 		note_work_time(Timed_Work::save, request.made_in + (std::chrono::steady_clock::now() - began));
 	}
+	return saved;
 }
 
 namespace {
@@ -197,6 +209,13 @@ void autosave(bool wait)
 void end_autosave_thread()
 {
 	autosave_thread().reset();
+}
+
+void report_failed_autosave()
+{
+	if (autosave_thread() && autosave_thread()->take_failure()) {
+		tav::gfx::add_notification(velk::translate(text_save_failed));
+	}
 }
 
 bool can_autosave()

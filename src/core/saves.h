@@ -20,6 +20,8 @@
 #include "velk/step.h"
 
 constexpr int num_save_slots = 5;
+// The notice of a save or an autosave that could not be written (a translation id).
+constexpr int text_save_failed = 1438;
 constexpr int num_autosaves = 5;
 
 // The settings folder, where the saves lie.
@@ -58,6 +60,8 @@ public:
 		std::chrono::steady_clock::duration made_in = {});
 	// How many autosaves have been written (or failed) so far.
 	uint64_t completed() const;
+	// Whether an autosave failed since the last call: each failure is reported once.
+	bool take_failure();
 
 private:
 	struct Request {
@@ -67,7 +71,8 @@ private:
 	};
 
 	void run();
-	static void write(const Request &request);
+	// False when auto1.dat could not be written.
+	static bool write(const Request &request);
 
 	mutable std::mutex mutex;
 	std::condition_variable wake;
@@ -77,6 +82,7 @@ private:
 	uint64_t served = 0;	// requests covered by the saves written so far
 	uint64_t written = 0;	// saves finished
 	bool ending = false;
+	bool failed = false; // an autosave failed and the player has not been told yet
 	std::thread thread;
 };
 
@@ -87,6 +93,9 @@ void start_autosave_thread();
 void autosave(bool wait);
 // Ends the autosave thread after any autosave still waiting; before the engine ends.
 void end_autosave_thread();
+// Tells the player, with the notice of a failed save, when an autosave has failed since the
+// last call; on the main thread, once a loop iteration.
+void report_failed_autosave();
 
 // Whether an autosave may be made now: the settings could open (no dialogue, inn, screen or
 // waiting key press), the party has both members, it is not in the boat and no area change is

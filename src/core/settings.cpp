@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "sprock/gfx.h"
 #include "sprock/sprock.h"
@@ -33,27 +34,45 @@ std::string trimmed(const std::string &s)
 	return s.substr(begin, end - begin + 1);
 }
 
-long to_integer(const std::string &value)
+// The whole value as a decimal integer; nothing when it is no number (empty, words, or a
+// number followed by other text). A number too long for a long reads as its nearest end.
+std::optional<long> whole_integer(const std::string &value)
 {
-	return std::strtol(value.c_str(), nullptr, 10);
+	if (value.empty()) {
+		return std::nullopt;
+	}
+	char *end = nullptr;
+	long number = std::strtol(value.c_str(), &end, 10);
+	if (end == value.c_str() || *end != '\0') {
+		return std::nullopt;
+	}
+	return number;
 }
 
-// Not 0 gives true (a number that does not parse reads as 0).
-bool nonzero(const std::string &value)
+// The value as an integer; the key's default when it is no number.
+long integer_or(const std::string &value, long fallback)
 {
-	return to_integer(value) != 0;
+	return whole_integer(value).value_or(fallback);
 }
 
-bool exactly_one(const std::string &value)
+// Not 0 gives true; text that is no number gives the key's default.
+bool nonzero(const std::string &value, bool fallback)
 {
-	return to_integer(value) == 1;
+	return integer_or(value, fallback ? 1 : 0) != 0;
+}
+
+// Only 1 gives true; text that is no number gives the key's default.
+bool exactly_one(const std::string &value, bool fallback)
+{
+	return integer_or(value, fallback ? 1 : 0) == 1;
 }
 
 // A volume from 0 to 1; the default for text that is no finite number.
 float checked_volume(const std::string &value, float fallback)
 {
-	double v = std::strtod(value.c_str(), nullptr);
-	if (!std::isfinite(v)) {
+	char *end = nullptr;
+	double v = std::strtod(value.c_str(), &end);
+	if (value.empty() || *end != '\0' || !std::isfinite(v)) {
 		return fallback;
 	}
 	return static_cast<float>(std::clamp(v, 0.0, 1.0));
@@ -61,56 +80,87 @@ float checked_volume(const std::string &value, float fallback)
 
 int checked_key(const std::string &value, int fallback)
 {
-	long code = to_integer(value);
+	long code = integer_or(value, fallback);
 	return is_valid_key_code(code) ? static_cast<int>(code) : fallback;
 }
 
 int checked_button(const std::string &value, int fallback)
 {
-	long button = to_integer(value);
+	long button = integer_or(value, fallback);
 	return is_valid_pad_button(button) ? static_cast<int>(button) : fallback;
 }
 
 using Reader = std::function<void(Settings &, const std::string &)>;
 
+// Every numeric key reads text that is no number as its value here.
+const Settings defaults;
+
 const std::map<std::string, Reader> &readers()
 {
 	static const std::map<std::string, Reader> table = {
-		{"windowed", [](Settings &s, const std::string &v) { s.force_windowed = nonzero(v); }},
-		{"fullscreen", [](Settings &s, const std::string &v) { s.force_fullscreen = nonzero(v); }},
-		{"screen_w", [](Settings &s, const std::string &v) { s.force_screen_size.w = checked_window_width(to_integer(v)); }},
-		{"screen_h", [](Settings &s, const std::string &v) { s.force_screen_size.h = checked_window_height(to_integer(v)); }},
+		{"windowed",
+			[](Settings &s, const std::string &v) {
+				s.force_windowed = nonzero(v, defaults.force_windowed);
+			}},
+		{"fullscreen",
+			[](Settings &s, const std::string &v) {
+				s.force_fullscreen = nonzero(v, defaults.force_fullscreen);
+			}},
+		{"screen_w",
+			[](Settings &s, const std::string &v) {
+				s.force_screen_size.w = checked_window_width(integer_or(v, defaults.force_screen_size.w));
+			}},
+		{"screen_h",
+			[](Settings &s, const std::string &v) {
+				s.force_screen_size.h = checked_window_height(integer_or(v, defaults.force_screen_size.h));
+			}},
 		{"sfx_volume",
 			[](Settings &s, const std::string &v) {
-				s.sfx_volume = checked_volume(v, 1.0f);
+				s.sfx_volume = checked_volume(v, defaults.sfx_volume);
 				s.has_sfx_volume = true;
 			}},
 		{"music_volume",
 			[](Settings &s, const std::string &v) {
-				s.music_volume = checked_volume(v, 1.0f);
+				s.music_volume = checked_volume(v, defaults.music_volume);
 				s.has_music_volume = true;
 			}},
-		{"key_b1", [](Settings &s, const std::string &v) { s.key_b1 = checked_key(v, SDLK_RETURN); }},
-		{"key_b2", [](Settings &s, const std::string &v) { s.key_b2 = checked_key(v, SDLK_ESCAPE); }},
-		{"key_b3", [](Settings &s, const std::string &v) { s.key_b3 = checked_key(v, SDLK_e); }},
-		{"key_b4", [](Settings &s, const std::string &v) { s.key_b4 = checked_key(v, SDLK_F1); }},
-		{"key_switch", [](Settings &s, const std::string &v) { s.key_switch = checked_key(v, SDLK_COMMA); }},
-		{"key_fs", [](Settings &s, const std::string &v) { s.key_fs = checked_key(v, SDLK_f); }},
-		{"key_l", [](Settings &s, const std::string &v) { s.key_l = checked_key(v, SDLK_LEFT); }},
-		{"key_r", [](Settings &s, const std::string &v) { s.key_r = checked_key(v, SDLK_RIGHT); }},
-		{"key_u", [](Settings &s, const std::string &v) { s.key_u = checked_key(v, SDLK_UP); }},
-		{"key_d", [](Settings &s, const std::string &v) { s.key_d = checked_key(v, SDLK_DOWN); }},
-		{"joy_b1", [](Settings &s, const std::string &v) { s.joy_b1 = checked_button(v, 0); }},
-		{"joy_b2", [](Settings &s, const std::string &v) { s.joy_b2 = checked_button(v, 1); }},
-		{"joy_b3", [](Settings &s, const std::string &v) { s.joy_b3 = checked_button(v, 2); }},
-		{"joy_b4", [](Settings &s, const std::string &v) { s.joy_b4 = checked_button(v, 3); }},
-		{"joy_switch", [](Settings &s, const std::string &v) { s.joy_switch = checked_button(v, 5); }},
-		{"tv_safe_mode", [](Settings &s, const std::string &v) { s.tv_safe_mode = exactly_one(v); }},
+		{"key_b1", [](Settings &s, const std::string &v) { s.key_b1 = checked_key(v, defaults.key_b1); }},
+		{"key_b2", [](Settings &s, const std::string &v) { s.key_b2 = checked_key(v, defaults.key_b2); }},
+		{"key_b3", [](Settings &s, const std::string &v) { s.key_b3 = checked_key(v, defaults.key_b3); }},
+		{"key_b4", [](Settings &s, const std::string &v) { s.key_b4 = checked_key(v, defaults.key_b4); }},
+		{"key_switch",
+			[](Settings &s, const std::string &v) { s.key_switch = checked_key(v, defaults.key_switch); }},
+		{"key_fs", [](Settings &s, const std::string &v) { s.key_fs = checked_key(v, defaults.key_fs); }},
+		{"key_l", [](Settings &s, const std::string &v) { s.key_l = checked_key(v, defaults.key_l); }},
+		{"key_r", [](Settings &s, const std::string &v) { s.key_r = checked_key(v, defaults.key_r); }},
+		{"key_u", [](Settings &s, const std::string &v) { s.key_u = checked_key(v, defaults.key_u); }},
+		{"key_d", [](Settings &s, const std::string &v) { s.key_d = checked_key(v, defaults.key_d); }},
+		{"joy_b1", [](Settings &s, const std::string &v) { s.joy_b1 = checked_button(v, defaults.joy_b1); }},
+		{"joy_b2", [](Settings &s, const std::string &v) { s.joy_b2 = checked_button(v, defaults.joy_b2); }},
+		{"joy_b3", [](Settings &s, const std::string &v) { s.joy_b3 = checked_button(v, defaults.joy_b3); }},
+		{"joy_b4", [](Settings &s, const std::string &v) { s.joy_b4 = checked_button(v, defaults.joy_b4); }},
+		{"joy_switch",
+			[](Settings &s, const std::string &v) { s.joy_switch = checked_button(v, defaults.joy_switch); }},
+		{"tv_safe_mode",
+			[](Settings &s, const std::string &v) {
+				s.tv_safe_mode = exactly_one(v, defaults.tv_safe_mode);
+			}},
 		{"hide_onscreen_settings_button",
-			[](Settings &s, const std::string &v) { s.hide_onscreen_settings_button = exactly_one(v); }},
-		{"rumble_enabled", [](Settings &s, const std::string &v) { s.rumble_enabled = exactly_one(v); }},
-		{"use_onscreen_controller", [](Settings &s, const std::string &v) { s.use_onscreen_controller = exactly_one(v); }},
-		{"use_hires_font", [](Settings &s, const std::string &v) { s.use_hires_font = exactly_one(v); }},
+			[](Settings &s, const std::string &v) {
+				s.hide_onscreen_settings_button = exactly_one(v, defaults.hide_onscreen_settings_button);
+			}},
+		{"rumble_enabled",
+			[](Settings &s, const std::string &v) {
+				s.rumble_enabled = exactly_one(v, defaults.rumble_enabled);
+			}},
+		{"use_onscreen_controller",
+			[](Settings &s, const std::string &v) {
+				s.use_onscreen_controller = exactly_one(v, defaults.use_onscreen_controller);
+			}},
+		{"use_hires_font",
+			[](Settings &s, const std::string &v) {
+				s.use_hires_font = exactly_one(v, defaults.use_hires_font);
+			}},
 		{"language", [](Settings &s, const std::string &v) { s.language = supported_language(v); }},
 		{"extra_args",
 			[](Settings &s, const std::string &v) {
@@ -123,10 +173,13 @@ const std::map<std::string, Reader> &readers()
 					s.cfg_args.push_back(item);
 				}
 			}},
-		{"prompt_to_install_desktop", [](Settings &s, const std::string &v) { s.prompt_to_install_desktop = nonzero(v); }},
+		{"prompt_to_install_desktop",
+			[](Settings &s, const std::string &v) {
+				s.prompt_to_install_desktop = nonzero(v, defaults.prompt_to_install_desktop);
+			}},
 		{"joy_index",
 			[](Settings &s, const std::string &v) {
-				long index = to_integer(v);
+				long index = integer_or(v, defaults.joy_index);
 				s.joy_index = index >= 0 && index < 64 ? static_cast<int>(index) : 0;
 				s.has_joy_index = true;
 			}},

@@ -630,12 +630,10 @@ void Shop_GUI::draw_fore()
 	if (bold == nullptr) {
 		return;
 	}
-	const Size<int> screen = tav::sprock::screen_size;
 	const std::string name = page_name();
+	const tav::util::Rectangle<int> box = menu_caption_box(name);
 	bold->enable_shadow(tav::sprock::black, tav::gfx::Font::FULL_SHADOW);
-	const int w = bold->get_text_width(name, true);
-	const tav::util::Point<float> at{static_cast<float>(static_cast<int>(screen.w * 0.95f - w - 5)),
-		static_cast<float>(static_cast<int>(screen.h * 0.05f))};
-	bold->draw(tav::sprock::palette[page_name_colour], name, at, true, false);
+	bold->draw(tav::sprock::palette[page_name_colour], name, {static_cast<float>(box.x), static_cast<float>(box.y)},
+		true, false);
 	bold->disable_shadow();
 }

@@ -118,19 +118,34 @@ void Sliding_Menu_GUI::draw()
 	tav::gui::GUI::draw();
 }
 
+tav::gfx::Font *Sliding_Menu_GUI::caption_font() const
+{
+	tav::gfx::Font *font = velk::globals && velk::globals->bold_font ? velk::globals->bold_font.get() : nullptr;
+	// A caption too wide for the bold font falls back to the narrower main font.
+	if (font == nullptr || font->get_text_width(caption) >= tav::sprock::screen_size.w) {
+		font = tav::sprock::font;
+	}
+	return font;
+}
+
+tav::util::Rectangle<int> Sliding_Menu_GUI::caption_box() const
+{
+	tav::gfx::Font *font = caption_font();
+	if (font == nullptr) {
+		return {};
+	}
+	const int w = font->get_text_width(caption);
+	const tav::util::Size<int> screen = tav::sprock::screen_size;
+	return {screen.w / 2 - w / 2, static_cast<int>(screen.h * 0.05f), w, font->get_height()};
+}
+
 void Sliding_Menu_GUI::draw_fore()
 {
 	const int w = tav::sprock::screen_size.w;
-	const int h = tav::sprock::screen_size.h;
-	tav::gfx::Font *font = velk::globals && velk::globals->bold_font ? velk::globals->bold_font.get() : nullptr;
-	// A caption too wide for the bold font falls back to the narrower main font.
-	if (font == nullptr || font->get_text_width(caption) >= w) {
-		font = tav::sprock::font;
-	}
-	if (font != nullptr) {
+	if (tav::gfx::Font *font = caption_font()) {
 		font->enable_shadow(tav::sprock::black, tav::gfx::Font::DROP_SHADOW);
-		font->draw(tav::sprock::white, caption, {static_cast<float>(w / 2), static_cast<float>(static_cast<int>(h * 0.05f))},
-			true, true);
+		font->draw(tav::sprock::white, caption, {static_cast<float>(w / 2), static_cast<float>(caption_box().y)}, true,
+			true);
 		font->disable_shadow();
 		tav::gfx::Font::end_batches();
 	}

@@ -12,9 +12,13 @@
 #include <glm/glm.hpp>
 #include <string>
 
+#include "sprock/geometry.h"
 #include "sprock/gui.h"
 #include "velk/clock.h"
 
+namespace tav::gfx {
+class Font;
+}
 class Widget_List;
 
 class Sliding_Menu_GUI : public tav::gui::GUI {
@@ -32,6 +36,8 @@ public:
 
 	void set_caption(std::string new_caption) { caption = std::move(new_caption); }
 	const std::string &get_caption() const { return caption; }
+	// Where the caption is drawn (centred at the top).
+	tav::util::Rectangle<int> caption_box() const;
 	// Sets both slide flags; the slide's start time stays. (false, false) shows the panel at rest.
 	void set_fading(bool in, bool out);
 	// Starts sliding up out of view; the screen leaves the stack when the slide ends.
@@ -61,4 +67,8 @@ protected:
 	glm::mat4 slide_modelview{1.0f};
 	glm::mat4 slide_projection{1.0f};
 	std::string caption;
+
+private:
+	// The bold font, or the main font for a caption too wide for it.
+	tav::gfx::Font *caption_font() const;
 };

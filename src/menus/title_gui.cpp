@@ -475,11 +475,22 @@ void Title_GUI::draw()
 	draw_logo();
 
 	if (tav::gfx::Font *font = tav::sprock::font) {
-		const int y = static_cast<int>(screen.h - 1.25f * font->get_height());
-		font->draw(tav::sprock::white, velk::translate(text_footer), {static_cast<float>(screen.w / 2), (float)y},
-			true, true);
+		const tav::util::Rectangle<int> box = footer_box();
+		font->draw(tav::sprock::white, velk::translate(text_footer),
+			{static_cast<float>(screen.w / 2), static_cast<float>(box.y)}, true, true);
 	}
 	tav::gui::GUI::draw();
+}
+
+tav::util::Rectangle<int> Title_GUI::footer_box()
+{
+	tav::gfx::Font *font = tav::sprock::font;
+	if (font == nullptr) {
+		return {};
+	}
+	const Size<int> screen = tav::sprock::screen_size;
+	const int w = font->get_text_width(velk::translate(text_footer), true);
+	return {screen.w / 2 - w / 2, static_cast<int>(screen.h - 1.25f * font->get_height()), w, font->get_height()};
 }
 
 void Title_GUI::draw_logo()

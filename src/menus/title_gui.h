@@ -85,6 +85,8 @@ public:
 	WULX_Widget *get_load_button() const;
 	WULX_Widget *get_quit_button() const;
 	WULX_Widget *get_settings_button() const;
+	// Where the footer line is drawn, centred at the bottom.
+	static tav::util::Rectangle<int> footer_box();
 
 private:
 	// Fading in or out: the title takes no input and does not animate.

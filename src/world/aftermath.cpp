@@ -14,6 +14,7 @@
 #include "velk/pause_presses_step.h"
 #include "velk/task.h"
 #include "world/gayan_aftermath.h"
+#include "world/script_kit.h"
 
 namespace aftermath {
 
@@ -110,9 +111,7 @@ void play_conversation(const Conversation &talk)
 		leader->face(partner, false);
 		partner->face(leader, false);
 	}
-	if (velk::globals && velk::globals->instance) {
-		velk::globals->instance->set_milestone_complete(talk.milestone, true);
-	}
+	script_kit::set_milestone(talk.milestone);
 	if (can_autosave()) {
 		autosave(true);
 	}
@@ -120,8 +119,7 @@ void play_conversation(const Conversation &talk)
 	add_area_steps([&talk](velk::Task *task) {
 		std::vector<velk::Step *> steps;
 		for (const Line &line : talk.lines) {
-			steps.push_back(new Dialogue_Step(speaker_tag(line.speaker), velk::translate(line.text),
-				velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false));
+			steps.push_back(script_kit::speech(line.speaker, line.text, velk::DIALOGUE_AUTO, task));
 		}
 		steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 		return steps;
@@ -132,9 +130,7 @@ void battle_won(velk::Battle_Game *battle)
 {
 	velk::Area *area = current_area();
 	const std::string area_name = area ? area->get_name() : "";
-	const Plan plan = plan_for(kind_of(battle), area_name, [](int n) {
-		return velk::globals && velk::globals->instance && velk::globals->instance->is_milestone_complete(n);
-	});
+	const Plan plan = plan_for(kind_of(battle), area_name, script_kit::milestone);
 	if (plan.gayan_ending) {
 		play_gayan_aftermath(battle);
 		return;

@@ -55,11 +55,6 @@ int dust_field()
 	return tav::sprock::tile_size * dust_field_tiles;
 }
 
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 void stop_winds()
 {
 	Ferrowyn_Globals *game = game_globals();

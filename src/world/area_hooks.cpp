@@ -9,6 +9,7 @@
 #include "core/general.h"
 #include "core/instance.h"
 #include "core/saves.h"
+#include "core/story/area_script.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -19,7 +20,6 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/inventory.h"
@@ -29,6 +29,7 @@
 #include "world/area_factory.h"
 #include "world/area_game.h"
 #include "world/encounter_bags.h"
+#include "world/script_kit.h"
 #include "world/script_places.h"
 #include "world/sheet_animations.h"
 
@@ -159,17 +160,9 @@ void Area_Hooks_Ferrowyn::place_cactus_chests()
 				if (tav::util::rand(0, 1) != 0) {
 					continue;
 				}
-				velk::Object fruit;
-				if (velk::globals && velk::globals->object_interface) {
-					fruit =
-					    velk::globals->object_interface->make_object(velk::OBJECT_ITEM, cactus_fruit_item, 1);
-				}
-				auto *chest = new velk::Chest("cactus" + std::to_string(cactus_count++), "cactus_fruit",
-				                              fruit, -1, velk::DIALOGUE_AUTO);
-				chest->start(area);
-				chest->set_position({x, y});
-				chest->set_layer(layers - 1);
-				area->add_entity(chest);
+				script_kit::add_chest(area, "cactus" + std::to_string(cactus_count++), {x, y},
+				                      script_kit::make_object(velk::OBJECT_ITEM, cactus_fruit_item, 1), "cactus_fruit",
+				                      layers - 1);
 				break; // at most one fruit a row
 			}
 		}
@@ -266,15 +259,8 @@ void Area_Hooks_Ferrowyn::remove_entity(velk::Map_Entity *entity)
 
 velk::Task *Area_Hooks_Ferrowyn::add_scene()
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (!game) {
-		return nullptr;
-	}
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	system->get_tasks().push_back(task);
-	game->get_systems().push_back(system);
-	return task;
+	std::vector<velk::Task *> tasks = add_area_scene(1);
+	return tasks.empty() ? nullptr : tasks.front();
 }
 
 // ---- the table ----

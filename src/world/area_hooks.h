@@ -8,7 +8,8 @@
 // those the story opens from the table's script exits (open_script_exit); `start` plays the
 // area's music and, for a fresh area only, creates its characters and chests; the base registers
 // the sheet's animated tiles when the table says animated_tiles; `started` runs when the area
-// becomes current (the base autosaves). Scenes are new Systems of the area game (add_scene).
+// becomes current (the base autosaves). Scenes are made with add_area_scene (core/story/
+// area_script.h) or add_scene; those that must end with the area are kept in an Area_Scenes.
 #pragma once
 
 #include <SDL.h>
@@ -85,15 +86,14 @@ public:
 	bool open_script_exit(const std::string &to_area);
 
 	// ---- scenes ----
-	// A new System with one Task on the area game; the steps are appended to the task in order.
-	// Returns the task so that more steps can follow.
+	// A new scene of one Task (add_area_scene, core/story/area_script.h), or null without an area
+	// game; the steps are appended to the task in order.
 	velk::Task *add_scene();
 	// Keeps *pointer pointing at its entity only while the entity is in the area: once the area
 	// removes it, *pointer becomes null. The pointer must live as long as this script.
 	void watch(velk::Map_Entity **pointer);
 
 	void set_ship_rocking(bool rocking) { ship_rocking = rocking; }
-	bool is_ship_rocking() const { return ship_rocking; }
 
 	// ---- darkness and torchlight (world/darkness.h, world/darkness.cpp) ----
 	// Makes the two darkness images of a dark room (base alpha 0.25 and 0) and sets their
@@ -113,9 +113,6 @@ public:
 	tav::util::Point<float> get_darkness_offset(int image) const { return darkness_offsets[image & 1]; }
 	// The seed the darkness image (0 or 1) is made from; 0 in a room without darkness.
 	int get_darkness_seed(int image) const { return darkness_recipe ? darkness_recipe->seeds[image & 1] : 0; }
-
-	// The running number of the next cactus chest (they are named "cactus0", "cactus1", ...).
-	int get_cactus_count() const { return cactus_count; }
 
 protected:
 	// The torches' light for the next draw_torches: a torch's radius in pixels and how far it

@@ -6,6 +6,7 @@
 
 #include "core/dialogue_step.h"
 #include "core/globals.h"
+#include "core/story/area_script.h"
 #include "sprock/error.h"
 #include "sprock/mml.h"
 #include "sprock/sample.h"
@@ -24,6 +25,7 @@
 #include "velk/system.h"
 #include "velk/task.h"
 #include "world/area_hooks.h"
+#include "world/script_kit.h"
 #include "world/regions/mountains.h"
 #include "world/scene_walk_step.h"
 
@@ -87,13 +89,11 @@ velk::System *play_gayan_aftermath(velk::Battle_Game *battle)
 	tav::gfx::Sprite *his = him ? him->get_sprite() : nullptr;
 	auto *hooks = dynamic_cast<Area_Hooks_Ferrowyn *>(area->get_hooks());
 
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	system->get_tasks().push_back(task);
+	const std::vector<velk::Task *> tasks = add_area_scene(1);
+	velk::Task *task = tasks[0];
 	auto &steps = task->get_steps();
 	auto say = [&](int speaker, int text) {
-		steps.push_back(new Dialogue_Step(velk::translate(speaker) + velk::globals->tag_end(), velk::translate(text),
-			velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, task, false));
+		steps.push_back(script_kit::speech(speaker, text, velk::DIALOGUE_BOTTOM, task));
 	};
 	auto play = [&](tav::gfx::Sprite *sprite, const char *animation) {
 		if (sprite) {
@@ -150,6 +150,5 @@ velk::System *play_gayan_aftermath(velk::Battle_Game *battle)
 	say(echo, 1682);
 	steps.push_back(new velk::Delay_Step(pause_ms, task));
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(start_credits, nullptr, task));
-	game->get_systems().push_back(system);
-	return system;
+	return task->get_system();
 }

@@ -12,7 +12,9 @@
 #include "velk/chest.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
+#include "velk/npc.h"
 #include "velk/output.h"
+#include "velk/save.h"
 
 #include <map>
 
@@ -20,27 +22,17 @@ using tav::util::Point;
 
 namespace script_kit {
 
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 bool milestone(int n)
 {
 	velk::Globals::Instance *saved = saved_game();
 	return saved && saved->is_milestone_complete(n);
 }
 
-void set_milestone(int n)
+void set_milestone(int n, bool complete)
 {
 	if (velk::Globals::Instance *saved = saved_game()) {
-		saved->set_milestone_complete(n, true);
+		saved->set_milestone_complete(n, complete);
 	}
-}
-
-std::string speaker(int id)
-{
-	return velk::translate(id) + velk::globals->tag_end();
 }
 
 velk::Object make_object(velk::Object_Type type, int id, int quantity)
@@ -66,43 +58,89 @@ bool is_follower(const velk::Map_Entity *entity)
 	return entity != nullptr && entity == party_entity(1);
 }
 
-velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
-	Point<int> tile, velk::Direction facing)
+void set_sprite(velk::Map_Entity *entity, const std::string &sprite)
 {
-	auto *entity = new velk::Map_Entity(name);
-	entity->start(area);
-	entity->set_position(tile);
 	try {
 		entity->set_sprite(velk::new_named_sprite(sprite));
 	}
 	catch (const tav::util::Error &e) {
 		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
 	}
-	entity->set_direction(facing, true, false);
+}
+
+void put_on_map(velk::Area *area, velk::Map_Entity *entity, Point<int> tile, velk::Direction facing, int layer)
+{
+	entity->start(area);
+	if (layer >= 0) {
+		entity->set_layer(layer);
+	}
+	entity->set_position(tile);
+	if (facing != velk::DIRECTION_NONE) {
+		entity->set_direction(facing, true, false);
+	}
 	area->add_entity(entity);
+}
+
+velk::Map_Entity *add_character(velk::Area *area, const std::string &name, const std::string &sprite,
+	Point<int> tile, velk::Direction facing, int layer)
+{
+	auto *entity = new velk::Map_Entity(name);
+	if (!sprite.empty()) {
+		set_sprite(entity, sprite);
+	}
+	put_on_map(area, entity, tile, facing, layer);
 	return entity;
 }
 
-void add_chest(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
-	velk::Object contents)
+velk::NPC *add_npc(velk::Area *area, const std::string &name, const std::string &tag, const std::string &sprite,
+	const std::string &dialogue, Point<int> tile, velk::Direction facing, int layer)
 {
-	auto *chest = new velk::Chest(name, sprite, contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
+	auto *npc = new velk::NPC(name, tag, sprite, dialogue);
+	put_on_map(area, npc, tile, facing, layer);
+	return npc;
+}
+
+void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents,
+	const std::string &sprite, int layer)
+{
+	put_on_map(area, new velk::Chest(name, sprite, contents, -1, velk::DIALOGUE_AUTO), tile, velk::DIRECTION_NONE, layer);
+}
+
+void add_gold_chest(velk::Area *area, const std::string &name, Point<int> tile, int gold, const std::string &sprite)
+{
+	put_on_map(area, new velk::Chest(name, sprite, gold, -1, velk::DIALOGUE_AUTO), tile, velk::DIRECTION_NONE);
 }
 
 void add_revive(velk::Area *area, Point<int> tile)
 {
-	auto *spot = new Revive_Entity();
-	spot->start(area);
-	spot->set_position(tile);
-	area->add_entity(spot);
+	put_on_map(area, new Revive_Entity(), tile);
 }
 
 velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task)
 {
 	return new Dialogue_Step(speaker_tag(speaker_id), text, velk::DIALOGUE_SPEECH, position, task, false);
+}
+
+velk::Step *speech(int speaker_id, int text_id, velk::Dialogue_Position position, velk::Task *task)
+{
+	return speech(speaker_id, velk::translate(text_id), position, task);
+}
+
+velk::Step *notice(int text_id, velk::Dialogue_Position position, velk::Task *task)
+{
+	return new Dialogue_Step("", velk::translate(text_id), velk::DIALOGUE_MESSAGE, position, task, false);
+}
+
+void say(int speaker_id, const std::string &text, velk::Step *monitor)
+{
+	if (velk::globals) {
+		velk::globals->do_dialogue(speaker_tag(speaker_id), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, monitor);
+	}
+}
+
+void say(int speaker_id, int text_id, velk::Step *monitor)
+{
+	say(speaker_id, velk::translate(text_id), monitor);
 }
 
 std::string pages(std::initializer_list<int> text_ids)
@@ -132,6 +170,15 @@ velk::Direction move_direction(Point<int> from, Point<int> to)
 		return velk::DIRECTION_WEST;
 	}
 	return velk::DIRECTION_NONE;
+}
+
+void keep_boss_retry_save(Point<int> from, Point<int> to)
+{
+	const velk::Direction way = move_direction(from, to);
+	if (way != velk::DIRECTION_NONE) {
+		velk::globals->retry_boss_save = velk::save();
+		velk::globals->retry_boss_direction = way;
+	}
 }
 
 namespace {

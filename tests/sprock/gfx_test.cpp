@@ -87,9 +87,9 @@ TEST(Window_GL, automatic_size_is_the_comfortable_multiple_of_the_virtual_screen
 
 TEST(Window_GL, start_logs_the_window_and_virtual_sizes)
 {
-	Logged_Window started({1584, 891}, {});
+	Logged_Window started({1152, 648}, {});
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(*started.window);
-	EXPECT_NE(started.log.find("Window size: 1584x891, scaled size: 144x81."), std::string::npos) << started.log;
+	EXPECT_NE(started.log.find("Window size: 1152x648, scaled size: 144x81."), std::string::npos) << started.log;
 }
 
 TEST(Window_GL, a_scale_below_the_minimum_window_grows)

@@ -65,65 +65,65 @@ void lose_and_find_textures_and_shaders()
 TEST(Image_GL, a_two_by_two_file_scaled_flipped_and_tinted)
 {
 	test_support::Temp_Dir dir;
-	GL_Window window({1584, 891}, {144, 81});
+	GL_Window window({1152, 648}, {144, 81});
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
-	ASSERT_FLOAT_EQ(tav::sprock::scale, 11);
+	ASSERT_FLOAT_EQ(tav::sprock::scale, 8);
 	Image image(two_by_two(dir), true, true);
 	ASSERT_EQ(image.size, (Size<int>(2, 2)));
 
 	clear({0, 0, 0, 255});
 	image.draw({0, 0});
-	EXPECT_EQ(window.pixel(5, 5), red);
-	EXPECT_EQ(window.pixel(16, 5), green);
-	EXPECT_EQ(window.pixel(5, 16), blue);
-	EXPECT_EQ(window.pixel(16, 16), white);
-	EXPECT_EQ(window.pixel(22, 5), black);
+	EXPECT_EQ(window.pixel(3, 3), red);
+	EXPECT_EQ(window.pixel(11, 3), green);
+	EXPECT_EQ(window.pixel(3, 11), blue);
+	EXPECT_EQ(window.pixel(11, 11), white);
+	EXPECT_EQ(window.pixel(18, 3), black);
 
 	clear({0, 0, 0, 255});
 	image.draw({0, 0}, 1);
-	EXPECT_EQ(window.pixel(5, 5), green);
-	EXPECT_EQ(window.pixel(16, 16), blue);
+	EXPECT_EQ(window.pixel(3, 3), green);
+	EXPECT_EQ(window.pixel(11, 11), blue);
 	image.draw({4, 0}, 2);
-	EXPECT_EQ(window.pixel(44 + 5, 5), blue);
-	EXPECT_EQ(window.pixel(44 + 16, 16), green);
+	EXPECT_EQ(window.pixel(32 + 3, 3), blue);
+	EXPECT_EQ(window.pixel(32 + 11, 11), green);
 	image.draw({8, 0}, 3);
-	EXPECT_EQ(window.pixel(88 + 5, 5), white);
+	EXPECT_EQ(window.pixel(64 + 3, 3), white);
 
 	clear({0, 0, 0, 255});
 	image.draw_tinted({128, 128, 128, 255}, {0, 0});
-	RGBA tinted = window.pixel(16, 16);
+	RGBA tinted = window.pixel(11, 11);
 	EXPECT_NEAR(tinted.r, 128, 1);
 	EXPECT_NEAR(tinted.g, 128, 1);
 	EXPECT_NEAR(tinted.b, 128, 1);
-	EXPECT_EQ(window.pixel(5, 5).g, 0);
+	EXPECT_EQ(window.pixel(3, 3).g, 0);
 
 	// One texel of the region, stretched to 3 x 3 virtual pixels.
 	clear({0, 0, 0, 255});
 	image.stretch_region({1, 0}, {1, 1}, {10, 10}, {3, 3});
-	EXPECT_EQ(window.pixel(110 + 1, 110 + 1), green);
-	EXPECT_EQ(window.pixel(110 + 32, 110 + 32), green);
-	EXPECT_EQ(window.pixel(110 + 34, 110 + 34), black);
+	EXPECT_EQ(window.pixel(80 + 1, 80 + 1), green);
+	EXPECT_EQ(window.pixel(80 + 23, 80 + 23), green);
+	EXPECT_EQ(window.pixel(80 + 25, 80 + 25), black);
 
 	// The region's lower half alone, mirrored left to right within its own rectangle.
 	clear({0, 0, 0, 255});
 	image.draw_region({0, 1}, {2, 1}, {0, 0}, 1);
-	EXPECT_EQ(window.pixel(5, 5), white);
-	EXPECT_EQ(window.pixel(16, 5), blue);
-	EXPECT_EQ(window.pixel(5, 16), black);
+	EXPECT_EQ(window.pixel(3, 3), white);
+	EXPECT_EQ(window.pixel(11, 3), blue);
+	EXPECT_EQ(window.pixel(3, 11), black);
 
 	// A quarter turn clockwise about the centre puts the top-left red at the top right.
 	clear({0, 0, 0, 255});
 	image.draw_rotated({1, 1}, {3, 3}, (float)M_PI / 2);
-	// The picture covers virtual 2 to 4 in both directions: window pixels 22 to 43.
-	EXPECT_EQ(window.pixel(38, 27), red);
-	EXPECT_EQ(window.pixel(38, 38), green);
-	EXPECT_EQ(window.pixel(27, 27), blue);
-	EXPECT_EQ(window.pixel(27, 38), white);
+	// The picture covers virtual 2 to 4 in both directions: window pixels 16 to 31.
+	EXPECT_EQ(window.pixel(28, 20), red);
+	EXPECT_EQ(window.pixel(28, 28), green);
+	EXPECT_EQ(window.pixel(20, 20), blue);
+	EXPECT_EQ(window.pixel(20, 28), white);
 	// Angle 0 about (0, 0) lands where the plain draw does.
 	clear({0, 0, 0, 255});
 	image.draw_tinted_rotated(tav::sprock::white, {0, 0}, {0, 0}, 0);
-	EXPECT_EQ(window.pixel(5, 5), red);
-	EXPECT_EQ(window.pixel(16, 16), white);
+	EXPECT_EQ(window.pixel(3, 3), red);
+	EXPECT_EQ(window.pixel(11, 11), white);
 }
 
 TEST(Image_GL, sub_images_draw_their_part_of_the_parent)

@@ -107,6 +107,27 @@ TEST_F(Notifications_Test, the_queue_shows_one_text_after_another)
 	gfx::draw_notifications();
 }
 
+// A loop behind its time, or one that draws only some frames, still moves the queue on.
+TEST_F(Notifications_Test, a_text_goes_when_its_time_is_over_with_no_frame_drawn)
+{
+	fake_now = 1000;
+	gfx::add_notification("saved");
+	gfx::add_notification("hint");
+	fake_now = 3499;
+	gfx::expire_notifications();
+	EXPECT_EQ(gfx::get_current_notification(), "saved");
+	fake_now = 3500;
+	gfx::expire_notifications();
+	EXPECT_EQ(gfx::get_current_notification(), "hint");
+	fake_now = 5999;
+	gfx::expire_notifications();
+	EXPECT_EQ(gfx::get_current_notification(), "hint");
+	fake_now = 6000;
+	gfx::expire_notifications();
+	EXPECT_EQ(gfx::get_current_notification(), "");
+	gfx::expire_notifications();
+}
+
 TEST_F(Notifications_Test, cancelling_starts_the_next_text_now)
 {
 	fake_now = 100;

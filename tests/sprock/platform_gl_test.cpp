@@ -412,6 +412,8 @@ TEST_F(Platform_GL, a_resize_event_rescales_the_virtual_screen_and_resizes_the_s
 	Sized *screen = push<Sized>(red);
 	screen->gui = new WULX(new WULX_Widget(1.0f, 1.0f), 144, 81);
 
+	// The picture follows the size the window has on the display: the window is resized first.
+	SDL_SetWindowSize(gfx::internal::gfx_context.window, 1152, 648);
 	SDL_Event e{};
 	e.type = SDL_WINDOWEVENT;
 	e.window.event = SDL_WINDOWEVENT_RESIZED;
@@ -428,6 +430,7 @@ TEST_F(Platform_GL, a_resize_event_rescales_the_virtual_screen_and_resizes_the_s
 	EXPECT_TRUE(screen->sizes.empty());
 
 	// A 4:3 window shows more of the world: the screens get the new virtual size.
+	SDL_SetWindowSize(gfx::internal::gfx_context.window, 864, 648);
 	e.window.data1 = 864;
 	e.window.data2 = 648;
 	sprock::handle_event(&e);
@@ -467,6 +470,7 @@ TEST_F(Platform_GL, a_minimised_window_keeps_its_screen_and_work_image_until_it_
 	EXPECT_EQ(test_support::target_pixel(300, 160), (RGBA{255, 0, 0, 255}));
 
 	// Back from the task bar at another size: the device is lost and found once, in order.
+	SDL_SetWindowSize(gfx::internal::gfx_context.window, 1152, 648);
 	e.window.data1 = 1152;
 	e.window.data2 = 648;
 	sprock::handle_event(&e);

@@ -457,11 +457,34 @@ TEST_F(QVA_Search, NothingFoundThrows)
 	std::unique_ptr<QVA> qva;
 	std::string error;
 	std::string log = search(qva, error);
-	EXPECT_EQ(error, "No QVA archive or data/ directory found!");
+	// The archive that was there is named, with what is wrong with it.
+	EXPECT_EQ(error,
+	          "The data archive " + dir.path() + "/a.qva is damaged (QVA magic is unknown! (0x51564131)).");
 	EXPECT_NE(log.find("Couldn't load QVA (QVA magic is unknown! (0x51564131)), trying to load from the "
 	                   "filesystem...\n"),
 	          std::string::npos)
 	    << log;
+}
+
+TEST_F(QVA_Search, WithoutArchiveOrFolderTheErrorNamesWhereItLooked)
+{
+	std::unique_ptr<QVA> qva;
+	std::string error;
+	search(qva, error);
+	EXPECT_EQ(error,
+	          "No data archive (*.qva) in " + dir.path() + " and no data folder " + dir.path() + "/data/.");
+}
+
+TEST_F(QVA_Search, ADamagedArchiveBesideADataFolderIsNamedAsTheProblem)
+{
+	test_support::write_file("a.qva", "QVA2");
+	std::filesystem::create_directory("data");
+	std::unique_ptr<QVA> qva;
+	std::string error;
+	search(qva, error);
+	ASSERT_TRUE(qva) << error;
+	EXPECT_EQ(qva->get_archive_problem(),
+	          "The data archive " + dir.path() + "/a.qva is damaged (Invalid QVA: corrupt header).");
 }
 
 TEST_F(QVA_Search, FolderModeReadsTheDataFolder)

@@ -3,6 +3,7 @@
 
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -61,6 +62,17 @@ public:
 		frame_clock = velk::Globals::get_ticks();
 		real.clear_frame();
 	}
+	// Unless every frame is drawn, only those asked for with capture_after_tick and those that open
+	// screens are.
+	bool wants_frame() override
+	{
+		if (!only_captured)
+			return true;
+		const std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
+		return screen_opening() ||
+			std::any_of(capture_ticks.begin(), capture_ticks.end(), [ticks](std::int64_t t) { return ticks >= t; });
+	}
+	bool only_captured = false;
 	void present() override
 	{
 		capture();
@@ -133,6 +145,12 @@ int record_popup(const std::string &title, const std::string &text, tav::gui::Po
 }
 
 } // namespace
+
+bool screen_opening()
+{
+	return std::any_of(tav::sprock::guis.begin(), tav::sprock::guis.end(),
+		[](const tav::gui::GUI *screen) { return screen && screen->is_transitioning_in(); });
+}
 
 void Plain_Title_GUI::draw()
 {
@@ -278,6 +296,7 @@ bool Engine_Harness::run(std::int64_t ticks)
 	harness_globals->actions.emplace(ticks, close_when_captured);
 
 	Watching_Services services(velk::get_platform_loop_services(), capture_ticks, frames);
+	services.only_captured = draw_only_captured_frames;
 	std::unique_ptr<Fake_Clock> clock;
 	if (one_tick_per_iteration) {
 		clock = std::make_unique<Fake_Clock>(velk::real_ticks());

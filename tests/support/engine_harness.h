@@ -26,6 +26,11 @@
 
 namespace test {
 
+// A screen on the stack has not finished opening. The platform starts a screen's opening in its
+// first drawn frame and ends it in a drawn frame, and the screen takes no presses until then: a
+// loop that draws only the frames its checks read draws these too.
+bool screen_opening();
+
 // A title screen that only fills the view with one colour.
 class Plain_Title_GUI : public tav::gui::GUI {
 public:
@@ -92,6 +97,10 @@ public:
 	// The game clock is the test's and moves on by one logic tick in every loop iteration, so
 	// the loop runs one tick an iteration however slow the machine is.
 	bool one_tick_per_iteration = false;
+	// Only the frames asked for with capture_after_tick and those that open screens are drawn
+	// (the engine's own drawing left out of every other iteration), for a test that counts no
+	// frames: logic alone runs much faster under the software renderer.
+	bool draw_only_captured_frames = false;
 	Harness_Globals *get_globals() const { return harness_globals; }
 	const Captured_Frame &frame(std::int64_t tick) const { return frames.at(tick); }
 	bool has_frame(std::int64_t tick) const { return frames.count(tick) > 0; }

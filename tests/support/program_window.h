@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -73,6 +74,14 @@ public:
 		std::this_thread::sleep_for(150ms);
 	}
 
+	// The window's size on the display as the X server has it, or (0, 0) when it is unknown.
+	std::pair<int, int> size() { return window ? size_of(window) : std::pair<int, int>(0, 0); }
+	// The size of the display (its root window).
+	std::pair<int, int> display_size()
+	{
+		return display ? size_of(DefaultRootWindow(display)) : std::pair<int, int>(0, 0);
+	}
+
 	// A key pressed or released alone, for a driver that decides itself how long a key is held.
 	void press(KeySym key) { send_key(key, KeyPress); }
 	void release(KeySym key) { send_key(key, KeyRelease); }
@@ -130,6 +139,15 @@ public:
 	}
 
 private:
+	std::pair<int, int> size_of(Window w)
+	{
+		XWindowAttributes attributes;
+		if (!XGetWindowAttributes(display, w, &attributes)) {
+			return {0, 0};
+		}
+		return {attributes.width, attributes.height};
+	}
+
 	// The process a window says it belongs to (_NET_WM_PID), or 0.
 	pid_t owner(Window w)
 	{

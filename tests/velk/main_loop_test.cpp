@@ -246,7 +246,6 @@ TEST(Main_Loop, mini_pause_stops_the_games_and_sdl_events_but_not_ticks_screens_
 	f.g->omnipresent_game->set_quit_game(true);
 
 	f.services.queue_key(SDLK_x);
-	f.services.queue_quit(); // the window closes: not while the question is open
 	WULX_Event pushed;
 	pushed.type = WULX_KEY_DOWN;
 	pushed.keyboard.code = SDLK_y;
@@ -259,7 +258,7 @@ TEST(Main_Loop, mini_pause_stops_the_games_and_sdl_events_but_not_ticks_screens_
 	EXPECT_EQ(f.services.animation_ticks, 0);
 	EXPECT_GT(f.services.timer_events, 0);
 	EXPECT_EQ(f.services.updates, f.services.timer_events);
-	EXPECT_EQ(f.services.delivered.size(), 1u); // the key went to the screens; the quit went nowhere
+	EXPECT_EQ(f.services.delivered.size(), 1u); // the key went to the screens
 	EXPECT_EQ(area->event_types.front(), WULX_KEY_DOWN); // the pushed key, not the SDL one
 	EXPECT_EQ(std::count(area->event_types.begin(), area->event_types.end(), WULX_KEY_DOWN), 1);
 	EXPECT_EQ(std::count(area->event_types.begin(), area->event_types.end(), WULX_TICK), f.services.timer_events);
@@ -348,6 +347,22 @@ TEST(Main_Loop, window_close_during_play_quits_the_games_and_ends_once_the_scree
 	EXPECT_TRUE(f.services.delivered.empty()); // the platform never saw that SDL_QUIT
 	EXPECT_TRUE(f.step());						// the title screen is still closing
 	f.services.screens = 0;
+	EXPECT_FALSE(f.step());
+}
+
+TEST(Main_Loop, window_close_while_the_quit_question_is_open_still_ends_the_loop)
+{
+	Loop_Fixture f;
+	f.add_area();
+	f.g->start_new_game();
+	f.g->mini_pause();
+	ASSERT_TRUE(f.g->is_mini_paused());
+	f.services.queue_quit();
+	EXPECT_TRUE(f.step());
+	EXPECT_FALSE(f.g->is_mini_paused());
+	EXPECT_EQ(f.g->area_game, nullptr);
+	EXPECT_TRUE(f.g->quit_requested);
+	f.services.screens = 0; // the question and the title have closed
 	EXPECT_FALSE(f.step());
 }
 

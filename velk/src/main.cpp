@@ -152,7 +152,12 @@ bool start(tav::util::Size<int> virtual_screen)
 		return false;
 	}
 	if (!tav::sprock::font) {
-		tav::gui::popup("Fatal Error", "data/gfx/fonts/font.ttf not found! Aborting.", tav::gui::OK);
+		// Without its data the game has no font either: the cause is the archive's, when it has one.
+		std::string problem = tav::sprock::data_source_problem();
+		std::string message =
+		    (problem.empty() ? "data/gfx/fonts/font.ttf not found!" : problem) + " Aborting.";
+		tav::util::errormsg("%s\n", message.c_str());
+		tav::gui::popup("Fatal Error", message, tav::gui::OK);
 		return false;
 	}
 	internal::start_main_font();

@@ -215,9 +215,12 @@ bool Main_Loop::take_sdl_event(SDL_Event &event)
 		}
 	}
 	if (rewrite.engine_quit) {
-		if (!globals->is_mini_paused()) {
-			handle_event(quit_event());
+		// A stop request from the system ends the game even while the quit question is open:
+		// the question closes first, so that the games run again and can end.
+		if (globals->is_mini_paused()) {
+			globals->quit(false);
 		}
+		handle_event(quit_event());
 		return true;
 	}
 	WULX_Event *delivered = services.deliver(event);

@@ -26,6 +26,9 @@ std::string get_current_notification();
 void cancel_current_notification();
 // Draws the front notification with the main font and drops it once its time is over.
 void draw_notifications();
+// Drops the front notification once its time is over, drawn or not (the platform's update does,
+// once a logic tick: a loop that skips frames does not keep a text for ever).
+void expire_notifications();
 
 void draw_9patch(Image *image, Point<int> position, Size<int> size);
 void draw_9patch_tinted(SDL_Color tint, Image *image, Point<int> position, Size<int> size);

@@ -29,7 +29,8 @@ public:
 	// The archive appended to an executable (archive, 32-bit little-endian byte
 	// count, then tav::sprock::qva_extra_bytes_after_exe_data more bytes).
 	explicit QVA(std::string exe_path);
-	// The first *.qva of the working directory, else the data folder.
+	// The first *.qva of the working directory, else the data folder; throws, naming both
+	// places, when neither is there.
 	QVA();
 	~QVA();
 
@@ -54,6 +55,9 @@ public:
 	std::vector<std::string> get_all_filenames();
 
 	bool is_folder_mode() const { return folder_mode; }
+	// Why the *.qva found in the working directory was not used (it names the file), "" when
+	// none was found or it loaded.
+	const std::string &get_archive_problem() const { return archive_problem; }
 	bool is_exe_mode() const { return exe_mode; }
 
 	// The folder that folder mode reads from: "data/" in the working directory
@@ -77,9 +81,16 @@ private:
 	int64_t base_offset = 0;
 	bool folder_mode = false;
 	bool exe_mode = false;
+	std::string archive_problem;
 	std::map<std::string, Info> entries;
 	std::map<SDL_RWops *, std::string> open_archive_streams;
 	std::map<SDL_RWops *, std::unique_ptr<unsigned char[]>> open_folder_streams;
 };
 
 } // namespace tav::util
+
+namespace tav::sprock {
+// Why the game's data archive could not be used, naming it ("" when the data was found): the
+// data folder may still hold the data, so this is for the message of a start that lacks it.
+std::string data_source_problem();
+} // namespace tav::sprock

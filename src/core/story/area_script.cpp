@@ -6,18 +6,37 @@
 #include "velk/system.h"
 #include "velk/task.h"
 
-velk::Task *add_area_steps(const std::function<std::vector<velk::Step *>(velk::Task *)> &make)
+std::vector<velk::Task *> add_area_scene(int tasks)
 {
+	std::vector<velk::Task *> made;
 	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
 	if (game == nullptr)
-		return nullptr;
+		return made;
 	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	for (velk::Step *step : make(task))
-		task->get_steps().push_back(step);
-	system->get_tasks().push_back(task);
+	for (int i = 0; i < tasks; i++) {
+		auto *task = new velk::Task(system);
+		system->get_tasks().push_back(task);
+		made.push_back(task);
+	}
 	game->get_systems().push_back(system);
-	return task;
+	return made;
+}
+
+velk::Task *add_scene_task(velk::Task *task)
+{
+	auto *added = new velk::Task(task->get_system());
+	task->get_system()->get_tasks().push_back(added);
+	return added;
+}
+
+velk::Task *add_area_steps(const std::function<std::vector<velk::Step *>(velk::Task *)> &make)
+{
+	std::vector<velk::Task *> tasks = add_area_scene(1);
+	if (tasks.empty())
+		return nullptr;
+	for (velk::Step *step : make(tasks.front()))
+		tasks.front()->get_steps().push_back(step);
+	return tasks.front();
 }
 
 velk::Area *current_area()

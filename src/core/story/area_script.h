@@ -15,8 +15,13 @@ class Step;
 class Task;
 } // namespace velk
 
-// A new System of the area game holding one Task with the steps make(task) builds; the Task, or
-// null (and make never called) when no area game runs.
+// A new scene: a System of the area game with that many Tasks, which run side by side, each its
+// steps in order. The tasks in order, or none when no area game runs.
+std::vector<velk::Task *> add_area_scene(int tasks);
+// One more task of the scene the task belongs to, after its others.
+velk::Task *add_scene_task(velk::Task *task);
+// A new scene of one Task with the steps make(task) builds; the Task, or null (and make never
+// called) when no area game runs.
 velk::Task *add_area_steps(const std::function<std::vector<velk::Step *>(velk::Task *)> &make);
 
 // The area the party is in, or null.

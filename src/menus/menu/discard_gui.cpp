@@ -1,9 +1,11 @@
 // The Discard page: rows, the number chooser and the removal.
 #include "menus/menu/discard_gui.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/general.h"
+#include "core/globals.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/menu/page_rows.h"
@@ -21,11 +23,6 @@ constexpr int text_how_many = 1500;
 constexpr int list_rows = 5;
 constexpr int list_padding_top = 5;
 
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
-}
-
 } // namespace
 
 Discard_GUI::Discard_GUI(int character) : List_Page(character, PAGE_DISCARD)
@@ -34,8 +31,24 @@ Discard_GUI::Discard_GUI(int character) : List_Page(character, PAGE_DISCARD)
 	right_arrow = false;
 	add_list(new Widget_Quantity_List(1.0f, list_rows * (tav::sprock::font ? tav::sprock::font->get_height() : 8)),
 		list_rows, list_padding_top);
+	keep_list_clear_of_corner();
 	finish_page();
 	set_text();
+}
+
+void Discard_GUI::keep_list_clear_of_corner()
+{
+	// This page has no header row: the list would run under the caption and the settings button
+	// in the top-right corner. It starts below the caption and ends left of the button.
+	const tav::util::Size<int> screen = tav::sprock::screen_size;
+	const int window_x = static_cast<int>((screen.w - window->fixed_width) * 0.5f);
+	const int window_y = static_cast<int>((screen.h - window->fixed_height) * 0.5f);
+	const tav::util::Rectangle<int> caption = menu_caption_box(get_caption());
+	list->set_padding_top(std::max(list_padding_top, caption.y + caption.h + 1 - window_y));
+	const tav::util::Rectangle<int> button = settings_button_box();
+	if (button.w > 0) {
+		list->set_padding_right(std::max(list->fixed_padding_right, window_x + window->fixed_width - button.x + 1));
+	}
 }
 
 Main_Menu_GUI *Discard_GUI::make_page_for(int other, int, int)

@@ -2,6 +2,7 @@
 #include "menus/menu/equipment_page.h"
 
 #include "core/general.h"
+#include "core/globals.h"
 #include "menus/menu/page_rows.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
@@ -27,11 +28,6 @@ constexpr Texts armour_texts = {1495, 1496, 1497};
 const Texts &texts_for(velk::Object_Type type)
 {
 	return type == velk::OBJECT_WEAPON ? weapon_texts : armour_texts;
-}
-
-velk::Globals::Instance *saved_game()
-{
-	return velk::globals ? velk::globals->instance.get() : nullptr;
 }
 
 std::string object_name(velk::Object_Type type, int id)

@@ -8,6 +8,7 @@
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/font.h"
+#include "sprock/notifications.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -93,11 +94,16 @@ void Items_GUI::use_row(int row)
 	}
 	const int slot = row_slots[static_cast<size_t>(row)];
 	const int id = inventory->get_all()[static_cast<size_t>(slot)].id;
+	const bool takes_effect = item_takes_effect(id, *target);
 	// A message the item opens (a scroll teaching a spell) darkens the page behind it.
 	g->set_darken_screen_on_next_dialogue(true);
 	const int amount = inventory->use(slot, target);
 	g->set_darken_screen_on_next_dialogue(false);
 	show_use_number(amount, id);
+	if (!takes_effect) {
+		// The item is spent all the same: the player is told so.
+		tav::gfx::add_notification(velk::translate(text_item_had_no_effect));
+	}
 	set_text(-1, -1);
 }
 

@@ -289,16 +289,23 @@ bool Main_Menu_GUI::settings_button_shown()
 	return velk::globals != nullptr && settings_key_allowed() && !velk::globals->use_onscreen_controller;
 }
 
-bool Main_Menu_GUI::settings_button_hit(float x, float y)
+tav::util::Rectangle<int> Main_Menu_GUI::settings_button_box()
 {
 	tav::gfx::Image *image = settings_button_image();
 	if (image == nullptr) {
+		return {};
+	}
+	return {settings_button_position(), image->size};
+}
+
+bool Main_Menu_GUI::settings_button_hit(float x, float y)
+{
+	const tav::util::Rectangle<int> box = settings_button_box();
+	if (box.w == 0) {
 		return false;
 	}
 	const Point<int> p{static_cast<int>(x), static_cast<int>(y)};
-	const Point<int> topleft = settings_button_position();
-	const Point<int> bottomright{topleft.x + image->size.w - 1, topleft.y + image->size.h - 1};
-	return p.x + 1 >= topleft.x && p.x <= bottomright.x && p.y + 1 >= topleft.y && p.y <= bottomright.y;
+	return p.x + 1 >= box.x && p.x < box.x + box.w && p.y + 1 >= box.y && p.y < box.y + box.h;
 }
 
 std::string Main_Menu_GUI::third_button_help_text()
@@ -420,13 +427,11 @@ void Main_Menu_GUI::draw_caption()
 	if (bold == nullptr) {
 		return;
 	}
-	const Size<int> screen = tav::sprock::screen_size;
 	const std::string caption = get_caption();
+	const tav::util::Rectangle<int> box = menu_caption_box(caption);
 	bold->enable_shadow(tav::sprock::black, tav::gfx::Font::FULL_SHADOW);
-	const int w = bold->get_text_width(caption, true);
-	const Point<float> at{static_cast<float>(static_cast<int>(0.95f * screen.w - w - 5)),
-		static_cast<float>(static_cast<int>(0.05f * screen.h))};
-	bold->draw(tav::sprock::palette[caption_colour], caption, at, true, false);
+	bold->draw(tav::sprock::palette[caption_colour], caption,
+		{static_cast<float>(box.x), static_cast<float>(box.y)}, true, false);
 	bold->disable_shadow();
 }
 

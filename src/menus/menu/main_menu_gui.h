@@ -80,6 +80,8 @@ public:
 	static bool is_left(const Main_Menu_GUI *from, const Main_Menu_GUI *to);
 	// The settings button: shown, where, and whether a pointer at (x, y) hits it.
 	static bool settings_button_shown();
+	// Where the settings button is drawn (an empty box without its image).
+	static tav::util::Rectangle<int> settings_button_box();
 	static bool settings_button_hit(float x, float y);
 	// Once per saved game, on a list page: a message naming the third button, which shows a row's
 	// description. Nothing while a change is pending.

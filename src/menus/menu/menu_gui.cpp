@@ -23,6 +23,7 @@
 #include "wulx3/wulx3.h"
 
 using tav::util::Point;
+using tav::util::Rectangle;
 using tav::util::Size;
 
 namespace {
@@ -85,6 +86,17 @@ bool is_mouse_kind(int type)
 }
 
 } // namespace
+
+Rectangle<int> menu_caption_box(const std::string &caption)
+{
+	tav::gfx::Font *bold = velk::globals ? velk::globals->bold_font.get() : nullptr;
+	if (bold == nullptr) {
+		return {};
+	}
+	const Size<int> screen = tav::sprock::screen_size;
+	const int w = bold->get_text_width(caption, true);
+	return {static_cast<int>(0.95f * screen.w - w - 5), static_cast<int>(0.05f * screen.h), w, bold->get_height()};
+}
 
 float menu_change_progress(velk::Ticks start, velk::Ticks now)
 {
@@ -355,38 +367,67 @@ void Menu_GUI::draw()
 	}
 }
 
-void Menu_GUI::draw_arrows(int y)
+Rectangle<int> Menu_GUI::arrow_box(bool left)
+{
+	Ferrowyn_Globals *g = game_globals();
+	tav::gfx::Image *arrow = g ? g->selection_arrow.get() : nullptr;
+	if (arrow == nullptr) {
+		return {};
+	}
+	const int w = tav::sprock::screen_size.w;
+	const int bold_h = velk::globals->bold_font ? velk::globals->bold_font->get_height() : 0;
+	const int x = -(arrow->size.w / 2) + (left ? w / 8 : 7 * w / 8);
+	const int y = bar_line_y() - (arrow->size.h - bold_h) / 2;
+	return {x, y, arrow->size.w, arrow->size.h};
+}
+
+void Menu_GUI::draw_arrows()
 {
 	Ferrowyn_Globals *g = game_globals();
 	tav::gfx::Image *arrow = g ? g->selection_arrow.get() : nullptr;
 	if (arrow == nullptr || (velk::Globals::get_ticks() % 500) > 249) {
 		return;
 	}
-	const int w = tav::sprock::screen_size.w;
-	const int bold_h = velk::globals->bold_font ? velk::globals->bold_font->get_height() : 0;
-	const int ay = y - (arrow->size.h - bold_h) / 2;
 	arrow->start_batch(false);
 	if (left_arrow) {
-		arrow->draw({static_cast<float>(-(arrow->size.w / 2) + w / 8), static_cast<float>(ay)}, 0);
+		const Rectangle<int> box = arrow_box(true);
+		arrow->draw({static_cast<float>(box.x), static_cast<float>(box.y)}, 0);
 	}
 	if (right_arrow) {
-		arrow->draw({static_cast<float>(-(arrow->size.w / 2) + 7 * w / 8), static_cast<float>(ay)}, 1);
+		const Rectangle<int> box = arrow_box(false);
+		arrow->draw({static_cast<float>(box.x), static_cast<float>(box.y)}, 1);
 	}
 	arrow->end_batch();
 }
 
-void Menu_GUI::draw_swap_hint(int y)
+Rectangle<int> Menu_GUI::swap_hint_box() const
 {
 	const General_Resources &r = general_resources();
 	tav::gfx::Font *font = tav::sprock::font;
-	if (font == nullptr || r.mini_wren == nullptr || r.mini_brann == nullptr) {
+	if (font == nullptr || r.mini_wren == nullptr || r.mini_brann == nullptr || party_size() < 2 ||
+		!shows_swap_hint()) {
+		return {};
+	}
+	const int tw = font->get_text_width(get_char_swap_text(), true);
+	const int w1 = r.mini_wren->size.w;
+	const int w2 = r.mini_brann->size.w;
+	const int x0 = -((tw + w1 + w2 + 1) / 2) + tav::sprock::screen_size.w / 2;
+	const int h = std::max(font->get_height(), 2 + std::max(r.mini_wren->size.h, r.mini_brann->size.h));
+	return {x0, bar_line_y(), tw + w1 + w2 + 1, h};
+}
+
+void Menu_GUI::draw_swap_hint()
+{
+	const General_Resources &r = general_resources();
+	tav::gfx::Font *font = tav::sprock::font;
+	const Rectangle<int> box = swap_hint_box();
+	if (box.w == 0) {
 		return;
 	}
 	const std::string text = get_char_swap_text();
 	const int tw = font->get_text_width(text, true);
+	const int x0 = box.x, y = box.y;
 	const int w1 = r.mini_wren->size.w;
-	const int w2 = r.mini_brann->size.w;
-	const int x0 = -((tw + w1 + w2 + 1) / 2) + tav::sprock::screen_size.w / 2;
 	font->draw(tav::sprock::palette[hint_colour], text, {static_cast<float>(x0), y + 0.5f}, true, false);
 	const SDL_Color shadow = tav::sprock::palette[portrait_shadow];
 	draw_shadowed_image(shadow, r.mini_wren, {static_cast<float>(x0 + tw), static_cast<float>(y + 2)},
@@ -401,12 +442,11 @@ void Menu_GUI::draw_fore()
 	if (velk::globals == nullptr) {
 		return;
 	}
-	const int y = bar_line_y();
-	draw_arrows(y);
+	draw_arrows();
 	if (party_size() > 1 && tav::sprock::font != nullptr) {
 		tav::sprock::font->enable_shadow(tav::sprock::palette[hint_outline], tav::gfx::Font::FULL_SHADOW);
 		if (shows_swap_hint()) {
-			draw_swap_hint(y);
+			draw_swap_hint();
 		}
 		tav::sprock::font->disable_shadow();
 	}

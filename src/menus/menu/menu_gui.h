@@ -20,6 +20,9 @@ class Player_Stats;
 // How far a change has run at game-clock time now: 0 at start, 1 after 250 ms (may exceed 1).
 float menu_change_progress(velk::Ticks start, velk::Ticks now);
 
+// Where a page's caption (the engine's bold font, top right) is drawn on the screen.
+tav::util::Rectangle<int> menu_caption_box(const std::string &caption);
+
 class Menu_GUI : public tav::gui::GUI {
 public:
 	static constexpr int change_ms = 250;
@@ -54,6 +57,10 @@ public:
 	velk::Player_Stats *get_stats() const { return stats; }
 	// The bar row's y, where the arrows and the swap hint are drawn.
 	static int bar_line_y();
+	// Where the bar's left or right page arrow is drawn (an empty box without the arrow image).
+	static tav::util::Rectangle<int> arrow_box(bool left);
+	// Where the swap hint (the swap key's name and both mini portraits) is drawn.
+	tav::util::Rectangle<int> swap_hint_box() const;
 
 	// Pages say which of the two page arrows the bar shows.
 	bool left_arrow = true;
@@ -76,8 +83,8 @@ private:
 	void draw_tree(tav::gui::GUI *page, float x, float y, float scale, bool darkened);
 	void draw_swap(velk::Ticks now, float ox, float oy);
 	void draw_slide(velk::Ticks now, float ox, float oy);
-	void draw_arrows(int y);
-	void draw_swap_hint(int y);
+	void draw_arrows();
+	void draw_swap_hint();
 
 	Menu_GUI *next_character_gui = nullptr; // owned until pushed
 	bool next_character_left = false;

@@ -31,6 +31,18 @@ int font_line(tav::gfx::Font *font)
 
 } // namespace
 
+tav::util::Rectangle<int> settings_caption_box(const std::string &caption)
+{
+	tav::gfx::Font *font = bold_or_main_font();
+	if (font == nullptr || caption.empty()) {
+		return {};
+	}
+	const tav::util::Size<int> screen = tav::sprock::screen_size;
+	const int w = font->get_text_width(caption, true);
+	return {screen.w / 2 - w / 2, static_cast<int>(std::trunc(static_cast<float>(screen.h) * 0.05f)), w,
+		font->get_height()};
+}
+
 bool is_settings_back(const WULX_Event *event, bool reject_repeat)
 {
 	if (velk::globals == nullptr || event == nullptr) {
@@ -54,7 +66,7 @@ void draw_settings_caption(const std::string &caption)
 	const tav::util::Size<int> screen = tav::sprock::screen_size;
 	font->enable_shadow(tav::sprock::black, tav::gfx::Font::DROP_SHADOW);
 	font->draw(tav::sprock::white, caption,
-		{static_cast<float>(screen.w / 2), std::trunc(static_cast<float>(screen.h) * 0.05f)}, true, true);
+		{static_cast<float>(screen.w / 2), static_cast<float>(settings_caption_box(caption).y)}, true, true);
 	font->disable_shadow();
 	tav::gfx::Font::end_batches();
 }

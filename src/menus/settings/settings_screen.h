@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/general.h"
+#include "sprock/geometry.h"
 #include "sprock/gui.h"
 
 class Widget;
@@ -17,6 +18,8 @@ class WULX_Event;
 bool is_settings_back(const WULX_Event *event, bool reject_repeat);
 // A settings caption: the engine's bold font, white with a black drop shadow, centred at the top.
 void draw_settings_caption(const std::string &caption);
+// Where that caption is drawn.
+tav::util::Rectangle<int> settings_caption_box(const std::string &caption);
 
 class Settings_Screen : public tav::gui::GUI, public Settings_Screen_Mark {
 public:

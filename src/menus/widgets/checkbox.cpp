@@ -30,6 +30,11 @@ Widget_Checkbox::Widget_Checkbox(std::string text, bool checked)
 	set_accepts_focus(true);
 }
 
+tav::util::Rectangle<int> Widget_Checkbox::focus_frame() const
+{
+	return {get_x() - 2, get_y() - 2, fixed_width + 4, fixed_height + 4};
+}
+
 void Widget_Checkbox::draw()
 {
 	const float x = get_x(), y = get_y();
@@ -52,7 +57,8 @@ void Widget_Checkbox::draw()
 	if (is_focussed()) {
 		start_pulse_brighten(0.25f, true, false, 500);
 		tav::gfx::draw_filled_rectangle(tav::sprock::black, {bx, by}, Size<float>(6, 6));
-		tav::gfx::draw_rectangle(palette[14], {x - 2, y - 2}, Size<float>(fixed_width + 4, fixed_height + 4), 1);
+		const tav::util::Rectangle<int> frame = focus_frame();
+		tav::gfx::draw_rectangle(palette[14], Point<float>(frame.pos()), Size<float>(frame.size()), 1);
 		end_pulse_brighten();
 	}
 	else {

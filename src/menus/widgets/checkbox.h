@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menus/widgets/widget.h"
+#include "sprock/geometry.h"
 
 class Widget_Checkbox : public Widget {
 public:
@@ -11,6 +12,8 @@ public:
 	void draw() override;
 	void handle_event(WULX_Event *e) override;
 	bool is_checked() const { return checked; }
+	// The outline drawn around the focused box, two pixels outside it.
+	tav::util::Rectangle<int> focus_frame() const;
 	// A disabled box takes no focus and ignores every event.
 	void set_disabled(bool disabled) { set_accepts_focus(!disabled); }
 

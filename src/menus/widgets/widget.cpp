@@ -199,8 +199,13 @@ void Widget_Label::set_text(std::string new_text)
 	const int fh = font->get_height();
 	font->draw_wrapped(text_colour, text, Point<float>(get_x(), get_y()), max_width, fh - 1, -1, -1, 0, true, full,
 		lines, widest);
+	const bool resized = fixed_width != widest || fixed_height != lines * (fh - 1);
 	fixed_width = widest;
 	fixed_height = lines * (fh - 1);
+	// A text changed after the tree was laid out moves what follows it.
+	if (resized && gui != nullptr && gui->get_main_widget() != nullptr) {
+		gui->layout();
+	}
 }
 
 void Widget_Label::set_max_width(int width)

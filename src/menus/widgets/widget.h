@@ -105,15 +105,16 @@ public:
 	void set_text(std::string text);
 	std::string get_text() const { return text; }
 	void set_max_width(int width);
+	int get_max_width() const { return max_width; }
 	void set_text_colour(SDL_Color colour) { text_colour = colour; }
 	void set_shadow_colour(SDL_Color colour) { shadow_colour = colour; }
 	void set_shadow_type(tav::gfx::Font::Shadow_Type type) { shadow_type = type; }
 	// Shadow type 1 and the class-default colours.
 	void start();
-
-private:
+	// The font the text is measured and drawn in.
 	tav::gfx::Font *label_font() const;
 
+private:
 	std::string text;
 	int max_width;
 	SDL_Color text_colour;

@@ -15,7 +15,6 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/generic_immediate_callback_step.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -36,7 +35,13 @@ namespace beaches {
 namespace {
 
 using script_kit::milestone;
+using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
+using script_kit::add_character;
+using script_kit::add_npc;
+using script_kit::say;
+using script_kit::speech;
 using script_kit::is_leader;
 
 constexpr int text_wren = 0;
@@ -73,35 +78,6 @@ constexpr int long_sword_price = 1000;
 constexpr int plate_mail = 4;
 constexpr int plate_mail_price = 500;
 constexpr int elixir_item = 4;
-
-void set_milestone(int n, bool complete)
-{
-	if (velk::Globals::Instance *saved = velk::globals ? velk::globals->instance.get() : nullptr)
-		saved->set_milestone_complete(n, complete);
-}
-
-void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
-}
-
-velk::Map_Entity *add_dealer(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile)
-{
-	auto *entity = new velk::Map_Entity(name);
-	entity->start(area);
-	entity->set_position(tile);
-	try {
-		entity->set_sprite(velk::new_named_sprite(sprite));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
-	}
-	area->add_entity(entity);
-	return entity;
-}
 
 // The captain's question; his step acts on the answer (set sail, or stay with his reply).
 void ask_captain(int stay_or_sail_text)
@@ -193,8 +169,7 @@ bool Area_Hooks_Beach_W::activate(velk::Map_Entity *activator, velk::Map_Entity 
 	add_area_steps([this](velk::Task *task) {
 		std::vector<velk::Step *> steps;
 		for (const auto &[who, line] : first_talk)
-			steps.push_back(new Dialogue_Step(speaker_tag(who), velk::translate(line), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_BOTTOM, task, false));
+			steps.push_back(speech(who, line, velk::DIALOGUE_BOTTOM, task));
 		steps.push_back(new velk::Generic_Immediate_Callback_Step(ask_about_boatin_callback, this, task));
 		return steps;
 	});
@@ -239,14 +214,10 @@ bool Area_Hooks_Beach_E::start(bool new_game, bool was_loaded, std::string saved
 		armour_dealer = area->find_entity("armour_dealer");
 	}
 	else {
-		scroll_dealer = add_dealer(area, "Scroll Dealer", "scroll_dealer", place("scroll_dealer"));
-		weapons_dealer = add_dealer(area, "weapons_dealer", "druid", place("weapons_dealer"));
-		armour_dealer = add_dealer(area, "armour_dealer", "druid", place("armour_dealer"));
-		auto *druid = new velk::NPC("Druid", "Druid", "druid", "druid");
-		druid->start(area);
-		druid->set_position(place("druid"));
-		druid->set_direction(velk::DIRECTION_SOUTH, true, false);
-		area->add_entity(druid);
+		scroll_dealer = add_character(area, "Scroll Dealer", "scroll_dealer", place("scroll_dealer"));
+		weapons_dealer = add_character(area, "weapons_dealer", "druid", place("weapons_dealer"));
+		armour_dealer = add_character(area, "armour_dealer", "druid", place("armour_dealer"));
+		add_npc(area, "Druid", "Druid", "druid", "druid", place("druid"), velk::DIRECTION_SOUTH);
 		captain = ship_crew::add_ship_and_crew(*this);
 	}
 	if (captain != nullptr)
@@ -264,9 +235,8 @@ void Area_Hooks_Beach_E::started()
 			autosaved_on_arrival = true;
 		}
 		set_milestone(milestone_east_reached, true);
-		velk::globals->do_dialogue(speaker_tag(text_captain),
-			velk::translate(text_east_greeting_a) + "^" + velk::translate(text_east_greeting_b), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_BOTTOM, nullptr);
+		velk::globals->do_dialogue(speaker_tag(text_captain), script_kit::pages({text_east_greeting_a, text_east_greeting_b}),
+			velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, nullptr);
 	}
 	if (!autosaved_on_arrival)
 		Area_Hooks_Ferrowyn::started();
@@ -303,8 +273,7 @@ bool Area_Hooks_Beach_E::activate(velk::Map_Entity *activator, velk::Map_Entity 
 	}
 	if (activated == scroll_dealer) {
 		if (!offers_ice_scroll()) {
-			velk::globals->do_dialogue(speaker_tag(text_scroll_dealer), velk::translate(text_nothing_more),
-				velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, nullptr);
+			say(text_scroll_dealer, text_nothing_more);
 			return true;
 		}
 		Buy_Scroll_Step *purchase = nullptr;
@@ -334,8 +303,7 @@ void Area_Hooks_Beach_E::open_shop(velk::Map_Entity *dealer, bool weapons)
 	const int greeting = weapons ? text_weapons_greeting : text_armour_greeting;
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		return {new velk::Pause_Presses_Step(true, false, task),
-			new Dialogue_Step(speaker_tag(text_druid), velk::translate(greeting), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_BOTTOM, task, false),
+			speech(text_druid, greeting, velk::DIALOGUE_BOTTOM, task),
 			new velk::Shop_Step(type, {ware}, task), new velk::Pause_Presses_Step(false, false, task),
 			new velk::Set_Direction_Step(dealer, velk::DIRECTION_SOUTH, true, false, task)};
 	});

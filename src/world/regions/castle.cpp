@@ -28,11 +28,11 @@
 #include "velk/shop_step.h"
 #include "velk/system.h"
 #include "velk/task.h"
-#include "world/regions/region_entities.h"
 #include "world/scene_walk_step.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
-using namespace regions;
+using namespace script_kit;
 using namespace castle;
 
 namespace {
@@ -78,14 +78,6 @@ velk::NPC *add_wandering_mighty_man(const std::string &name, const std::string &
 	return man;
 }
 
-void say(int speaker, int text)
-{
-	if (velk::globals) {
-		velk::globals->do_dialogue(speaker_tag(speaker), velk::translate(text), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
-	}
-}
-
 velk::Direction facing_of(velk::Map_Entity *entity)
 {
 	return entity ? entity->get_direction() : velk::DIRECTION_NONE;
@@ -112,7 +104,7 @@ bool Area_Hooks_Castle_Front::start(bool new_game, bool was_loaded, std::string 
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!area->find_entity("chest")) {
-		add_chest(area, "chest", "chest", place("chest"), make_object(velk::OBJECT_ITEM, 4, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 4, 1));
 	}
 	if (!area->find_entity("mm1")) {
 		const Point<int> home = place("mm1");
@@ -198,8 +190,8 @@ bool Area_Hooks_Castle_Back::start(bool new_game, bool was_loaded, std::string s
 		mm2 = area->find_entity("mm2");
 		return true;
 	}
-	sign = add_figure(area, "sign", "", place("sign"), velk::DIRECTION_NONE);
-	add_chest(area, "chest", "chest", place("chest"), make_object(velk::OBJECT_SPECIAL, 5, 1));
+	sign = add_character(area, "sign", "", place("sign"));
+	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_SPECIAL, 5, 1));
 	const Point<int> home = place("mm1");
 	velk::NPC *walker = add_wandering_mighty_man("mm1", "mighty_man_blond", "mm9", home, false, 2);
 	put_on_map(area, walker, home, velk::DIRECTION_NORTH);
@@ -248,7 +240,7 @@ bool Area_Hooks_Castle_Scroll_Dealer::start(bool new_game, bool was_loaded, std:
 		scroll_dealer = area->find_entity("Scroll Dealer");
 		return true;
 	}
-	scroll_dealer = add_figure(area, "Scroll Dealer", "scroll_dealer", place("scroll_dealer"), velk::DIRECTION_NONE);
+	scroll_dealer = add_character(area, "Scroll Dealer", "scroll_dealer", place("scroll_dealer"));
 	return true;
 }
 
@@ -262,14 +254,11 @@ bool Area_Hooks_Castle_Scroll_Dealer::activate(velk::Map_Entity *, velk::Map_Ent
 	add_area_steps([gift_given](velk::Task *task) {
 		std::vector<velk::Step *> steps;
 		steps.push_back(new velk::Pause_Presses_Step(true, false, task));
-		const std::string tag = speaker_tag(text_scroll_dealer);
 		if (gift_given) {
-			steps.push_back(new Dialogue_Step(tag, velk::translate(text_dealer_later), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_AUTO, task, false));
+			steps.push_back(speech(text_scroll_dealer, text_dealer_later, velk::DIALOGUE_AUTO, task));
 		}
 		else {
-			steps.push_back(new Dialogue_Step(tag, velk::translate(text_dealer_gift), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_AUTO, task, false));
+			steps.push_back(speech(text_scroll_dealer, text_dealer_gift, velk::DIALOGUE_AUTO, task));
 			steps.push_back(new velk::Give_Object_Step(make_object(velk::OBJECT_ITEM, heal_omega_scroll, 1),
 				velk::DIALOGUE_AUTO, task));
 			steps.push_back(new Scroll_Help_Step(velk::translate(text_scroll_dealer), task));
@@ -318,7 +307,7 @@ bool Area_Hooks_Castle_Shop::start(bool new_game, bool was_loaded, std::string s
 	for (size_t i = 0; i < castle_dealers().size(); i++) {
 		const Castle_Dealer &dealer = castle_dealers()[i];
 		*slots[i] = was_loaded ? area->find_entity(dealer.name)
-							   : add_figure(area, dealer.name, dealer.sprite, place(dealer.name), velk::DIRECTION_SOUTH);
+							   : add_character(area, dealer.name, dealer.sprite, place(dealer.name), velk::DIRECTION_SOUTH);
 	}
 	return true;
 }
@@ -337,8 +326,7 @@ bool Area_Hooks_Castle_Shop::activate_with(velk::Map_Entity *activator)
 		}
 		add_area_steps([&dealer, wares](velk::Task *task) {
 			return std::vector<velk::Step *>{new velk::Pause_Presses_Step(true, false, task),
-				new Dialogue_Step(speaker_tag(text_mighty_man), velk::translate(dealer.text), velk::DIALOGUE_SPEECH,
-					velk::DIALOGUE_BOTTOM, task, false),
+				speech(text_mighty_man, dealer.text, velk::DIALOGUE_BOTTOM, task),
 				new velk::Shop_Step(dealer.type, wares, task), new velk::Pause_Presses_Step(false, false, task)};
 		});
 		return true;
@@ -354,7 +342,7 @@ bool Area_Hooks_Castle_Quarters::start(bool new_game, bool was_loaded, std::stri
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest", "", place("chest"), make_object(velk::OBJECT_ITEM, 16, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 16, 1), hidden_chest);
 	}
 	return true;
 }
@@ -404,15 +392,12 @@ bool Area_Hooks_Castle_Quarters_Below::start(bool new_game, bool was_loaded, std
 	if (was_loaded) {
 		return true;
 	}
-	add_chest(area, "chest", "chest", place("chest"), make_object(velk::OBJECT_WEAPON, 10, 2));
-	auto *sleeper = new velk::NPC("mm1", mighty_man, "mighty_man", "mm8");
-	sleeper->start(area);
+	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_WEAPON, 10, 2));
+	velk::NPC *sleeper = add_npc(area, "mm1", mighty_man, "mighty_man", "mm8", place("mm1"));
 	sleeper->set_extra_offset({0, 6});
-	sleeper->set_position(place("mm1"));
 	if (tav::gfx::Sprite *sprite = sleeper->get_sprite()) {
 		sprite->set_animation("sleep");
 	}
-	area->add_entity(sleeper);
 	return true;
 }
 
@@ -426,7 +411,7 @@ bool Area_Hooks_Castle_Throne::start(bool new_game, bool was_loaded, std::string
 	if (was_loaded) {
 		return true;
 	}
-	velk::Map_Entity *queen = add_figure(area, "queen", "queen", place("queen"), velk::DIRECTION_SOUTH);
+	velk::Map_Entity *queen = add_character(area, "queen", "queen", place("queen"), velk::DIRECTION_SOUTH);
 	queen->set_layer(3);
 	queen->set_solid(false);
 	add_mighty_man(area, "mm11", "mighty_man_short", "mm11", place("mm11"), velk::DIRECTION_SOUTH);
@@ -458,8 +443,8 @@ void Area_Hooks_Castle_Throne::play_audience()
 	Ferrowyn_Globals *g = game_globals();
 	tav::audio::Sound *jump = g ? g->sfx_jump.get() : nullptr;
 
-	auto *system = new velk::System(game);
-	auto *scene = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(1);
+	velk::Task *scene = tasks[0];
 	auto &steps = scene->get_steps();
 	steps.push_back(new Scene_Walk_Step(leader, place("before_queen"), scene));
 	steps.push_back(new velk::Set_Direction_Step(leader, velk::DIRECTION_NORTH, true, false, scene));
@@ -476,8 +461,7 @@ void Area_Hooks_Castle_Throne::play_audience()
 	}
 	steps.push_back(new velk::Play_Animation_Step(queen_sprite, "stand_s", scene));
 	for (const auto &line : audience_lines) {
-		steps.push_back(new Dialogue_Step(speaker_tag(line[0]), velk::translate(line[1]), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_BOTTOM, scene, false));
+		steps.push_back(speech(line[0], line[1], velk::DIALOGUE_BOTTOM, scene));
 	}
 	if (partner) {
 		steps.push_back(new Scene_Walk_Step(partner, place("close_up"), scene));
@@ -485,18 +469,15 @@ void Area_Hooks_Castle_Throne::play_audience()
 	static int follow = 1;
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(set_following, &follow, scene));
 	steps.push_back(new velk::Pause_Presses_Step(false, false, scene));
-	system->get_tasks().push_back(scene);
 
 	if (partner) {
 		// The partner walks as a task of its own, half a second behind the leader.
-		auto *follower = new velk::Task(system);
+		velk::Task *follower = add_scene_task(scene);
 		follower->get_steps().push_back(new velk::Delay_Step(partner_delay_ms, follower));
 		follower->get_steps().push_back(new Scene_Walk_Step(partner, place("beside_leader"), follower));
 		follower->get_steps().push_back(
 			new velk::Set_Direction_Step(partner, velk::DIRECTION_NORTH, true, false, follower));
-		system->get_tasks().push_back(follower);
 	}
-	game->get_systems().push_back(system);
 }
 
 bool Area_Hooks_Castle_Throne::activate_with(velk::Map_Entity *activator)

@@ -22,7 +22,6 @@
 #include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/branch_step.h"
-#include "velk/chest.h"
 #include "velk/check_positions_step.h"
 #include "velk/general.h"
 #include "velk/generic_immediate_callback_step.h"
@@ -137,65 +136,6 @@ tav::audio::MML *jump_sound()
 	Ferrowyn_Globals *g = game_globals();
 	return g ? g->sfx_jump.get() : nullptr;
 }
-
-} // namespace
-
-// ---- scenes that end with their area ----
-
-void Area_Scenes::keep(const std::vector<velk::Task *> &tasks)
-{
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (game == nullptr) {
-		return;
-	}
-	Running scene{game, {}};
-	for (velk::Task *task : tasks) {
-		for (velk::Step *step : task->get_steps()) {
-			scene.steps.push_back(velk::Step::handle_of(step));
-		}
-	}
-	running.push_back(std::move(scene));
-}
-
-bool Area_Scenes::end_all()
-{
-	bool ended = false;
-	for (Running &scene : running) {
-		// Any step still alive leads to the scene's System.
-		for (velk::Step_Handle<velk::Step> &handle : scene.steps) {
-			velk::Step *step = handle.get();
-			if (step == nullptr || step->get_task() == nullptr) {
-				continue;
-			}
-			velk::System *system = step->get_task()->get_system();
-			scene.game->remove_system(system);
-			delete system;
-			ended = true;
-			break;
-		}
-	}
-	running.clear();
-	return ended;
-}
-
-std::vector<velk::Task *> Area_Scenes::add(int tasks)
-{
-	std::vector<velk::Task *> made;
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (game == nullptr) {
-		return made;
-	}
-	auto *system = new velk::System(game);
-	for (int i = 0; i < tasks; i++) {
-		auto *task = new velk::Task(system);
-		system->get_tasks().push_back(task);
-		made.push_back(task);
-	}
-	game->get_systems().push_back(system);
-	return made;
-}
-
-namespace {
 
 // Waits until the leader and (when there is one) the follower stand still on their tiles.
 velk::Step *party_at(velk::Map_Entity *lead, Point<int> lead_tile, velk::Map_Entity *second, Point<int> second_tile,
@@ -400,13 +340,13 @@ bool Area_Hooks_HH::start(bool new_game, bool was_loaded, std::string saved)
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest", "chest", place("chest"), make_object(velk::OBJECT_ITEM, bolt_scroll, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, bolt_scroll, 1));
 	}
 	if (area->find_entity("chest2") == nullptr) {
-		add_chest(area, "chest2", "chest", place("chest2"), make_object(velk::OBJECT_ARMOUR, rusty_mail, 1));
+		add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ARMOUR, rusty_mail, 1));
 	}
 	if (area->find_entity("chest3") == nullptr) {
-		add_chest(area, "chest3", "chest", place("chest3"), make_object(velk::OBJECT_ITEM, elixir, 1));
+		add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_ITEM, elixir, 1));
 	}
 	if (milestone(milestone_pendant_woken) && !milestone(milestone_palla_in_hall)) {
 		set_milestone(milestone_palla_in_hall);
@@ -451,7 +391,7 @@ void Area_Hooks_HH::started()
 
 void Area_Hooks_HH::play_palla_scene()
 {
-	std::vector<velk::Task *> tasks = scenes.add(1);
+	std::vector<velk::Task *> tasks = add_area_scene(1);
 	if (tasks.empty()) {
 		return;
 	}
@@ -466,7 +406,7 @@ void Area_Hooks_HH::play_palla_scene()
 	steps.push_back(new velk::Play_Sound_Step(jump_sound(), false, false, 1.0f, task));
 	steps.push_back(new Scene_Animation_Step(sprite_of(palla), "jump", task));
 	steps.push_back(new velk::Set_Direction_Step(palla, velk::DIRECTION_SOUTH, true, false, task));
-	steps.push_back(speech(palla_speaker, velk::translate(text_palla_in_hall), velk::DIALOGUE_BOTTOM, task));
+	steps.push_back(speech(palla_speaker, text_palla_in_hall, velk::DIALOGUE_BOTTOM, task));
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(&Area_Hooks_HH::end_palla_leave, this, task));
 	// She walks off while the screen fades; the hall's end stops her walk before she goes.
 	steps.push_back(new Scene_Walk_Step(palla, place("palla_leaves"), task));
@@ -533,7 +473,7 @@ void Area_Hooks_HH::jump_the_gap()
 	velk::Map_Entity *second = follower();
 	set_following(nullptr);
 	velk::pause_presses(true, false);
-	std::vector<velk::Task *> tasks = scenes.add(second ? 2 : 1);
+	std::vector<velk::Task *> tasks = add_area_scene(second ? 2 : 1);
 	if (tasks.empty()) {
 		return;
 	}
@@ -596,7 +536,7 @@ bool Area_Hooks_HH1::start(bool new_game, bool was_loaded, std::string saved)
 		{"hidden_elixir", true, velk::OBJECT_ITEM, elixir, 1},
 	};
 	for (const auto &c : chests) {
-		add_chest(area, "chest", c.hidden ? "" : "chest", place(c.place), make_object(c.type, c.id, c.quantity));
+		add_chest(area, "chest", place(c.place), make_object(c.type, c.id, c.quantity), c.hidden ? hidden_chest : chest_sprite);
 	}
 	return true;
 }
@@ -605,8 +545,7 @@ void Area_Hooks_HH1::started()
 {
 	if (!milestone(milestone_wing_greeting)) {
 		set_milestone(milestone_wing_greeting);
-		velk::globals->do_dialogue(speaker_tag(wren), velk::translate(text_wing_greeting), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(wren, text_wing_greeting);
 	}
 	Area_Hooks_HH_Wing::started();
 }
@@ -630,7 +569,7 @@ bool Area_Hooks_HH2::start(bool new_game, bool was_loaded, std::string saved)
 		{"chest_potions", potion, 5},
 	};
 	for (const auto &c : chests) {
-		add_chest(area, "chest", "chest", place(c.place), make_object(velk::OBJECT_ITEM, c.id, c.quantity));
+		add_chest(area, "chest", place(c.place), make_object(velk::OBJECT_ITEM, c.id, c.quantity));
 	}
 	return true;
 }
@@ -652,18 +591,8 @@ bool Area_Hooks_HH3::start(bool new_game, bool was_loaded, std::string saved)
 	if (was_loaded) {
 		platform = area->find_entity("platform");
 	} else {
-		platform = new velk::Map_Entity("platform");
-		platform->start(area);
-		platform->set_position(place("platform_west"));
-		try {
-			platform->set_sprite(velk::new_named_sprite("platform"));
-		}
-		catch (const tav::util::Error &e) {
-			tav::util::errormsg("The platform cannot be drawn: %s\n", e.error_message.c_str());
-		}
+		platform = add_character(area, "platform", "platform", place("platform_west"), velk::DIRECTION_NONE, 0);
 		platform->set_solid(false);
-		platform->set_layer(0);
-		area->add_entity(platform);
 		for (const char *spot : {"revive_1", "revive_2", "revive_3", "revive_4", "revive_5", "revive_6"}) {
 			add_revive(area, place(spot));
 		}
@@ -736,7 +665,7 @@ void Area_Hooks_HH3::ride_east(Point<int>)
 {
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity *second = follower();
-	std::vector<velk::Task *> tasks = scenes.add(3);
+	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
 	}
@@ -792,7 +721,7 @@ void Area_Hooks_HH3::ride_west(Point<int>)
 {
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity *second = follower();
-	std::vector<velk::Task *> tasks = scenes.add(3);
+	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
 	}
@@ -827,7 +756,7 @@ void Area_Hooks_HH3::ride_up(Point<int>)
 {
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity *second = follower();
-	std::vector<velk::Task *> tasks = scenes.add(3);
+	std::vector<velk::Task *> tasks = add_area_scene(3);
 	if (tasks.empty()) {
 		return;
 	}
@@ -934,7 +863,7 @@ bool Area_Hooks_HH_Secret::start(bool new_game, bool was_loaded, std::string sav
 	Area_Hooks_Dark_Room::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
 		for (const char *spot : {"chest_west", "chest_east"}) {
-			add_chest(area, "chest", "chest", place(spot), make_object(velk::OBJECT_WEAPON, tomahawk, 1));
+			add_chest(area, "chest", place(spot), make_object(velk::OBJECT_WEAPON, tomahawk, 1));
 		}
 	}
 	return true;
@@ -981,13 +910,8 @@ bool Area_Hooks_HH_Basement::start(bool new_game, bool was_loaded, std::string s
 		return true;
 	}
 	try {
-		auto *npc = new velk::NPC("palla", "Palla", "palla", "palla");
-		npc->start(area);
-		npc->set_position(place("palla"));
-		npc->set_size(place_size("palla"));
-		npc->set_direction(velk::DIRECTION_SOUTH, true, false);
-		area->add_entity(npc);
-		palla = npc;
+		palla = add_npc(area, "palla", "Palla", "palla", "palla", place("palla"), velk::DIRECTION_SOUTH);
+		palla->set_size(place_size("palla"));
 	}
 	catch (const tav::util::Error &e) {
 		tav::util::errormsg("Palla cannot be placed: %s\n", e.error_message.c_str());
@@ -1001,16 +925,12 @@ bool Area_Hooks_HH_Basement::start(bool new_game, bool was_loaded, std::string s
 
 bool Area_Hooks_HH_Basement::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
-	velk::Globals &g = *velk::globals;
-	if (milestone(milestone_palla_begun) || g.retrying_boss || !is_leader(entity) || !in_place("trigger", tile)) {
+	if (milestone(milestone_palla_begun) || velk::globals->retrying_boss || !is_leader(entity) ||
+		!in_place("trigger", tile)) {
 		return false;
 	}
 	// A lost battle is fought again from the tile the leader steps from, the way it stepped.
-	const velk::Direction way = move_direction(entity->get_position(), tile);
-	if (way != velk::DIRECTION_NONE) {
-		g.retry_boss_save = velk::save();
-		g.retry_boss_direction = way;
-	}
+	keep_boss_retry_save(entity->get_position(), tile);
 	return false;
 }
 
@@ -1038,7 +958,7 @@ void Area_Hooks_HH_Basement::play_palla_scene()
 
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity *second = follower();
-	std::vector<velk::Task *> tasks = scenes.add(second ? 2 : 1);
+	std::vector<velk::Task *> tasks = add_area_scene(second ? 2 : 1);
 	if (tasks.empty()) {
 		return;
 	}

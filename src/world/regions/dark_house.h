@@ -13,6 +13,7 @@
 #include "sprock/geometry.h"
 #include "velk/step.h"
 #include "world/area_hooks.h"
+#include "world/area_scenes.h"
 
 namespace tav::audio {
 class MML;
@@ -49,32 +50,6 @@ constexpr const char *palace_after_palla = "palace1";
 bool remove_from_stored_area(const std::string &area_name, const std::string &entity_name);
 
 } // namespace dark_house
-
-// The scenes an area's script starts whose steps hold the area's own characters (their
-// sprites, their walks): they end with the area, before its characters are deleted, whether
-// the party leaves or the game ends.
-class Area_Scenes {
-public:
-	Area_Scenes() = default;
-	Area_Scenes(const Area_Scenes &) = delete;
-	Area_Scenes &operator=(const Area_Scenes &) = delete;
-	~Area_Scenes() { end_all(); }
-
-	// A new System of the area game with that many Tasks; the tasks, in order (none without an
-	// area game).
-	std::vector<velk::Task *> add(int tasks);
-	// Keeps the scene whose tasks now hold all their steps as this area's.
-	void keep(const std::vector<velk::Task *> &tasks);
-	// Ends every kept scene still running; true when one was.
-	bool end_all();
-
-private:
-	struct Running {
-		velk::Area_Game *game;
-		std::vector<velk::Step_Handle<velk::Step>> steps;
-	};
-	std::vector<Running> running;
-};
 
 // What every dark room of the house shares: its music, two drifting darkness images made from
 // its seeds, and their drawing over the map after layer 3.

@@ -24,10 +24,10 @@
 #include "velk/save.h"
 #include "velk/set_direction_step.h"
 #include "velk/task.h"
-#include "world/regions/region_entities.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
-using namespace regions;
+using namespace script_kit;
 
 namespace desert {
 
@@ -207,8 +207,7 @@ Area_Hooks_Desert1::Area_Hooks_Desert1(velk::Area *area) : Area_Hooks_Desert(are
 void Area_Hooks_Desert1::started()
 {
 	if (milestone(milestone_in_desert) && velk::globals) {
-		velk::globals->do_dialogue(speaker_tag(text_brann), velk::translate(text_back_at_start), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(text_brann, text_back_at_start);
 	}
 	mark_in_desert();
 	Area_Hooks_Desert::started();
@@ -234,7 +233,7 @@ bool Area_Hooks_Desert2::start(bool new_game, bool was_loaded, std::string saved
 {
 	Area_Hooks_Desert::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest1", "chest", place("chest1"), make_object(velk::OBJECT_ITEM, 11, 3));
+		add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_ITEM, 11, 3));
 	}
 	return true;
 }
@@ -265,7 +264,7 @@ bool Area_Hooks_Desert4::start(bool new_game, bool was_loaded, std::string saved
 {
 	Area_Hooks_Desert::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest1", "chest", place("chest1"), make_object(velk::OBJECT_WEAPON, 8, 1));
+		add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_WEAPON, 8, 1));
 	}
 	return true;
 }
@@ -284,7 +283,7 @@ bool Area_Hooks_Desert6::start(bool new_game, bool was_loaded, std::string saved
 {
 	Area_Hooks_Desert::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_chest(area, "chest1", "chest", place("chest1"), make_object(velk::OBJECT_ITEM, 4, 2));
+		add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_ITEM, 4, 2));
 	}
 	return true;
 }
@@ -309,7 +308,7 @@ bool Area_Hooks_Desert8::start(bool new_game, bool was_loaded, std::string saved
 		druid = area->find_entity("druid");
 		return true;
 	}
-	druid = add_figure(area, "druid", "druid", place("druid"), velk::DIRECTION_SOUTH);
+	druid = add_character(area, "druid", "druid", place("druid"), velk::DIRECTION_SOUTH);
 	return true;
 }
 
@@ -334,8 +333,7 @@ bool Area_Hooks_Desert8::activate(velk::Map_Entity *activator, velk::Map_Entity 
 	velk::Map_Entity *giver = druid;
 	add_area_steps([giver, has_vice](velk::Task *task) {
 		std::vector<velk::Step *> steps;
-		steps.push_back(new Dialogue_Step(speaker_tag(text_druid), velk::translate(has_vice ? text_druid_after : text_druid_gift),
-			velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false));
+		steps.push_back(speech(text_druid, has_vice ? text_druid_after : text_druid_gift, velk::DIALOGUE_AUTO, task));
 		if (!has_vice) {
 			steps.push_back(new velk::Generic_Immediate_Callback_Step(give_vice, nullptr, task));
 		}
@@ -355,7 +353,6 @@ void give_vice(void *)
 	tav::audio::Sound *levelup = velk::globals ? velk::globals->levelup_sound.get() : nullptr;
 	add_area_steps([levelup](velk::Task *task) {
 		return std::vector<velk::Step *>{new velk::Play_Sound_Step(levelup, false, false, 1.0f, task),
-			new Dialogue_Step("", velk::translate(text_vice_learned), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_AUTO, task,
-				false)};
+			notice(text_vice_learned, velk::DIALOGUE_AUTO, task)};
 	});
 }

@@ -10,7 +10,6 @@
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/delay_step.h"
 #include "velk/delete_map_entity_step.h"
 #include "velk/give_object_step.h"
@@ -32,7 +31,10 @@ namespace forest {
 namespace {
 
 using script_kit::milestone;
+using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
+using script_kit::chest_sprite;
 using script_kit::is_leader;
 
 constexpr int text_press = 1024;
@@ -45,23 +47,9 @@ constexpr int text_save_page_2 = 1068;
 constexpr int blink_steps = 6;
 constexpr int blink_ms = 250;
 
-void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents, int layer = -1)
-{
-	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	if (layer >= 0) {
-		chest->set_layer(layer);
-	}
-	area->add_entity(chest);
-}
-
 void add_feller(velk::Area *area, Point<int> tile, const std::string &sprite_and_dialogue)
 {
-	auto *feller = new velk::NPC("Feller", "Feller", sprite_and_dialogue, sprite_and_dialogue);
-	feller->start(area);
-	feller->set_position(tile);
-	area->add_entity(feller);
+	script_kit::add_npc(area, "Feller", "Feller", sprite_and_dialogue, sprite_and_dialogue, tile);
 }
 
 // The Feller blinks three times, vanishes and leaves his ring; the party waits meanwhile.
@@ -122,7 +110,7 @@ bool Area_Hooks_Forest_Save::on_tile(velk::Map_Entity *entity)
 	if (!is_leader(entity) || !in_place("save_tip", entity->get_position()) || milestone(milestone_save_tip)) {
 		return false;
 	}
-	velk::globals->instance->set_milestone_complete(milestone_save_tip, true);
+	set_milestone(milestone_save_tip);
 	velk::globals->do_dialogue("", save_tip_text(), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, nullptr);
 	return true;
 }
@@ -148,8 +136,8 @@ bool Area_Hooks_Forest1::start(bool new_game, bool was_loaded, std::string saved
 	add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_ITEM, 1, 1));
 	// The chests on top of the ledge are drawn above everything the ledge has.
 	const int top_layer = 5;
-	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_WEAPON, 1, 1), top_layer);
-	add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_WEAPON, 2, 1), top_layer);
+	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_WEAPON, 1, 1), chest_sprite, top_layer);
+	add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_WEAPON, 2, 1), chest_sprite, top_layer);
 	add_feller(area, place("feller"), "lumberjack1");
 	return true;
 }

@@ -52,8 +52,6 @@ public:
 	// From outside the ledge, a path to the top climbs the steps.
 	std::vector<tav::util::A_Star::Way_Point> get_way_points(tav::util::Point<int> tile) override;
 
-	bool is_party_below_ledge() const { return below_ledge; }
-
 private:
 	void climb_ledge();
 	void leave_ledge();

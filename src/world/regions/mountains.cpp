@@ -8,6 +8,7 @@
 #include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/story/area_script.h"
 #include "core/story/revive_spot.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
@@ -24,7 +25,6 @@
 #include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/check_positions_step.h"
-#include "velk/chest.h"
 #include "velk/delay_step.h"
 #include "velk/game.h"
 #include "velk/general.h"
@@ -53,11 +53,11 @@ namespace mountains {
 
 namespace {
 
-using script_kit::speaker;
-using script_kit::saved_game;
+using script_kit::speech;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
 using script_kit::move_direction;
 
 // Texts.
@@ -86,25 +86,10 @@ constexpr int parting_pause_ms = 1000;
 constexpr int caves_seeds[2] = {1, 2};
 constexpr int caves_ink = 24;
 
-void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
-}
-
 velk::Map_Entity *player(int index)
 {
 	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
 	return game ? game->get_player(index) : nullptr;
-}
-
-// A line of a scene: speech at the bottom of the screen.
-velk::Step *speech(int speaker_id, int text, velk::Task *task)
-{
-	return new Dialogue_Step(speaker(speaker_id), velk::translate(text), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_BOTTOM, task, false);
 }
 
 std::unique_ptr<tav::gfx::Image> load_picture(const std::string &name)
@@ -257,19 +242,10 @@ bool Area_Hooks_Mountains1::start(bool new_game, bool was_loaded, std::string sa
 
 void Area_Hooks_Mountains1::add_gayan()
 {
-	gayan = new velk::Map_Entity("gayan");
-	gayan->start(area);
-	gayan->set_position(place("gayan"));
-	try {
-		gayan->set_sprite(velk::new_named_sprite("gayan"));
-		if (tav::gfx::Sprite *sprite = gayan->get_sprite()) {
-			sprite->set_animation("sit");
-		}
+	gayan = script_kit::add_character(area, "gayan", "gayan", place("gayan"));
+	if (tav::gfx::Sprite *sprite = gayan->get_sprite()) {
+		sprite->set_animation("sit");
 	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("Gayan's sprite cannot be loaded: %s\n", e.error_message.c_str());
-	}
-	area->add_entity(gayan);
 }
 
 void Area_Hooks_Mountains1::started()
@@ -316,17 +292,13 @@ bool Area_Hooks_Mountains1::battles_allowed_now()
 
 bool Area_Hooks_Mountains1::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
-	velk::Globals &g = *velk::globals;
 	const bool onto_trigger = tile == place("trigger_west") || tile == place("trigger_east");
-	if (entity == nullptr || entity != player(0) || !onto_trigger || milestone(milestone_gayan) || g.retrying_boss) {
+	if (entity == nullptr || entity != player(0) || !onto_trigger || milestone(milestone_gayan) ||
+		velk::globals->retrying_boss) {
 		return false;
 	}
 	// The lost battle is fought again from here: the game before this step, and its way.
-	const velk::Direction way = move_direction(entity->get_position(), tile);
-	if (way != velk::DIRECTION_NONE) {
-		g.retry_boss_save = velk::save();
-		g.retry_boss_direction = way;
-	}
+	script_kit::keep_boss_retry_save(entity->get_position(), tile);
 	return false;
 }
 
@@ -358,12 +330,13 @@ void Area_Hooks_Mountains1::play_gayan_scene()
 	set_milestone(milestone_gayan_follower);
 	set_following(nullptr);
 	velk::pause_presses(true, false);
-	velk::Area_Game *game = velk::globals->area_game;
 	velk::Map_Entity *leader = player(0);
 	velk::Map_Entity *follower = player(1);
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
-	system->get_tasks().push_back(task);
+	const std::vector<velk::Task *> tasks = add_area_scene(1);
+	if (tasks.empty()) {
+		return;
+	}
+	velk::Task *task = tasks[0];
 	auto &steps = task->get_steps();
 
 	// The second member walks to its place on its own: it may still be finishing a step, or
@@ -371,10 +344,9 @@ void Area_Hooks_Mountains1::play_gayan_scene()
 	std::vector<velk::Map_Entity *> walkers{leader};
 	std::vector<Point<int>> places{place("wren_before_gayan")};
 	if (follower) {
-		auto *second = new velk::Task(system);
+		velk::Task *second = add_scene_task(task);
 		second->get_steps().push_back(new velk::Delay_Step(500, second));
 		second->get_steps().push_back(new Scene_Walk_Step(follower, place("brann_before_gayan"), second));
-		system->get_tasks().push_back(second);
 		walkers.push_back(follower);
 		places.push_back(place("brann_before_gayan"));
 	}
@@ -393,17 +365,16 @@ void Area_Hooks_Mountains1::play_gayan_scene()
 		}
 	};
 	cry();
-	steps.push_back(speech(text_wren, text_gayan_scene[0], task));
+	steps.push_back(speech(text_wren, text_gayan_scene[0], velk::DIALOGUE_BOTTOM, task));
 	cry();
-	steps.push_back(speech(text_gayan, text_gayan_scene[1], task));
-	steps.push_back(speech(text_brann, text_gayan_scene[2], task));
+	steps.push_back(speech(text_gayan, text_gayan_scene[1], velk::DIALOGUE_BOTTOM, task));
+	steps.push_back(speech(text_brann, text_gayan_scene[2], velk::DIALOGUE_BOTTOM, task));
 	cry();
-	steps.push_back(speech(text_gayan, text_gayan_scene[3], task));
-	steps.push_back(speech(text_wren, text_gayan_scene[4], task));
+	steps.push_back(speech(text_gayan, text_gayan_scene[3], velk::DIALOGUE_BOTTOM, task));
+	steps.push_back(speech(text_wren, text_gayan_scene[4], velk::DIALOGUE_BOTTOM, task));
 	cry();
-	steps.push_back(speech(text_gayan, text_gayan_scene[5], task));
+	steps.push_back(speech(text_gayan, text_gayan_scene[5], velk::DIALOGUE_BOTTOM, task));
 	steps.push_back(new Start_Battle_Step(new Battle_Gayan(), task));
-	game->get_systems().push_back(system);
 }
 
 // ---- the sky, the clouds and their shadows ----
@@ -604,10 +575,7 @@ bool Area_Hooks_Mountains2::start(bool new_game, bool was_loaded, std::string sa
 		return true;
 	}
 	for (int i = 1; i <= 6; i++) {
-		auto *spot = new Revive_Entity();
-		spot->start(area);
-		spot->set_position(place("revive" + std::to_string(i)));
-		area->add_entity(spot);
+		script_kit::add_revive(area, place("revive" + std::to_string(i)));
 	}
 	add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_WEAPON, flame_sword, 1));
 	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ARMOUR, jade_armour, 1));
@@ -683,16 +651,15 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 	if (game == nullptr) {
 		return;
 	}
-	auto *system = new velk::System(game);
-	auto *first = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(1);
+	velk::Task *first = tasks[0];
 	auto &steps = first->get_steps();
-	auto say = [&](int who, int text) {
-		steps.push_back(new Dialogue_Step(speaker(who), velk::translate(text), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_BOTTOM, first, false));
+	auto line = [&](int who, int text) {
+		steps.push_back(speech(who, text, velk::DIALOGUE_BOTTOM, first));
 	};
-	auto notice = [&](int text) {
+	auto pendant_notice = [&](int text) {
 		steps.push_back(
-			new Dialogue_Step("", velk::translate(text), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, first, false));
+			script_kit::notice(text, velk::DIALOGUE_BOTTOM, first));
 	};
 	steps.push_back(new velk::Pause_Presses_Step(true, false, first));
 	steps.push_back(new Scene_Walk_Step(leader, place("wren_apart"), first));
@@ -704,9 +671,9 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 		places.push_back(place("brann_apart"));
 	}
 	steps.push_back(new velk::Check_Positions_Step(members, places, true, first));
-	say(text_brann, text_altar[0]);
-	say(text_wren, text_altar[1]);
-	say(text_brann, text_altar[2]);
+	line(text_brann, text_altar[0]);
+	line(text_wren, text_altar[1]);
+	line(text_brann, text_altar[2]);
 	steps.push_back(new velk::Set_Direction_Step(leader, velk::DIRECTION_EAST, true, false, first));
 	if (follower) {
 		steps.push_back(new velk::Set_Direction_Step(follower, velk::DIRECTION_WEST, true, false, first));
@@ -723,9 +690,9 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 	if (velk::globals->levelup_sound) {
 		steps.push_back(new velk::Play_Sound_Step(velk::globals->levelup_sound.get(), false, false, 1.0f, first));
 	}
-	notice(text_vfire_notices[0]);
-	notice(text_vfire_notices[1]);
-	say(text_brann, text_altar_after);
+	pendant_notice(text_vfire_notices[0]);
+	pendant_notice(text_vfire_notices[1]);
+	line(text_brann, text_altar_after);
 	if (follower) {
 		steps.push_back(new Scene_Walk_Step(follower, place("brann_beside_wren"), first));
 	}
@@ -736,10 +703,9 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 		steps.push_back(new velk::Set_Solid_Step(follower, true, first));
 	}
 	steps.push_back(new velk::Pause_Presses_Step(false, false, first));
-	system->get_tasks().push_back(first);
 
 	if (follower) {
-		auto *second = new velk::Task(system);
+		velk::Task *second = add_scene_task(first);
 		auto &more = second->get_steps();
 		more.push_back(new Scene_Walk_Step(follower, place("brann_apart"), second));
 		more.push_back(new velk::Set_Direction_Step(follower, velk::DIRECTION_NORTH, true, false, second));
@@ -747,9 +713,7 @@ void Area_Hooks_Mountains2::play_altar_scene(velk::Map_Entity *leader, velk::Map
 		parting->add_monitor(wait);
 		more.push_back(wait);
 		more.push_back(new Scene_Walk_Step(follower, place("brann_at_pendant"), second));
-		system->get_tasks().push_back(second);
 	}
-	game->get_systems().push_back(system);
 }
 
 void add_pendants(void *)
@@ -765,16 +729,6 @@ void add_pendants(void *)
 		const char *place;
 	} pendants[] = {{"pendant1", "pendant_west"}, {"pendant2", "pendant_east"}};
 	for (const auto &p : pendants) {
-		auto *pendant = new velk::Map_Entity(p.name);
-		pendant->start(area);
-		pendant->set_position(caves->place(p.place));
-		try {
-			pendant->set_sprite(velk::new_named_sprite("pendant"));
-		}
-		catch (const tav::util::Error &e) {
-			tav::util::errormsg("The pendant's sprite cannot be loaded: %s\n", e.error_message.c_str());
-		}
-		pendant->set_layer(3);
-		area->add_entity(pendant);
+		script_kit::add_character(area, p.name, "pendant", caves->place(p.place), velk::DIRECTION_NONE, 3);
 	}
 }

@@ -95,7 +95,6 @@ public:
 	// The credits' fade to black begins now (game clock).
 	void begin_credits(velk::Ticks now);
 	const Credits_Roll &get_credits() const { return credits; }
-	const std::vector<std::string> &get_credits_lines() const { return credits_lines; }
 
 	bool is_upper_level() const { return upper_level; }
 	bool are_battles_switched_on() const { return battles_switched_on; }

@@ -9,6 +9,7 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/saves.h"
+#include "core/story/area_script.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -23,7 +24,6 @@
 #include "world/scene_walk_step.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
-#include "velk/chest.h"
 #include "velk/delay_step.h"
 #include "velk/delete_map_entity_step.h"
 #include "velk/input.h"
@@ -47,11 +47,13 @@ namespace opening {
 
 namespace {
 
-using script_kit::speaker;
-using script_kit::saved_game;
+using script_kit::pages;
+using script_kit::say;
+using script_kit::speech;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
 using script_kit::is_leader;
 using script_kit::add_character;
 using script_kit::move_direction;
@@ -90,20 +92,6 @@ constexpr int growl_pause_ms = 1000;
 // Rows of the glade: the boss scene from here up, the warning down to the last.
 constexpr int boss_row = 10;
 constexpr int warning_last_row = 15;
-
-// A dialogue step of a scene: speech at the automatic place, the speaker's name as its tag.
-velk::Step *speech(int speaker_id, const std::string &text, velk::Task *task)
-{
-	return new Dialogue_Step(speaker(speaker_id), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, task, false);
-}
-
-void add_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, "chest", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
-}
 
 } // namespace
 
@@ -181,16 +169,14 @@ bool Area_Hooks_Start::start(bool new_game, bool was_loaded, std::string saved)
 
 void Area_Hooks_Start::play_opening_scene(const std::string &hint)
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (game == nullptr) {
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
+	if (tasks.empty()) {
 		return;
 	}
-	auto *system = new velk::System(game);
 
 	// Brann speaks, walks off the north edge in the exit's middle column and is gone.
-	auto *brann_task = new velk::Task(system);
-	auto *line = new Dialogue_Step(speaker(text_brann), velk::translate(text_brann_opening), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_BOTTOM, brann_task, false);
+	velk::Task *brann_task = tasks[0];
+	auto *line = speech(text_brann, text_brann_opening, velk::DIALOGUE_BOTTOM, brann_task);
 	brann_task->get_steps().push_back(line);
 	const Point<int> exit = place("bran_leaves");
 	auto *walk = new Scene_Walk_Step(bran, exit, brann_task);
@@ -199,7 +185,7 @@ void Area_Hooks_Start::play_opening_scene(const std::string &hint)
 	brann_task->get_steps().push_back(new velk::Delete_Map_Entity_Step(bran, brann_task));
 
 	// The hint follows her line.
-	auto *hint_task = new velk::Task(system);
+	velk::Task *hint_task = tasks[1];
 	auto *wait = new velk::Wait_Step(hint_task);
 	line->add_monitor(wait);
 	hint_task->get_steps().push_back(wait);
@@ -207,30 +193,12 @@ void Area_Hooks_Start::play_opening_scene(const std::string &hint)
 	hint_task->get_steps().push_back(
 		new Dialogue_Step("", hint, velk::DIALOGUE_MESSAGE, velk::DIALOGUE_AUTO, hint_task, false));
 
-	system->get_tasks().push_back(brann_task);
-	system->get_tasks().push_back(hint_task);
-	game->get_systems().push_back(system);
-	for (velk::Task *task : {brann_task, hint_task}) {
-		for (velk::Step *step : task->get_steps()) {
-			opening_steps.push_back(velk::Step::handle_of(step));
-		}
-	}
+	scenes.keep(tasks);
 }
 
 void Area_Hooks_Start::end()
 {
-	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	for (velk::Step_Handle<velk::Step> &handle : opening_steps) {
-		velk::Step *step = handle.get();
-		if (step == nullptr || step->get_task() == nullptr || game == nullptr) {
-			continue;
-		}
-		velk::System *scene = step->get_task()->get_system();
-		game->remove_system(scene);
-		delete scene;
-		break;
-	}
-	opening_steps.clear();
+	scenes.end_all();
 	if (bran != nullptr) {
 		area->remove_entity(bran, true);
 	}
@@ -245,8 +213,7 @@ bool Area_Hooks_Start::try_tile(velk::Map_Entity *entity, Point<int> tile)
 	if (velk::Map_Entity_Input_Step *input = entity ? entity->get_input_step() : nullptr) {
 		input->end_movement();
 	}
-	velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_south_barred), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_AUTO, nullptr);
+	say(text_brann, text_south_barred);
 	return true;
 }
 
@@ -294,8 +261,7 @@ void Area_Hooks_Fiddler::started()
 {
 	if (!milestone(milestone_glade_entered)) {
 		set_milestone(milestone_glade_entered);
-		velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_glade_call), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(text_brann, text_glade_call);
 	}
 	Area_Hooks_Ferrowyn::started();
 }
@@ -304,14 +270,9 @@ bool Area_Hooks_Fiddler::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
 	// A lost Fiddler battle is fought again from the step that started it: the game as it is
 	// before the leader's step onto the boss rows, and the way of that step.
-	velk::Globals &g = *velk::globals;
-	if (is_leader(entity) && !milestone(milestone_fiddler_beaten) && !g.retrying_boss && tile.y <= boss_row &&
-		entity->get_position().y > boss_row) {
-		const velk::Direction way = move_direction(entity->get_position(), tile);
-		if (way != velk::DIRECTION_NONE) {
-			g.retry_boss_save = velk::save();
-			g.retry_boss_direction = way;
-		}
+	if (is_leader(entity) && !milestone(milestone_fiddler_beaten) && !velk::globals->retrying_boss &&
+		tile.y <= boss_row && entity->get_position().y > boss_row) {
+		script_kit::keep_boss_retry_save(entity->get_position(), tile);
 	}
 	return false;
 }
@@ -332,8 +293,7 @@ bool Area_Hooks_Fiddler::on_tile(velk::Map_Entity *entity)
 		return true;
 	}
 	if (row <= warning_last_row && !milestone(milestone_warned)) {
-		velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_warning), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(text_brann, text_warning);
 		set_milestone(milestone_warned);
 		return true;
 	}
@@ -349,15 +309,15 @@ void Area_Hooks_Fiddler::play_boss_scene(velk::Map_Entity *leader)
 	auto &steps = task->get_steps();
 	steps.push_back(new velk::Pause_Presses_Step(true, false, task));
 	steps.push_back(new Scene_Walk_Step(leader, place("wren_faces_fiddler"), task));
-	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_1), task));
+	steps.push_back(speech(text_wren, text_scene_wren_1, velk::DIALOGUE_AUTO, task));
 	steps.push_back(new Scene_Walk_Step(bran, place("bran_faces_fiddler"), task));
-	steps.push_back(speech(text_brann, velk::translate(text_scene_brann_1), task));
+	steps.push_back(speech(text_brann, text_scene_brann_1, velk::DIALOGUE_AUTO, task));
 	tav::gfx::Sprite *sprite = fiddler ? fiddler->get_sprite() : nullptr;
 	steps.push_back(new velk::Play_Animation_Step(sprite, "open", task));
 	steps.push_back(new velk::Play_Animation_Step(sprite, "idle", task));
-	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_2), task));
-	steps.push_back(speech(text_brann, velk::translate(text_scene_brann_2), task));
-	steps.push_back(speech(text_wren, velk::translate(text_scene_wren_3), task));
+	steps.push_back(speech(text_wren, text_scene_wren_2, velk::DIALOGUE_AUTO, task));
+	steps.push_back(speech(text_brann, text_scene_brann_2, velk::DIALOGUE_AUTO, task));
+	steps.push_back(speech(text_wren, text_scene_wren_3, velk::DIALOGUE_AUTO, task));
 	steps.push_back(new velk::Play_Sound_Step(growl.get(), false, false, 1.0f, task));
 	steps.push_back(new velk::Delay_Step(growl_pause_ms, task));
 	steps.push_back(new Start_Battle_Step(new Battle_Fiddler(), task));
@@ -368,8 +328,7 @@ bool Area_Hooks_Fiddler::activate(velk::Map_Entity *, velk::Map_Entity *activate
 	if (activated == nullptr || activated != bran) {
 		return false;
 	}
-	velk::globals->do_dialogue(speaker(text_brann), velk::translate(text_kneeling), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_AUTO, nullptr);
+	say(text_brann, text_kneeling);
 	return true;
 }
 
@@ -401,19 +360,12 @@ void Area_Hooks_Fiddler::play_aftermath()
 	}
 	auto &steps = task->get_steps();
 	steps.push_back(new velk::Delay_Step(static_cast<int>(darkness_ms), task));
-	steps.push_back(speech(text_wren, velk::translate(text_after_wren_1), task));
-	steps.push_back(speech(text_brann, velk::translate(text_after_brann_a) + "^" + velk::translate(text_after_brann_b),
-		task));
+	steps.push_back(speech(text_wren, text_after_wren_1, velk::DIALOGUE_AUTO, task));
+	steps.push_back(speech(text_brann, pages({text_after_brann_a, text_after_brann_b}), velk::DIALOGUE_AUTO, task));
 	steps.push_back(
-		speech(text_wren, velk::translate(text_after_wren_a) + "^" + velk::translate(text_after_wren_b), task));
+		speech(text_wren, pages({text_after_wren_a, text_after_wren_b}), velk::DIALOGUE_AUTO, task));
 	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 	steps.push_back(new Autosave_Step(task));
-}
-
-bool Area_Hooks_Fiddler::is_darkness_running() const
-{
-	return effect_allowed && effect_started && fiddler == nullptr &&
-		   darkness_phase(static_cast<unsigned>(velk::Globals::get_ticks()) - effect_start).running;
 }
 
 std::vector<int> Area_Hooks_Fiddler::get_post_draw_layers()

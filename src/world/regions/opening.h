@@ -17,6 +17,7 @@
 #include "velk/globals.h"
 #include "velk/step.h"
 #include "world/area_hooks.h"
+#include "world/area_scenes.h"
 
 namespace tav::audio {
 class MML;
@@ -76,7 +77,7 @@ private:
 	void play_opening_scene(const std::string &hint);
 
 	velk::Map_Entity *bran = nullptr;
-	std::vector<velk::Step_Handle<velk::Step>> opening_steps;
+	Area_Scenes scenes;
 };
 
 // The Fiddler's glade.
@@ -101,8 +102,6 @@ public:
 	void post_draw(int layer, tav::util::Point<float> offset) override;
 	std::vector<int> get_post_draw_layers() override;
 	void lost_device() override;
-
-	bool is_darkness_running() const;
 
 private:
 	void play_boss_scene(velk::Map_Entity *leader);

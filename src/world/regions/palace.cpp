@@ -34,6 +34,7 @@
 #include "velk/task.h"
 #include "velk/wait_step.h"
 #include "world/area_game.h"
+#include "world/regions/credits.h"
 #include "world/scene_walk_step.h"
 #include "world/script_kit.h"
 
@@ -46,6 +47,14 @@ namespace {
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::notice;
+using script_kit::pages;
+using script_kit::say;
+using script_kit::speech;
+using script_kit::add_chest;
+using script_kit::add_npc;
+using script_kit::put_on_map;
+using script_kit::set_sprite;
 
 // Speakers.
 constexpr int text_wren = 0;
@@ -83,43 +92,6 @@ constexpr int text_ability_hint = 1183;
 constexpr int torchlight_palette_entry = 11;
 constexpr int torchlight_layer = 3;
 
-int achievements_reported = 0;
-
-// A dialogue step of a scene, its box at the top or the bottom.
-velk::Step *speech(int speaker, int text, velk::Dialogue_Position position, velk::Task *task)
-{
-	return new Dialogue_Step(speaker_tag(speaker), velk::translate(text), velk::DIALOGUE_SPEECH, position, task, false);
-}
-
-// Two texts as the pages of one box.
-velk::Step *speech(int speaker, int first, int second, velk::Dialogue_Position position, velk::Task *task)
-{
-	return new Dialogue_Step(speaker_tag(speaker), velk::translate(first) + "^" + velk::translate(second),
-		velk::DIALOGUE_SPEECH, position, task, false);
-}
-
-velk::Step *notice(int text, velk::Task *task)
-{
-	return new Dialogue_Step("", velk::translate(text), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_TOP, task, false);
-}
-
-void say(int speaker, int text)
-{
-	velk::globals->do_dialogue(speaker_tag(speaker), velk::translate(text), velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO,
-		nullptr);
-}
-
-// A character of the palace, made as the engine's areas make them and turned south.
-velk::NPC *add_npc(velk::Area *area, const std::string &name, const std::string &tag, const std::string &sprite,
-	const std::string &dialogue, Point<int> tile)
-{
-	auto *npc = new velk::NPC(name, tag, sprite, dialogue);
-	npc->start(area);
-	npc->set_position(tile);
-	npc->set_direction(velk::DIRECTION_SOUTH, true, false);
-	area->add_entity(npc);
-	return npc;
-}
 
 // A character with no lines of its own, drawn with a sprite the script loads.
 velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
@@ -129,27 +101,17 @@ velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const st
 	if (paces) {
 		figure->set_wanders(true, true, false, false, tile, 1);
 	}
-	figure->start(area);
-	figure->set_position(tile);
-	try {
-		figure->set_sprite(velk::new_named_sprite(sprite));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
-	}
+	set_sprite(figure, sprite);
 	if (paces) {
 		figure->set_speed(figure->get_speed() * 0.5f);
 	}
-	figure->set_direction(velk::DIRECTION_SOUTH, true, false);
-	area->add_entity(figure);
+	put_on_map(area, figure, tile, velk::DIRECTION_SOUTH);
 	return figure;
 }
 
 void report_vampire_achievement(void *)
 {
-	achievements_reported++;
-	static int achievement = vampire_achievement;
-	tav::util::achieve(&achievement);
+	credits::report_achievement(vampire_achievement);
 }
 
 // Keeps direction keys held while entering from walking the leader on once presses resume.
@@ -158,14 +120,6 @@ void clear_input_stash(velk::Map_Entity *leader)
 	if (leader && leader->get_input_step()) {
 		leader->get_input_step()->set_stash(false, false, false, false);
 	}
-}
-
-// One more task of the scene's System.
-velk::Task *add_task(velk::Task *first)
-{
-	auto *task = new velk::Task(first->get_system());
-	first->get_system()->get_tasks().push_back(task);
-	return task;
 }
 
 // The palace cellars' look: a wash of torchlight colour over everything, then the braziers'
@@ -230,11 +184,6 @@ std::string audience_hall_exit(bool cellar_found, bool pendant_given)
 	return cellar_found ? "hh" : "palace1";
 }
 
-int vampire_achievements_reported()
-{
-	return achievements_reported;
-}
-
 } // namespace palace
 
 using namespace palace;
@@ -251,7 +200,7 @@ bool Area_Hooks_Palace1::start(bool new_game, bool was_loaded, std::string saved
 	}
 	for (int i = 1; i <= 4; i++) {
 		const std::string name = "soldier" + std::to_string(i);
-		add_npc(area, name, "Soldier", "soldier", "soldier_palace1-" + std::to_string(i), place(name));
+		add_npc(area, name, "Soldier", "soldier", "soldier_palace1-" + std::to_string(i), place(name), velk::DIRECTION_SOUTH);
 	}
 	return true;
 }
@@ -343,12 +292,8 @@ bool Area_Hooks_PalaceB2::start(bool new_game, bool was_loaded, std::string save
 		prisoners[1] = area->find_entity("prisoner2");
 	}
 	else {
-		auto *chest = new velk::Chest("chest", "chest", make_object(velk::OBJECT_WEAPON, shank_weapon, 1), -1,
-			velk::DIALOGUE_AUTO);
-		chest->start(area);
-		chest->set_position(place("chest"));
-		area->add_entity(chest);
-		add_npc(area, "soldier", "Soldier", "soldier", "soldier_palaceb2", place("soldier"));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_WEAPON, shank_weapon, 1));
+		add_npc(area, "soldier", "Soldier", "soldier", "soldier_palaceb2", place("soldier"), velk::DIRECTION_SOUTH);
 		prisoners[0] = add_figure(area, "prisoner1", "prisoner1", place("prisoner1"), true);
 		prisoners[1] = add_figure(area, "prisoner2", "prisoner2", place("prisoner2"), true);
 	}
@@ -385,8 +330,7 @@ bool Area_Hooks_PalaceB2::activate_with(velk::Map_Entity *activator)
 			return false;
 		}
 		prisoner->set_direction(velk::DIRECTION_SOUTH, true, false);
-		velk::globals->do_dialogue(speaker_tag(text_prisoner), velk::translate(text_prisoner_lines[i]),
-			velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, back_to_pacing);
+		say(text_prisoner, text_prisoner_lines[i], back_to_pacing);
 		return true;
 	}
 	return false;
@@ -429,9 +373,9 @@ bool Area_Hooks_Palace2::start(bool new_game, bool was_loaded, std::string saved
 		mayor = area->find_entity("mayor");
 	}
 	else {
-		add_npc(area, "soldier1", "Soldier", "soldier", "soldier_palace2-1", place("soldier1"));
-		add_npc(area, "soldier2", "Soldier", "soldier", "soldier_palace2-2", place("soldier2"));
-		mayor = add_npc(area, "mayor", "Mayor", "mayor", "mayor", place("mayor"));
+		add_npc(area, "soldier1", "Soldier", "soldier", "soldier_palace2-1", place("soldier1"), velk::DIRECTION_SOUTH);
+		add_npc(area, "soldier2", "Soldier", "soldier", "soldier_palace2-2", place("soldier2"), velk::DIRECTION_SOUTH);
+		mayor = add_npc(area, "mayor", "Mayor", "mayor", "mayor", place("mayor"), velk::DIRECTION_SOUTH);
 	}
 	watch(&mayor);
 	return true;
@@ -476,12 +420,12 @@ void Area_Hooks_Palace2::play_first_audience(velk::Map_Entity *leader, velk::Map
 	for (const auto &line : lines) {
 		steps.push_back(speech(line[0], line[1], bottom, task));
 	}
-	steps.push_back(speech(text_mayor, 1150, 1151, bottom, task));
+	steps.push_back(speech(text_mayor, pages({1150, 1151}), bottom, task));
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(set_following, this, task));
 	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 
 	if (follower) {
-		velk::Task *follower_task = add_task(task);
+		velk::Task *follower_task = add_scene_task(task);
 		follower_task->get_steps().push_back(new Scene_Walk_Step(follower, follower_goal, follower_task));
 	}
 }
@@ -513,7 +457,7 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 	l.push_back(speech(text_mayor, 1153, bottom, lead));
 	l.push_back(speech(text_brann, 1155, bottom, lead));
 	l.push_back(speech(text_wren, 1157, bottom, lead));
-	l.push_back(speech(text_mayor, 1159, 1160, bottom, lead));
+	l.push_back(speech(text_mayor, pages({1159, 1160}), bottom, lead));
 	velk::Step *last_word = speech(text_wren, 1162, bottom, lead);
 	l.push_back(last_word);
 	auto *step_aside = new Scene_Walk_Step(leader, place("leader_aside"), lead);
@@ -521,7 +465,7 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 	l.push_back(new velk::Play_Animation_Step(leader->get_sprite(), "stand_s", lead));
 
 	// The follower walks up beside the leader and turns south once the leader has stepped aside.
-	velk::Task *follow = add_task(lead);
+	velk::Task *follow = add_scene_task(lead);
 	if (follower) {
 		auto &f = follow->get_steps();
 		f.push_back(new Scene_Walk_Step(follower, follower_goal, follow));
@@ -532,7 +476,7 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 	}
 
 	// The mayor comes down, weeps, and hands over the pendant; the ability wakes.
-	velk::Task *mayor_task = add_task(lead);
+	velk::Task *mayor_task = add_scene_task(lead);
 	auto &m = mayor_task->get_steps();
 	auto *after_last_word = new velk::Wait_Step(mayor_task);
 	last_word->add_monitor(after_last_word);
@@ -542,10 +486,10 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 		m.push_back(new velk::Play_Animation_Step(mayor->get_sprite(), "cry", mayor_task));
 	}
 	m.push_back(speech(text_mayor, 1164, top, mayor_task));
-	m.push_back(speech(text_wren, 1166, 1167, bottom, mayor_task));
+	m.push_back(speech(text_wren, pages({1166, 1167}), bottom, mayor_task));
 	m.push_back(speech(text_mayor, 1169, top, mayor_task));
 	m.push_back(speech(text_wren, 1171, bottom, mayor_task));
-	m.push_back(speech(text_mayor, 1173, 1174, top, mayor_task));
+	m.push_back(speech(text_mayor, pages({1173, 1174}), top, mayor_task));
 	m.push_back(speech(text_brann, 1176, bottom, mayor_task));
 	if (follower) {
 		m.push_back(new Scene_Walk_Step(follower, place("follower_beside_leader"), mayor_task));
@@ -553,14 +497,14 @@ void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_
 	}
 	m.push_back(new velk::Give_Object_Step(make_object(velk::OBJECT_SPECIAL, vampire_pendant_special, 1), top,
 		mayor_task));
-	m.push_back(speech(text_mayor, 1178, 1179, top, mayor_task));
+	m.push_back(speech(text_mayor, pages({1178, 1179}), top, mayor_task));
 	m.push_back(speech(text_wren, 1181, bottom, mayor_task));
 	m.push_back(new velk::Play_Sound_Step(velk::globals->levelup_sound.get(), false, false, 1.0f, mayor_task));
 	m.push_back(new velk::Generic_Immediate_Callback_Step(report_vampire_achievement, nullptr, mayor_task));
-	m.push_back(notice(text_ability_gained, mayor_task));
-	m.push_back(notice(text_ability_hint, mayor_task));
+	m.push_back(notice(text_ability_gained, velk::DIALOGUE_TOP, mayor_task));
+	m.push_back(notice(text_ability_hint, velk::DIALOGUE_TOP, mayor_task));
 	m.push_back(speech(text_brann, 1185, top, mayor_task));
-	m.push_back(speech(text_mayor, 1187, 1188, top, mayor_task));
+	m.push_back(speech(text_mayor, pages({1187, 1188}), top, mayor_task));
 	m.push_back(speech(text_brann, 1190, top, mayor_task));
 	if (follower) {
 		m.push_back(new Scene_Walk_Step(follower, place("follower_to_leader"), mayor_task));

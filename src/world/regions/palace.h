@@ -41,9 +41,6 @@ bool party_has_scroll_or_spell(int item_id, const std::string &spell);
 // on the visit after its cellar was found (before the pendant scene is over), else the hall.
 std::string audience_hall_exit(bool cellar_found, bool pendant_given);
 
-// Times the pendant scene reported its achievement (for the checks of a run).
-int vampire_achievements_reported();
-
 } // namespace palace
 
 // The entrance hall.
@@ -88,8 +85,6 @@ public:
 	std::vector<int> get_post_draw_layers() override;
 	void post_draw(int layer, tav::util::Point<float> offset) override;
 
-	velk::Map_Entity *get_prisoner(int index) const { return prisoners[index & 1]; }
-
 private:
 	velk::Map_Entity *prisoners[2] = {nullptr, nullptr};
 };
@@ -103,8 +98,6 @@ public:
 	bool start(bool new_game, bool was_loaded, std::string saved) override;
 	// The first audience, or the pendant scene, or nothing; then the autosave rule.
 	void started() override;
-
-	velk::Map_Entity *get_mayor() const { return mayor; }
 
 private:
 	void play_first_audience(velk::Map_Entity *leader, velk::Map_Entity *follower);

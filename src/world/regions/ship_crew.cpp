@@ -15,6 +15,7 @@
 #include "velk/globals.h"
 #include "velk/map_entity.h"
 #include "world/area_hooks.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 
@@ -47,24 +48,11 @@ const std::vector<Crew_Member> &crew()
 	return members;
 }
 
-void give_sprite(velk::Map_Entity *entity, const std::string &sprite)
-{
-	try {
-		entity->set_sprite(velk::new_named_sprite(sprite));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
-	}
-}
-
 void add_ship_half(velk::Area *area, const char *name, Point<int> tile, int layer)
 {
 	auto *half = new Sail_Ship(name);
-	half->start(area);
-	half->set_position(tile);
-	half->set_layer(layer);
-	give_sprite(half, name);
-	area->add_entity(half);
+	script_kit::set_sprite(half, name);
+	script_kit::put_on_map(area, half, tile, velk::DIRECTION_NONE, layer);
 }
 
 template <typename Kind> void sway(Kind *member, int shore_row, Point<float> pivot)
@@ -96,22 +84,13 @@ velk::Map_Entity *add_ship_and_crew(Area_Hooks_Ferrowyn &script)
 		}
 		if (member.looks_around)
 			entity->set_looks_around(member.never_faces);
-		entity->start(area);
-		entity->set_position(script.place(member.name));
 		if (!member.talks)
-			give_sprite(entity, member.sprite);
-		entity->set_direction(member.facing, true, false);
-		area->add_entity(entity);
+			script_kit::set_sprite(entity, member.sprite);
+		script_kit::put_on_map(area, entity, script.place(member.name), member.facing);
 		if (captain == nullptr)
 			captain = entity;
 	}
 	return captain;
-}
-
-Point<float> ship_pivot(velk::Area *area)
-{
-	velk::Map_Entity *ship = area ? area->find_entity("sailship_low") : nullptr;
-	return ship ? ship_rotation_centre(ship) : Point<float>{0, 0};
 }
 
 void sway_crew(velk::Area *area, int shore_row)

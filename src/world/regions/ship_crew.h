@@ -25,9 +25,6 @@ velk::Map_Entity *add_ship_and_crew(Area_Hooks_Ferrowyn &script);
 // the area holds no "sailship_low".
 void sway_crew(velk::Area *area, int shore_row);
 
-// The pivot the ship hands its crew: its rotation centre.
-tav::util::Point<float> ship_pivot(velk::Area *area);
-
 // The party stops turning with the ship (when it leaves the area).
 void stop_party_swaying();
 

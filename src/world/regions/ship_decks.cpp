@@ -31,6 +31,8 @@ namespace {
 
 using script_kit::make_object;
 using script_kit::is_leader;
+using script_kit::say;
+using script_kit::speech;
 
 constexpr int text_captain = 87;
 constexpr int text_merchant = 92;
@@ -65,16 +67,8 @@ void fishing_over(void *)
 velk::Map_Entity *add_merchant(velk::Area *area, const char *name, Point<int> tile)
 {
 	auto *merchant = new Sailor(name);
-	merchant->start(area);
-	merchant->set_position(tile);
-	try {
-		merchant->set_sprite(velk::new_named_sprite("sailor"));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite sailor cannot be loaded: %s\n", e.error_message.c_str());
-	}
-	merchant->set_direction(velk::DIRECTION_WEST, true, false);
-	area->add_entity(merchant);
+	script_kit::set_sprite(merchant, "sailor");
+	script_kit::put_on_map(area, merchant, tile, velk::DIRECTION_WEST);
 	return merchant;
 }
 
@@ -128,8 +122,7 @@ void Area_Hooks_At_Sea::started()
 		saved->set_milestone_complete(voyage::milestone_deck_after_battle, false);
 		if (captain != nullptr)
 			captain->set_direction(velk::DIRECTION_SOUTH, true, false);
-		velk::globals->do_dialogue(speaker_tag(text_captain), velk::translate(text_after_battle), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, nullptr);
+		say(text_captain, text_after_battle);
 	}
 	if (!entered)
 		Area_Hooks_Ferrowyn::started();
@@ -171,17 +164,14 @@ void Area_Hooks_At_Sea::maybe_cast()
 	if (game == nullptr)
 		return;
 	fishing = true;
-	auto *system = new velk::System(game);
-	auto *fishing_task = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
+	velk::Task *fishing_task = tasks[0];
 	auto *cast = new Fishing_Step(fishing_task);
 	fishing_task->get_steps().push_back(cast);
-	auto *after_task = new velk::Task(system);
+	velk::Task *after_task = tasks[1];
 	auto *after = new velk::Generic_Callback_Step(fishing_over, nullptr, after_task);
 	after_task->get_steps().push_back(after);
 	cast->add_monitor(after);
-	system->get_tasks().push_back(fishing_task);
-	system->get_tasks().push_back(after_task);
-	game->get_systems().push_back(system);
 	do_question("", velk::translate(text_fishing_question), velk::DIALOGUE_SPEECH,
 		{velk::translate(text_yes), velk::translate(text_no)}, cast);
 }
@@ -278,8 +268,7 @@ bool Area_Hooks_Below_Deck::activate(velk::Map_Entity *activator, velk::Map_Enti
 	}
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		return {new velk::Pause_Presses_Step(true, false, task),
-			new Dialogue_Step(speaker_tag(text_merchant), velk::translate(greeting), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_BOTTOM, task, false),
+			speech(text_merchant, greeting, velk::DIALOGUE_BOTTOM, task),
 			new velk::Shop_Step(type, wares, task), new velk::Pause_Presses_Step(false, false, task)};
 	});
 	return true;
@@ -318,10 +307,6 @@ bool Area_Hooks_Captains_Quarters::start(bool new_game, bool was_loaded, std::st
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (was_loaded)
 		return true;
-	auto *chest = new velk::Chest("chest", "chest", make_object(velk::OBJECT_ITEM, apple_item, 3), -1,
-		velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(place("chest"));
-	area->add_entity(chest);
+	script_kit::add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, apple_item, 3));
 	return true;
 }

@@ -3,6 +3,7 @@
 
 #include "core/dialogue_step.h"
 #include "core/inn_step.h"
+#include "core/story/area_script.h"
 #include "core/story/scroll_steps.h"
 #include "menus/shop.h"
 #include "sprock/error.h"
@@ -34,11 +35,18 @@ namespace village {
 
 namespace {
 
-using script_kit::speaker;
-using script_kit::saved_game;
+using script_kit::say;
+using script_kit::speech;
 using script_kit::milestone;
 using script_kit::set_milestone;
 using script_kit::make_object;
+using script_kit::add_chest;
+using script_kit::add_character;
+using script_kit::add_npc;
+using script_kit::put_on_map;
+using script_kit::set_sprite;
+using script_kit::add_gold_chest;
+using script_kit::hidden_chest;
 using script_kit::leader;
 using script_kit::is_leader;
 
@@ -82,52 +90,6 @@ constexpr int innkeep_reach = 2;
 constexpr int woodsman_reach = 2;
 constexpr int captain_reach = 3;
 constexpr int woman_reach = 4;
-
-velk::Step *speech(int speaker_id, const std::string &text, velk::Dialogue_Position position, velk::Task *task)
-{
-	return new Dialogue_Step(speaker(speaker_id), text, velk::DIALOGUE_SPEECH, position, task, false);
-}
-
-void set_sprite(velk::Map_Entity *entity, const std::string &sprite)
-{
-	try {
-		entity->set_sprite(velk::new_named_sprite(sprite));
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", sprite.c_str(), e.error_message.c_str());
-	}
-}
-
-// A character with its own dialogue, placed and turned as the area's table and the story say.
-velk::Map_Entity *add_npc(velk::Area *area, const std::string &name, const std::string &tag, const std::string &sprite,
-	const std::string &dialogue, Point<int> tile, velk::Direction facing = velk::DIRECTION_NONE)
-{
-	auto *npc = new velk::NPC(name, tag, sprite, dialogue);
-	npc->start(area);
-	npc->set_position(tile);
-	if (facing != velk::DIRECTION_NONE) {
-		npc->set_direction(facing, true, false);
-	}
-	area->add_entity(npc);
-	return npc;
-}
-
-// A chest with no sprite: found only by trying the tile.
-void add_hidden_chest(velk::Area *area, const std::string &name, Point<int> tile, velk::Object contents)
-{
-	auto *chest = new velk::Chest(name, "", contents, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
-}
-
-void add_hidden_gold(velk::Area *area, const std::string &name, Point<int> tile, int gold)
-{
-	auto *chest = new velk::Chest(name, "", gold, -1, velk::DIALOGUE_AUTO);
-	chest->start(area);
-	chest->set_position(tile);
-	area->add_entity(chest);
-}
 
 Reset_Anim_Data *reset_record(velk::Map_Entity *entity)
 {
@@ -219,19 +181,11 @@ bool Area_Hooks_Riverside::start(bool new_game, bool was_loaded, std::string sav
 	// The table gives Coro's top-left tile; an entity stands on its bottom-left one.
 	const Point<int> coro_seat = place("coro");
 	const Size<int> coro_size = place_size("coro");
-	auto *coro = new velk::NPC("coro", "Coro", "coro", "coro");
-	coro->start(area);
-	coro->set_position({coro_seat.x, coro_seat.y + coro_size.h - 1});
-	coro->set_size(coro_size);
-	area->add_entity(coro);
+	add_npc(area, "coro", "Coro", "coro", "coro", {coro_seat.x, coro_seat.y + coro_size.h - 1})->set_size(coro_size);
 	for (int i = 0; i < 2; i++) {
 		const std::string name = "sign" + std::to_string(i + 1);
-		auto *sign = new velk::Map_Entity(name);
-		sign->start(area);
-		sign->set_position(place(name));
-		sign->set_solid(true);
-		area->add_entity(sign);
-		signs[i] = sign;
+		signs[i] = add_character(area, name, "", place(name));
+		signs[i]->set_solid(true);
 	}
 	return true;
 }
@@ -263,8 +217,8 @@ void Area_Hooks_Riverside::play_greeting(Point<int> leader_tile)
 	const Point<int> home_first = first->get_position();
 	const Point<int> home_second = second->get_position();
 
-	auto *system = new velk::System(game);
-	auto *talk = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
+	velk::Task *talk = tasks[0];
 	add_step(talk, new velk::Pause_Presses_Step(true, false, talk));
 	add_step(talk, new Scene_Walk_Step(first, meet_first, talk));
 	add_step(talk, new velk::Check_Positions_Step({first, second}, {meet_first, meet_second}, true, talk));
@@ -279,7 +233,7 @@ void Area_Hooks_Riverside::play_greeting(Point<int> leader_tile)
 	add_step(talk, new velk::Set_Direction_Step(first, velk::DIRECTION_NORTH, true, false, talk));
 	add_step(talk, new velk::Pause_Presses_Step(false, false, talk));
 
-	auto *second_walk = new velk::Task(system);
+	velk::Task *second_walk = tasks[1];
 	add_step(second_walk, new Scene_Walk_Step(second, meet_second, second_walk));
 	auto *wait = new velk::Wait_Step(second_walk);
 	last_line->add_monitor(wait);
@@ -287,9 +241,6 @@ void Area_Hooks_Riverside::play_greeting(Point<int> leader_tile)
 	add_step(second_walk, new Scene_Walk_Step(second, home_second, second_walk));
 	add_step(second_walk, new velk::Set_Direction_Step(second, velk::DIRECTION_NORTH, true, false, second_walk));
 
-	system->get_tasks().push_back(talk);
-	system->get_tasks().push_back(second_walk);
-	game->get_systems().push_back(system);
 }
 
 bool Area_Hooks_Riverside::try_tile(velk::Map_Entity *entity, Point<int> tile)
@@ -318,8 +269,8 @@ void Area_Hooks_Riverside::play_south_gate_refusal()
 	const Point<int> home_west = west->get_position();
 	const Point<int> home_east = east->get_position();
 
-	auto *system = new velk::System(game);
-	auto *talk = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
+	velk::Task *talk = tasks[0];
 	add_step(talk, new velk::Pause_Presses_Step(true, false, talk));
 	add_step(talk, new Scene_Walk_Step(west, gate_west, talk));
 	add_step(talk, new velk::Check_Positions_Step({west, east}, {gate_west, gate_east}, true, talk));
@@ -331,7 +282,7 @@ void Area_Hooks_Riverside::play_south_gate_refusal()
 	velk::Step *resume = new velk::Pause_Presses_Step(false, false, talk);
 	add_step(talk, resume);
 
-	auto *east_walk = new velk::Task(system);
+	velk::Task *east_walk = tasks[1];
 	add_step(east_walk, new Scene_Walk_Step(east, gate_east, east_walk));
 	add_step(east_walk, new velk::Set_Direction_Step(east, velk::DIRECTION_NORTH, true, false, east_walk));
 	auto *wait = new velk::Wait_Step(east_walk);
@@ -340,9 +291,6 @@ void Area_Hooks_Riverside::play_south_gate_refusal()
 	add_step(east_walk, new Scene_Walk_Step(east, home_east, east_walk));
 	add_step(east_walk, new velk::Set_Direction_Step(east, velk::DIRECTION_SOUTH, true, false, east_walk));
 
-	system->get_tasks().push_back(talk);
-	system->get_tasks().push_back(east_walk);
-	game->get_systems().push_back(system);
 	south_scene = velk::Step::handle_of(resume);
 }
 
@@ -351,8 +299,7 @@ bool Area_Hooks_Riverside::activate(velk::Map_Entity *, velk::Map_Entity *activa
 	const int texts[2] = {text_sign_1, text_sign_2};
 	for (int i = 0; i < 2; i++) {
 		if (activated != nullptr && activated == signs[i]) {
-			velk::globals->do_dialogue(speaker(text_wren), velk::translate(texts[i]), velk::DIALOGUE_SPEECH,
-				velk::DIALOGUE_AUTO, nullptr);
+			say(text_wren, texts[i]);
 			return true;
 		}
 	}
@@ -377,11 +324,9 @@ bool Area_Hooks_Riverside_Inn::start(bool new_game, bool was_loaded, std::string
 	innkeep = new velk::Map_Entity("innkeep");
 	// Back and forth behind the counter, never round it.
 	innkeep->set_wanders(true, true, false, false, home, innkeep_reach);
-	innkeep->start(area);
-	innkeep->set_position(home);
 	set_sprite(innkeep, "innkeep");
-	area->add_entity(innkeep);
-	add_hidden_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 1, 1));
+	put_on_map(area, innkeep, home);
+	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 1, 1), hidden_chest);
 	return true;
 }
 
@@ -392,21 +337,18 @@ bool Area_Hooks_Riverside_Inn::activate_with(velk::Map_Entity *activator)
 		return false;
 	}
 	Reset_Anim_Data *record = reset_record(innkeep);
-	auto *system = new velk::System(game);
+	const std::vector<velk::Task *> tasks = add_area_scene(2);
 	// The innkeeper goes back to his pacing once the party is in bed or the stay is over.
-	auto *reset_task = new velk::Task(system);
+	velk::Task *reset_task = tasks[0];
 	auto *reset = new velk::Generic_Callback_Step(reset_anim, record, reset_task);
 	add_step(reset_task, reset);
 	if (tav::gfx::Sprite *sprite = innkeep->get_sprite()) {
 		sprite->set_animation("stand_s");
 	}
-	auto *stay_task = new velk::Task(system);
+	velk::Task *stay_task = tasks[1];
 	add_step(stay_task, new Inn_Step(velk::DIALOGUE_SPEECH, velk::translate(text_innkeeper),
 							velk::translate(text_inn_question), velk::translate(text_inn_declined),
 							velk::translate(text_inn_accepted), "", 0, place("bed"), stay_task, reset));
-	system->get_tasks().push_back(reset_task);
-	system->get_tasks().push_back(stay_task);
-	game->get_systems().push_back(system);
 	return true;
 }
 
@@ -416,8 +358,8 @@ bool Area_Hooks_Riverside_Inn_Upper::start(bool new_game, bool was_loaded, std::
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_hidden_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 2, 1));
-		add_hidden_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ITEM, 3, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 2, 1), hidden_chest);
+		add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ITEM, 3, 1), hidden_chest);
 	}
 	return true;
 }
@@ -441,12 +383,7 @@ bool Area_Hooks_Riverside_Shop::start(bool new_game, bool was_loaded, std::strin
 			dealer_entities[i] = area->find_entity(row.name);
 			continue;
 		}
-		auto *dealer = new velk::Map_Entity(row.name);
-		dealer->start(area);
-		dealer->set_position(place(row.name));
-		set_sprite(dealer, row.sprite);
-		area->add_entity(dealer);
-		dealer_entities[i] = dealer;
+		dealer_entities[i] = add_character(area, row.name, row.sprite, place(row.name));
 	}
 	return true;
 }
@@ -510,11 +447,9 @@ bool Area_Hooks_Lumberjacks_Dads::start(bool new_game, bool was_loaded, std::str
 	}
 	const Point<int> home = place("dad");
 	dad = new velk::Map_Entity("dad");
-	dad->set_position(home);
 	dad->set_wanders(true, true, true, true, home, woodsman_reach);
-	dad->start(area);
 	set_sprite(dad, "lumberjacks_dad");
-	area->add_entity(dad);
+	put_on_map(area, dad, home);
 	return true;
 }
 
@@ -553,7 +488,7 @@ void Area_Hooks_Lumberjacks_Dads::say_and_turn_back(const std::string &text, Res
 	}
 	auto *turn_back = new velk::Generic_Callback_Step(reset_anim, record, task);
 	add_step(task, turn_back);
-	velk::globals->do_dialogue(speaker(text_woodsman), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, turn_back);
+	say(text_woodsman, text, turn_back);
 }
 
 void Area_Hooks_Lumberjacks_Dads::give_reward(Reset_Anim_Data *record)
@@ -596,7 +531,7 @@ bool Area_Hooks_Moryts::start(bool new_game, bool was_loaded, std::string saved)
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
 		add_npc(area, "Moryt", "Moryt", "moryt", "moryt", place("moryt"));
-		add_hidden_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 4, 1));
+		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 4, 1), hidden_chest);
 	}
 	return true;
 }
@@ -615,13 +550,10 @@ bool Area_Hooks_Captains1::start(bool new_game, bool was_loaded, std::string sav
 	else {
 		const Point<int> home = place("captain");
 		auto *npc = new velk::NPC("Captain", "Captain", "captain", "captain");
-		npc->set_position(home);
 		npc->set_wanders(true, true, true, true, home, captain_reach);
-		npc->start(area);
-		npc->set_direction(velk::DIRECTION_SOUTH, true, false);
 		// An old sailor ashore: he paces slowly.
 		npc->set_speed(npc->get_speed() * 0.25f);
-		area->add_entity(npc);
+		put_on_map(area, npc, home, velk::DIRECTION_SOUTH);
 		captain = npc;
 	}
 	// Once he has gone to his ship, he is not at home any more.
@@ -638,7 +570,7 @@ bool Area_Hooks_Captains2::start(bool new_game, bool was_loaded, std::string sav
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded) {
-		add_hidden_gold(area, "chest", place("chest"), 100);
+		add_gold_chest(area, "chest", place("chest"), 100, hidden_chest);
 	}
 	return true;
 }
@@ -649,8 +581,7 @@ bool Area_Hooks_Captains2::activate_with(velk::Map_Entity *activator)
 		activator->get_position() != place("chart_spot")) {
 		return false;
 	}
-	velk::globals->do_dialogue(speaker(text_wren), velk::translate(text_chart), velk::DIALOGUE_SPEECH,
-		velk::DIALOGUE_AUTO, nullptr);
+	say(text_wren, text_chart);
 	return true;
 }
 
@@ -664,11 +595,8 @@ bool Area_Hooks_Womans::start(bool new_game, bool was_loaded, std::string saved)
 	}
 	const Point<int> home = place("woman");
 	auto *woman = new velk::NPC("Woman", "Woman", "woman", "woman");
-	woman->set_position(home);
 	woman->set_wanders(true, true, true, true, home, woman_reach);
-	woman->start(area);
-	woman->set_direction(velk::DIRECTION_SOUTH, true, false);
-	area->add_entity(woman);
+	put_on_map(area, woman, home, velk::DIRECTION_SOUTH);
 	add_npc(area, "Girl", "Girl", "littlegirl", "littlegirl", place("girl"), velk::DIRECTION_SOUTH);
 	return true;
 }

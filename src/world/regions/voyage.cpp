@@ -30,6 +30,7 @@
 #include "velk/task.h"
 #include "world/area_table.h"
 #include "world/encounter_bags.h"
+#include "world/script_kit.h"
 
 using tav::util::Point;
 
@@ -269,17 +270,8 @@ bool Area_Hooks_Boatin::start(bool new_game, bool was_loaded, std::string saved)
 		boss_battle = true;
 	}
 	if (!was_loaded && area != nullptr) {
-		splash = new velk::Map_Entity("splash");
-		splash->start(area);
-		splash->set_position(place("splash"));
-		try {
-			splash->set_sprite(velk::new_named_sprite("splash"));
-		}
-		catch (const tav::util::Error &e) {
-			tav::util::errormsg("The sprite splash cannot be loaded: %s\n", e.error_message.c_str());
-		}
+		splash = script_kit::add_character(area, "splash", "splash", place("splash"));
 		splash->set_visible(false);
-		area->add_entity(splash);
 	}
 	else if (area != nullptr) {
 		splash = area->find_entity("splash");
@@ -500,8 +492,7 @@ void Area_Hooks_Boatin::choice(int row)
 		velk::Task *task = add_area_steps([](velk::Task *t) -> std::vector<velk::Step *> {
 			return {new velk::Generic_Callback_Step(no_anchorage_read, nullptr, t)};
 		});
-		velk::globals->do_dialogue(speaker_tag(text_captain), velk::translate(text_no_anchorage), velk::DIALOGUE_SPEECH,
-			velk::DIALOGUE_AUTO, task ? task->get_steps().front() : nullptr);
+		script_kit::say(text_captain, text_no_anchorage, task ? task->get_steps().front() : nullptr);
 		return;
 	}
 	case order_turn_back: {

@@ -57,13 +57,15 @@ protected:
 		tav::gfx::Vertex_Cache::destroy();
 	}
 
-	// Frames drawn a tick apart until the step is over; the number of frames, or -1.
-	int play_out(Hit_Step &step)
+	// Ticks a tick apart, each drawn as a frame unless drawn is false, until the step is over; the
+	// number of ticks, or -1.
+	int play_out(Hit_Step &step, bool drawn = true)
 	{
 		for (int frame = 1; frame <= 120; frame++) {
 			tav::gfx::Sprite::update_all();
 			clock.advance(16);
-			step.draw();
+			if (drawn)
+				step.draw();
 			if (!step.run())
 				return frame;
 		}
@@ -126,6 +128,19 @@ TEST_F(Hit_Effect, mark_waits_for_its_delay_on_the_game_clock)
 	// The thirteenth tick of 16 ms reaches 200 ms and starts the mark; seven more play its 100 ms.
 	const int frames = play_out(step);
 	EXPECT_EQ(frames, 13 + 7);
+}
+
+// A loop behind its time draws no frame for a while; the hit must not wait for one (the battle's turn
+// waits for the hit).
+TEST_F(Hit_Effect, mark_plays_on_the_game_logic_with_no_frame_drawn)
+{
+	Dummy_Enemy *goo = goo_in_battle("idle");
+	Counting_Step watcher;
+	Hit_Step step(goo, 200, nullptr);
+	step.add_monitor(&watcher);
+	EXPECT_EQ(play_out(step, false), 13 + 7);
+	EXPECT_EQ(watcher.signals, 1);
+	EXPECT_EQ(goo->get_sprite()->get_animation(), "idle");
 }
 
 TEST_F(Hit_Effect, missing_mark_picture_still_ends_the_hit)

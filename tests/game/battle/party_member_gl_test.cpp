@@ -526,6 +526,7 @@ TEST_F(Party_Member_GL, ALostBattleFadesTheScreenOverItsLastSeconds)
 		SCOPED_TRACE(m.what);
 		ASSERT_TRUE(run_until([&] { return velk::Globals::get_ticks() >= fell + m.after; }, 1000));
 		const int frames = services.frames;
+		services.frames_asked = 1;
 		ASSERT_TRUE(run_until([&] { return services.frames > frames; }, 30)) << "no frame was drawn";
 		const test_support::RGBA seen = services.last;
 		EXPECT_GE(seen.r, m.min_red);

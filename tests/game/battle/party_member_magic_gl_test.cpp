@@ -181,6 +181,50 @@ TEST_F(Party_Magic_GL, TheTextOverAnItemsTargetHasTheShadowTheItemGivesIt)
 	}
 }
 
+TEST_F(Party_Magic_GL, AnItemThatCannotHelpAFallenMemberIsRefusedThere)
+{
+	struct Case {
+		const char *what;
+		int item;
+		bool refused;
+	};
+	const std::vector<Case> cases = {
+	    {"a Potion", 1, true},
+	    {"an Apple", 9, true},
+	    {"Holy Water, which revives", 3, false},
+	};
+	add_brann(0);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		game->instance->players[1].base.hp = 0;
+		game->instance->inventory = velk::Inventory();
+		give_items(c.item, 2);
+		start_battle({{"Goo", 20, 20, true, 10, 500}});
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		Ferrowyn_Battle_Player *wren = member(0);
+		choose_command(command_item);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		tav::gfx::cancel_current_notification(); // the target tutorial, if it shows
+		press(SDLK_RIGHT);                       // Brann, fallen
+		press(SDLK_RETURN);
+		if (c.refused) {
+			EXPECT_EQ(wren->get_item_stage(), 1) << "still choosing the target";
+			EXPECT_EQ(tav::gfx::get_current_notification(), "It would have no effect.");
+			EXPECT_EQ(game->instance->inventory.get_all()[0].quantity, 2);
+			press(SDLK_LEFT); // Wren herself is another matter
+			press(SDLK_RETURN);
+		}
+		EXPECT_EQ(wren->get_item_stage(), 2);
+		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 4; }, 200));
+		EXPECT_EQ(game->instance->inventory.get_all()[0].quantity, 1);
+		EXPECT_EQ(game->instance->players[1].base.hp, c.refused ? 0 : 100);
+		finish_turn();
+		end_battle();
+	}
+}
+
 TEST_F(Party_Magic_GL, AnEmptyBagSaysSoAndTheMenuReturns)
 {
 	game->instance->inventory = velk::Inventory();
@@ -567,11 +611,6 @@ TEST_F(Party_Magic_GL, TheSpellListShowsTheMagicPointsInABoxOverThePanels)
 	services.watched = {static_cast<int>(144 * 0.03f), panels_top - lh - 6};
 	const SDL_Color border = tav::sprock::palette[27];
 	const test_support::RGBA box{border.r, border.g, border.b, 255};
-	auto next_frame = [&] {
-		const int frames = services.frames;
-		EXPECT_TRUE(run_until([&] { return services.frames > frames; }, 30)) << "no frame was drawn";
-		return services.last;
-	};
 	EXPECT_NE(next_frame(), box) << "no box with the command menu";
 	choose_command(command_spell);
 	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "battle/battle_game.h"
 #include "battle/party_member.h"
 #include "battle_fixture.h"
+#include "engine_harness.h"
 #include "core/globals.h"
 #include "core/instance.h"
 #include "fake_clock.h"
@@ -93,12 +95,17 @@ private:
 };
 
 // The platform's loop services, keeping the colour of one virtual-screen pixel of the frame about to be shown.
+// Frames are drawn only for a check that reads them (before_present, or frames asked for) and while a screen
+// opens: logic alone runs much faster under the software renderer.
 class Capturing_Services : public velk::Forwarding_Loop_Services {
 public:
 	Capturing_Services() : Forwarding_Loop_Services(velk::get_platform_loop_services()) {}
 
+	bool wants_frame() override { return before_present || frames_asked > 0 || test::screen_opening(); }
 	void present() override
 	{
+		if (frames_asked > 0)
+			frames_asked--;
 		const int x = tav::sprock::screen_offset.x + static_cast<int>(watched.x * tav::sprock::scale);
 		const int y = tav::sprock::screen_offset.y + static_cast<int>(watched.y * tav::sprock::scale);
 		last = test_support::target_pixel(x, y);
@@ -113,6 +120,8 @@ public:
 	// Runs on every finished frame before it is shown (to read more of it back).
 	std::function<void()> before_present;
 	int frames = 0;
+	// Frames still to draw with nothing reading them in before_present.
+	int frames_asked = 0;
 };
 
 struct Enemy_Spec {
@@ -206,6 +215,15 @@ protected:
 				return false;
 		}
 		return done();
+	}
+
+	// The watched pixel of the next frame drawn.
+	test_support::RGBA next_frame()
+	{
+		const int frames = services.frames;
+		services.frames_asked = 1;
+		EXPECT_TRUE(run_until([&] { return services.frames > frames; }, 30)) << "no frame was drawn";
+		return services.last;
 	}
 
 	void run_for(int iterations)

@@ -106,16 +106,6 @@ TEST(General_Look, bander_without_a_shader_or_with_a_shared_channel_leaves_the_s
 	EXPECT_FALSE(is_bander_enabled());
 }
 
-TEST(General_Look, barycenter_is_the_mean_of_three_points)
-{
-	float a[] = {0, 0, 0}, b[] = {3, 6, 9}, c[] = {6, 3, -3};
-	float x = 0, y = 0, z = 0;
-	barycenter(a, b, c, &x, &y, &z);
-	EXPECT_FLOAT_EQ(x, 3);
-	EXPECT_FLOAT_EQ(y, 3);
-	EXPECT_FLOAT_EQ(z, 2);
-}
-
 class General_Names : public ::testing::Test {
 protected:
 	void SetUp() override

@@ -139,7 +139,7 @@ TEST(Icicle_Triangles, AModelWithoutItsMeshNodeIsAnError)
 
 class Globals_GL : public game_test::Game_Window {
 protected:
-	Globals_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "1440", "+height", "810"}) {}
+	Globals_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "1152", "+height", "648"}) {}
 };
 
 TEST_F(Globals_GL, EverySharedResourceIsLoaded)
@@ -506,14 +506,14 @@ TEST_F(Globals_GL, BlindMarkSitsCentredOnTopOfTheMember)
 {
 	Ferrowyn_Globals *made = make_globals();
 	ASSERT_NE(made, nullptr);
-	ASSERT_EQ(tav::sprock::scale, 10.0f);
+	ASSERT_EQ(tav::sprock::scale, 8.0f);
 	velk::Map_Entity wren("wren");
 	wren.set_sprite(new tav::gfx::Sprite("wren"));
 	// Wren standing is opaque from column 1 to 10 and from row 0; the mark is 9 x 9, its second
 	// row outlined from column 2 to 6 and its third row white from column 2 to 6. Drawn for a
 	// member at (50, 30) it stands at (52, 30).
 	auto is_white = [](int x, int y) {
-		test_support::RGBA p = test_support::target_pixel(x * 10 + 5, y * 10 + 5);
+		test_support::RGBA p = test_support::target_pixel(x * 8 + 4, y * 8 + 4);
 		SDL_Color white = tav::sprock::palette[20];
 		return p.r == white.r && p.g == white.g && p.b == white.b;
 	};

@@ -1,6 +1,10 @@
 // The real program started and asked to quit (as a window manager does when the window closes):
 // without config.ini it writes the 29 default lines; a hostile config.ini starts with safe values
-// and is written back safe (a switch that would end the program at once is not taken); a damaged save given to the save-file tool ends it with status 1.
+// and is written back safe (a switch that would end the program at once is not taken), words where
+// numbers belong read as the defaults and a window larger than the display is not made; a damaged
+// save given to the save-file tool ends it with status 1; a missing or damaged data archive is
+// named in the message the player sees; the full-screen key without a window manager leaves the
+// picture the size the window really has; a stop request while the quit question is open ends it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,11 +14,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
+#include "build_paths.h"
+#include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
-#include "build_paths.h"
 
 extern char **environ;
 
@@ -43,7 +49,8 @@ protected:
 
 	std::string settings_folder() const { return home / ".config/Tavrosk/Ferrowyn"; }
 
-	pid_t start(const std::vector<std::string> &args)
+	pid_t start(const std::vector<std::string> &args,
+	            const std::string &working_folder = test_support::binary_dir())
 	{
 		std::vector<std::string> env;
 		for (char **e = environ; *e; e++) {
@@ -67,7 +74,7 @@ protected:
 			envp.push_back(s.data());
 		}
 		envp.push_back(nullptr);
-		test_support::Scoped_Cwd cwd(test_support::binary_dir());
+		test_support::Scoped_Cwd cwd(working_folder);
 		pid_t pid = -1;
 		if (posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
 			return -1;
@@ -92,6 +99,20 @@ protected:
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
 
+	// Waits until log.txt holds the text; false when it does not within the limit.
+	bool log_shows(const std::string &text, std::chrono::seconds limit = std::chrono::seconds(60))
+	{
+		const auto deadline = std::chrono::steady_clock::now() + limit;
+		while (std::chrono::steady_clock::now() < deadline) {
+			auto log = read_file(settings_folder() + "/log.txt");
+			if (log && log->find(text) != std::string::npos) {
+				return true;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		}
+		return false;
+	}
+
 	// Starts the program, waits until its window is up, asks it to quit; its exit status.
 	int start_and_quit()
 	{
@@ -99,14 +120,7 @@ protected:
 		if (pid < 0) {
 			return -2;
 		}
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-		while (std::chrono::steady_clock::now() < deadline) {
-			auto log = read_file(settings_folder() + "/log.txt");
-			if (log && log->find("Window size:") != std::string::npos) {
-				break;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(50));
-		}
+		log_shows("Window size:");
 		kill(pid, SIGTERM);
 		return wait_for(pid, std::chrono::seconds(60));
 	}
@@ -160,6 +174,173 @@ TEST_F(Program_GL, TheSaveToolEndsWithTheStatusOfItsWork)
 		EXPECT_EQ(wait_for(pid, std::chrono::seconds(30)), c.expected_status) << c.name;
 		EXPECT_EQ(read_file(dir / "out").has_value(), c.output_written) << c.name;
 	}
+}
+
+// The program's window once it is on the display; false when none shows within a minute.
+bool find_window(test_support::Program_Window &window, pid_t pid)
+{
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!window.find(pid)) {
+		if (std::chrono::steady_clock::now() > deadline) {
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	return true;
+}
+
+TEST_F(Program_GL, WordsWhereNumbersBelongReadAsDefaultsAndTheWindowFitsTheDisplay)
+{
+	std::filesystem::create_directories(settings_folder());
+	write_file(settings_folder() + "/config.ini",
+	           "windowed=1\nfullscreen=0\nscreen_w=2147483647\nscreen_h=2147483647\nsfx_volume=abc\nmusic_"
+	           "volume=loud\n"
+	           "rumble_enabled=on\nkey_b1=enter\nprompt_to_install_desktop=no\n");
+	pid_t pid = start({});
+	ASSERT_GT(pid, 0);
+	test_support::Program_Window window;
+	ASSERT_TRUE(find_window(window, pid));
+	ASSERT_TRUE(log_shows("Window size:"));
+	const auto [width, height] = window.size();
+	const auto [display_width, display_height] = window.display_size();
+	EXPECT_GT(width, 0);
+	EXPECT_LE(width, display_width);
+	EXPECT_LE(height, display_height);
+	kill(pid, SIGTERM);
+	ASSERT_EQ(wait_for(pid, std::chrono::seconds(60)), 0);
+	const auto written = read_file(settings_folder() + "/config.ini");
+	ASSERT_TRUE(written.has_value());
+	for (const char *line : {"sfx_volume=1.000000\n", "music_volume=1.000000\n", "rumble_enabled=1\n",
+	                         "key_b1=13\n", "prompt_to_install_desktop=1\n", "windowed=1\n"}) {
+		EXPECT_NE(written->find(line), std::string::npos) << line << "in\n" << *written;
+	}
+}
+
+struct Archive_Case {
+	const char *name;
+	std::optional<std::string> archive; // the ferrowyn.qva of the working folder; none: no file
+	std::string cause;                  // how the message goes on after the archive's path
+};
+
+TEST_F(Program_GL, AMissingOrDamagedArchiveIsWhatThePlayerIsTold)
+{
+	const auto whole = read_file(std::string(test_support::binary_dir()) + "/ferrowyn.qva");
+	ASSERT_TRUE(whole.has_value());
+	const std::string program_folder =
+	    std::filesystem::canonical(test_support::game_program()).parent_path().string();
+	// Else the program would read its data from there.
+	ASSERT_FALSE(std::filesystem::exists(program_folder + "/data"));
+	const Archive_Case cases[] = {
+	    {"missing", std::nullopt, ""},
+	    {"truncated", whole->substr(0, whole->size() / 2),
+	     " is damaged (Invalid QVA: corrupt header). Aborting."},
+	    {"not an archive", std::string("PK\x03\x04 a zip file"),
+	     " is damaged (QVA magic is unknown! (0x504b0304)). Aborting."},
+	};
+	for (const Archive_Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::filesystem::remove_all(settings_folder());
+		Temp_Dir folder;
+		const std::string where = std::filesystem::canonical(folder.path()).string();
+		if (c.archive) {
+			write_file(folder / "ferrowyn.qva", *c.archive);
+		}
+		const std::string expected = c.archive
+		                                 ? "The data archive " + where + "/ferrowyn.qva" + c.cause
+		                                 : "No data archive (*.qva) in " + where + " and no data folder " +
+		                                       program_folder + "/data/. Aborting.";
+		pid_t pid = start({}, folder.path());
+		ASSERT_GT(pid, 0);
+		EXPECT_TRUE(log_shows(expected)) << read_file(settings_folder() + "/log.txt").value_or("no log");
+		EXPECT_EQ(read_file(settings_folder() + "/log.txt").value_or("").find("font.ttf"), std::string::npos);
+		// It waits for the player to close its message box.
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+	}
+}
+
+// The last size the program said it resized its picture to, "" for none.
+std::string last_resize(const std::string &log)
+{
+	const std::string mark = "Resizing window (";
+	const size_t at = log.rfind(mark);
+	if (at == std::string::npos) {
+		return "";
+	}
+	const size_t end = log.find(')', at);
+	return log.substr(at + mark.size(),
+	                  end == std::string::npos ? std::string::npos : end - at - mark.size());
+}
+
+TEST_F(Program_GL, TheFullScreenKeyLeavesThePictureAsLargeAsTheWindowReallyIs)
+{
+	pid_t pid = start({"+windowed", "+width", "960", "+height", "540"});
+	ASSERT_GT(pid, 0);
+	test_support::Program_Window window;
+	ASSERT_TRUE(find_window(window, pid));
+	ASSERT_TRUE(log_shows("Window size:"));
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	for (const char *toggle : {"into full screen", "back"}) {
+		SCOPED_TRACE(toggle);
+		const size_t before = read_file(settings_folder() + "/log.txt").value_or("").size();
+		window.send(test_support::key(XK_f));
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+		std::string log;
+		while (std::chrono::steady_clock::now() < deadline) {
+			log = read_file(settings_folder() + "/log.txt").value_or("");
+			if (log.size() > before && log.find("Resizing window (", before) != std::string::npos) {
+				break;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		}
+		// Without a window manager the window keeps its size, whatever the full-screen request said.
+		const auto [width, height] = window.size();
+		EXPECT_EQ(last_resize(log), std::to_string(width) + "x" + std::to_string(height));
+	}
+	kill(pid, SIGTERM);
+	EXPECT_EQ(wait_for(pid, std::chrono::seconds(60)), 0);
+}
+
+TEST_F(Program_GL, AStopRequestWhileTheQuitQuestionIsOpenEndsTheProgram)
+{
+	Temp_Dir dump_folder;
+	const std::string dump = dump_folder / "state";
+	pid_t pid = start({"+windowed", "+width", "576", "+height", "324", "+state-dump", dump});
+	ASSERT_GT(pid, 0);
+	test_support::Program_Window window;
+	ASSERT_TRUE(find_window(window, pid));
+	auto shows = [&](const std::string &line) {
+		const auto text = read_file(dump);
+		return text && text->find(line + "\n") != std::string::npos;
+	};
+	// Presses the key (the action key instead while a dialogue box shows) until the dump shows the line.
+	auto press_until = [&](KeySym key, const std::string &line) {
+		for (int attempt = 0; attempt < 20; attempt++) {
+			const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+			while (std::chrono::steady_clock::now() < deadline) {
+				if (shows(line)) {
+					return true;
+				}
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			}
+			window.send(test_support::key(shows("dialogue: -") || key == XK_Return ? key : XK_Return));
+		}
+		return shows(line);
+	};
+	const auto title_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!(shows("screen: Title_GUI") && shows("screen_ready: 1")) &&
+	       std::chrono::steady_clock::now() < title_deadline) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	ASSERT_TRUE(press_until(XK_Return, "area: start"));       // a new game
+	ASSERT_TRUE(press_until(XK_Escape, "screen: Stats_GUI")); // the menu, past the opening's lines
+	ASSERT_TRUE(press_until(XK_p, "screen: Progress_GUI"));   // its progress page
+	window.send(test_support::key(XK_Down));
+	window.send(test_support::key(XK_Down));                   // Quit
+	ASSERT_TRUE(press_until(XK_Return, "screen: Yes_No_GUI")); // "Quit to the title screen?"
+	kill(pid, SIGTERM);
+	EXPECT_EQ(wait_for(pid, std::chrono::seconds(30)), 0);
+	EXPECT_TRUE(read_file(settings_folder() + "/config.ini").has_value());
 }
 
 } // namespace

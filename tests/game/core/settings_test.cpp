@@ -96,6 +96,8 @@ TEST(Settings_File, EachValueIsCheckedAsItIsRead)
 	auto joy_switch = [](const Settings &s) { return number(s.joy_switch); };
 	auto joy_index = [](const Settings &s) { return number(s.joy_index); };
 	auto prompt = [](const Settings &s) { return number(s.prompt_to_install_desktop); };
+	auto fullscreen = [](const Settings &s) { return number(s.force_fullscreen); };
+	auto joy_b2 = [](const Settings &s) { return number(s.joy_b2); };
 
 	const Line_Case cases[] = {
 		{" windowed = 2 ", windowed, "1"},
@@ -152,6 +154,20 @@ TEST(Settings_File, EachValueIsCheckedAsItIsRead)
 		{"sfx_volume=0", sfx, "0.000"},
 		{"sfx_volume=1", sfx, "1.000"},
 		{"prompt_to_install_desktop=0", prompt, "0"},
+		// Text that is no number, or a number followed by more, reads as the key's default.
+		{"sfx_volume=abc", sfx, "1.000"},
+		{"sfx_volume=", sfx, "1.000"},
+		{"sfx_volume=0.5 loud", sfx, "1.000"},
+		{"music_volume=quiet", music, "1.000"},
+		{"fullscreen=abc", fullscreen, "1"},
+		{"windowed=yes", windowed, "0"},
+		{"rumble_enabled=on", rumble, "1"},
+		{"prompt_to_install_desktop=no", prompt, "1"},
+		{"screen_w=wide", width, "-1"},
+		{"screen_h=720px", height, "-1"},
+		{"key_b4=F2", key_b4, "1073741882"},
+		{"joy_b2=A", joy_b2, "1"},
+		{"joy_index=first", joy_index, "0"},
 		{"no equals sign here", windowed, "0"},
 		{"unknown_key=1", windowed, "0"},
 	};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "battle/transitions.h"
 #include "core/dialogue_step.h"
@@ -81,6 +82,39 @@ std::vector<int> milestones_added_since(const std::vector<int> &before)
 		if (std::find(before.begin(), before.end(), n) == before.end())
 			added.push_back(n);
 	return added;
+}
+
+std::vector<Beat> play_milestone_scenes(const std::vector<Milestone_Scene> &scenes,
+	std::vector<Milestone_Change> &changes, std::function<bool()> settled)
+{
+	auto before = std::make_shared<std::vector<int>>();
+	std::vector<Beat> beats;
+	for (size_t i = 0; i < scenes.size(); i++) {
+		beats.push_back({settled, [before, given = scenes[i].given] {
+							 for (int n : given)
+								 velk::globals->instance->set_milestone_complete(n, true);
+							 *before = completed_milestones();
+						 }});
+		beats.insert(beats.end(), scenes[i].beats.begin(), scenes[i].beats.end());
+		beats.push_back({settled, [before, &changes, i] {
+							 const std::vector<int> now = completed_milestones();
+							 changes.at(i).added = milestones_added_since(*before);
+							 for (int n : *before)
+								 if (std::find(now.begin(), now.end(), n) == now.end())
+									 changes.at(i).cleared.push_back(n);
+						 }});
+	}
+	return beats;
+}
+
+void expect_milestone_changes(const std::vector<Milestone_Scene> &scenes, const std::vector<Milestone_Change> &changes)
+{
+	ASSERT_EQ(changes.size(), scenes.size());
+	for (size_t i = 0; i < scenes.size(); i++) {
+		SCOPED_TRACE(scenes[i].what);
+		EXPECT_EQ(changes[i].added, scenes[i].added) << "the milestones the scene set";
+		EXPECT_EQ(changes[i].cleared, scenes[i].cleared) << "the milestones the scene cleared";
+	}
 }
 
 void join_second_member(tav::util::Point<int> tile)

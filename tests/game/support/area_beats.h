@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,25 @@ bool queued(const std::string &text);
 std::vector<int> completed_milestones();
 // Of the milestones complete now, those not in before.
 std::vector<int> milestones_added_since(const std::vector<int> &before);
+// One row of a region's milestone table: a scene as a player meets it, the milestones given before it (where
+// the story stands by then, set directly), and the milestones the story has it leave set and cleared.
+struct Milestone_Scene {
+	std::string what;
+	std::vector<int> given;
+	std::vector<Beat> beats;
+	std::vector<int> added;
+	std::vector<int> cleared = {};
+};
+// What a scene did to the milestones.
+struct Milestone_Change {
+	std::vector<int> added, cleared;
+};
+// The beats that play the scenes one after the other: each row's milestones given, its beats played, and once
+// settled() holds its change noted in changes[i] (changes has a place for every row and outlives the run).
+std::vector<Beat> play_milestone_scenes(const std::vector<Milestone_Scene> &scenes,
+	std::vector<Milestone_Change> &changes, std::function<bool()> settled);
+// Each row's change is the one the table gives it.
+void expect_milestone_changes(const std::vector<Milestone_Scene> &scenes, const std::vector<Milestone_Change> &changes);
 // Brann joins the party as after the first battle (which is then over), standing on the tile;
 // following is on.
 void join_second_member(tav::util::Point<int> tile);

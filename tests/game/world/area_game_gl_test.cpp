@@ -287,6 +287,10 @@ TEST_F(Area_Game_GL, WhenAreaModeEndsTheDesertWindsStop)
 	}
 }
 
+// Ticks after the test-battle key by which its battle has long begun (its transition has
+// started the battle's game within a few ticks); a battle not there by then never comes.
+constexpr std::int64_t ticks_for_a_battle = 300;
+
 class Area_Game_Test_Battle_GL : public Area_Game_GL {
 protected:
 	Area_Game_Test_Battle_GL() : Area_Game_GL({"+b-for-battle", "+logging"}) {}
@@ -324,21 +328,26 @@ TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
 		SCOPED_TRACE(c.name);
 		bool battle_seen = false;
 		const int unmade_before = unmade_test_battles();
+		std::int64_t pressed_at = -1;
 		const size_t beats = game_test::run_beats(
 		    {
 		        game_test::start_new_game(),
 		        game_test::close_boxes(),
 		        game_test::opening_over(),
 		        {game_test::area_plays, c.before},
-		        {c.ready, [] { test::push_key(SDLK_b); }},
+		        {c.ready,
+		         [&] {
+			         test::push_key(SDLK_b);
+			         pressed_at = game_test::ticks_run();
+		         }},
 		        {[&] {
 			         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
-			         return battle_seen;
+			         return battle_seen || game_test::ticks_run() - pressed_at > ticks_for_a_battle;
 		         },
 		         [] {}},
 		    },
 		    3000);
-		EXPECT_GE(beats, 5u) << "the script stopped early";
+		EXPECT_EQ(beats, 6u) << "the script stopped early";
 		// Until the Reaper and the Wraith exist the battle cannot be made, and the log says it
 		// was asked for.
 		const bool makeable = encounter_kinds_available(Encounter::one_reaper_one_wraith);
@@ -358,20 +367,25 @@ protected:
 TEST_F(Area_Game_No_Switch_GL, WithoutTheSwitchTheTestBattleKeyDoesNothing)
 {
 	bool battle_seen = false;
+	std::int64_t pressed_at = -1;
 	const size_t beats = game_test::run_beats(
 	    {
 	        game_test::start_new_game(),
 	        game_test::close_boxes(),
 	        game_test::opening_over(),
-	        {game_test::area_plays, [] { test::push_key(SDLK_b); }},
+	        {game_test::area_plays,
+	         [&] {
+		         test::push_key(SDLK_b);
+		         pressed_at = game_test::ticks_run();
+	         }},
 	        {[&] {
 		         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
-		         return battle_seen;
+		         return battle_seen || game_test::ticks_run() - pressed_at > ticks_for_a_battle;
 	         },
 	         [] {}},
 	    },
-	    1500);
-	EXPECT_EQ(beats, 4u);
+	    3000);
+	EXPECT_EQ(beats, 5u);
 	EXPECT_FALSE(battle_seen);
 	EXPECT_EQ(unmade_test_battles(), 0) << "the key was taken as asking for the battle";
 }

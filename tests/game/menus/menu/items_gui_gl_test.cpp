@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/dialogue_step.h"
-#include "core/globals.h"
 #include "core/general.h"
+#include "core/globals.h"
 #include "gl_window.h"
 #include "harness_map.h"
 #include "menu_window.h"
@@ -22,6 +22,7 @@
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
 #include "sprock/font.h"
+#include "sprock/notifications.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -157,6 +158,48 @@ TEST_F(Items_Page_GL, RowsForTheBagAndWhatUsingAnItemLeaves)
 			EXPECT_EQ(seen[n].empty_label, "");
 		else
 			EXPECT_EQ(seen[n].empty_label, velk::translate(1485));
+	}
+}
+
+TEST_F(Items_Page_GL, AnItemUsedWithoutEffectIsSpentAndANoticeSaysSo)
+{
+	struct Case {
+		const char *what;
+		int item, hp;
+		std::vector<std::string> rows_after;
+		std::string notice;
+	};
+	const std::vector<Case> cases = {
+	    {"a Potion on the fallen", 1, 0, {"2 Potion"}, "It had no effect."},
+	    {"Fish on the fallen", 13, 0, {"2 Fish"}, "It had no effect."},
+	    {"a Potion on the living", 1, 50, {"2 Potion"}, ""},
+	};
+	std::vector<Shown> seen(cases.size());
+	std::vector<std::string> notices(cases.size());
+	std::vector<Beat> beats;
+	for (size_t n = 0; n < cases.size(); n++) {
+		const auto &c = cases[n];
+		beats.push_back({area_plays, [&c] {
+			                 prepare({{velk::OBJECT_ITEM, c.item, 3}}, c.hp, 200);
+			                 while (!tav::gfx::get_current_notification().empty())
+				                 tav::gfx::cancel_current_notification();
+		                 }});
+		beats.push_back(press(SDLK_ESCAPE, area_plays));
+		beats.push_back(press(SDLK_i));
+		beats.push_back(pause_ticks(2));
+		beats.push_back(press(SDLK_RETURN));
+		beats.push_back(pause_ticks(2));
+		beats.push_back(wait_settled([&seen, &notices, n] {
+			seen[n] = shown_on(items_page());
+			notices[n] = tav::gfx::get_current_notification();
+		}));
+		beats.push_back(press(SDLK_ESCAPE));
+	}
+	ASSERT_EQ(run(beats, [] { add_second_member(); }), beats.size()) << "the script stopped early";
+	for (size_t n = 0; n < cases.size(); n++) {
+		SCOPED_TRACE(cases[n].what);
+		EXPECT_EQ(seen[n].rows, cases[n].rows_after);
+		EXPECT_EQ(notices[n], cases[n].notice);
 	}
 }
 

@@ -32,6 +32,12 @@ bool Menu_Services::poll_event(SDL_Event &event)
 	return false;
 }
 
+bool Menu_Services::wants_frame()
+{
+	// Every frame: the pages' slides and the boxes over them move on as they are drawn.
+	return true;
+}
+
 bool Menu_Services::update()
 {
 	const std::int64_t ticks = velk::get_running_loop()->get_ticks_run();

@@ -12,6 +12,7 @@
 
 #include "fake_clock.h"
 #include "area_play.h"
+#include "engine_harness.h"
 #include "velk/forwarding_loop_services.h"
 
 class Ferrowyn_Globals;
@@ -28,6 +29,10 @@ public:
 
 	bool poll_event(SDL_Event &event) override;
 	bool update() override;
+	// Frames are drawn only while on_frame reads them, a screen opens, or a box stands over the
+	// page (the number chooser and the target box miss keys in a loop that does not draw them):
+	// logic alone runs much faster under the software renderer.
+	bool wants_frame() override;
 	void present() override;
 
 	test::Fake_Clock &clock;

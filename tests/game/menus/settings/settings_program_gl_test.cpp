@@ -10,10 +10,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "menus/sliding_menu_gui.h"
 #include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
@@ -52,7 +56,8 @@ protected:
 		}
 	}
 
-	// Started from the data's folder by a relative name, so its argv[0] names no absolute folder.
+	// Started from the data's folder by a relative name, so its argv[0] names no absolute folder;
+	// it dumps its state (the screen on top, its clocks) for the test to wait on.
 	bool start()
 	{
 		std::vector<std::string> env;
@@ -69,7 +74,9 @@ protected:
 		env.push_back("LANG=C");
 		env.push_back("ASAN_OPTIONS=detect_leaks=0");
 		std::string program = fs::relative(test_support::game_program(), test_support::binary_dir()).string();
-		std::vector<char *> argv = {program.data(), nullptr};
+		std::string dump_switch = "+state-dump";
+		std::string dump_path = dump.string();
+		std::vector<char *> argv = {program.data(), dump_switch.data(), dump_path.data(), nullptr};
 		std::vector<char *> envp;
 		for (auto &s : env) {
 			envp.push_back(s.data());
@@ -79,21 +86,70 @@ protected:
 		return posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) == 0;
 	}
 
-	bool wait_for_title()
+	using State = std::map<std::string, std::string>;
+
+	// The program's last state dump, a value by key (empty before the first dump).
+	State state() const
+	{
+		State values;
+		std::istringstream lines(read_file(dump).value_or(""));
+		for (std::string line; std::getline(lines, line);) {
+			const size_t colon = line.find(": ");
+			if (colon != std::string::npos)
+				values[line.substr(0, colon)] = line.substr(colon + 2);
+		}
+		return values;
+	}
+	static std::string value(const State &values, const std::string &key)
+	{
+		auto it = values.find(key);
+		return it == values.end() ? "" : it->second;
+	}
+	static long long number(const State &values, const std::string &key)
+	{
+		const std::string text = value(values, key);
+		return text.empty() ? -1 : std::atoll(text.c_str());
+	}
+
+	// Waits until the program's state satisfies done; false after a minute (a hung program).
+	bool wait_for_state(const std::function<bool(const State &)> &done)
 	{
 		const auto deadline = std::chrono::steady_clock::now() + 60s;
-		std::optional<std::chrono::steady_clock::time_point> found;
 		while (std::chrono::steady_clock::now() < deadline) {
-			if (!found && window.find(pid)) {
-				found = std::chrono::steady_clock::now();
-			}
-			if (found && (window.shows_a_frame() || std::chrono::steady_clock::now() > *found + 3s)) {
-				std::this_thread::sleep_for(1s);
+			if (done(state()))
 				return true;
-			}
-			std::this_thread::sleep_for(50ms);
+			std::this_thread::sleep_for(20ms);
 		}
 		return false;
+	}
+
+	// The screen is on top and takes presses (not coming in or going out).
+	bool wait_for_screen(const std::string &screen)
+	{
+		return wait_for_state([&](const State &values) {
+			return value(values, "screen") == screen && value(values, "screen_ready") == "1";
+		});
+	}
+
+	// The game clock has run on ms past the last dump and the screen on top takes presses: a key
+	// sent before has been taken, however slowly the program runs. (A dump is written at most
+	// once a loop iteration and ten times a second of the loop's clock, so one 300 ms later comes
+	// iterations later.)
+	bool wait_game_ms(long long ms)
+	{
+		const State before = state();
+		const long long since = number(before, "time");
+		const long long loop_since = number(before, "loop_time");
+		return wait_for_state([&](const State &values) {
+			return number(values, "time") >= since + ms && number(values, "loop_time") >= loop_since + 300 &&
+				   value(values, "screen_ready") == "1";
+		});
+	}
+
+	// The title takes presses, and its window is found to send them to.
+	bool wait_for_title()
+	{
+		return wait_for_screen("Title_GUI") && wait_for_state([&](const State &) { return window.find(pid); });
 	}
 
 	// What the stand-in opener wrote, once it has run.
@@ -111,6 +167,7 @@ protected:
 
 	Temp_Dir home;
 	Temp_Dir tools;
+	fs::path dump = home / "state.txt";
 	Program_Window window;
 	pid_t pid = -1;
 };
@@ -121,18 +178,19 @@ TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgu
 	ASSERT_TRUE(start());
 	ASSERT_TRUE(wait_for_title()) << "no window";
 	// New game has the focus; the gear is the last button to the right (whether Load takes the
-	// focus or not), so Rights end on it. Then the menu slides in and the bar goes down to the
-	// last row, where more Downs leave it. Extra presses make up for a key a busy machine's
-	// program took while a screen was still moving.
+	// focus or not), so Rights end on it. Then the menu slides in (on the game clock) and the bar
+	// goes down to the last row, where more Downs leave it. Each key waits until the program has
+	// taken the one before.
 	for (int i = 0; i < 5; i++) {
 		window.send(key(XK_Right));
-		std::this_thread::sleep_for(700ms);
+		ASSERT_TRUE(wait_game_ms(100)) << "the title stopped taking keys";
 	}
 	window.send(key(XK_Return));
-	std::this_thread::sleep_for(2s);
+	ASSERT_TRUE(wait_for_screen("Settings_GUI")) << "the gear did not open the settings menu";
+	ASSERT_TRUE(wait_game_ms(Sliding_Menu_GUI::slide_duration + 100)) << "the menu never came to rest";
 	for (int i = 0; i < 9; i++) {
 		window.send(key(XK_Down));
-		std::this_thread::sleep_for(700ms);
+		ASSERT_TRUE(wait_game_ms(100)) << "the menu stopped taking keys";
 	}
 	window.send(key(XK_Return));
 	const std::string page =

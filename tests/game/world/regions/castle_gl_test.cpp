@@ -342,3 +342,72 @@ TEST_F(Castle_GL, TheQueensAudienceOpensTheRoadAndEndsWithThePartyBeforeHerFollo
 }
 
 } // namespace
+
+namespace {
+
+// The castle's scenes as a player meets them, each from a story standing just before it, and the milestones
+// each leaves set (the story's chain rests on them): the scroll dealer's gift once, the queen's audience that
+// opens the road north; the guards' refusal and the repeats set none.
+TEST_F(Castle_GL, EachSceneOfTheCastleLeavesItsMilestonesSet)
+{
+	// Reads every box to its end; only a box still up takes the key (one more would reach whoever the leader
+	// faces and talk again).
+	auto read_all = [](size_t lines_at_least) {
+		auto lines = std::make_shared<std::vector<std::string>>();
+		return Beat{[lines, lines_at_least] {
+						bool up = false;
+						for (Dialogue_Step *box : game_test::dialogues()) {
+							if (box->is_initialised() &&
+								std::find(lines->begin(), lines->end(), box->get_text()) == lines->end())
+								lines->push_back(box->get_text());
+							up = up || (box->is_initialised() && !box->is_done());
+						}
+						if (up && game_test::ticks_run() % 8 == 0)
+							test::push_key(SDLK_RETURN);
+						return lines->size() >= lines_at_least && game_test::dialogues().empty() &&
+							   !velk::are_presses_paused();
+					},
+			[] {}};
+	};
+	auto talk_to_the_scroll_dealer = [read_all] {
+		return std::vector<Beat>{step_from({8, 13}, velk::DIRECTION_EAST, SDLK_RETURN), read_all(1),
+			{game_test::area_plays, [] { leader()->set_direction(velk::DIRECTION_WEST, true, false); }}};
+	};
+	std::vector<game_test::Milestone_Scene> scenes;
+	scenes.push_back({"the road north before the audience", {},
+		{fade_to("castle_back", {30, 20}, {30, 21}, velk::DIRECTION_NORTH), {[] { return plays_in("castle_back"); }, [] {}},
+			step_from({24, 9}, velk::DIRECTION_NORTH, SDLK_UP), {[] { return queued(text(1558)); }, [] {}},
+			close_boxes()},
+		{}});
+	std::vector<Beat> first_talk = {fade_to("castle_scroll_dealer", {8, 12}, {7, 12}, velk::DIRECTION_SOUTH),
+		{[] { return plays_in("castle_scroll_dealer"); }, [] {}}, close_boxes()};
+	for (const Beat &beat : talk_to_the_scroll_dealer())
+		first_talk.push_back(beat);
+	// Scrolls were explained elsewhere already: no question follows the gift.
+	scenes.push_back({"the scroll dealer's first talk", {27}, first_talk, {30}});
+	scenes.push_back({"the scroll dealer again", {}, talk_to_the_scroll_dealer(), {}});
+	scenes.push_back({"the queen's audience",
+		{},
+		{fade_to("castle_entrance", {8, 5}, {8, 6}, velk::DIRECTION_NORTH),
+			{[] { return plays_in("castle_entrance"); }, [] {}}, close_boxes(),
+			step_from({8, 3}, velk::DIRECTION_NORTH, SDLK_UP), {[] { return game_test::in_area("castle_throne"); }, [] {}},
+			read_all(10), {[] { return saved().party_following_player; }, [] {}}},
+		{31}});
+	scenes.push_back({"the throne room again",
+		{},
+		{step_from({9, 9}, velk::DIRECTION_SOUTH, SDLK_DOWN), {[] { return plays_in("castle_entrance"); }, [] {}},
+			step_from({8, 3}, velk::DIRECTION_NORTH, SDLK_UP), {[] { return plays_in("castle_throne"); }, [] {}},
+			game_test::wait_ticks(60), read_all(0)},
+		{}});
+	std::vector<game_test::Milestone_Change> changes(scenes.size());
+	std::vector<Beat> beats = begin();
+	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes, [] {
+			 return game_test::leader_at_rest() && game_test::dialogues().empty() && !velk::are_presses_paused();
+		 }))
+		beats.push_back(beat);
+	const size_t expected = beats.size();
+	EXPECT_EQ(game_test::run_beats(beats, 20000), expected) << "the castle stopped early";
+	game_test::expect_milestone_changes(scenes, changes);
+}
+
+} // namespace

@@ -379,3 +379,49 @@ TEST_F(Desert_GL, TheDruidGivesIceOnceAtTheFrontAndAfterwardsOnlyTalks)
 }
 
 } // namespace
+
+namespace {
+
+// The desert's scenes as a player meets them, each from a story standing just before it, and the milestones
+// each leaves set or clears: inside the desert its flag is set (the start screen's remark on a wrong turn rests
+// on it), out on the beach it is cleared; the right way back south off the second screen clears it before the
+// start screen sets it again.
+TEST_F(Desert_GL, EachSceneOfTheDesertLeavesItsMilestonesSet)
+{
+	// The leader steps off the tile that way and the party arrives in the area.
+	auto walk = [](Point<int> tile, velk::Direction facing, SDL_Keycode key, const char *to) {
+		auto left = std::make_shared<velk::Area *>(nullptr);
+		return std::vector<Beat>{{game_test::area_plays,
+									 [=] {
+										 *left = current_area();
+										 game_test::place_leader(tile, facing);
+										 test::push_key(key);
+									 }},
+			{[=] { return current_area() != *left && plays_in(to); }, [] {}}, close_boxes()};
+	};
+	std::vector<game_test::Milestone_Scene> scenes;
+	scenes.push_back({"the start screen, come from the beach", {},
+		{fade_to("desert1", {10, 18}, {11, 18}, velk::DIRECTION_NORTH), {[] { return plays_in("desert1"); }, [] {}},
+			close_boxes()},
+		{29}});
+	// The eastern beach was reached before.
+	scenes.push_back({"back out onto the beach", {26}, walk({10, 18}, velk::DIRECTION_SOUTH, SDLK_DOWN, "beach_e"),
+		{}, {29}});
+	scenes.push_back({"the second screen", {},
+		{fade_to("desert2", {10, 10}, {11, 10}, velk::DIRECTION_SOUTH), {[] { return plays_in("desert2"); }, [] {}},
+			close_boxes()},
+		{29}});
+	scenes.push_back({"south off the second screen's last row, back to the start", {},
+		walk({10, 18}, velk::DIRECTION_SOUTH, SDLK_DOWN, "desert1"), {}});
+	std::vector<game_test::Milestone_Change> changes(scenes.size());
+	std::vector<Beat> beats = begin();
+	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes, [] {
+			 return game_test::leader_at_rest() && game_test::dialogues().empty() && !velk::are_presses_paused();
+		 }))
+		beats.push_back(beat);
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 12000), expected) << "the desert stopped early";
+	game_test::expect_milestone_changes(scenes, changes);
+}
+
+} // namespace

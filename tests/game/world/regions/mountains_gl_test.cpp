@@ -600,9 +600,11 @@ TEST_F(Mountains_GL, TheCavesAreDarkAndSavingIsAllowedOnlyInTheAltarHall)
 	EXPECT_EQ(bottom, 49);
 }
 
-// The window resized as a player drags its corner: SDL's event for the game's own window.
+// The window resized as a player drags its corner: the window takes the size, and SDL's event for
+// the game's own window follows.
 void push_window_resize(int width, int height)
 {
+	SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), width, height);
 	SDL_Event e{};
 	e.type = SDL_WINDOWEVENT;
 	e.window.event = SDL_WINDOWEVENT_RESIZED;

@@ -453,3 +453,61 @@ TEST_F(Opening_GL, ThePartyJumpsOntoAlongAndOffTheSteppingStonesAndWalksElsewher
 }
 
 } // namespace
+
+namespace {
+
+// The forest's scenes as a player meets them on the way south, the Fiddler beaten, and the milestones each
+// leaves set: saving is explained once in the stones' corner; the Fellers' rings set none.
+TEST_F(Opening_GL, EachSceneOfTheForestLeavesItsMilestonesSet)
+{
+	auto step_into_corner = [] {
+		return Beat{leader_at_rest, [] {
+						const Point<int> corner = game_test::current_script()->place("save_tip");
+						place_leader({corner.x, corner.y - 1}, velk::DIRECTION_SOUTH);
+						test::push_key(SDLK_DOWN);
+					}};
+	};
+	// The Feller of the wood, spoken to from the tile north of him, gives his ring and is gone.
+	auto feller_of = [](const char *wood) {
+		return std::vector<Beat>{{[wood] { return area_plays() && in_area(wood) && dialogues().empty(); },
+									 [] {
+										 velk::Map_Entity *feller = current_area()->find_entity("Feller");
+										 ASSERT_NE(feller, nullptr);
+										 const Point<int> at = feller->get_position();
+										 place_leader({at.x, at.y - 1}, velk::DIRECTION_SOUTH);
+										 test::push_key(SDLK_RETURN);
+									 }},
+			{[] {
+				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+					 test::push_key(SDLK_RETURN);
+				 return current_area()->find_entity("Feller") == nullptr;
+			 },
+				[] {}},
+			close_boxes()};
+	};
+	std::vector<game_test::Milestone_Scene> scenes;
+	scenes.push_back({"the first step into the saving stones' corner", {},
+		{step_into_corner(), {[] { return showing(forest::save_tip_text()); }, [] {}}, close_boxes()}, {9}});
+	scenes.push_back({"the corner again", {}, {step_into_corner(), game_test::wait_ticks(90), close_boxes()}, {}});
+	scenes.push_back({"the first wood's Feller", {},
+		then({walk_off({20, 10}, velk::DIRECTION_SOUTH)}, feller_of("forest1")), {}});
+	scenes.push_back({"the second wood's Feller", {},
+		then({walk_off({28, 20}, velk::DIRECTION_EAST)}, feller_of("forest2")), {}});
+	std::vector<game_test::Milestone_Change> changes(scenes.size());
+	std::vector<Beat> beats = then(
+		{
+			start_new_game(),
+			{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
+			close_boxes(),
+			walk_off({13, 15}, velk::DIRECTION_SOUTH),
+			{[] { return area_plays() && in_area("forest_save"); }, [] {}},
+			close_boxes(),
+		},
+		game_test::play_milestone_scenes(scenes, changes,
+			[] { return leader_at_rest() && dialogues().empty() && !velk::are_presses_paused(); }));
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 12000), expected) << "the forest stopped early";
+	game_test::expect_milestone_changes(scenes, changes);
+}
+
+} // namespace

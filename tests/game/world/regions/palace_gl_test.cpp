@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "area_beats.h"
 #include "area_play.h"
 #include "beat_loop.h"
 #include "battle/transitions.h"
@@ -33,6 +34,7 @@
 #include "velk/map_entity.h"
 #include "world/area_game.h"
 #include "world/area_hooks.h"
+#include "world/regions/credits.h"
 #include "world/regions/palace.h"
 
 namespace {
@@ -211,6 +213,12 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 	int achievements_before = -1, achievements_after = -1;
 	std::vector<std::string> vampires_after;
 	int pendants_after = -1;
+	// The pendant scene's achievement is number 2.
+	int vampire_achievements = 0;
+	credits::set_achievement_listener([&](int id) { vampire_achievements += id == 2 ? 1 : 0; });
+	struct Stop_Listening {
+		~Stop_Listening() { credits::set_achievement_listener({}); }
+	} stop_listening;
 	const size_t beats = game_test::run_beats({
 		start_new_game(),
 		close_boxes(),
@@ -221,7 +229,7 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 				velk::globals->instance->set_milestone_complete(14, true);
 				velk::globals->instance->set_milestone_complete(18, true);
 				saved()->add_vampire("vIce", true);
-				achievements_before = palace::vampire_achievements_reported();
+				achievements_before = vampire_achievements;
 			}},
 		go_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH),
 		arrived_in("palace2"),
@@ -238,7 +246,7 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 				leader_at = leader()->get_position();
 				follower_at = follower()->get_position();
 				following = velk::globals->instance->party_following_player;
-				achievements_after = palace::vampire_achievements_reported();
+				achievements_after = vampire_achievements;
 				vampires_after = saved()->get_vampires();
 				pendants_after = count_of(velk::OBJECT_SPECIAL, 4);
 			}},
@@ -273,7 +281,7 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 	// The second visit: no scene, nothing given again, the door back to the hall.
 	EXPECT_TRUE(second_visit.empty());
 	EXPECT_EQ(door_second, "palace1");
-	EXPECT_EQ(palace::vampire_achievements_reported() - achievements_before, 1);
+	EXPECT_EQ(vampire_achievements - achievements_before, 1);
 	EXPECT_EQ(saved()->get_vampires(), (std::vector<std::string>{"vBolt", "vIce"}));
 	EXPECT_EQ(count_of(velk::OBJECT_SPECIAL, 4), 1);
 }
@@ -532,6 +540,49 @@ TEST_F(Palace_GL, WithWrenAloneTheAudiencePlaysToItsEndWithoutWaitingForASecondM
 	EXPECT_EQ(leader_at, (Point<int>{5, 7}));
 	EXPECT_TRUE(velk::globals->instance->is_milestone_complete(14));
 	EXPECT_FALSE(velk::are_presses_paused());
+}
+
+} // namespace
+
+namespace {
+
+// The palace's scenes as a player meets them, each from a story standing just before it, and the milestones
+// each leaves set (the story's chain rests on them): the mayor's audience opens the south road, the visit after
+// the dark house's cellar gives the pendant, the first scroll bought has scrolls explained; the visits between
+// set none.
+TEST_F(Palace_GL, EachSceneOfThePalaceLeavesItsMilestonesSet)
+{
+	auto seen = std::make_shared<std::vector<std::string>>();
+	auto up_to_the_audience_hall = [seen](int answer) {
+		return std::vector<Beat>{go_to("palace1", {{9, 4}, {10, 4}}, velk::DIRECTION_NORTH), arrived_in("palace1"),
+			go_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH), arrived_in("palace2"),
+			read_boxes(*seen, answer)};
+	};
+	std::vector<game_test::Milestone_Scene> scenes;
+	scenes.push_back({"the first visit to the audience hall", {}, up_to_the_audience_hall(1), {14}});
+	scenes.push_back({"the audience hall again before the dark house's cellar", {}, up_to_the_audience_hall(1), {}});
+	scenes.push_back({"the visit after the dark house's cellar", {18}, up_to_the_audience_hall(1), {19}});
+	scenes.push_back({"the audience hall after the pendant", {}, up_to_the_audience_hall(1), {}});
+	scenes.push_back({"the first scroll bought in the cellar, yes to its explanation", {},
+		{go_to("palaceb1", {{11, 2}, {11, 2}}, velk::DIRECTION_SOUTH), arrived_in("palaceb1"),
+			{area_plays,
+				[] {
+					forget_scrolls();
+					velk::globals->instance->gold = 150;
+					place_leader({6, 5}, velk::DIRECTION_NORTH);
+					test::push_key(SDLK_RETURN);
+				}},
+			read_boxes(*seen, 0)},
+		{27}});
+	std::vector<game_test::Milestone_Change> changes(scenes.size());
+	std::vector<Beat> beats = {start_new_game(), close_boxes(), game_test::opening_over(), brann_joins()};
+	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes, [] {
+			 return game_test::leader_at_rest() && dialogues().empty() && !velk::are_presses_paused();
+		 }))
+		beats.push_back(beat);
+	const size_t done = game_test::run_beats(beats, 20000);
+	ASSERT_EQ(done, beats.size()) << "the palace stopped early";
+	game_test::expect_milestone_changes(scenes, changes);
 }
 
 } // namespace

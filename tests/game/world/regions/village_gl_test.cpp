@@ -708,3 +708,63 @@ TEST_F(Village_GL, TheCaptainLeavesHisHouseForGoodAndHisChartIsReadFromItsSpot)
 }
 
 } // namespace
+
+namespace {
+
+// The village's scenes as a player meets them, each from a story standing just before it, and the milestones
+// each leaves set (the story's chain rests on them): the north guards' greeting once, the woodsman's trade
+// once; the gate's refusal and his other answers set none.
+TEST_F(Village_GL, EachSceneOfTheVillageLeavesItsMilestonesSet)
+{
+	const Point<int> row = table_place("riverside", "greeting_row");
+	const Point<int> gate = table_place("riverside", "south_gate");
+	const Point<int> door = table_place("riverside", "woodsman_door");
+	auto step_down_onto = [](Point<int> tile) {
+		return Beat{leader_free, [tile] {
+						place_leader({tile.x, tile.y - 1}, velk::DIRECTION_SOUTH);
+						test::push_key(SDLK_DOWN);
+					}};
+	};
+	// The party holds these of the two sons' rings, then talks to the woodsman wherever he has wandered.
+	auto talk_to_woodsman = [](std::vector<int> rings) {
+		return std::vector<Beat>{{leader_free,
+									 [rings] {
+										 velk::Inventory &bag = velk::globals->instance->inventory;
+										 for (int ring : rings)
+											 bag.add(velk::globals->object_interface->make_object(
+												 velk::OBJECT_SPECIAL, ring, 1));
+										 velk::Map_Entity *dad = current_area()->find_entity("dad");
+										 ASSERT_NE(dad, nullptr);
+										 current_script()->activate(leader(), dad);
+									 }},
+			{[] { return !dialogues().empty(); }, [] {}}, boxes_read()};
+	};
+	auto join = [](std::vector<Beat> first, const std::vector<Beat> &more) {
+		first.insert(first.end(), more.begin(), more.end());
+		return first;
+	};
+	std::vector<game_test::Milestone_Scene> scenes;
+	scenes.push_back({"the first step onto the greeting row", {},
+		join(go_to("riverside", {22, row.y - 1}, velk::DIRECTION_SOUTH),
+			{step_down_onto({22, row.y}), {[] { return showing(text(1070)); }, [] {}}, boxes_read()}),
+		{12}});
+	scenes.push_back({"the greeting row again", {},
+		{step_down_onto({23, row.y}), game_test::wait_ticks(60), boxes_read()}, {}});
+	scenes.push_back({"the south gate while the road is shut", {},
+		{step_down_onto(gate), {[] { return showing(text(1081)); }, [] {}}, boxes_read()}, {}});
+	// Scrolls were explained at a dealer before: his gift asks nothing more.
+	scenes.push_back({"the woodsman asked with no ring", {27},
+		join(walk_in_north({door.x, door.y + 1}, "lumberjacks_dads"), talk_to_woodsman({})), {}});
+	scenes.push_back({"the woodsman given one ring", {}, talk_to_woodsman({1}), {}});
+	scenes.push_back({"the woodsman given both rings", {}, talk_to_woodsman({2}), {13}});
+	scenes.push_back({"the woodsman after the trade", {}, talk_to_woodsman({}), {}});
+
+	std::vector<game_test::Milestone_Change> changes(scenes.size());
+	std::vector<Beat> beats = new_game();
+	append(beats, game_test::play_milestone_scenes(scenes, changes, leader_free));
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 20000), expected) << "the village stopped early";
+	game_test::expect_milestone_changes(scenes, changes);
+}
+
+} // namespace

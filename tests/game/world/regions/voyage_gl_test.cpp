@@ -1011,3 +1011,103 @@ TEST_F(Voyage_GL, TheWestwardVoyageMeetsNoBattleKeepsToTheFarLaneAndLandsWest)
 }
 
 } // namespace
+
+namespace {
+
+// The beaches' and the voyage's scenes as a player meets them, each from a story standing just before it (the
+// ship sets sail a few columns before the battle that leads on deck), and the milestones each leaves set or
+// clears: the western captain met once; the battle at column 300 leads on deck, where the captain's warning
+// takes its milestone back from a party without the Rune; the first arrival on the eastern beach, which also
+// ends the desert's flag.
+TEST_F(Voyage_GL, EachSceneOfTheBeachesAndTheVoyageLeavesItsMilestonesSet)
+{
+	const Point<int> mooring = table_place("boatin", "west_mooring");
+	// Confirms a box still up every few ticks; whether one is. Only such a box takes the key: one more would
+	// reach the captain the leader faces and ask him again.
+	auto confirm_boxes_up = [] {
+		for (Dialogue_Step *box : dialogues())
+			if (box->is_initialised() && !box->is_done()) {
+				if (game_test::ticks_run() % 8 == 0)
+					test::push_key(SDLK_RETURN);
+				return true;
+			}
+		return false;
+	};
+	// The party faces away from the captains when it lands: a key for a box never reaches them.
+	const Beat boxes_read = {[confirm_boxes_up] { return !confirm_boxes_up() && area_plays() && dialogues().empty(); },
+		[] {}};
+	auto talk_to_the_western_captain = [confirm_boxes_up] {
+		return std::vector<Beat>{{[] { return area_plays() && in_area("beach_w") && dialogues().empty(); },
+									 [] {
+										 place_leader(table_place("beach_w", "voyage_arrival"), velk::DIRECTION_NORTH);
+										 test::push_key(SDLK_RETURN);
+									 }},
+			choose(1), // not yet
+			{[confirm_boxes_up] { return !confirm_boxes_up() && area_plays() && dialogues().empty(); }, [] {}}};
+	};
+	// From a few columns before it, the ship sails into the battle at column 300, wins it and lands the party
+	// on deck; there every box is read.
+	auto battle_before_the_deck = [mooring, confirm_boxes_up](bool with_rune) {
+		return std::vector<Beat>{{area_plays,
+									 [with_rune] {
+										 velk::Inventory &bag = saved().inventory;
+										 const velk::Object rune = velk::globals->object_interface->make_object(
+											 velk::OBJECT_SPECIAL, 6, 1);
+										 const int slot = bag.find(rune);
+										 if (with_rune && slot < 0)
+											 bag.add(rune);
+										 if (!with_rune && slot >= 0)
+											 bag.remove(slot, 1);
+									 }},
+			set_sail_from({285, mooring.y}, true),
+			{[confirm_boxes_up] {
+				 if (win_battle())
+					 return false;
+				 return in_area("at_sea") && area_plays();
+			 },
+				[] {}},
+			// The captain's warning, if any, read.
+			game_test::wait_ticks(30),
+			{[confirm_boxes_up] { return !confirm_boxes_up() && area_plays() && dialogues().empty(); }, [] {}}};
+	};
+	auto join = [](std::vector<Beat> first, const std::vector<Beat> &more) {
+		first.insert(first.end(), more.begin(), more.end());
+		return first;
+	};
+	const Point<int> east_landing = table_place("beach_e", "voyage_arrival");
+	const Point<int> east_landing_follower = table_place("beach_e", "voyage_arrival_follower");
+	const Point<int> west_landing = table_place("beach_w", "voyage_arrival");
+	const Point<int> west_landing_follower = table_place("beach_w", "voyage_arrival_follower");
+	std::vector<game_test::Milestone_Scene> scenes;
+	scenes.push_back({"the western captain met",
+		{20},
+		join({go_to("beach_w", west_landing, west_landing_follower, velk::DIRECTION_NORTH), arrive("beach_w")},
+			talk_to_the_western_captain()),
+		{25}});
+	scenes.push_back({"the western captain again", {}, talk_to_the_western_captain(), {}});
+	// Those who reach the ship have talked after their first two battles.
+	scenes.push_back({"the battle at column 300 without the Rune", {10, 11}, battle_before_the_deck(false), {}});
+	scenes.push_back({"the battle at column 300 with the Rune", {}, battle_before_the_deck(true), {28}});
+	scenes.push_back({"the first landing on the eastern beach, from the desert's edge",
+		{29},
+		{go_to("beach_e", east_landing, east_landing_follower, velk::DIRECTION_SOUTH), arrive("beach_e"),
+			game_test::wait_ticks(30), boxes_read},
+		{26}, {29}});
+	scenes.push_back({"the eastern beach again",
+		{},
+		{go_to("beach_w", west_landing, west_landing_follower, velk::DIRECTION_SOUTH), arrive("beach_w"),
+			go_to("beach_e", east_landing, east_landing_follower, velk::DIRECTION_SOUTH), arrive("beach_e"),
+			game_test::wait_ticks(60), boxes_read},
+		{}});
+	std::vector<game_test::Milestone_Change> changes(scenes.size());
+	std::vector<Beat> beats = Voyage_GL::new_game();
+	beats.push_back({area_plays, [] { game_test::join_second_member(leader()->get_position() + Point<int>{0, 1}); }});
+	for (const Beat &beat : game_test::play_milestone_scenes(scenes, changes,
+			 [] { return area_plays() && dialogues().empty() && !velk::are_presses_paused(); }))
+		beats.push_back(beat);
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 20000), expected) << "the voyage stopped early";
+	game_test::expect_milestone_changes(scenes, changes);
+}
+
+} // namespace
