@@ -17,13 +17,18 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "battle/party_member.h"
 #include "core/dialogue_step.h"
+#include "menus/dialogs.h"
+#include "menus/sliding_menu_gui.h"
+#include "menus/widgets/list.h"
 #include "sprock/gui.h"
 #include "sprock/notifications.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
+#include "velk/battle_entity.h"
 #include "velk/battle_game.h"
 #include "velk/clock.h"
 #include "velk/forwarding_loop_services.h"
@@ -73,6 +78,46 @@ const Dialogue_Step *first_box_shown(velk::Game *game)
 				if (auto *box = dynamic_cast<const Dialogue_Step *>(step); box && box->is_initialised() && !box->is_done())
 					return box;
 	return nullptr;
+}
+
+// The row selected in the list of a choosing screen (the save slots, the settings, a choice box
+// such as a battle's command menu), or -1.
+int selected_row(const tav::gui::GUI *screen)
+{
+	const Widget_List *list = nullptr;
+	if (auto *panel = dynamic_cast<const Sliding_Menu_GUI *>(screen))
+		list = panel->get_list();
+	else if (auto *box = dynamic_cast<const Multiple_Choice_GUI *>(screen))
+		list = box->get_list();
+	return list ? list->get_selected() : -1;
+}
+
+// Where a battle stands: whose turn it is and what that fighter does, and what the turn loop
+// waits on.
+std::string battle_lines(const velk::Battle_Game *battle)
+{
+	if (battle == nullptr)
+		return "battle_turn: -\nbattle_waits: -\n";
+	const std::vector<velk::Battle_Entity *> fighters = battle->get_all_entities();
+	const int turn = battle->get_turn();
+	std::ostringstream out;
+	out << "battle_turn: ";
+	if (turn >= 0 && turn < static_cast<int>(fighters.size())) {
+		velk::Battle_Entity *fighter = fighters[static_cast<size_t>(turn)];
+		const velk::Base_Stats *stats = fighter->get_stats();
+		out << fighter->get_name() << " " << (stats ? stats->hp : 0) << " " << (battle->get_acting() == turn ? 1 : 0);
+		if (auto *member = dynamic_cast<const Ferrowyn_Battle_Player *>(fighter))
+			out << " " << member->get_action();
+		else
+			out << " -";
+	}
+	else
+		out << "-";
+	out << "\n";
+	const velk::Ticks delay = std::max<velk::Ticks>(0, battle->get_next_turn_time() - velk::Globals::get_ticks());
+	out << "battle_waits: " << battle->get_waiting_for_hit() << " " << delay << " " << battle->get_end_signals() << " "
+	    << (battle->is_done() ? 1 : 0) << "\n";
+	return out.str();
 }
 
 // One line, whatever the text holds.
@@ -212,20 +257,19 @@ public:
 
 	bool poll_event(SDL_Event &event) override
 	{
-		for (int waits = 0;; waits++) {
+		while (true) {
 			if (real.poll_event(event)) {
 				note_key(event);
 				return true;
 			}
 			// A key held holds the clock: a press and its release are taken in the same game
 			// instant however late a loaded machine delivers the release, so a tap never walks
-			// on or repeats. Only a release lost for seconds lets the game go on.
-			if (keys_down.empty() || waits >= lost_release_waits)
+			// on or repeats. The release always comes: the window losing the keyboard releases
+			// every key held.
+			if (keys_down.empty())
 				break;
-			SDL_WaitEventTimeout(nullptr, 100);
+			SDL_WaitEvent(nullptr);
 		}
-		keys_down.clear();
-		key_figure.held = 0;
 		iterations++;
 		if (switches.fast_frames > 0)
 			fast_now = start + iterations * 1000 / std::max(1, tav::sprock::logic_rate);
@@ -284,8 +328,6 @@ public:
 private:
 	// A battle or a dialogue box moves on only when drawn now and then.
 	static constexpr int frames_while_drawing_needed = 30;
-	// Waits of 100 ms of real time for a key's release before it counts as lost.
-	static constexpr int lost_release_waits = 30;
 
 	void note_key(const SDL_Event &event)
 	{
@@ -308,8 +350,7 @@ private:
 		velk::Globals *g = velk::globals;
 		bool taken = true;
 		if (!tav::sprock::guis.empty()) {
-			const tav::gui::GUI *top = tav::sprock::guis.back();
-			taken = !top->is_transitioning_in() && !top->is_transitioning_out();
+			taken = tav::sprock::guis.back()->takes_presses();
 		}
 		else if (!g || g->is_mini_paused()) {
 			taken = false;
@@ -451,14 +492,15 @@ std::string state_dump_text()
 				out << " " << static_cast<int>(object.type) << ":" << object.id << "x" << object.quantity;
 	out << "\n";
 	out << "battle: " << (g && g->battle_game ? class_name(typeid(*g->battle_game)) : "-") << "\n";
+	out << battle_lines(g ? g->battle_game : nullptr);
 	out << "screen: " << (tav::sprock::guis.empty() ? "-" : class_name(typeid(*tav::sprock::guis.back()))) << "\n";
-	// A screen still coming in or going out drops presses: a driver waits for 1 before it presses.
+	// A screen coming in, sliding or going out drops presses: a driver waits for 1 before it presses.
 	if (tav::sprock::guis.empty())
 		out << "screen_ready: -\n";
-	else {
-		const tav::gui::GUI *top = tav::sprock::guis.back();
-		out << "screen_ready: " << (top->is_transitioning_in() || top->is_transitioning_out() ? 0 : 1) << "\n";
-	}
+	else
+		out << "screen_ready: " << (tav::sprock::guis.back()->takes_presses() ? 1 : 0) << "\n";
+	const int row = selected_row(tav::sprock::guis.empty() ? nullptr : tav::sprock::guis.back());
+	out << "row: " << (row < 0 ? "-" : std::to_string(row + 1)) << "\n";
 	const Dialogue_Step *box = nullptr;
 	if (g) {
 		box = first_box_shown(g->battle_game);

@@ -58,7 +58,18 @@ std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &r
 //   party: <name> <hp>/<max hp> <mp>/<max mp> <level>; ...
 //   bag: <type>:<id>x<quantity> ...
 //   battle: <class> or "-"
+//   battle_turn: <name> <hp> <acting> <action>   the fighter whose turn it is, 1 once its turn
+//                            has begun, and a party member's action (0 choosing, 1 attack,
+//                            2 item, 3 spell, 4 ability, 5 defend, 6 run, 7 browsing; "-" for
+//                            an enemy); "-" outside a battle
+//   battle_waits: <hit effects> <delay ms> <closing messages read> <done>
+//                            what the turn loop waits on: hit effects still showing, game time
+//                            before the next turn may begin, and the battle's end
 //   screen: <class of the screen on top> or "-"
+//   screen_ready: <1 when the screen on top takes presses now, 0 while it comes in, slides,
+//                 switches or goes, "-" with no screen>
+//   row: <the row selected in the top screen's list, from 1 (the save slot, the battle's
+//        command)> or "-"
 //   dialogue: <text of the first box shown> or "-"
 //   keys: <presses> <not taken> <held>
 //                            key presses taken off the queue, those the game could not take (a

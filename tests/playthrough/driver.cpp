@@ -432,8 +432,10 @@ private:
 		wait_until([&] { return value("screen") == "Title_GUI"; }, "the title");
 		tap_and_settle(key("Right"));
 		press_until(key("Return"), [&] { return value("screen") == "Save_Slot_GUI"; }, "the save slots");
-		for (int i = 1; i < number; i++)
-			tap_and_settle(key("Down"));
+		// Down until the dump shows the slot selected (the slots take no press while they slide in).
+		const std::string slot = std::to_string(number);
+		press_until(key("Down"), [&] { return value("screen") == "Save_Slot_GUI" && value("row") == slot; },
+			"the slot " + slot + " selected");
 		press_until(key("Return"), [&] { return value("screen") == "Yes_No_GUI"; }, "the question to load");
 		press_until(key("Return"), [&] { return value("area") != "-"; }, "the slot to load");
 	}

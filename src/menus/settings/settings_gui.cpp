@@ -162,7 +162,7 @@ void Settings_GUI::restart_play_clock()
 
 void Settings_GUI::handle_event(WULX_Event *event)
 {
-	if (is_sliding()) {
+	if (!takes_presses()) {
 		return;
 	}
 	if (is_settings_back(event, true)) {

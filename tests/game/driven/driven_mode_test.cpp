@@ -219,6 +219,52 @@ TEST_F(Driven_Keys_GL, APressWhileAScreenComesInIsCountedNotTaken)
 	EXPECT_EQ(once_in.not_taken, 1);
 }
 
+// The save slots drop presses while they slide in: a Down then is counted not taken and the
+// selected slot stays the first, so a driver waits for the slide or sends it again; once the
+// slots are in, a Down is taken and selects the second slot.
+TEST_F(Driven_Keys_GL, ADownWhileTheSaveSlotsSlideInIsNotTakenAndOnceInItSelectsTheNextSlot)
+{
+	Key_Line before, while_sliding, once_in;
+	std::string row_after_sliding, row_once_in;
+	const auto slots_on_top = [] {
+		return tav::sprock::guis.empty() ? nullptr : dynamic_cast<Save_Slot_GUI *>(tav::sprock::guis.back());
+	};
+	const auto row_line = [] {
+		const std::string dump = state_dump_text();
+		const size_t at = dump.find("row: ");
+		return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+	};
+	const size_t acted = run({
+		{[] { return game_test::title_is_top() && state_dump_text().find("screen_ready: 1\n") != std::string::npos; },
+			[] {
+				test::push_key(SDLK_RIGHT);
+				test::push_key(SDLK_RETURN);
+			}},
+		{[&] { return slots_on_top() && slots_on_top()->is_sliding_in(); },
+			[&] {
+				before = key_line();
+				test::push_key(SDLK_DOWN);
+			}},
+		{[&] { return key_line().presses == before.presses + 1 && key_line().held == 0; },
+			[&] {
+				while_sliding = key_line();
+				row_after_sliding = row_line();
+			}},
+		{[&] { return slots_on_top() && state_dump_text().find("screen_ready: 1\n") != std::string::npos; },
+			[] { test::push_key(SDLK_DOWN); }},
+		{[&] { return key_line().presses == before.presses + 2 && key_line().held == 0; },
+			[&] {
+				once_in = key_line();
+				row_once_in = row_line();
+			}},
+	});
+	ASSERT_EQ(acted, 5u);
+	EXPECT_EQ(while_sliding.not_taken, before.not_taken + 1);
+	EXPECT_EQ(row_after_sliding, "row: 1");
+	EXPECT_EQ(once_in.not_taken, before.not_taken + 1);
+	EXPECT_EQ(row_once_in, "row: 2");
+}
+
 // A step while a scene holds the party's presses is not taken (a driver sends it again); once
 // the party is free it is, and the leader goes one tile.
 TEST_F(Driven_Keys_GL, AStepWhileThePartyIsHeldIsNotTakenAndOnceFreeItIs)
