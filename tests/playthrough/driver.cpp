@@ -272,7 +272,8 @@ public:
 		if (current)
 			message += "\n  at " + current->file + " line " + std::to_string(current->number) + ": " + current->text;
 		message += "\n  area " + value("area") + ", leader's tile " + value("tile") + ", screen " + value("screen") +
-		           ", battle " + value("battle") + ", dialogue " + value("dialogue");
+		           ", battle " + value("battle") + " (turn " + value("battle_turn") + ", waits " + value("battle_waits") +
+		           "), row " + value("row") + ", dialogue " + value("dialogue");
 		message += shot_taken ? "\n  screenshot: " + shot.string() : "\n  (no screenshot)";
 		message += "\n  last state: " + dump_path.string();
 		return message;
@@ -711,9 +712,31 @@ private:
 					tap(key("Return"));
 					wait_game_ms(250);
 				}
+				else if (choosing_outside_the_tactic()) {
+					throw Failure(where("the tactic's keys left a party member choosing a target or a list, which "
+					                    "the tactic never answers (battle_turn " + value("battle_turn") + ")"));
+				}
 				return false;
 			},
 			what, limit_ms);
+	}
+
+	// A party member whose turn has begun, choosing the target of an attack or an item, a spell
+	// or an ability, with no screen or box up: the tactic's keys chose another command.
+	bool choosing_outside_the_tactic()
+	{
+		const std::vector<std::string> turn = words(value("battle_turn"));
+		// <name> <hp> <acting> <action>: 1 attack, 2 item, 3 spell, 4 ability. A command carried
+		// out (a walk up and back) ends well within the quarter minute.
+		const int action = turn.size() == 4 ? std::atoi(turn[3].c_str()) : 0;
+		if (tactic.empty() || turn.size() != 4 || turn[2] != "1" || value("screen") != "-" || action < 1 ||
+		    action > 4) {
+			choosing_since = -1;
+			return false;
+		}
+		if (choosing_since < 0)
+			choosing_since = game_time();
+		return game_time() - choosing_since >= 15000;
 	}
 
 	void tap_keys(const std::vector<std::string> &keys)
@@ -856,6 +879,7 @@ private:
 	test_support::Program_Window window;
 	std::string last_step_tile, last_step_area;
 	bool last_step_reached_exit = false;
+	long long choosing_since = -1;
 	Dump dump;
 	const Route_Line *current = nullptr;
 };
