@@ -701,6 +701,10 @@ private:
 			[&] {
 				if (value("battle") == "-" || stop())
 					return true;
+				// Over, its messages read, and leaving: a tap now would reach what comes next (a
+				// question after the battle), as a step of the route's own.
+				if (battle_leaving())
+					return false;
 				if (tactic.empty()) {
 					tap(key("Return"));
 					wait_game_ms(300);
@@ -719,6 +723,13 @@ private:
 				return false;
 			},
 			what, limit_ms);
+	}
+
+	// The dump's "battle_waits" names the battle done: it needs no key any more.
+	bool battle_leaving()
+	{
+		const std::vector<std::string> waits = words(value("battle_waits"));
+		return waits.size() == 4 && waits[3] == "1";
 	}
 
 	// A party member whose turn has begun, choosing the target of an attack or an item, a spell
