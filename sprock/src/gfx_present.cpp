@@ -123,9 +123,7 @@ void draw_guis()
 	if (guis.empty()) {
 		return;
 	}
-	// A screen covering the whole screen hides everything below it.
-	size_t first = guis.back() != nullptr && guis.back()->is_fullscreen() ? guis.size() - 1 : 0;
-	for (size_t i = first; i < guis.size(); i++) {
+	for (size_t i = tav::sprock::first_drawn_screen(); i < guis.size(); i++) {
 		tav::gui::GUI *screen = guis[i];
 		if (screen == nullptr) {
 			continue;

@@ -57,9 +57,7 @@ void GUI::draw_back()
 	float p = transition_progress();
 	if (p >= 1.0f) {
 		if (opening) {
-			transition_is_in = false;
-			transition_done(true);
-			transition_in_done();
+			end_opening();
 		} else if (closing) {
 			// The fully closed look, held until the core removes the screen.
 			transition_start(1.0f);
@@ -168,6 +166,23 @@ void GUI::pre_draw()
 	if (!transitioning_out) {
 		transition_start_time = sprock::get_ticks();
 	}
+}
+
+void GUI::advance_opening()
+{
+	pre_draw();
+	if (!transition) {
+		transition_is_in = false;
+	} else if (transition_is_in && !transitioning_out && transition_progress() >= 1.0f) {
+		end_opening();
+	}
+}
+
+void GUI::end_opening()
+{
+	transition_is_in = false;
+	transition_done(true);
+	transition_in_done();
 }
 
 void GUI::fade_transition(float progress)

@@ -533,6 +533,12 @@ bool event_in_queue(WULX_Event event)
 	return false;
 }
 
+size_t first_drawn_screen()
+{
+	// A screen covering the whole screen hides everything below it.
+	return !guis.empty() && guis.back() != nullptr && guis.back()->is_fullscreen() ? guis.size() - 1 : 0;
+}
+
 bool update()
 {
 	if (waiting_for_fullscreen_change &&
@@ -574,6 +580,12 @@ bool update()
 		}
 		if (screen->is_transitioning_out() && screen->is_transition_out_finished()) {
 			remove_screen(screen);
+		}
+	}
+	// The screens a frame would draw open on the tick, drawn or not.
+	for (size_t i = first_drawn_screen(); i < guis.size(); i++) {
+		if (guis[i] != nullptr) {
+			guis[i]->advance_opening();
 		}
 	}
 	return true;

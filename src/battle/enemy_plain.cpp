@@ -131,6 +131,9 @@ bool Enemy_Wave::take_turn()
 		if (velk::Battle_Game *battle = get_battle()) {
 			battle->set_indicator(velk::translate(wave_indicator_text), true);
 		}
+	} else if (!big_splash_played && current_flood_frame() >= 0) {
+		big_splash_played = true;
+		velk::play_sound(big_splash.get());
 	}
 	return turn_attack();
 }
@@ -143,18 +146,19 @@ int Enemy_Wave::flood_frame(int attack_frame)
 	return attack_frame - flood_first_frame;
 }
 
-void Enemy_Wave::draw_back()
+int Enemy_Wave::current_flood_frame() const
 {
 	if (!attack_started || !sprite || sprite->get_animation() != "attack") {
-		return;
+		return -1;
 	}
-	int frame = flood_frame(sprite->get_current_frame());
+	return flood_frame(sprite->get_current_frame());
+}
+
+void Enemy_Wave::draw_back()
+{
+	int frame = current_flood_frame();
 	if (frame < 0) {
 		return;
-	}
-	if (!big_splash_played) {
-		big_splash_played = true;
-		velk::play_sound(big_splash.get());
 	}
 	velk::Battle_Game *battle = get_battle();
 	tav::gfx::Image *water = deck_water ? deck_water->get_image(frame) : nullptr;

@@ -54,15 +54,19 @@ public:
 	Enemy_Wave();
 	~Enemy_Wave() override;
 	bool start() override;
-	// Names its attack, then crashes down on every party member at the end of "attack".
+	// Names its attack, then crashes down on every party member at the end of "attack"; the big
+	// splash sounds once as the deck floods, on the logic, whether or not a frame is drawn.
 	bool take_turn() override;
-	// While the wave breaks (frames 6 to 10 of "attack") the deck floods, with one big splash.
+	// While the wave breaks (frames 6 to 10 of "attack") the deck floods.
 	void draw_back() override;
 
 	// The image of "deck_water" that floods the deck at frame of "attack", or -1 for none.
 	static int flood_frame(int attack_frame);
 
 private:
+	// The image of "deck_water" showing now, or -1 while the deck is dry.
+	int current_flood_frame() const;
+
 	std::unique_ptr<tav::gfx::Sprite> deck_water;
 	std::unique_ptr<tav::audio::Sound> big_splash;
 	bool big_splash_played = false;

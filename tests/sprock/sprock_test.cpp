@@ -217,6 +217,51 @@ TEST_F(Core_Test, a_screen_whose_transition_done_says_true_stays_open)
 	EXPECT_EQ(screen->updates, 1);
 }
 
+// A loop that draws no frame (behind its time, or a driver that declines frames) still opens
+// screens: the opening runs its 200 ms on the logic ticks, and the screen takes keys after it.
+TEST_F(Core_Test, a_screen_opens_on_the_logic_ticks_with_no_frame_drawn)
+{
+	struct Counting_Screen : Recording_Screen {
+		void transition_in_done() override { openings_done++; }
+		int openings_done = 0;
+	};
+	Counting_Screen *screen = push_screen<Counting_Screen>();
+	screen->set_transition(true);
+	clock.advance(500); // pushed a while before its first tick: the opening starts there
+	sprock::update();
+	clock.advance(199);
+	sprock::update();
+	EXPECT_TRUE(screen->is_transitioning_in());
+	clock.advance(1);
+	sprock::update();
+	EXPECT_FALSE(screen->is_transitioning_in());
+	EXPECT_EQ(screen->openings_done, 1);
+	run_ticks_for(300);
+	EXPECT_EQ(screen->openings_done, 1);
+}
+
+// What a frame would not draw does not open either: a screen under one that covers the whole
+// screen starts its opening only once it shows.
+TEST_F(Core_Test, a_screen_under_a_full_screen_one_starts_opening_once_uncovered)
+{
+	struct Covering_Screen : Recording_Screen {
+		bool is_fullscreen() override { return true; }
+	};
+	Recording_Screen *lower = push_screen();
+	lower->set_transition(true);
+	Covering_Screen *upper = push_screen<Covering_Screen>();
+	run_ticks_for(500);
+	EXPECT_TRUE(lower->is_transitioning_in());
+	EXPECT_FALSE(upper->is_transitioning_in());
+	upper->exit();
+	sprock::update(); // the covering screen goes; this tick starts the lower one's opening
+	ASSERT_EQ(sprock::guis.size(), 1u);
+	run_ticks_for(150);
+	EXPECT_TRUE(lower->is_transitioning_in());
+	run_ticks_for(60);
+	EXPECT_FALSE(lower->is_transitioning_in());
+}
+
 TEST_F(Core_Test, a_covered_closing_screen_is_deleted_below_the_top)
 {
 	int deleted = 0;

@@ -19,8 +19,9 @@ namespace tav::gui {
 // A screen on tav::sprock::guis. Its creator pushes it; the platform core hands
 // the top screen events and every screen a tick, and deletes a screen once its
 // closing transition has ended. Transitions are off unless a subclass turns
-// them on: then the screen fades (or zooms) in over 200 ms from its first draw
-// and out over 200 ms from exit().
+// them on: then the screen fades (or zooms) in over 200 ms from its first tick
+// or draw, whichever comes first, and out over 200 ms from exit(). The opening
+// ends on the logic tick, so a loop that draws no frame still opens screens.
 class GUI {
 public:
 	static constexpr Uint32 transition_duration = 200;
@@ -77,6 +78,9 @@ public:
 	bool is_transition_out_finished();
 	// Called before each frame's draw_back; the first call starts the opening.
 	void pre_draw();
+	// Once a logic tick while the screen is drawn: starts the opening like pre_draw and
+	// ends it once its time is over, whether or not a frame is drawn.
+	void advance_opening();
 	// This frame is drawn into the work image and shown at opacity progress.
 	void fade_transition(float progress);
 	// This frame is drawn zoom times its size about the middle of the window.
@@ -97,6 +101,8 @@ protected:
 	float transition_progress() const;
 
 private:
+	void end_opening();
+
 	enum class Pending { NONE, FADE, ZOOM };
 	// What transition_end has to undo this frame.
 	Pending pending = Pending::NONE;

@@ -119,8 +119,11 @@ WULX_Event *pop_pushed_event();
 // True when an equal event waits among the pushed events or the first 100 of
 // SDL's queue.
 bool event_in_queue(WULX_Event event);
+// The index in guis of the lowest screen drawn: the top one when it covers the
+// whole screen (nothing below it is drawn), else 0.
+size_t first_drawn_screen();
 // One logic tick of the input devices and the screen stack; screens whose
-// closing transition has ended are deleted. False when it did nothing: while
+// closing transition has ended are deleted, the drawn ones move their opening on. False when it did nothing: while
 // the window changes to or from full screen, and for good after SDL_QUIT.
 bool update();
 // The SDL event filter: every event is kept.

@@ -138,7 +138,7 @@ TEST_F(Plain_Enemy, plain_kinds_attack_a_living_member)
 	}
 }
 
-TEST_F(Plain_Enemy, wave_names_its_attack_and_hits_every_member)
+TEST_F(Plain_Enemy, wave_names_its_attack_floods_the_deck_and_hits_every_member)
 {
 	add_member("Wren", 100);
 	add_member("Brann", 100);
@@ -153,6 +153,8 @@ TEST_F(Plain_Enemy, wave_names_its_attack_and_hits_every_member)
 	ASSERT_TRUE(tick_until([&] { return battle->get_players()[1]->get_stats()->hp < 100; }));
 	EXPECT_EQ(battle->get_players()[0]->get_stats()->hp, 91);
 	EXPECT_EQ(battle->get_players()[1]->get_stats()->hp, 91);
+	// The deck flooded on the way, with its one big splash, though no frame was drawn.
+	EXPECT_EQ(times_played("sfx/big_splash.mml"), 1);
 }
 
 TEST(Wave_Flood, deck_floods_during_frames_six_to_ten)

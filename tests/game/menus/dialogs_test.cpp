@@ -4,6 +4,8 @@
 // without an answer.
 #include "dialogs_fixture.h"
 
+#include <functional>
+
 #include "velk/omnipresent.h"
 
 using namespace dialogs_test;
@@ -94,6 +96,40 @@ TEST_F(Dialogs_GL, a_choice_box_takes_no_answer_while_it_is_still_opening)
 	tap_key(SDLK_RETURN);
 	tick();
 	EXPECT_EQ(recorder.choices, (std::vector<int>{0}));
+}
+
+// A loop that draws no frame (behind its time, or a driver that declines frames) still opens its
+// boxes: the opening runs out on the logic ticks and the box takes the answer after it.
+TEST_F(Dialogs_GL, a_box_opens_on_the_logic_ticks_and_takes_its_answer_with_no_frame_drawn)
+{
+	Recorder recorder;
+	const struct {
+		const char *name;
+		std::function<tav::gui::GUI *()> make;
+	} cases[] = {
+		{"a choice box", [&] { return make_choice_box(&recorder, -1); }},
+		{"a yes/no question", [&] { return new Yes_No_GUI("SURE", true, Recorder::on_yes_no, &recorder, true); }},
+	};
+	for (const auto &c : cases) {
+		const int answers = recorder.total();
+		tav::gui::GUI *box = push(c.make());
+		tick();
+		tap_key(SDLK_RETURN); // still opening: dropped
+		tick();
+		EXPECT_EQ(recorder.total(), answers) << c.name;
+		for (int i = 0; i < 13; i++) { // 208 ms of ticks
+			platform_clock.advance(16);
+			tick();
+		}
+		EXPECT_FALSE(box->is_transitioning_in()) << c.name;
+		tap_key(SDLK_RETURN);
+		tick();
+		EXPECT_EQ(recorder.total(), answers + 1) << c.name;
+		EXPECT_TRUE(box->is_transitioning_out()) << c.name;
+		close_all();
+	}
+	EXPECT_EQ(recorder.choices, (std::vector<int>{0}));
+	EXPECT_EQ(recorder.yes_no, (std::vector<std::pair<bool, bool>>{{true, false}}));
 }
 
 TEST_F(Dialogs_GL, a_positioned_box_is_sized_by_its_caption_its_choices_and_the_scroll_bar)

@@ -12,6 +12,7 @@
 
 #include "core/globals.h"
 #include "fake_clock.h"
+#include "platform_clock.h"
 #include "area_play.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
@@ -49,6 +50,7 @@ public:
 			return true;
 		iterations++;
 		clock.set(1000 + iterations * 1000 / 60);
+		platform_clock.set(static_cast<Uint32>(clock.now()));
 		return false;
 	}
 	bool update() override
@@ -62,8 +64,13 @@ public:
 		}
 		return real.update();
 	}
+	// No check here reads a frame: none is drawn, and the game's logic never waits on drawing.
+	bool wants_frame() override { return false; }
 
 	test::Fake_Clock &clock;
+	// The screens' transitions follow the test's clock too: on the real one a transition would
+	// last for hundreds of ticks of a loop that draws nothing.
+	test::Fake_Platform_Clock platform_clock{1000};
 	std::int64_t limit;
 	std::int64_t iterations = 0;
 	bool closed = false;

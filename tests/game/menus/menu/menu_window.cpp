@@ -29,13 +29,8 @@ bool Menu_Services::poll_event(SDL_Event &event)
 		return true;
 	iterations++;
 	clock.set(1000 + iterations * 1000 / 60);
+	platform_clock.set(static_cast<Uint32>(clock.now()));
 	return false;
-}
-
-bool Menu_Services::wants_frame()
-{
-	// Every frame: the pages' slides and the boxes over them move on as they are drawn.
-	return true;
 }
 
 bool Menu_Services::update()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_clock.h"
+#include "platform_clock.h"
 #include "area_play.h"
 #include "engine_harness.h"
 #include "velk/forwarding_loop_services.h"
@@ -29,13 +30,15 @@ public:
 
 	bool poll_event(SDL_Event &event) override;
 	bool update() override;
-	// Frames are drawn only while on_frame reads them, a screen opens, or a box stands over the
-	// page (the number chooser and the target box miss keys in a loop that does not draw them):
-	// logic alone runs much faster under the software renderer.
-	bool wants_frame() override;
+	// Frames are drawn only while on_frame reads them: logic alone runs much faster under the
+	// software renderer, and the game's logic never waits on drawing.
+	bool wants_frame() override { return static_cast<bool>(on_frame); }
 	void present() override;
 
 	test::Fake_Clock &clock;
+	// The screens' transitions follow the test's clock too: on the real one a transition would
+	// last for hundreds of ticks of a loop that draws nothing.
+	test::Fake_Platform_Clock platform_clock{1000};
 	std::int64_t limit;
 	std::int64_t iterations = 0;
 	bool closed = false;
