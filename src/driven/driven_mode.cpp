@@ -508,6 +508,7 @@ std::string state_dump_text()
 			box = first_box_shown(area_game);
 	}
 	out << "dialogue: " << (box ? one_line(box->get_text()) : "-") << "\n";
+	out << "dialogue_paged: " << (box ? std::to_string(box->get_offset()) : "-") << "\n";
 	out << "keys: " << key_figure.presses << " " << key_figure.not_taken << " " << key_figure.held << "\n";
 	out << "frames: " << frames_drawn << "\n";
 	out << figure_lines();

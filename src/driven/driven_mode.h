@@ -71,6 +71,7 @@ std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &r
 //   row: <the row selected in the top screen's list, from 1 (the save slot, the battle's
 //        command)> or "-"
 //   dialogue: <text of the first box shown> or "-"
+//   dialogue_paged: <characters of that text paged past> or "-": moves on with each page turned
 //   keys: <presses> <not taken> <held>
 //                            key presses taken off the queue, those the game could not take (a
 //                            screen coming in or going, a scene holding the party, an area

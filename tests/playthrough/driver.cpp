@@ -273,7 +273,8 @@ public:
 			message += "\n  at " + current->file + " line " + std::to_string(current->number) + ": " + current->text;
 		message += "\n  area " + value("area") + ", leader's tile " + value("tile") + ", screen " + value("screen") +
 		           ", battle " + value("battle") + " (turn " + value("battle_turn") + ", waits " + value("battle_waits") +
-		           "), row " + value("row") + ", dialogue " + value("dialogue");
+		           "), row " + value("row") + ", dialogue " + value("dialogue") +
+		           " (paged " + value("dialogue_paged") + ")";
 		message += shot_taken ? "\n  screenshot: " + shot.string() : "\n  (no screenshot)";
 		message += "\n  last state: " + dump_path.string();
 		return message;
@@ -445,17 +446,25 @@ private:
 	long long loop_time() { return std::atoll(value("loop_time").c_str()); }
 
 	// Waits until done() holds, failing once the game has run 60 s of game time (or limit_ms)
-	// without it, or when its loop clock has stood still for hung_after (a hang).
-	void wait_until(const std::function<bool()> &done, const std::string &what, long long limit_ms = stuck_after_ms)
+	// without it, or when its loop clock has stood still for hung_after (a hang). With progress,
+	// the time is counted from the last change of what it reads (a scene that pages box after box
+	// for minutes moves on; a page that stands still for a minute does not).
+	void wait_until(const std::function<bool()> &done, const std::string &what, long long limit_ms = stuck_after_ms,
+		const std::function<std::string()> &progress = nullptr)
 	{
 		refresh();
-		const long long from = game_time();
+		long long from = game_time();
+		std::string progressed = progress ? progress() : "";
 		long long last_loop_time = loop_time();
 		auto loop_moved_at = Clock::now();
 		while (true) {
 			refresh();
 			if (done())
 				return;
+			if (progress && progress() != progressed) {
+				progressed = progress();
+				from = game_time();
+			}
 			if (game_time() - from > limit_ms)
 				throw Failure(where("the game stopped advancing: " + what));
 			if (loop_time() != last_loop_time) {
@@ -636,6 +645,7 @@ private:
 	}
 
 	// Confirms boxes until none has shown for quiet_ms of game time (a scene walks between them).
+	// A long scene may page box after box for minutes: only a page that stands still fails.
 	void confirm(long long quiet_ms)
 	{
 		long long quiet_since = -1;
@@ -651,8 +661,11 @@ private:
 					quiet_since = game_time();
 				return game_time() - quiet_since >= quiet_ms;
 			},
-			"the boxes closing");
+			"the boxes closing", stuck_after_ms, [&] { return page_shown(); });
 	}
+
+	// The box showing and how far it is paged: changes with each page turned.
+	std::string page_shown() { return value("dialogue_paged") + " " + value("dialogue"); }
 
 	// Reads the boxes of the scene before the battle, then fights it through its command menu:
 	// the first command on the first target, turn after turn, until the battle has gone; a boss
@@ -676,7 +689,7 @@ private:
 				}
 				return false;
 			},
-			"a battle");
+			"a battle", stuck_after_ms, [&] { return page_shown(); });
 	}
 
 	// The battle fought turn after turn until it has gone; then the talk that may follow a won

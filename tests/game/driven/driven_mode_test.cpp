@@ -305,6 +305,44 @@ TEST_F(Driven_Keys_GL, AStepWhileThePartyIsHeldIsNotTakenAndOnceFreeItIs)
 	EXPECT_EQ(after_free, from + tav::util::Point<int>(1, 0));
 }
 
+// The value of one line of the dump ("" when it has none).
+std::string dump_value(const std::string &key)
+{
+	std::istringstream lines(state_dump_text());
+	for (std::string line; std::getline(lines, line);)
+		if (line.rfind(key + ": ", 0) == 0)
+			return line.substr(key.size() + 2);
+	return "";
+}
+
+// A box of three pages: the dump names how far it is paged, and each confirm moves that on, so a
+// driver tells a long scene that moves on from a box that stands still.
+TEST_F(Driven_Keys_GL, EachPageTurnedMovesTheDumpsPagedCountOn)
+{
+	std::vector<std::string> paged;
+	const auto box_paged_on = [&] {
+		return dump_value("dialogue") == "One^Two^Three" && dump_value("dialogue_paged") != paged.back();
+	};
+	const auto read_and_confirm = [&] {
+		paged.push_back(dump_value("dialogue_paged"));
+		test::push_key(SDLK_RETURN);
+	};
+	paged.push_back(dump_value("dialogue_paged"));
+	const size_t acted = run({
+		game_test::start_new_game(),
+		game_test::close_boxes(),
+		game_test::opening_over(),
+		{game_test::leader_at_rest,
+			[] { velk::globals->do_dialogue("", "One^Two^Three", velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, nullptr); }},
+		{box_paged_on, read_and_confirm},
+		{box_paged_on, read_and_confirm},
+		{box_paged_on, read_and_confirm},
+		{[] { return dump_value("dialogue") == "-"; }, [&] { paged.push_back(dump_value("dialogue_paged")); }},
+	});
+	ASSERT_EQ(acted, 8u);
+	EXPECT_EQ(paged, (std::vector<std::string>{"-", "0", "4", "8", "-"}));
+}
+
 // A key down holds the loop until its release arrives: a tap whose release comes late (a loaded
 // machine) walks one tile, never on.
 TEST_F(Driven_Keys_GL, ATapWhoseReleaseComesLateWalksOneTile)
