@@ -587,7 +587,7 @@ private:
 			// step is the way out, and a press would reach the next area as a step of its own.
 			if (last_step_reached_exit) {
 				last_step_reached_exit = false;
-				const std::string left = last_step_area;
+				const std::string left = exit_area;
 				wait_until([&] { return value("area") != left && value("area_change") == "0"; }, "the next area");
 				last_step_tile = tile_xy();
 				last_step_area = value("area");
@@ -639,8 +639,10 @@ private:
 			}
 			last_step_tile = tile_xy();
 			last_step_area = value("area");
-			// Named with the arrival on the exit, in the same dump.
-			last_step_reached_exit = value("area_change") == "1";
+			// Named with the arrival on the exit, in the same dump; a dump read late (the game
+			// runs on while the driver sleeps) may show the next area in already.
+			last_step_reached_exit = value("area_change") == "1" || value("area") != area;
+			exit_area = area;
 		}
 	}
 
@@ -902,6 +904,8 @@ private:
 	fs::file_time_type last_autosave_seen;
 	test_support::Program_Window window;
 	std::string last_step_tile, last_step_area;
+	// The area the last step started in: the one an exit it reached leads out of.
+	std::string exit_area;
 	bool last_step_reached_exit = false;
 	long long choosing_since = -1;
 	Dump dump;
