@@ -8,11 +8,11 @@
 #include "battle/effects/vbolt_effect.h"
 #include "battle/effects/vfire_effect.h"
 #include "battle/effects/vice_effect.h"
-#include "battle/encounter_launch.h"
+#include "driven/encounter_launch.h"
 #include "battle/enemy_factory.h"
 #include "core/globals.h"
 #include "core/launcher.h"
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 #include "core/save_tool.h"
 #include "core/saves.h"
 #include "core/settings.h"
@@ -85,7 +85,7 @@ int run_game(int argc, char **argv)
 		return 1;
 	}
 	set_pending_encounter(encounter.class_name);
-	const Playthrough_Switches playthrough = read_playthrough_switches(std::vector<std::string>(argv, argv + argc));
+	const Driven_Switches playthrough = read_driven_switches(std::vector<std::string>(argv, argv + argc));
 	if (!playthrough.error.empty()) {
 		std::fprintf(stderr, "%s\n", playthrough.error.c_str());
 		return 1;

@@ -7,7 +7,7 @@
 #include "battle/battle_milestones.h"
 #include "core/general.h"
 #include "core/globals.h"
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/sample.h"
 #include "sprock/sprite.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/encounter_launch.h"
+#include "driven/encounter_launch.h"
 #include "battle/spells.h"
 #include "core/dialogue_step.h"
 #include "core/general.h"

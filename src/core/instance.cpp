@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 #include "core/saved_objects.h"
 #include "sprock/tilemap.h"
 #include "sprock/util.h"

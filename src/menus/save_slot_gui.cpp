@@ -250,7 +250,7 @@ bool Save_Slot_GUI::hits_hint(const WULX_Event *event) const
 
 void Save_Slot_GUI::handle_event(WULX_Event *event)
 {
-	if (is_sliding() || switching || answered) {
+	if (!takes_presses()) {
 		return;
 	}
 	if (dialogs::is_back(event)) {

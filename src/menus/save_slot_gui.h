@@ -81,6 +81,11 @@ public:
 	bool is_saving() const { return saving; }
 	bool is_auto_screen() const { return is_auto; }
 	bool is_switching() const { return switching; }
+	// Not while the panel slides, the switch to the other screen runs, or once answered.
+	bool takes_presses() const override
+	{
+		return Sliding_Menu_GUI::takes_presses() && !switching && !answered;
+	}
 	Save_Slot_GUI *get_other_screen() const { return other_screen.get(); }
 
 private:

@@ -45,6 +45,8 @@ public:
 	bool is_sliding() const { return sliding_in || sliding_out; }
 	bool is_sliding_in() const { return sliding_in; }
 	bool is_sliding_out() const { return sliding_out; }
+	// Whenever the panel stands still (it has no opening transition): not while it slides.
+	bool takes_presses() const override { return !is_transitioning_out() && !is_sliding(); }
 	Widget_List *get_list() const { return list; }
 
 	// How far the panel is moved up (a negative y offset) elapsed ms into a slide, for a screen

@@ -11,7 +11,7 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 #include "core/saves.h"
 #include "menus/dialogs.h"
 #include "menus/save_slot_gui.h"

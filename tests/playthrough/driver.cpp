@@ -9,8 +9,15 @@
 // writes it) into the first slot before the game starts, so a later part of the route can be
 // played alone after a few lines that load it. The route's commands are described in
 // route/00-commands.txt. When the game stops advancing a
-// command for 60 s of game time, or a check fails, the driver names the route line, the area and
-// the leader's tile, saves a screenshot beside the dump and exits with status 1.
+// command for 60 s of game time, a check fails or the game ends, the driver names the route line,
+// the area and the leader's tile, asks the game for a frame and saves a screenshot of it beside
+// the dump, keeps the temporary home (the dump, the saves, any crash dump) and prints its path,
+// and exits with status 1.
+//
+// Nothing here waits on the real clock: every wait is on the game's clock or on the dumped
+// state. Each key is sent as a press and its release together (the game holds its clock while
+// a key is down, so both are taken in one game instant), and the driver waits until the dump
+// shows both taken; a press the dump shows the game did not take is sent again.
 //
 // While the route plays, the driver keeps a copy of the newest autosave of each region the party
 // reaches (the first one saved there); the route's check-autosaves loads each copy in turn from
@@ -47,6 +54,9 @@ using namespace std::chrono_literals;
 
 // Game time a command may take before the game counts as stuck.
 constexpr long long stuck_after_ms = 60000;
+// Real time the game's loop clock may stand still before the game counts as hung (a hang guard
+// only: no wait of a working game is measured on the real clock).
+constexpr auto hung_after = 5min;
 // Game time a battle may take: the late game's enemies stand many turns.
 constexpr long long battle_budget_ms = 300000;
 // The screen of a party member's command menu in a battle.
@@ -165,6 +175,13 @@ public:
 			fs::remove_all(home, ignored);
 	}
 
+	// After any failure: the temporary home stays for a person to look into.
+	std::string keep_home_folder()
+	{
+		keep_home = true;
+		return home.string();
+	}
+
 	// Writes the save text into the first slot through the game program's own save tool.
 	void place_save(const fs::path &save_text)
 	{
@@ -185,8 +202,10 @@ public:
 		env.push_back("ASAN_OPTIONS=detect_leaks=0");
 		std::vector<std::string> args = {program, "+windowed", "+strong-party", "+state-dump", dump_path.string()};
 		if (!watch) {
+			// A frame in a thousand loop iterations shows the game going on; the game draws the
+			// frames its screens need to come in, and one more for a failure's screenshot.
 			args.push_back("+fast-clock");
-			args.push_back("30");
+			args.push_back("1000");
 		}
 		std::vector<char *> argv, envp;
 		for (std::string &a : args)
@@ -208,6 +227,9 @@ public:
 	{
 		for (const Route_Line &line : route) {
 			current = &line;
+			// Only a step right after the step onto an exit is the way out.
+			if (line.words[0] != "step")
+				last_step_reached_exit = false;
 			command(line.words);
 		}
 		current = nullptr;
@@ -235,6 +257,7 @@ public:
 					std::printf("  peak resident memory: %s kB\n", words(line.substr(6))[0].c_str());
 		}
 		std::printf("  battles fought: %d\n", battles_fought);
+		std::printf("  frames drawn: %s\n", value("frames").c_str());
 		std::printf("  game time played: %s ms in %lld ms\n", dump["time"].c_str(),
 			static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_at).count()));
 	}
@@ -244,12 +267,14 @@ public:
 	{
 		keep_home = true;
 		const fs::path shot = home / "failure.ppm";
-		const bool shot_taken = window.find(pid) && window.screenshot(shot.string());
+		const bool shot_taken = screenshot(shot);
 		std::string message = what;
 		if (current)
 			message += "\n  at " + current->file + " line " + std::to_string(current->number) + ": " + current->text;
 		message += "\n  area " + value("area") + ", leader's tile " + value("tile") + ", screen " + value("screen") +
-		           ", battle " + value("battle") + ", dialogue " + value("dialogue");
+		           ", battle " + value("battle") + " (turn " + value("battle_turn") + ", waits " + value("battle_waits") +
+		           "), row " + value("row") + ", dialogue " + value("dialogue") +
+		           " (paged " + value("dialogue_paged") + ")";
 		message += shot_taken ? "\n  screenshot: " + shot.string() : "\n  (no screenshot)";
 		message += "\n  last state: " + dump_path.string();
 		return message;
@@ -272,6 +297,25 @@ private:
 		       waitpid(tool, &status, 0) == tool && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 	}
 
+	// Asks the game for a frame (it draws only what it needs) and saves the display once it is
+	// drawn; a game that has gone or stands still is given a moment.
+	bool screenshot(const fs::path &shot)
+	{
+		if (pid <= 0 || !window.find(pid))
+			return false;
+		const long long frames = std::atoll(value("frames").c_str());
+		const long long from = game_time();
+		kill(pid, SIGUSR1);
+		for (int polls = 0; polls < 400; polls++) {
+			std::this_thread::sleep_for(5ms);
+			if (auto text = read_text(dump_path))
+				dump = parse_dump(*text);
+			if (std::atoll(value("frames").c_str()) > frames || game_time() - from > 1000)
+				break;
+		}
+		return window.screenshot(shot.string());
+	}
+
 	std::string value(const std::string &key) { return dump.count(key) ? dump[key] : "?"; }
 	// The loop's clock: game time, which also runs on while the quit question holds the game
 	// still (older programs dump game time alone).
@@ -281,9 +325,12 @@ private:
 	bool refresh()
 	{
 		int status = 0;
-		if (waitpid(pid, &status, WNOHANG) == pid) {
+		if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
 			pid = -1;
-			throw Failure("the game ended (status " + std::to_string(status) + ")");
+			if (auto text = read_text(dump_path))
+				dump = parse_dump(*text);
+			throw Failure(where(WIFSIGNALED(status) ? "the game ended on signal " + std::to_string(WTERMSIG(status))
+			                                        : "the game ended with status " + std::to_string(WEXITSTATUS(status))));
 		}
 		if (auto text = read_text(dump_path))
 			dump = parse_dump(*text);
@@ -387,26 +434,45 @@ private:
 		wait_until([&] { return value("screen") == "Title_GUI"; }, "the title");
 		tap_and_settle(key("Right"));
 		press_until(key("Return"), [&] { return value("screen") == "Save_Slot_GUI"; }, "the save slots");
-		for (int i = 1; i < number; i++)
-			tap_and_settle(key("Down"));
+		// Down until the dump shows the slot selected (the slots take no press while they slide in).
+		const std::string slot = std::to_string(number);
+		press_until(key("Down"), [&] { return value("screen") == "Save_Slot_GUI" && value("row") == slot; },
+			"the slot " + slot + " selected");
 		press_until(key("Return"), [&] { return value("screen") == "Yes_No_GUI"; }, "the question to load");
 		press_until(key("Return"), [&] { return value("area") != "-"; }, "the slot to load");
 	}
 
+	// The loop's clock, which runs on even while the quit question holds game time still.
+	long long loop_time() { return std::atoll(value("loop_time").c_str()); }
+
 	// Waits until done() holds, failing once the game has run 60 s of game time (or limit_ms)
-	// without it (or for 5 minutes of real time, when the game's clock does not move at all;
-	// longer in proportion to a longer limit).
-	void wait_until(const std::function<bool()> &done, const std::string &what, long long limit_ms = stuck_after_ms)
+	// without it, or when its loop clock has stood still for hung_after (a hang). With progress,
+	// the time is counted from the last change of what it reads (a scene that pages box after box
+	// for minutes moves on; a page that stands still for a minute does not).
+	void wait_until(const std::function<bool()> &done, const std::string &what, long long limit_ms = stuck_after_ms,
+		const std::function<std::string()> &progress = nullptr)
 	{
 		refresh();
-		const long long from = game_time();
-		const auto real_deadline = Clock::now() + 5min * std::max(1LL, limit_ms / stuck_after_ms);
+		long long from = game_time();
+		std::string progressed = progress ? progress() : "";
+		long long last_loop_time = loop_time();
+		auto loop_moved_at = Clock::now();
 		while (true) {
 			refresh();
 			if (done())
 				return;
-			if (game_time() - from > limit_ms || Clock::now() > real_deadline)
+			if (progress && progress() != progressed) {
+				progressed = progress();
+				from = game_time();
+			}
+			if (game_time() - from > limit_ms)
 				throw Failure(where("the game stopped advancing: " + what));
+			if (loop_time() != last_loop_time) {
+				last_loop_time = loop_time();
+				loop_moved_at = Clock::now();
+			}
+			else if (Clock::now() - loop_moved_at > hung_after)
+				throw Failure(where("the game hangs (its clock stands still): " + what));
 			std::this_thread::sleep_for(5ms);
 		}
 	}
@@ -426,38 +492,55 @@ private:
 		return sym;
 	}
 
-	// A press given when the screen on top has come in (a screen still coming in or going takes
-	// no keys).
-	void tap(KeySym sym, bool when_settled = true)
+	struct Key_Counts {
+		long long presses = 0, not_taken = 0;
+		int held = 0;
+	};
+	// The dump's "keys" line.
+	Key_Counts key_counts()
 	{
-		if (when_settled)
-			wait_until([&] { return value("screen_ready") != "0"; }, "the screen to come in");
-		if (!window.find(pid))
-			throw Failure(where("the game has no window"));
-		window.press(sym);
-		window.release(sym);
-		last_tap = Clock::now();
+		Key_Counts counts;
+		std::istringstream(value("keys")) >> counts.presses >> counts.not_taken >> counts.held;
+		return counts;
 	}
 
-	// A tap, then 0.3 s of game time and of real time: the next key must not reach the game in
-	// the same frame (a focus move and a press in one frame may press the button before the move).
+	// One press and its release, sent together; waits until the game has taken both off its
+	// queue. True when the game could take the press.
+	bool press_once(KeySym sym)
+	{
+		if (!window.find(pid))
+			throw Failure(where("the game has no window"));
+		refresh();
+		const Key_Counts before = key_counts();
+		window.press(sym);
+		window.release(sym);
+		wait_until(
+			[&] {
+				const Key_Counts now = key_counts();
+				return now.presses > before.presses && now.held == 0;
+			},
+			"the game to take a key");
+		return key_counts().not_taken == before.not_taken;
+	}
+
+	// A press given when the screen on top has come in (a screen still coming in or going takes
+	// no keys), and again only when the dump shows the game did not take it.
+	void tap(KeySym sym, bool when_settled = true)
+	{
+		wait_until([&] { return (!when_settled || value("screen_ready") != "0") && press_once(sym); },
+			"the game to take " + std::string(XKeysymToString(sym)));
+	}
+
+	// A tap, then 0.3 s of game time.
 	void tap_and_settle(KeySym sym)
 	{
 		tap(sym);
 		wait_game_ms(300);
-		std::this_thread::sleep_until(last_tap + 300ms);
 	}
 
-	// Whether a tap that had no effect since game time since may be given again: a second of
-	// game time and of real time (on the fast clock a second of game time is over before a
-	// loaded machine has delivered the key; the key given twice would then be taken twice).
-	bool may_tap_again(long long since)
-	{
-		return game_time() - since >= 1000 && Clock::now() - last_tap >= 1s;
-	}
-
-	// Taps the key until done() holds: again whenever the screens have stood still for a second
-	// since the last tap (a screen that was still coming in may not have taken it).
+	// Taps the key until done() holds: a press the game did not take again as soon as the screen
+	// on top takes presses; one it took again only when the screens have stood still for a
+	// second of game time since, with done() still false (the route asks for another press).
 	// While screens come and go after a tap, it is not given again: a second tap would reach the
 	// next screen.
 	void press_until(KeySym sym, const std::function<bool()> &done, const std::string &what)
@@ -474,9 +557,8 @@ private:
 					screens = now;
 					still_since = game_time();
 				}
-				if (value("screen_ready") != "0" && (!tapped || may_tap_again(still_since))) {
-					tap(sym, false);
-					tapped = true;
+				if (value("screen_ready") != "0" && (!tapped || game_time() - still_since >= 1000)) {
+					tapped = press_once(sym);
 					refresh();
 					if (done())
 						return true;
@@ -501,7 +583,20 @@ private:
 		if (!keys.count(way))
 			throw Failure(where("a step goes n, e, s or w"));
 		for (int i = 0; i < count; i++) {
+			// The step before reached an exit (an edge, a door), which leads out at once: this
+			// step is the way out, and a press would reach the next area as a step of its own.
+			if (last_step_reached_exit) {
+				last_step_reached_exit = false;
+				const std::string left = exit_area;
+				wait_until([&] { return value("area") != left && value("area_change") == "0"; }, "the next area");
+				last_step_tile = tile_xy();
+				last_step_area = value("area");
+				continue;
+			}
 			wait_until([&] { return at_rest() && value("dialogue") == "-"; }, "the leader standing still");
+			// A new area still fading in takes no step yet.
+			wait_until([&] { return value("area_change") == "0" && at_rest() && value("dialogue") == "-"; },
+				"the area to come in");
 			const std::string from = tile_xy();
 			const std::string area = value("area");
 			// Where the last step ended: a scene may have moved the party since, but a walk on
@@ -510,12 +605,14 @@ private:
 			if (area == last_step_area && from != last_step_tile && current)
 				std::fprintf(stderr, "playthrough: note: the leader moved from %s to %s in %s since the last step (before %s line %d)\n",
 					last_step_tile.c_str(), from.c_str(), area.c_str(), current->file.c_str(), current->number);
-			tap(key(keys.at(way)));
-			long long tapped_at = game_time();
-			// A random battle may start on the new tile: it is fought (on its own clock, as a
-			// battle of the late game takes longer than the step's minute), then the walk goes
-			// on. A tap the game did not take (a screen was still going) is given again, as a
-			// player would.
+			// A press the game did not take (a scene held the party) is given again once the
+			// leader stands with no box showing; one it took that did not go (someone stood in
+			// the way) once half a second of game time has shown it, as a player would press
+			// again. A random battle may start on the new tile: it is fought (on its own clock,
+			// as a battle of the late game takes longer than the step's minute), then the walk
+			// goes on.
+			bool taken = false;
+			long long taken_at = 0;
 			for (bool fought = true; fought;) {
 				fought = false;
 				wait_until(
@@ -525,24 +622,32 @@ private:
 							return true;
 						}
 						const bool moved = tile_xy() != from || value("area") != area;
-						if (!moved && at_rest() && value("dialogue") == "-" && may_tap_again(tapped_at)) {
-							tap(key(keys.at(way)));
-							tapped_at = game_time();
+						const bool blocked = taken && game_time() - taken_at >= 500;
+						if ((!taken || blocked) && !moved && at_rest() && value("dialogue") == "-" &&
+						    value("area_change") == "0") {
+							taken = press_once(key(keys.at(way)));
+							taken_at = game_time();
 						}
 						return moved && at_rest();
 					},
 					"a step " + way + " from " + from);
 				if (fought) {
 					fight_to_the_end();
-					tapped_at = game_time();
+					// A battle that began before the step went took the press.
+					taken = tile_xy() != from || value("area") != area;
 				}
 			}
 			last_step_tile = tile_xy();
 			last_step_area = value("area");
+			// Named with the arrival on the exit, in the same dump; a dump read late (the game
+			// runs on while the driver sleeps) may show the next area in already.
+			last_step_reached_exit = value("area_change") == "1" || value("area") != area;
+			exit_area = area;
 		}
 	}
 
 	// Confirms boxes until none has shown for quiet_ms of game time (a scene walks between them).
+	// A long scene may page box after box for minutes: only a page that stands still fails.
 	void confirm(long long quiet_ms)
 	{
 		long long quiet_since = -1;
@@ -558,8 +663,11 @@ private:
 					quiet_since = game_time();
 				return game_time() - quiet_since >= quiet_ms;
 			},
-			"the boxes closing");
+			"the boxes closing", stuck_after_ms, [&] { return page_shown(); });
 	}
+
+	// The box showing and how far it is paged: changes with each page turned.
+	std::string page_shown() { return value("dialogue_paged") + " " + value("dialogue"); }
 
 	// Reads the boxes of the scene before the battle, then fights it through its command menu:
 	// the first command on the first target, turn after turn, until the battle has gone; a boss
@@ -583,7 +691,7 @@ private:
 				}
 				return false;
 			},
-			"a battle");
+			"a battle", stuck_after_ms, [&] { return page_shown(); });
 	}
 
 	// The battle fought turn after turn until it has gone; then the talk that may follow a won
@@ -608,6 +716,10 @@ private:
 			[&] {
 				if (value("battle") == "-" || stop())
 					return true;
+				// Over, its messages read, and leaving: a tap now would reach what comes next (a
+				// question after the battle), as a step of the route's own.
+				if (battle_leaving())
+					return false;
 				if (tactic.empty()) {
 					tap(key("Return"));
 					wait_game_ms(300);
@@ -619,9 +731,38 @@ private:
 					tap(key("Return"));
 					wait_game_ms(250);
 				}
+				else if (choosing_outside_the_tactic()) {
+					throw Failure(where("the tactic's keys left a party member choosing a target or a list, which "
+					                    "the tactic never answers (battle_turn " + value("battle_turn") + ")"));
+				}
 				return false;
 			},
 			what, limit_ms);
+	}
+
+	// The dump's "battle_waits" names the battle done: it needs no key any more.
+	bool battle_leaving()
+	{
+		const std::vector<std::string> waits = words(value("battle_waits"));
+		return waits.size() == 4 && waits[3] == "1";
+	}
+
+	// A party member whose turn has begun, choosing the target of an attack or an item, a spell
+	// or an ability, with no screen or box up: the tactic's keys chose another command.
+	bool choosing_outside_the_tactic()
+	{
+		const std::vector<std::string> turn = words(value("battle_turn"));
+		// <name> <hp> <acting> <action>: 1 attack, 2 item, 3 spell, 4 ability. A command carried
+		// out (a walk up and back) ends well within the quarter minute.
+		const int action = turn.size() == 4 ? std::atoi(turn[3].c_str()) : 0;
+		if (tactic.empty() || turn.size() != 4 || turn[2] != "1" || value("screen") != "-" || action < 1 ||
+		    action > 4) {
+			choosing_since = -1;
+			return false;
+		}
+		if (choosing_since < 0)
+			choosing_since = game_time();
+		return game_time() - choosing_since >= 15000;
 	}
 
 	void tap_keys(const std::vector<std::string> &keys)
@@ -682,10 +823,11 @@ private:
 				tap_and_settle(key(w[1]));
 		}
 		else if (name == "tap" && w.size() >= 2) {
-			// For a screen that stops the game's clock (the quit question): real time, not game time.
+			// For a screen that stops the game's clock (the quit question): the loop's clock, which
+			// runs on meanwhile.
 			tap(key(w[1]));
-			std::this_thread::sleep_for(std::chrono::milliseconds(w.size() >= 3 ? std::atoi(w[2].c_str()) : 500));
-			refresh();
+			const long long until = loop_time() + (w.size() >= 3 ? std::atoll(w[2].c_str()) : 500);
+			wait_until([&] { return loop_time() >= until; }, "the loop's clock passing");
 		}
 		else if (name == "press-until" && w.size() >= 4) {
 			// A key pressed again every second of game time until the state reads so (a screen
@@ -761,8 +903,11 @@ private:
 	std::vector<Kept_Autosave> kept_autosaves;
 	fs::file_time_type last_autosave_seen;
 	test_support::Program_Window window;
-	Clock::time_point last_tap;
 	std::string last_step_tile, last_step_area;
+	// The area the last step started in: the one an exit it reached leads out of.
+	std::string exit_area;
+	bool last_step_reached_exit = false;
+	long long choosing_since = -1;
 	Dump dump;
 	const Route_Line *current = nullptr;
 };
@@ -806,7 +951,8 @@ int main(int argc, char **argv)
 		playthrough.report_figures();
 	}
 	catch (const Failure &failure) {
-		std::fprintf(stderr, "playthrough failed: %s\n", failure.what());
+		std::fprintf(stderr, "playthrough failed: %s\n  the run's home (dump, saves, crash dumps) is kept: %s\n",
+			failure.what(), playthrough.keep_home_folder().c_str());
 		return 1;
 	}
 	std::printf("playthrough: the route was played to its end\n");

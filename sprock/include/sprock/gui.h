@@ -70,6 +70,10 @@ public:
 	void use_shrink_transition(bool on) { shrink = on; }
 	bool is_transitioning_out() const { return transitioning_out; }
 	bool is_transitioning_in() const { return transition_is_in; }
+	// Whether a press given now would reach what the screen shows: not before its first frame
+	// or while it opens or closes; a screen that holds presses back for more (a slide, an
+	// answer given) says so too.
+	virtual bool takes_presses() const { return !transition_is_in && !transitioning_out; }
 	// True once the closing transition has ended (at once without transitions).
 	bool is_transition_out_finished();
 	// Called before each frame's draw_back; the first call starts the opening.

@@ -150,7 +150,7 @@ void Settings_GUI::restart_play_clock()
 
 void Settings_GUI::handle_event(WULX_Event *event)
 {
-	if (is_sliding()) {
+	if (!takes_presses()) {
 		return;
 	}
 	if (dialogs::is_back(event, true)) {

@@ -14,7 +14,7 @@
 
 #include "battle/battle_game.h"
 #include "battle/boss_encounters.h"
-#include "battle/encounter_launch.h"
+#include "driven/encounter_launch.h"
 #include "battle/enemy_gayan.h"
 #include "battle/party_member.h"
 #include "beat_loop.h"

@@ -84,6 +84,12 @@ Beat wait_ticks(int ticks)
 
 size_t run_beats(std::vector<Beat> beats, std::int64_t limit, std::function<void()> on_frame)
 {
+	return run_beats_wrapped({}, std::move(beats), limit, std::move(on_frame));
+}
+
+size_t run_beats_wrapped(const Services_Wrapper &wrap, std::vector<Beat> beats, std::int64_t limit,
+	std::function<void()> on_frame)
+{
 	test::Fake_Clock clock(1000);
 	Beat_Services services(clock, limit);
 	services.on_frame = std::move(on_frame);
@@ -100,7 +106,10 @@ size_t run_beats(std::vector<Beat> beats, std::int64_t limit, std::function<void
 		done++;
 		return false;
 	};
-	velk::go(services);
+	if (wrap)
+		velk::go(*wrap(services));
+	else
+		velk::go(services);
 	return done;
 }
 

@@ -11,12 +11,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Dialogue_Step;
 namespace velk {
 class Game;
-}
+class Loop_Services;
+} // namespace velk
 
 namespace game_test {
 
@@ -30,6 +32,11 @@ struct Beat {
 // (when given) runs before each frame is shown, with the frame in the back buffer. The number
 // of beats that acted.
 size_t run_beats(std::vector<Beat> beats, std::int64_t limit = 6000, std::function<void()> on_frame = {});
+
+// The same with the beat loop's services wrapped in others (driven mode's, for one).
+using Services_Wrapper = std::function<std::unique_ptr<velk::Loop_Services>(velk::Loop_Services &beat_services)>;
+size_t run_beats_wrapped(const Services_Wrapper &wrap, std::vector<Beat> beats, std::int64_t limit = 6000,
+	std::function<void()> on_frame = {});
 
 // Logic ticks the running loop has run.
 std::int64_t ticks_run();

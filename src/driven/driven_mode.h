@@ -1,8 +1,14 @@
-// Switches that let a program outside the game drive and watch a whole game, as the scripted
-// playthrough does:
+// Driven mode: the program's test interface, apart from the game's rules. Switches that let a
+// program outside the game drive and watch a whole game, as the scripted playthrough does (the
+// "+encounter" switch, which opens one battle, lives beside them in encounter_launch.h):
 //
-//   +fast-clock <n>   the game clock moves on by one logic tick every loop iteration, so logic runs
-//                     back to back as fast as the machine allows; only every nth frame is shown.
+//   +fast-clock <n>   the game clock (and the platform's, which runs screen transitions) moves on
+//                     by one logic tick every loop iteration, so logic runs back to back as fast
+//                     as the machine allows. A frame is drawn only in every nth iteration, while
+//                     a screen comes in (its transition runs as it is drawn), one in 30 while a
+//                     battle runs or a dialogue box shows (they move on only when drawn), and when SIGUSR1 asks for one (a driver's screenshot).
+//                     With +state-dump, a key held holds the loop until its release arrives, so
+//                     a press and its release are taken in the same game instant.
 //   +state-dump <file> ten times a second (of the loop's clock, which runs on while the quit question
 //                     holds game time still), and when the game ends, the state a driver
 //                     checks is written to the file, whole or not at all: the area, the leader's
@@ -16,23 +22,29 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace velk {
+class Loop_Services;
 class Player_Stats;
-}
+} // namespace velk
 
-struct Playthrough_Switches {
+struct Driven_Switches {
 	int fast_frames = 0; // 0: the real clock; n: one frame shown in n loop iterations
 	std::string dump_path;
 	std::string error; // a switch given wrongly
 };
 
-Playthrough_Switches read_playthrough_switches(const std::vector<std::string> &args);
+Driven_Switches read_driven_switches(const std::vector<std::string> &args);
 
 // Runs the game's loop under the switches (the platform's loop alone when none is given).
-bool run_loop(const Playthrough_Switches &switches);
+bool run_loop(const Driven_Switches &switches);
+
+// The loop services of driven mode over other services (the platform's in the program, a test's
+// own in tests): the fast clock, the dump, the keys taken and the frames drawn.
+std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &real, const Driven_Switches &switches);
 
 // The state as lines "key: value", in this order:
 //   time: <game clock in ms>
@@ -40,13 +52,31 @@ bool run_loop(const Playthrough_Switches &switches);
 //   area: <name>            or "-" outside area mode
 //   tile: <x> <y> <facing>  the leader's tile and direction (1 N, 2 E, 3 S, 4 W), or "-"
 //   moving: <1 while the leader is between two tiles, else 0>
+//   area_change: <1 from the leader's arrival on an exit until the next area is in, else 0>
 //   milestones: <n> ...      the complete ones
 //   gold: <n>
 //   party: <name> <hp>/<max hp> <mp>/<max mp> <level>; ...
 //   bag: <type>:<id>x<quantity> ...
 //   battle: <class> or "-"
+//   battle_turn: <name> <hp> <acting> <action>   the fighter whose turn it is, 1 once its turn
+//                            has begun, and a party member's action (0 choosing, 1 attack,
+//                            2 item, 3 spell, 4 ability, 5 defend, 6 run, 7 browsing; "-" for
+//                            an enemy); "-" outside a battle
+//   battle_waits: <hit effects> <delay ms> <closing messages read> <done>
+//                            what the turn loop waits on: hit effects still showing, game time
+//                            before the next turn may begin, and the battle's end
 //   screen: <class of the screen on top> or "-"
+//   screen_ready: <1 when the screen on top takes presses now, 0 while it comes in, slides,
+//                 switches or goes, "-" with no screen>
+//   row: <the row selected in the top screen's list, from 1 (the save slot, the battle's
+//        command)> or "-"
 //   dialogue: <text of the first box shown> or "-"
+//   dialogue_paged: <characters of that text paged past> or "-": moves on with each page turned
+//   keys: <presses> <not taken> <held>
+//                            key presses taken off the queue, those the game could not take (a
+//                            screen coming in or going, a scene holding the party, an area
+//                            change), and keys down now
+//   frames: <n>              frames drawn
 //   ticks: <n> <mean ms> <worst ms>   logic ticks timed so far (drawing excluded)
 //   saves: <n> <longest ms>           save files made (the text built and the file written)
 //   loads: <n> <longest ms>           saved games loaded from a file (read and the game built)

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/encounter_launch.h"
+#include "driven/driven_mode.h"
+#include "driven/encounter_launch.h"
 #include "core/globals.h"
 #include "fake_clock.h"
 #include "game_window.h"
@@ -195,6 +196,43 @@ TEST_F(Encounter_Launch_GL, opened_encounters_are_fought_to_their_end)
 			return;
 		}
 	}
+}
+
+// The dump's line holding the key, "" without one.
+std::string dump_line(const std::string &key)
+{
+	const std::string dump = state_dump_text();
+	const size_t at = dump.find("\n" + key + ": ");
+	return at == std::string::npos ? "" : dump.substr(at + 1, dump.find('\n', at + 1) - at - 1);
+}
+
+// The dump tells a driver where a battle stands: whose turn, the command menu's row, and the
+// member choosing a target once Attack is confirmed (no screen is up then).
+TEST_F(Encounter_Launch_GL, the_dump_shows_the_turn_the_menu_row_and_a_target_being_chosen)
+{
+	if (!started) {
+		return;
+	}
+	set_pending_encounter("Battle_2Bones");
+	loop = std::make_unique<velk::Main_Loop>(velk::get_platform_loop_services());
+	loop->begin();
+	ASSERT_TRUE(run_until([] { return velk::globals->area_game != nullptr; }, 200));
+	EXPECT_EQ(dump_line("battle_turn"), "battle_turn: -");
+	harden_party();
+	const auto menu_up = [] {
+		return dump_line("screen") == "screen: Battle_Multiple_Choice_GUI" && dump_line("screen_ready") == "screen_ready: 1";
+	};
+	ASSERT_TRUE(run_until(menu_up, 2000));
+	EXPECT_EQ(dump_line("battle_turn"), "battle_turn: Wren 99999 1 0");
+	EXPECT_EQ(dump_line("row"), "row: 1");
+	test::push_key(SDLK_DOWN);
+	ASSERT_TRUE(run_until([] { return dump_line("row") == "row: 2"; }, 20));
+	test::push_key(SDLK_UP);
+	ASSERT_TRUE(run_until([] { return dump_line("row") == "row: 1"; }, 20));
+	test::push_key(SDLK_RETURN);
+	ASSERT_TRUE(run_until([] { return dump_line("screen") == "screen: -"; }, 20));
+	EXPECT_EQ(dump_line("battle_turn"), "battle_turn: Wren 99999 1 1");
+	EXPECT_EQ(dump_line("row"), "row: -");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // One encounter opened from the command line.
-#include "battle/encounter_launch.h"
+#include "driven/encounter_launch.h"
 
 #include <memory>
 

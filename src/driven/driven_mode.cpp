@@ -1,7 +1,9 @@
 // The fast clock and the state dump.
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 
 #include <cxxabi.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -15,15 +17,23 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "battle/party_member.h"
 #include "core/dialogue_step.h"
+#include "menus/dialogs.h"
+#include "menus/sliding_menu_gui.h"
+#include "menus/widgets/list.h"
 #include "sprock/gui.h"
+#include "sprock/notifications.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
+#include "velk/battle_entity.h"
 #include "velk/battle_game.h"
 #include "velk/clock.h"
 #include "velk/forwarding_loop_services.h"
+#include "velk/general.h"
+#include "velk/input.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/main.h"
@@ -68,6 +78,46 @@ const Dialogue_Step *first_box_shown(velk::Game *game)
 				if (auto *box = dynamic_cast<const Dialogue_Step *>(step); box && box->is_initialised() && !box->is_done())
 					return box;
 	return nullptr;
+}
+
+// The row selected in the list of a choosing screen (the save slots, the settings, a choice box
+// such as a battle's command menu), or -1.
+int selected_row(const tav::gui::GUI *screen)
+{
+	const Widget_List *list = nullptr;
+	if (auto *panel = dynamic_cast<const Sliding_Menu_GUI *>(screen))
+		list = panel->get_list();
+	else if (auto *box = dynamic_cast<const Multiple_Choice_GUI *>(screen))
+		list = box->get_list();
+	return list ? list->get_selected() : -1;
+}
+
+// Where a battle stands: whose turn it is and what that fighter does, and what the turn loop
+// waits on.
+std::string battle_lines(const velk::Battle_Game *battle)
+{
+	if (battle == nullptr)
+		return "battle_turn: -\nbattle_waits: -\n";
+	const std::vector<velk::Battle_Entity *> fighters = battle->get_all_entities();
+	const int turn = battle->get_turn();
+	std::ostringstream out;
+	out << "battle_turn: ";
+	if (turn >= 0 && turn < static_cast<int>(fighters.size())) {
+		velk::Battle_Entity *fighter = fighters[static_cast<size_t>(turn)];
+		const velk::Base_Stats *stats = fighter->get_stats();
+		out << fighter->get_name() << " " << (stats ? stats->hp : 0) << " " << (battle->get_acting() == turn ? 1 : 0);
+		if (auto *member = dynamic_cast<const Ferrowyn_Battle_Player *>(fighter))
+			out << " " << member->get_action();
+		else
+			out << " -";
+	}
+	else
+		out << "-";
+	out << "\n";
+	const velk::Ticks delay = std::max<velk::Ticks>(0, battle->get_next_turn_time() - velk::Globals::get_ticks());
+	out << "battle_waits: " << battle->get_waiting_for_hit() << " " << delay << " " << battle->get_end_signals() << " "
+	    << (battle->is_done() ? 1 : 0) << "\n";
+	return out.str();
 }
 
 // One line, whatever the text holds.
@@ -130,29 +180,96 @@ velk::Ticks fast_clock()
 {
 	return fast_now;
 }
+// The platform's clock (screen transitions, input repeats) on the same fast clock.
+Uint32 fast_platform_clock()
+{
+	return static_cast<Uint32>(fast_now);
+}
 
-// The loop with the game clock moved on by one logic tick whenever the event queue is empty, one
-// frame drawn and shown in every fast_frames, and the dump written every dump_interval.
+// ---- the keys a driver sends ----
+
+// Presses taken off the queue, those the game could not take (a screen coming in or going, a
+// scene holding the party's presses, an area change), and keys down now.
+struct Key_Figure {
+	std::int64_t presses = 0;
+	std::int64_t not_taken = 0;
+	int held = 0;
+};
+Key_Figure key_figure;
+std::int64_t frames_drawn = 0;
+
+// A frame asked for from outside (a driver's failure screenshot), through SIGUSR1.
+volatile std::sig_atomic_t frame_asked = 0;
+void ask_for_frame(int)
+{
+	frame_asked = 1;
+}
+
+velk::Map_Entity *area_leader()
+{
+	velk::Area_Game *area_game = velk::globals ? velk::globals->area_game : nullptr;
+	return area_game && area_game->get_current_area() ? area_game->get_player(0) : nullptr;
+}
+
+// Whether the area is being left: the next area named (the leader reached an exit) or the
+// change running.
+bool area_changing()
+{
+	velk::Area_Game *area_game = velk::globals ? velk::globals->area_game : nullptr;
+	velk::Area *area = area_game ? area_game->get_current_area() : nullptr;
+	return area && (area_game->changing_areas() || !area->get_next_area_name().empty());
+}
+
+// Whether the party takes presses in the area: no scene holds them and no area change runs.
+bool party_takes_presses()
+{
+	velk::Map_Entity *leader = area_leader();
+	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
+	return input && !input->are_presses_paused() && !velk::are_presses_paused() && !area_changing();
+}
+
+// The loop with the game clock moved on by one logic tick whenever the event queue is empty, a
+// frame drawn only when something needs it, and the dump written every dump_interval.
 class Fast_Services : public velk::Forwarding_Loop_Services {
 public:
-	Fast_Services(const Playthrough_Switches &switches)
-	    : Forwarding_Loop_Services(velk::get_platform_loop_services()), switches(switches)
+	Fast_Services(velk::Loop_Services &real, const Driven_Switches &switches)
+	    : Forwarding_Loop_Services(real), switches(switches)
 	{
 		if (switches.fast_frames > 0) {
 			fast_now = velk::real_ticks();
 			velk::set_tick_source(fast_clock);
+			tav::sprock::internal::set_tick_source(fast_platform_clock);
+			tav::gfx::internal::set_notification_clock(fast_platform_clock);
 		}
+		key_figure = {};
+		frames_drawn = 0;
+		previous_frame_handler = std::signal(SIGUSR1, ask_for_frame);
 	}
 	~Fast_Services() override
 	{
-		if (switches.fast_frames > 0)
+		std::signal(SIGUSR1, previous_frame_handler == SIG_ERR ? SIG_DFL : previous_frame_handler);
+		if (switches.fast_frames > 0) {
 			velk::set_tick_source(nullptr);
+			tav::sprock::internal::set_tick_source(nullptr);
+			tav::gfx::internal::set_notification_clock(nullptr);
+		}
 	}
 
 	bool poll_event(SDL_Event &event) override
 	{
-		if (real.poll_event(event))
-			return true;
+		while (true) {
+			if (real.poll_event(event)) {
+				note_key(event);
+				return true;
+			}
+			// A key held holds the clock: a press and its release are taken in the same game
+			// instant however late a loaded machine delivers the release, so a tap never walks
+			// on or repeats. The release always comes: the window losing the keyboard releases
+			// every key held.
+			if (keys_down.empty())
+				break;
+			SDL_WaitEvent(nullptr);
+		}
 		iterations++;
 		if (switches.fast_frames > 0)
 			fast_now = start + iterations * 1000 / std::max(1, tav::sprock::logic_rate);
@@ -166,32 +283,30 @@ public:
 		return false;
 	}
 
-	// Frames not shown are cleared, drawn to the screens and presented only now and then; the
-	// games still draw every frame, since some of their steps move on only as they are drawn.
-	void clear_frame() override
+	// With the fast clock a frame is drawn only when something needs it: one in every
+	// fast_frames iterations to show the game going, a screen coming in (its transition runs as
+	// it is drawn, and it takes no presses before), one in every frames_while_drawing_needed
+	// while a battle or a dialogue box shows (left undrawn, a box stops taking its
+	// confirmations and a sea battle stops taking turns: the story stalls), and a frame asked
+	// for.
+	bool wants_frame() override
 	{
-		if (shown())
-			real.clear_frame();
-	}
-	void draw_screens() override
-	{
-		if (shown())
-			real.draw_screens();
-	}
-	void draw_notifications() override
-	{
-		if (shown())
-			real.draw_notifications();
-	}
-	void draw_controller() override
-	{
-		if (shown())
-			real.draw_controller();
+		if (!real.wants_frame())
+			return false;
+		if (switches.fast_frames <= 0 || iterations % switches.fast_frames == 0 || frame_asked)
+			return true;
+		for (const tav::gui::GUI *screen : tav::sprock::guis)
+			if (screen->is_transitioning_in())
+				return true;
+		const bool story_waits_on_drawing =
+		    velk::globals && (velk::globals->battle_game || first_box_shown(velk::globals->area_game));
+		return story_waits_on_drawing && iterations % frames_while_drawing_needed == 0;
 	}
 	void present() override
 	{
-		if (shown())
-			real.present();
+		real.present();
+		frames_drawn++;
+		frame_asked = 0;
 	}
 
 	// The logic of the ticks due, timed for the figures; each tick counts as an equal share.
@@ -211,20 +326,59 @@ public:
 	}
 
 private:
-	bool shown() const { return switches.fast_frames <= 0 || iterations % switches.fast_frames == 0; }
+	// A battle or a dialogue box moves on only when drawn now and then.
+	static constexpr int frames_while_drawing_needed = 30;
 
-	const Playthrough_Switches &switches;
+	void note_key(const SDL_Event &event)
+	{
+		if (event.type == SDL_KEYUP) {
+			std::erase(keys_down, event.key.keysym.sym);
+		}
+		else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+			if (std::find(keys_down.begin(), keys_down.end(), event.key.keysym.sym) == keys_down.end())
+				keys_down.push_back(event.key.keysym.sym);
+			key_figure.presses++;
+			judge_press();
+		}
+		key_figure.held = static_cast<int>(keys_down.size());
+	}
+
+	// Whether the game can take a press now, judged before it is handed on (whatever the press
+	// then does: a step into a wall is a press taken).
+	void judge_press()
+	{
+		velk::Globals *g = velk::globals;
+		bool taken = true;
+		if (!tav::sprock::guis.empty()) {
+			taken = tav::sprock::guis.back()->takes_presses();
+		}
+		else if (!g || g->is_mini_paused()) {
+			taken = false;
+		}
+		else if (!g->battle_game && !g->menu_game && !g->shop_game && area_leader()) {
+			if (first_box_shown(g->area_game))
+				taken = true;
+			else if (!party_takes_presses())
+				taken = false;
+		}
+		if (!taken)
+			key_figure.not_taken++;
+	}
+
+	const Driven_Switches switches;
 	velk::Ticks start = velk::real_ticks();
 	std::int64_t iterations = 0;
 	velk::Ticks next_dump = 0;
 	Steady::time_point logic_began;
+	std::vector<SDL_Keycode> keys_down;
+	void (*previous_frame_handler)(int) = SIG_DFL;
 };
 
 } // namespace
 
-Playthrough_Switches read_playthrough_switches(const std::vector<std::string> &args)
+Driven_Switches read_driven_switches(const std::vector<std::string> &args)
 {
-	Playthrough_Switches switches;
+	Driven_Switches switches;
 	std::string frames;
 	if (switch_value(args, "fast-clock", frames, switches.error)) {
 		char *end = nullptr;
@@ -238,17 +392,22 @@ Playthrough_Switches read_playthrough_switches(const std::vector<std::string> &a
 	return switches;
 }
 
-bool run_loop(const Playthrough_Switches &switches)
+bool run_loop(const Driven_Switches &switches)
 {
 	if (switches.fast_frames == 0 && switches.dump_path.empty())
 		return velk::go();
-	Fast_Services services(switches);
+	Fast_Services services(velk::get_platform_loop_services(), switches);
 	work_timed = !switches.dump_path.empty();
 	const bool ran = velk::go(services);
 	work_timed = false;
 	if (!switches.dump_path.empty())
 		write_state_dump(switches.dump_path);
 	return ran;
+}
+
+std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &real, const Driven_Switches &switches)
+{
+	return std::make_unique<Fast_Services>(real, switches);
 }
 
 bool timing_work()
@@ -295,6 +454,8 @@ std::string state_dump_text()
 		out << "tile: -\n";
 	const bool moving = leader && (leader->get_offset().x != 0 || leader->get_offset().y != 0);
 	out << "moving: " << (moving ? 1 : 0) << "\n";
+	// Named as the leader arrives on an exit, so a driver sees it with the arrival.
+	out << "area_change: " << (area_changing() ? 1 : 0) << "\n";
 	velk::Globals::Instance *instance = g ? g->instance.get() : nullptr;
 	out << "milestones:";
 	if (instance)
@@ -331,15 +492,15 @@ std::string state_dump_text()
 				out << " " << static_cast<int>(object.type) << ":" << object.id << "x" << object.quantity;
 	out << "\n";
 	out << "battle: " << (g && g->battle_game ? class_name(typeid(*g->battle_game)) : "-") << "\n";
+	out << battle_lines(g ? g->battle_game : nullptr);
 	out << "screen: " << (tav::sprock::guis.empty() ? "-" : class_name(typeid(*tav::sprock::guis.back()))) << "\n";
-	// A screen still coming in or going out drops presses (the title's transitions run on the
-	// real clock, however fast the game's runs): a driver waits for 1 before it presses.
+	// A screen coming in, sliding or going out drops presses: a driver waits for 1 before it presses.
 	if (tav::sprock::guis.empty())
 		out << "screen_ready: -\n";
-	else {
-		const tav::gui::GUI *top = tav::sprock::guis.back();
-		out << "screen_ready: " << (top->is_transitioning_in() || top->is_transitioning_out() ? 0 : 1) << "\n";
-	}
+	else
+		out << "screen_ready: " << (tav::sprock::guis.back()->takes_presses() ? 1 : 0) << "\n";
+	const int row = selected_row(tav::sprock::guis.empty() ? nullptr : tav::sprock::guis.back());
+	out << "row: " << (row < 0 ? "-" : std::to_string(row + 1)) << "\n";
 	const Dialogue_Step *box = nullptr;
 	if (g) {
 		box = first_box_shown(g->battle_game);
@@ -347,6 +508,9 @@ std::string state_dump_text()
 			box = first_box_shown(area_game);
 	}
 	out << "dialogue: " << (box ? one_line(box->get_text()) : "-") << "\n";
+	out << "dialogue_paged: " << (box ? std::to_string(box->get_offset()) : "-") << "\n";
+	out << "keys: " << key_figure.presses << " " << key_figure.not_taken << " " << key_figure.held << "\n";
+	out << "frames: " << frames_drawn << "\n";
 	out << figure_lines();
 	return out.str();
 }

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/playthrough_switches.h"
+#include "driven/driven_mode.h"
 
 namespace {
 
