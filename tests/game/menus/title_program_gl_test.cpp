@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "menus/sliding_menu_gui.h"
 #include "program_state.h"
 #include "program_window.h"
+#include "title_gear.h"
 #include "skip.h"
 #include "temp_dir.h"
 #include "build_paths.h"
@@ -170,14 +170,8 @@ TEST_F(Title_Program_GL, ARightClickLeavesTheTitleUp)
 	ASSERT_TRUE(state.wait_game_ms(500)) << "the right click took the title away or ended the program";
 	EXPECT_EQ(Program_State::value(state.read(), "screen"), "Title_GUI");
 	// Off the title the same click is the back key (so clicks do reach the program): the settings
-	// menu, opened from the gear, the last button to the right, closes with it.
-	for (int i = 0; i < 5; i++) {
-		window.send(key(XK_Right));
-		ASSERT_TRUE(state.wait_game_ms(100)) << "the title stopped taking keys";
-	}
-	window.send(key(XK_Return));
-	ASSERT_TRUE(state.wait_for_screen("Settings_GUI")) << "the gear did not open the settings menu";
-	ASSERT_TRUE(state.wait_game_ms(Sliding_Menu_GUI::slide_duration + 100)) << "the menu never came to rest";
+	// menu, opened from the gear, closes with it.
+	ASSERT_TRUE(game_test::open_settings_from_the_gear(window, state));
 	window.send(mouse(Button3));
 	ASSERT_TRUE(state.wait_for_screen("Title_GUI")) << "a right click off the title is not the back key";
 	// The title is still there and still takes the back key.

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "menus/sliding_menu_gui.h"
 #include "program_state.h"
 #include "program_window.h"
+#include "title_gear.h"
 #include "skip.h"
 #include "temp_dir.h"
 #include "build_paths.h"
@@ -118,17 +118,9 @@ TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgu
 	ASSERT_TRUE(fs::exists(fs::path(test_support::game_program()).parent_path() / "3rd_party.html"));
 	ASSERT_TRUE(start());
 	ASSERT_TRUE(wait_for_title()) << "no window";
-	// New game has the focus; the gear is the last button to the right (whether Load takes the
-	// focus or not), so Rights end on it. Then the menu slides in (on the game clock) and the bar
-	// goes down to the last row, where more Downs leave it. Each key waits until the program has
-	// taken the one before.
-	for (int i = 0; i < 5; i++) {
-		window.send(key(XK_Right));
-		ASSERT_TRUE(state.wait_game_ms(100)) << "the title stopped taking keys";
-	}
-	window.send(key(XK_Return));
-	ASSERT_TRUE(state.wait_for_screen("Settings_GUI")) << "the gear did not open the settings menu";
-	ASSERT_TRUE(state.wait_game_ms(Sliding_Menu_GUI::slide_duration + 100)) << "the menu never came to rest";
+	// The settings menu from the title's gear; then the bar goes down to the last row, where more
+	// Downs leave it. Each key waits until the program has taken the one before.
+	ASSERT_TRUE(game_test::open_settings_from_the_gear(window, state));
 	for (int i = 0; i < 9; i++) {
 		window.send(key(XK_Down));
 		ASSERT_TRUE(state.wait_game_ms(100)) << "the menu stopped taking keys";
