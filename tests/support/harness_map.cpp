@@ -124,17 +124,19 @@ void drive(Engine_Harness &harness, std::int64_t from_tick, std::function<bool()
 	harness.at_tick(from_tick, [&harness, shared] { keep_checking(harness.get_globals(), shared); });
 }
 
+void push_key_event(SDL_Keycode key, bool down)
+{
+	SDL_Event event{};
+	event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+	event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+	event.key.keysym.sym = key;
+	SDL_PushEvent(&event);
+}
+
 void push_key(SDL_Keycode key)
 {
-	SDL_Event press{};
-	press.type = SDL_KEYDOWN;
-	press.key.state = SDL_PRESSED;
-	press.key.keysym.sym = key;
-	SDL_PushEvent(&press);
-	SDL_Event release = press;
-	release.type = SDL_KEYUP;
-	release.key.state = SDL_RELEASED;
-	SDL_PushEvent(&release);
+	push_key_event(key, true);
+	push_key_event(key, false);
 }
 
 void push_click(float x, float y)

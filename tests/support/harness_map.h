@@ -68,6 +68,8 @@ void drive(Engine_Harness &harness, std::int64_t from_tick, std::function<bool()
 
 // A key pressed and released, as the keyboard sends it.
 void push_key(SDL_Keycode key);
+// Only the press (down) or only the release of a key, for a key held across ticks.
+void push_key_event(SDL_Keycode key, bool down);
 
 // The left mouse button pressed and released at a point of the virtual screen, as the window sends it.
 void push_click(float x, float y);

@@ -181,15 +181,6 @@ protected:
 	Driven_Switches switches;
 };
 
-void push_key_event(SDL_Keycode key, bool down)
-{
-	SDL_Event event{};
-	event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-	event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-	event.key.keysym.sym = key;
-	SDL_PushEvent(&event);
-}
-
 // A press a screen takes while it comes in is lost: the dump counts it as not taken, so a driver
 // sends it again; once the screen is in, a press is taken.
 TEST_F(Driven_Keys_GL, APressWhileAScreenComesInIsCountedNotTaken)
@@ -357,10 +348,10 @@ TEST_F(Driven_Keys_GL, ATapWhoseReleaseComesLateWalksOneTile)
 		{game_test::leader_at_rest, [&] {
 			 from = game_test::leader()->get_position();
 			 presses = key_line().presses;
-			 push_key_event(SDLK_RIGHT, true);
+			 test::push_key_event(SDLK_RIGHT, true);
 			 late_release = std::thread([] {
 				 std::this_thread::sleep_for(std::chrono::milliseconds(400));
-				 push_key_event(SDLK_RIGHT, false);
+				 test::push_key_event(SDLK_RIGHT, false);
 			 });
 		 }},
 		{[&] { return key_line().presses == presses + 1 && key_line().held == 0 && game_test::leader_at_rest(); },

@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "core/saves.h"
 #include "fake_clock.h"
+#include "harness_map.h"
 #include "gl_window.h"
 #include "menus/dialogs.h"
 #include "menus/save_slot_gui.h"
@@ -125,11 +126,7 @@ protected:
 	}
 	void key(SDL_Keycode code, bool down)
 	{
-		SDL_Event e{};
-		e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-		e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-		e.key.keysym.sym = code;
-		SDL_PushEvent(&e);
+		test::push_key_event(code, down);
 		pump();
 	}
 	void tap(SDL_Keycode code)
