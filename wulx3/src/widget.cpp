@@ -7,12 +7,11 @@
 
 #include "wulx3/wulx3.h"
 
-namespace {
+#include "int_clamp.h"
 
-int clamp_to_int(long long v)
-{
-	return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
+using wulx3_internal::clamp_to_int;
+
+namespace {
 
 // Truncates toward zero like a cast, but stays defined for NaN and values out of range, so
 // that absurd fractions give absurd yet finite sizes.
