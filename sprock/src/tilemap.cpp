@@ -17,7 +17,6 @@ double Tilemap::elapsed = 0.0;
 
 namespace {
 
-const int EMPTY = 255;
 const size_t HEADER_SIZE = 5;
 
 std::vector<unsigned char> read_stream(SDL_RWops *file, Sint64 size, const std::string &name)
@@ -78,7 +77,7 @@ Tilemap::Tilemap(Size<int> size, int num_layers_)
 	num_layers = num_layers_;
 	size_t cells = (size_t)width * height;
 	solid.assign(cells, 0);
-	layers.assign(num_layers, Layer{std::vector<int>(cells, EMPTY), std::vector<int>(cells, 0)});
+	layers.assign(num_layers, Layer{std::vector<int>(cells, empty_cell), std::vector<int>(cells, 0)});
 }
 
 void Tilemap::parse(const unsigned char *data, size_t size, const std::string &name)
@@ -346,7 +345,7 @@ void Tilemap::for_each_quad(int first_layer, int last_layer, Point<float> offset
 		for (int row = first_row; row <= last_row; row++) {
 			for (int col = first_col; col <= last_col; col++) {
 				size_t i = index({col, row});
-				if (grid.x[i] == EMPTY) {
+				if (grid.x[i] == empty_cell) {
 					continue;
 				}
 				Point<int> tile = get_animated_tile({grid.x[i], grid.y[i]});

@@ -17,7 +17,6 @@ std::vector<std::unique_ptr<Image>> sheets;
 
 namespace {
 
-const int EMPTY = 255;
 const int MAX_SHEETS = 256;
 
 bool padded = true;
@@ -231,8 +230,8 @@ bool Tilemap::save(std::string filename)
 	for (int layer = 0; layer < num_layers; layer++) {
 		for (size_t i = 0; i < cells; i++) {
 			Layer &grid = layers[layer];
-			if (grid.x[i] != EMPTY && all_clear(grid.x[i], grid.y[i])) {
-				grid.x[i] = EMPTY;
+			if (grid.x[i] != empty_cell && all_clear(grid.x[i], grid.y[i])) {
+				grid.x[i] = empty_cell;
 				grid.y[i] = 0;
 			}
 		}
@@ -241,10 +240,10 @@ bool Tilemap::save(std::string filename)
 		for (size_t i = 0; i < cells; i++) {
 			for (int layer = num_layers - 1; layer >= 1; layer--) {
 				Layer &grid = layers[layer];
-				if (grid.x[i] != EMPTY && !has_alpha(grid.x[i], grid.y[i])) {
+				if (grid.x[i] != empty_cell && !has_alpha(grid.x[i], grid.y[i])) {
 					// Nothing below an opaque tile shows.
 					for (int below = 0; below < layer; below++) {
-						layers[below].x[i] = EMPTY;
+						layers[below].x[i] = empty_cell;
 						layers[below].y[i] = 0;
 					}
 					break;

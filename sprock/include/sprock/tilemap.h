@@ -119,8 +119,11 @@ public:
 	static double elapsed;
 
 private:
+	// The sheet column of an empty cell, as the file stores it.
+	static constexpr int empty_cell = 255;
+
 	struct Layer {
-		std::vector<int> x; // sheet column, 255 = empty cell
+		std::vector<int> x; // sheet column, empty_cell when empty
 		std::vector<int> y; // sheet row
 	};
 
