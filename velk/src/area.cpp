@@ -38,17 +38,6 @@ public:
 	}
 };
 
-Area_Game *area_game()
-{
-	return globals ? globals->area_game : nullptr;
-}
-
-Map_Entity *leader()
-{
-	Area_Game *game = area_game();
-	return game ? game->get_player(0) : nullptr;
-}
-
 bool is_party_member_name(const std::string &name)
 {
 	if (!globals || !globals->instance) {
@@ -118,7 +107,7 @@ Area::~Area()
 
 void Area::create_entity_movement_system()
 {
-	Area_Game *game = area_game();
+	Area_Game *game = current_area_game();
 	entity_movement_system = new Entity_Movement_System(game);
 	if (game) {
 		game->get_systems().push_back(entity_movement_system);
@@ -130,7 +119,7 @@ bool Area::start()
 	create_entity_movement_system();
 	new_game = name == "--start--";
 	loaded = stored_node != nullptr;
-	Area_Game *game = area_game();
+	Area_Game *game = current_area_game();
 	bool first_area = !game || game->get_players().empty();
 	if (new_game) {
 		name = game ? game->get_first_area_name() : std::string("start");
@@ -144,8 +133,8 @@ bool Area::start()
 
 void Area::give_party_input_steps(bool first_area)
 {
-	Area_Game *game = area_game();
-	Map_Entity *lead = leader();
+	Area_Game *game = current_area_game();
+	Map_Entity *lead = current_leader();
 	if (!game || !lead) {
 		return;
 	}
@@ -251,7 +240,7 @@ void Area::set_entities_standing()
 
 void Area::order_player_input_steps()
 {
-	Area_Game *game = area_game();
+	Area_Game *game = current_area_game();
 	if (!game || !entity_movement_system) {
 		return;
 	}
@@ -270,7 +259,7 @@ void Area::order_player_input_steps()
 
 void Area::disconnect_player_input_step()
 {
-	Map_Entity *lead = leader();
+	Map_Entity *lead = current_leader();
 	Map_Entity_Input_Step *step = lead ? lead->get_input_step() : nullptr;
 	if (step && step->get_task()) {
 		step->get_task()->remove_step(step);
@@ -328,7 +317,7 @@ Point<float> Area::get_camera_offset(Map_Entity *entity)
 
 void Area::draw(Layer_Spec spec)
 {
-	draw(get_camera_offset(leader()), spec);
+	draw(get_camera_offset(current_leader()), spec);
 }
 
 void Area::draw(Point<float> offset, Layer_Spec spec)
@@ -535,7 +524,7 @@ void Area::set_next_area(std::string area_name, std::vector<Point<int>> position
 	next_area_positions = std::move(positions);
 	next_area_directions = std::move(directions);
 	next_area_scrolls_in = false;
-	Area_Game *game = area_game();
+	Area_Game *game = current_area_game();
 	if (entity_movement_system && game) {
 		entity_movement_system->set_paused(game->get_pause_entity_movement_on_next_area_change());
 	}

@@ -28,11 +28,6 @@ using tav::util::Point;
 
 namespace {
 
-Globals::Instance *saved_instance()
-{
-	return globals ? globals->instance.get() : nullptr;
-}
-
 bool in_list(Area *area, Map_Entity *entity)
 {
 	if (!area) {
@@ -75,6 +70,17 @@ std::unique_ptr<JSON> parse_text(const std::string &text)
 }
 
 } // namespace
+
+Area_Game *current_area_game()
+{
+	return globals ? globals->area_game : nullptr;
+}
+
+Map_Entity *current_leader()
+{
+	Area_Game *game = current_area_game();
+	return game ? game->get_player(0) : nullptr;
+}
 
 Area_Game::Area_Game() : saved_sfx_volume(tav::sprock::sfx_volume) {}
 
@@ -278,7 +284,7 @@ void Area_Game::start_pause()
 	if (tav::sprock::music) {
 		tav::sprock::music->set_master_volume(tav::sprock::music_volume / 3.333f);
 	}
-	if (Globals::Instance *saved = saved_instance()) {
+	if (Globals::Instance *saved = current_instance()) {
 		saved->bank_play_time();
 	}
 	if (area) {
@@ -294,7 +300,7 @@ void Area_Game::end_pause()
 	if (tav::sprock::music) {
 		tav::sprock::music->set_master_volume(tav::sprock::music_volume);
 	}
-	if (Globals::Instance *saved = saved_instance()) {
+	if (Globals::Instance *saved = current_instance()) {
 		// The time in the menu does not count; the part of a second played before it still does.
 		Ticks unbanked = pause_start >= saved->play_start ? pause_start - saved->play_start : 0;
 		saved->play_start = pause_end >= unbanked ? pause_end - unbanked : 0;
@@ -389,7 +395,7 @@ bool Area_Game::run()
 Area *Area_Game::make_next_area(const std::string &name)
 {
 	next_area_json.reset();
-	Globals::Instance *saved = saved_instance();
+	Globals::Instance *saved = current_instance();
 	if (saved) {
 		auto stored = saved->left_areas.find(name);
 		if (stored != saved->left_areas.end()) {
@@ -445,7 +451,7 @@ void Area_Game::begin_area_change(Ticks now)
 		return;
 	}
 
-	Globals::Instance *saved = saved_instance();
+	Globals::Instance *saved = current_instance();
 	if (saved && !area->has_battles() && next_area->has_battles()) {
 		saved->step_count = 0;
 	}
@@ -593,7 +599,7 @@ void Area_Game::swap_areas()
 {
 	Area *old_area = area;
 	old_area->end();
-	if (Globals::Instance *saved = saved_instance()) {
+	if (Globals::Instance *saved = current_instance()) {
 		saved->left_areas[old_area->get_name()] =
 		    "\"" + sanitise_save_string(old_area->get_name()) + "\": " + old_area->save(false);
 	}
@@ -684,7 +690,7 @@ std::string save()
 {
 	Area_Game *game = globals ? globals->area_game : nullptr;
 	Area *area = game ? game->get_current_area() : nullptr;
-	Globals::Instance *saved = saved_instance();
+	Globals::Instance *saved = current_instance();
 	if (!area || !saved || game->leaving_area()) {
 		return std::string();
 	}

@@ -17,15 +17,6 @@ namespace velk {
 using tav::util::Point;
 using tav::util::Size;
 
-namespace {
-
-Map_Entity *leader()
-{
-	return globals && globals->area_game ? globals->area_game->get_player(0) : nullptr;
-}
-
-} // namespace
-
 Area_Hooks::Area_Hooks(Area *area) : area(area) {}
 
 Area_Hooks::~Area_Hooks() = default;
@@ -140,7 +131,7 @@ void Area_Hooks::set_player_start_zones()
 {
 	start_scroll_zones.clear();
 	start_fade_zone = -1;
-	Map_Entity *lead = leader();
+	Map_Entity *lead = current_leader();
 	if (!lead) {
 		return;
 	}
@@ -160,7 +151,7 @@ bool Area_Hooks::is_start_scroll_zone(const Scroll_Zone *zone) const
 
 bool Area_Hooks::on_tile(Map_Entity *entity)
 {
-	Map_Entity *lead = leader();
+	Map_Entity *lead = current_leader();
 	if (!lead || entity != lead) {
 		return false;
 	}
@@ -213,7 +204,7 @@ bool Area_Hooks::on_tile(Map_Entity *entity)
 
 void Area_Hooks::start_fade(Fade_Zone *zone)
 {
-	Map_Entity *lead = leader();
+	Map_Entity *lead = current_leader();
 	Area_Game *game = globals ? globals->area_game : nullptr;
 	if (game && game->get_pause_entity_movement_on_next_area_change()) {
 		for (Map_Entity *entity : area->get_entities()) {

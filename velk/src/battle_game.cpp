@@ -53,11 +53,6 @@ int hp_of(Battle_Entity *fighter)
 	return s ? s->hp : 0;
 }
 
-Globals::Instance *saved_game()
-{
-	return globals ? globals->instance.get() : nullptr;
-}
-
 // Plays a new score as the platform's current music (the old one is the caller's concern).
 void start_music(const std::string &name)
 {
@@ -126,7 +121,7 @@ bool Battle_Game::start()
 	if (globals) {
 		play_sound(globals->battle_start_sound.get());
 	}
-	if (Globals::Instance *game = saved_game()) {
+	if (Globals::Instance *game = current_instance()) {
 		game->step_count = 0;
 	}
 
@@ -372,7 +367,7 @@ bool Battle_Game::victory()
 {
 	enemy_stats_shown = false;
 	player_stats_shown = false;
-	Globals::Instance *game = saved_game();
+	Globals::Instance *game = current_instance();
 
 	if (!gold_shown) {
 		gold_shown = true;
@@ -561,7 +556,7 @@ Object Battle_Game::get_found_object()
 
 int Battle_Game::level_up(int index)
 {
-	Globals::Instance *game = saved_game();
+	Globals::Instance *game = current_instance();
 	if (!game || index < 0 || static_cast<size_t>(index) >= game->players.size()) {
 		return 0;
 	}
@@ -703,7 +698,7 @@ bool Battle_Game::any_player_standing() const
 
 int Battle_Game::party_size() const
 {
-	Globals::Instance *game = saved_game();
+	Globals::Instance *game = current_instance();
 	return game ? static_cast<int>(game->players.size()) : 0;
 }
 

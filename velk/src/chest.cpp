@@ -18,11 +18,6 @@ using tav::util::JSON;
 
 namespace {
 
-Globals::Instance *instance()
-{
-	return globals ? globals->instance.get() : nullptr;
-}
-
 // The object the game's table makes of a stored chest's contents; nothing for numbers that name
 // no object.
 Object stored_contents(int type, int id, int quantity)
@@ -127,7 +122,7 @@ std::string Chest::found_message() const
 
 void Chest::activate(Map_Entity *)
 {
-	Globals::Instance *saved = instance();
+	Globals::Instance *saved = current_instance();
 	if (open || !saved) {
 		return;
 	}

@@ -29,6 +29,11 @@ namespace velk {
 
 Globals *globals = nullptr;
 
+Globals::Instance *current_instance()
+{
+	return globals ? globals->instance.get() : nullptr;
+}
+
 namespace {
 
 // The quit question: while it is open the game clock stands still.

@@ -37,11 +37,6 @@ float read_pad_axis(int joystick_id, int axis)
 
 Map_Entity_Input_Step::Axis_Reader axis_reader = read_pad_axis;
 
-Globals::Instance *instance()
-{
-	return globals ? globals->instance.get() : nullptr;
-}
-
 WULX_Event key_event(int code, bool down)
 {
 	WULX_Event event;
@@ -174,7 +169,7 @@ bool Map_Entity_Input_Step::is_moving() const
 
 bool Map_Entity_Input_Step::party_all_dead()
 {
-	Globals::Instance *saved = instance();
+	Globals::Instance *saved = current_instance();
 	if (!saved) {
 		return true;
 	}
@@ -518,7 +513,7 @@ void Map_Entity_Input_Step::handle_click(float x, float y)
 	if (!is_moving() && in_line) {
 		Map_Entity *other = area->entity_on_tile(tile);
 		bool blocked = other ? other->is_solid() : all_solid(map, position, tile);
-		Globals::Instance *saved = instance();
+		Globals::Instance *saved = current_instance();
 		bool following = saved && saved->party_following_player;
 		bool other_is_follower = other && party_index(other) >= 1;
 		if (blocked && party_index(entity) == 0 && (!following || !other_is_follower)) {

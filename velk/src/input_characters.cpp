@@ -17,15 +17,6 @@ namespace velk {
 
 using tav::util::Point;
 
-namespace {
-
-Area_Game *area_game()
-{
-	return globals ? globals->area_game : nullptr;
-}
-
-} // namespace
-
 // ---- the leader ----
 
 Player_Input_Step::Player_Input_Step(Map_Entity *entity, Task *task) : Map_Entity_Input_Step(entity, task) {}
@@ -49,7 +40,7 @@ void Player_Input_Step::handle_event(WULX_Event *event)
 		mini_pause();
 		return;
 	}
-	Area_Game *game = area_game();
+	Area_Game *game = current_area_game();
 	bool dialogue = globals->dialogue_active(game, false);
 	if (is_moving()) {
 		stop_after_tile = true;

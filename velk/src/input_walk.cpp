@@ -26,16 +26,6 @@ using tav::util::Point;
 
 namespace {
 
-Area_Game *area_game()
-{
-	return globals ? globals->area_game : nullptr;
-}
-
-Globals::Instance *instance()
-{
-	return globals ? globals->instance.get() : nullptr;
-}
-
 const char *standing_for(const std::string &animation)
 {
 	if (animation == "walk_n") {
@@ -105,7 +95,7 @@ void Map_Entity_Input_Step::end_movement(bool at_tile_end, bool release_stick, b
 	if (sprite) {
 		sprite->stop();
 	}
-	Area_Game *game = area_game();
+	Area_Game *game = current_area_game();
 	if (party_all_dead()) {
 		if (!in_end_movement && game) {
 			in_end_movement = true;
@@ -163,8 +153,8 @@ std::list<Point<int>> Map_Entity_Input_Step::find_path(Point<int> goal, bool che
 		return {};
 	}
 	std::vector<Map_Entity *> ignore;
-	Area_Game *game = area_game();
-	Globals::Instance *saved = instance();
+	Area_Game *game = current_area_game();
+	Globals::Instance *saved = current_instance();
 	if (game && saved && party_index(entity) == 0) {
 		for (size_t i = 1; i < saved->players.size(); i++) {
 			ignore.push_back(game->get_player(static_cast<int>(i)));
@@ -312,7 +302,7 @@ void Map_Entity_Input_Step::done_signal(Step *)
 		if (!party_all_dead()) {
 			if (menu_after_tile) {
 				menu_after_tile = false;
-				if (Area_Game *game = area_game()) {
+				if (Area_Game *game = current_area_game()) {
 					game->start_menu();
 				}
 			}
@@ -378,7 +368,7 @@ void Map_Entity_Input_Step::continue_walk(bool stop_followers)
 
 bool Map_Entity_Input_Step::count_leader_step()
 {
-	Globals::Instance *saved = instance();
+	Globals::Instance *saved = current_instance();
 	if (!saved) {
 		return false;
 	}
@@ -412,7 +402,7 @@ bool Map_Entity_Input_Step::count_leader_step()
 
 void Map_Entity_Input_Step::apply_poison()
 {
-	Globals::Instance *saved = instance();
+	Globals::Instance *saved = current_instance();
 	bool any = false;
 	for (Player_Stats &member : saved->players) {
 		if (member.base.status != 1) {
@@ -437,7 +427,7 @@ void Map_Entity_Input_Step::apply_poison()
 	tav::audio::stop_music();
 	play_sound(globals->gameover_music.get(), tav::sprock::music_volume, true);
 	tav::gfx::add_notification(translate(1015));
-	if (Area_Game *game = area_game()) {
+	if (Area_Game *game = current_area_game()) {
 		game->set_gameover(true);
 	}
 }

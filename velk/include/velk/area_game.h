@@ -163,4 +163,9 @@ private:
 	std::unique_ptr<tav::util::JSON> next_area_json;
 };
 
+// The globals' area game; null without globals or while no area is played.
+Area_Game *current_area_game();
+// The party's leader (player 0) on the area being played, or null.
+Map_Entity *current_leader();
+
 } // namespace velk

@@ -232,6 +232,9 @@ private:
 // The one globals object (the game's subclass); null until the game makes it.
 extern Globals *globals;
 
+// The game being played (party, gold, flags); null without globals or before a game starts.
+Globals::Instance *current_instance();
+
 // The text of translation id in the current language; "" without globals or translations.
 std::string translate(int id);
 // The current language's text for an English text (names of members, objects, speakers);
