@@ -20,13 +20,6 @@ int gold_limit()
 	return globals ? globals->max_gold : 9999;
 }
 
-void read_integer(JSON::Node *node, const char *key, int &field)
-{
-	if (JSON::Node *child = node->find(key)) {
-		field = json_to_integer(child);
-	}
-}
-
 } // namespace
 
 Globals::Instance::Instance(JSON::Node *root)
@@ -59,14 +52,14 @@ void Globals::Instance::read(JSON::Node *root)
 		throw tav::util::LoadError("Save has no players!");
 	}
 
-	read_integer(game, "\"gold\"", gold);
+	read_json_integer(game, "\"gold\"", gold);
 	gold = std::clamp(gold, 0, std::max(gold_limit(), 0));
-	read_integer(game, "\"step_count\"", step_count);
-	read_integer(game, "\"play_time\"", play_time);
+	read_json_integer(game, "\"step_count\"", step_count);
+	read_json_integer(game, "\"play_time\"", play_time);
 	if (JSON::Node *following = game->find("\"party_following_player\"")) {
 		party_following_player = json_to_bool(following);
 	}
-	read_integer(game, "\"chests_opened\"", chests_opened);
+	read_json_integer(game, "\"chests_opened\"", chests_opened);
 
 	players.reserve(party->children.size());
 	for (JSON::Node *member : party->children) {

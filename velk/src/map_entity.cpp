@@ -29,11 +29,6 @@ namespace {
 const char *stand_animations[] = {"", "stand_n", "stand_e", "stand_s", "stand_w"};
 const char *walk_animations[] = {"", "walk_n", "walk_e", "walk_s", "walk_w"};
 
-bool valid_direction(Direction d)
-{
-	return d >= DIRECTION_NORTH && d <= DIRECTION_WEST;
-}
-
 const char *direction_letter(Direction d)
 {
 	switch (d) {

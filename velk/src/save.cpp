@@ -478,6 +478,13 @@ int json_to_integer(JSON::Node *node)
 	return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
+void read_json_integer(JSON::Node *node, const char *key, int &field)
+{
+	if (JSON::Node *child = node->find(key)) {
+		field = json_to_integer(child);
+	}
+}
+
 bool json_to_bool(JSON::Node *node)
 {
 	return node && node->value == "true";

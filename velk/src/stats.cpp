@@ -55,13 +55,6 @@ void read_integers(JSON::Node *array, std::vector<int> &values)
 	}
 }
 
-void read_integer(JSON::Node *node, const char *key, int &field)
-{
-	if (JSON::Node *child = node->find(key)) {
-		field = json_to_integer(child);
-	}
-}
-
 int spell_cost(const std::string &name)
 {
 	return globals && globals->spell_interface ? globals->spell_interface->get_cost(name) : 0;
@@ -99,12 +92,12 @@ Fixed_Stats::Fixed_Stats(JSON::Node *node)
 	if (!node) {
 		return;
 	}
-	read_integer(node, "\"max_hp\"", max_hp);
-	read_integer(node, "\"max_mp\"", max_mp);
-	read_integer(node, "\"attack\"", attack);
-	read_integer(node, "\"defense\"", defense);
-	read_integer(node, "\"weakness\"", weakness);
-	read_integer(node, "\"strength\"", strength);
+	read_json_integer(node, "\"max_hp\"", max_hp);
+	read_json_integer(node, "\"max_mp\"", max_mp);
+	read_json_integer(node, "\"attack\"", attack);
+	read_json_integer(node, "\"defense\"", defense);
+	read_json_integer(node, "\"weakness\"", weakness);
+	read_json_integer(node, "\"strength\"", strength);
 	read_integers(node->find("\"extra\""), extra);
 }
 
@@ -146,9 +139,9 @@ Base_Stats::Base_Stats(JSON::Node *node)
 	if (!node) {
 		return;
 	}
-	read_integer(node, "\"status\"", status);
-	read_integer(node, "\"hp\"", hp);
-	read_integer(node, "\"mp\"", mp);
+	read_json_integer(node, "\"status\"", status);
+	read_json_integer(node, "\"hp\"", hp);
+	read_json_integer(node, "\"mp\"", mp);
 	if (JSON::Node *f = node->find("\"fixed\"")) {
 		fixed = Fixed_Stats(f);
 	}
@@ -259,8 +252,8 @@ Player_Stats::Player_Stats(JSON::Node *node)
 	if (JSON::Node *n = node->find("\"name\"")) {
 		name = sanitise_save_string(tav::util::trim_quotes(n->value));
 	}
-	read_integer(node, "\"level\"", level);
-	read_integer(node, "\"experience\"", experience);
+	read_json_integer(node, "\"level\"", level);
+	read_json_integer(node, "\"experience\"", experience);
 	// Level-ups compare experience with the level table's unsigned numbers.
 	if (experience < 0) {
 		tav::util::errormsg("Negative experience of %s in save set to 0.\n", name.c_str());

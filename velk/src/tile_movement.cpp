@@ -17,11 +17,6 @@ using tav::util::Point;
 
 namespace {
 
-bool valid_direction(Direction d)
-{
-	return d >= DIRECTION_NORTH && d <= DIRECTION_WEST;
-}
-
 bool starts_with(const std::string &text, const char *prefix)
 {
 	return text.rfind(prefix, 0) == 0;

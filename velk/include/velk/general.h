@@ -16,6 +16,12 @@ enum Direction : int {
 	DIRECTION_WEST = 4,	 // x - 1
 };
 
+// North, east, south or west; false for none and any other value.
+inline bool valid_direction(Direction d)
+{
+	return d >= DIRECTION_NORTH && d <= DIRECTION_WEST;
+}
+
 // p moved n tiles in d; none (or any other value) leaves p.
 tav::util::Point<int> add_direction(tav::util::Point<int> p, Direction d, int n);
 // The horizontal part decides when both are non-zero.

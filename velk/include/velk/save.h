@@ -86,6 +86,8 @@ std::string image_to_string(tav::gfx::Image *image);
 // ---- readers (a null node reads as 0, false or empty) ----
 // strtol base 10, held within the range of int.
 int json_to_integer(tav::util::JSON::Node *node);
+// Sets field from node's member key (quoted, as stored: "\"gold\""); leaves it without one.
+void read_json_integer(tav::util::JSON::Node *node, const char *key, int &field);
 // True exactly when the value text is true.
 bool json_to_bool(tav::util::JSON::Node *node);
 tav::util::Point<int> json_to_integer_point(tav::util::JSON::Node *node);
