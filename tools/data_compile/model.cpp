@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
+#include <numbers>
 #include <stdexcept>
 
 #include "sprock/model.h"
@@ -17,7 +18,6 @@ namespace data_compile {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double max_coordinate = 10000;
 constexpr int max_frames = 100000;
 constexpr int max_vertices = 3 * 200000;
@@ -206,7 +206,7 @@ private:
 		int bands = source.integer(s, 9, 2, 32, "the bands");
 		int segments = bands * 2;
 		auto corner = [&](int i, int j) {
-			double theta = pi * i / bands, phi = 2 * pi * j / segments;
+			double theta = std::numbers::pi * i / bands, phi = 2 * std::numbers::pi * j / segments;
 			Vec unit(float(std::sin(theta) * std::cos(phi)), float(std::cos(theta)), float(std::sin(theta) * std::sin(phi)));
 			return Corner{centre + unit * r, glm::normalize(unit / r)};
 		};
@@ -234,7 +234,7 @@ private:
 		Vec e1 = glm::normalize(glm::cross(along, helper)), e2 = glm::cross(along, e1);
 		Vec inside = base + axis * 0.25f;
 		auto rim = [&](int j) {
-			double a = 2 * pi * j / sides;
+			double a = 2 * std::numbers::pi * j / sides;
 			return Corner{base + (e1 * float(std::cos(a)) + e2 * float(std::sin(a))) * radius};
 		};
 		for (int j = 0; j < sides; j++) {
@@ -385,6 +385,7 @@ glm::mat4 bone_key(const Model_Source &model, const Model_Animation &animation, 
 			for (int i = 0; i < 3; i++)
 				offset[size_t(i)] += float(d[size_t(i)]);
 		} else {
+			using std::numbers::pi;
 			double degrees = m.kind == Model_Motion::TURN ? keyed(m.keys, f)[0]
 			                                                : m.amplitude * std::sin(2 * pi * f / m.period + m.phase * pi / 180);
 			turns = turns * glm::rotate(glm::mat4(1.0f), float(degrees * pi / 180), axis);

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace data_compile {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 // Voices fade in and out over this long, so they start and stop without a click.
 constexpr double edge_seconds = 0.004;
 constexpr double max_length = 20;
@@ -68,7 +68,7 @@ struct Filter {
 	double ic1 = 0, ic2 = 0;
 	double run(double in, double cutoff, double rate, bool band)
 	{
-		double g = std::tan(pi * std::clamp(cutoff, 20.0, rate * 0.45) / rate);
+		double g = std::tan(std::numbers::pi * std::clamp(cutoff, 20.0, rate * 0.45) / rate);
 		double k = band ? 0.5 : 1.4;
 		double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
 		double v3 = in - ic2;
@@ -84,7 +84,7 @@ double wave(Sample_Voice::Kind kind, double phase)
 {
 	switch (kind) {
 	case Sample_Voice::SINE:
-		return std::sin(2 * pi * phase);
+		return std::sin(2 * std::numbers::pi * phase);
 	case Sample_Voice::SQUARE:
 		return phase < 0.5 ? 0.7 : -0.7;
 	case Sample_Voice::SAW:
@@ -117,7 +117,7 @@ void render_voice(const Sample_Voice &voice, int rate, uint32_t seed, std::vecto
 		if (voice.kind == Sample_Voice::NOISE) {
 			value = filter.run(noise.next(), pitch, rate, voice.band);
 		} else {
-			double hz = pitch + voice.vibrato_depth * std::sin(2 * pi * voice.vibrato_rate * t);
+			double hz = pitch + voice.vibrato_depth * std::sin(2 * std::numbers::pi * voice.vibrato_rate * t);
 			phase += std::max(hz, 0.0) / rate;
 			phase -= std::floor(phase);
 			value = wave(voice.kind, phase);

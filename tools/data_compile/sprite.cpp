@@ -12,7 +12,7 @@ namespace data_compile {
 namespace {
 
 // Animation names become file names and bare JSON words.
-bool is_name(const std::string &word)
+bool is_bare_word(const std::string &word)
 {
 	if (word.empty())
 		return false;
@@ -61,7 +61,7 @@ Sprite_Source read_sprite(Source &source)
 			width = source.integer(s, 1, 1, 1024, "the width");
 			height = source.integer(s, 2, 1, 1024, "the height");
 		} else if (s[0] == "frame") {
-			if (s.size() < 2 || !is_name(s[1]))
+			if (s.size() < 2 || !is_bare_word(s[1]))
 				source.fail(s.line, "expected \"frame <name>\" (names use letters, digits and _)");
 			if (frame_lines.count(s[1]))
 				source.fail(s.line, "the frame " + s[1] + " is already drawn on line " + std::to_string(frame_lines[s[1]]));
@@ -79,7 +79,7 @@ Sprite_Source read_sprite(Source &source)
 			}
 			frame_lines[s[1]] = s.line;
 		} else if (s[0] == "anim") {
-			if (s.size() < 4 || s.size() % 2 != 0 || !is_name(s[1]))
+			if (s.size() < 4 || s.size() % 2 != 0 || !is_bare_word(s[1]))
 				source.fail(s.line, "expected \"anim <name> <frame> <ms> [<frame> <ms> ...]\"");
 			Sprite_Animation a;
 			a.name = s[1];

@@ -8,7 +8,7 @@ namespace data_compile {
 
 namespace {
 
-bool is_name(const std::string &word)
+bool is_tile_name(const std::string &word)
 {
 	if (word.empty())
 		return false;
@@ -42,7 +42,7 @@ Tile_Sheet read_tile_sheet(Source &source)
 			read_legend(source, legend);
 		} else if (s[0] == "tile") {
 			source.expect_words(s, 5, 5, "tile <name> at <column> <row>");
-			if (!is_name(s[1]) || s[2] != "at")
+			if (!is_tile_name(s[1]) || s[2] != "at")
 				source.fail(s.line, "expected \"tile <name> at <column> <row>\" (names use letters, digits, _ and -)");
 			if (sheet.tiles.count(s[1]))
 				source.fail(s.line, "the tile " + s[1] + " is already drawn on line " +
