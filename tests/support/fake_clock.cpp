@@ -5,19 +5,19 @@ namespace test {
 
 namespace {
 
-velk::Ticks fake_now = 0;
+velk::Ticks engine_ticks = 0;
 
-velk::Ticks read_fake()
+velk::Ticks read_engine_ticks()
 {
-	return fake_now;
+	return engine_ticks;
 }
 
 } // namespace
 
 Fake_Clock::Fake_Clock(velk::Ticks start)
 {
-	fake_now = start;
-	velk::set_tick_source(read_fake);
+	engine_ticks = start;
+	velk::set_tick_source(read_engine_ticks);
 }
 
 Fake_Clock::~Fake_Clock()
@@ -27,17 +27,17 @@ Fake_Clock::~Fake_Clock()
 
 void Fake_Clock::set(velk::Ticks now)
 {
-	fake_now = now;
+	engine_ticks = now;
 }
 
 void Fake_Clock::advance(velk::Ticks ms)
 {
-	fake_now += ms;
+	engine_ticks += ms;
 }
 
 velk::Ticks Fake_Clock::now() const
 {
-	return fake_now;
+	return engine_ticks;
 }
 
 } // namespace test

@@ -7,19 +7,19 @@ namespace test {
 
 namespace {
 
-Uint32 fake_now = 0;
+Uint32 platform_ticks = 0;
 
-Uint32 read_fake()
+Uint32 read_platform_ticks()
 {
-	return fake_now;
+	return platform_ticks;
 }
 
 } // namespace
 
 Fake_Platform_Clock::Fake_Platform_Clock(Uint32 start)
 {
-	fake_now = start;
-	tav::sprock::internal::set_tick_source(read_fake);
+	platform_ticks = start;
+	tav::sprock::internal::set_tick_source(read_platform_ticks);
 }
 
 Fake_Platform_Clock::~Fake_Platform_Clock()
@@ -29,17 +29,17 @@ Fake_Platform_Clock::~Fake_Platform_Clock()
 
 void Fake_Platform_Clock::set(Uint32 now)
 {
-	fake_now = now;
+	platform_ticks = now;
 }
 
 void Fake_Platform_Clock::advance(Uint32 ms)
 {
-	fake_now += ms;
+	platform_ticks += ms;
 }
 
 Uint32 Fake_Platform_Clock::now() const
 {
-	return fake_now;
+	return platform_ticks;
 }
 
 } // namespace test
