@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "widget_tree.h"
 #include "wulx3/wulx3.h"
 
 namespace {
@@ -25,12 +26,6 @@ std::ostream &operator<<(std::ostream &os, const Box &b)
 Box box_of(const WULX_Widget *w)
 {
 	return {w->x, w->y, w->calculated_width, w->calculated_height};
-}
-
-template <typename T> T *add(WULX_Widget *parent, T *child)
-{
-	child->set_parent(parent);
-	return child;
 }
 
 // Counts the layout passes that positioned it.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "widget_tree.h"
 #include "wulx3/wulx3.h"
 
 namespace {
@@ -29,12 +30,6 @@ struct Probe : WULX_Widget {
 		focus_seen = gui != nullptr ? gui->get_focus() : nullptr;
 	}
 };
-
-template <typename T> T *add(WULX_Widget *parent, T *child)
-{
-	child->set_parent(parent);
-	return child;
-}
 
 // A widget placed at an absolute point of a root that sits at (0, 0) without paddings.
 WULX_Widget *place(WULX_Widget *root, int x, int y, int w, int h, bool focusable = true)
