@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "json_text.h"
 #include "probe_step.h"
 #include "sprock/error.h"
 #include "sprock/sprite.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using tav::util::Point;
+using test_support::parse_json;
 using velk::Area;
 using velk::Map_Entity;
 
@@ -99,14 +101,6 @@ public:
 const std::vector<std::string> field = {
     "..........", "..........", "..........", "..........", "..........", "..........",
 };
-
-std::unique_ptr<tav::util::JSON> parse(const std::string &text)
-{
-	SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-	auto json = std::make_unique<tav::util::JSON>(rw);
-	SDL_RWclose(rw);
-	return json;
-}
 
 // The game's own saved instance: the engine's members and one counter of its own, written after
 // the engine's text and read back from the same root.
@@ -647,7 +641,7 @@ TEST_F(Area_Change, a_game_saved_in_the_second_area_loads_there)
 	EXPECT_LT(text.find("\"east\": {"), text.find("\"west\": {"));
 
 	// Loaded as the title screen does: the instance, the stored areas, the first area current.
-	auto json = parse(text);
+	auto json = parse_json(text);
 	delete game;
 	game = test_game = new Test_Area_Game();
 	g->area_game = game;
@@ -665,7 +659,7 @@ TEST_F(Area_Change, a_game_saved_in_the_second_area_loads_there)
 	EXPECT_EQ(follower()->get_position(), (Point<int>{-1, 3}));
 	EXPECT_NE(dynamic_cast<velk::Player_Input_Step *>(leader()->get_input_step()), nullptr);
 	// The stored areas come back in the canonical form of a save file: the same JSON.
-	EXPECT_EQ(parse(velk::save())->get_root()->to_string(0), json->get_root()->to_string(0));
+	EXPECT_EQ(parse_json(velk::save())->get_root()->to_string(0), json->get_root()->to_string(0));
 	EXPECT_TRUE(test_game->players_made.empty());
 
 	current()->set_next_area("west", {{8, 3}, {7, 3}}, {velk::DIRECTION_WEST, velk::DIRECTION_WEST});
@@ -680,7 +674,7 @@ TEST_F(Area_Change, a_saved_area_without_a_party_member_is_refused)
 {
 	const char *text =
 	    "{\"east\": {\"entities\": {\"Wren\": {\"position\": { \"x\": 1, \"y\": 1 }}},\"hook\": \"\"}}";
-	auto json = parse(text);
+	auto json = parse_json(text);
 	Area *loaded = game->create_area(json->get_root()->children[0]);
 	EXPECT_THROW(loaded->start(), tav::util::LoadError);
 	delete loaded;
@@ -713,7 +707,7 @@ TEST_F(Area_Change, the_games_own_instance_writes_its_keys_into_the_save_and_rea
 	std::string text = velk::save();
 	ASSERT_FALSE(text.empty());
 	EXPECT_NE(text.find("\"milestones\": [true,false],\"lucky_hits\": 7,\"areas\": {"), std::string::npos) << text;
-	auto json = parse(text);
+	auto json = parse_json(text);
 	Game_Instance back(json->get_root());
 	EXPECT_EQ(back.lucky_hits, 7);
 	EXPECT_EQ(back.gold, 35);
@@ -772,7 +766,7 @@ TEST_F(Area_Change, an_area_saves_to_the_exact_text_and_rebuilds_to_the_same)
 
 	// Stored, left and entered again: the same text.
 	g->instance->left_areas["west"] = "\"west\": " + without_party;
-	auto json = parse("{ " + g->instance->left_areas["west"] + " }");
+	auto json = parse_json("{ " + g->instance->left_areas["west"] + " }");
 	// Rebuilt as the first area of a game without a party, so the real party stays where it is.
 	std::vector<velk::Map_Entity *> party = game->get_players();
 	std::vector<velk::Player_Stats> members = std::move(g->instance->players);

@@ -2,6 +2,7 @@
 // the save text, and the step that waits for its message.
 #include <gtest/gtest.h>
 
+#include "json_text.h"
 #include "sprock/mml.h"
 #include "sprock/sprite.h"
 #include "velk/chest.h"
@@ -11,6 +12,7 @@
 
 namespace {
 
+using test_support::parse_json;
 using velk::Chest;
 using velk::Object;
 
@@ -27,14 +29,6 @@ public:
 tav::gfx::Sprite *chest_sprite()
 {
 	return new tav::gfx::Sprite("chest", {{"closed", {100}}, {"open", {100}}}, {12, 12});
-}
-
-std::unique_ptr<tav::util::JSON> parse(const std::string &text)
-{
-	SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-	auto json = std::make_unique<tav::util::JSON>(rw);
-	SDL_RWclose(rw);
-	return json;
 }
 
 class Chests : public world_test::World {
@@ -184,7 +178,7 @@ TEST_F(Chests, milestones_outside_the_list_are_not_set)
 // A chest as an area stores it: the entity's members inside the name's object.
 std::unique_ptr<tav::util::JSON> stored(Chest &chest)
 {
-	return parse("{\"" + chest.get_name() + "\": {" + chest.save() + "}}");
+	return parse_json("{\"" + chest.get_name() + "\": {" + chest.save() + "}}");
 }
 
 TEST_F(Chests, save_text_round_trips)
@@ -213,7 +207,7 @@ TEST_F(Chests, save_text_round_trips)
 
 TEST_F(Chests, a_stored_open_chest_shows_open_and_ignores_activation)
 {
-	auto json = parse("{\"box\": {\"type\": \"chest\",\"chest_open\": true,\"chest_gold\": 40}}");
+	auto json = parse_json("{\"box\": {\"type\": \"chest\",\"chest_open\": true,\"chest_gold\": 40}}");
 	Chest chest(json->get_root()->children[0]);
 	EXPECT_TRUE(chest.is_open());
 	chest.activate(nullptr);
@@ -243,7 +237,7 @@ TEST_F(Chests, stored_members_are_checked)
 	    {"\"chest_dialogue_position\": 7", velk::OBJECT_NONE, 0, velk::DIALOGUE_AUTO},
 	};
 	for (const Case &c : cases) {
-		auto json = parse(std::string("{\"box\": {") + c.members + "}}");
+		auto json = parse_json(std::string("{\"box\": {") + c.members + "}}");
 		Chest chest(json->get_root()->children[0]);
 		EXPECT_EQ(chest.get_contents().type, c.type) << c.members;
 		EXPECT_EQ(chest.get_contents().quantity, c.quantity) << c.members;

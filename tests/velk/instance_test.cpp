@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "json_text.h"
 #include "sprock/error.h"
 #include "temp_dir.h"
 #include "velk/globals.h"
@@ -12,6 +13,7 @@
 #include "build_paths.h"
 
 using namespace velk;
+using test_support::parse_json;
 using velk_test::Engine_Test;
 
 namespace {
@@ -19,14 +21,6 @@ namespace {
 const std::string current_area = "village";
 const std::string current_area_text =
     "{\"entities\": {\"Wren\": {\"position\": { \"x\": 3, \"y\": 4 },\"speed\": 0.050000}},\"hook\": \"\"}";
-
-std::unique_ptr<tav::util::JSON> parse(const std::string &text)
-{
-	SDL_RWops *rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-	auto json = std::make_unique<tav::util::JSON>(rw);
-	SDL_RWclose(rw);
-	return json;
-}
 
 std::string decompress_save(const std::string &file)
 {
@@ -218,7 +212,7 @@ TEST_F(Instance_Test, GoldStaysWithinZeroAndTheMaximum)
 
 TEST_F(Instance_Test, MilestonesOutsideTheListAreNeverComplete)
 {
-	auto json = parse("{\"game\": {},\"players\": [{}],\"milestones\": []}");
+	auto json = parse_json("{\"game\": {},\"players\": [{}],\"milestones\": []}");
 	Globals::Instance game(json->get_root());
 	EXPECT_EQ(game.num_milestones(), 0);
 	game.milestones.resize(3);
@@ -247,7 +241,7 @@ TEST_F(Instance_Test, SavesOfAnotherFormatAreRefusedWithoutLeaks)
 	        "},{\"sprite\": { \"json_filename\": \"/x\", \"image_directory\": \"x\" }}]}",
 	};
 	for (const std::string &text : cases) {
-		auto json = parse(text);
+		auto json = parse_json(text);
 		EXPECT_THROW(Globals::Instance game(json->get_root()), tav::util::LoadError) << text;
 		EXPECT_EQ(velk_test::Fake_Sprite::live, 0) << text;
 	}
@@ -263,9 +257,9 @@ TEST_F(Instance_Test, HostileNumbersAreHeldInRange)
 	                        "{ \"type\": 0, \"id\": 9, \"quantity\": 70 },"
 	                        "{ \"type\": 4, \"id\": 1, \"quantity\": 99999999999 }]";
 	auto json =
-	    parse("{\"game\": {\"gold\": 99999999999,\"play_time\": 12},\"players\": [{\"experience\": -7,"
-	          "\"weapon\": { \"id\": -1 }}],\"inventory\": " +
-	          inventory + "}");
+	    parse_json("{\"game\": {\"gold\": 99999999999,\"play_time\": 12},\"players\": [{\"experience\": -7,"
+	               "\"weapon\": { \"id\": -1 }}],\"inventory\": " +
+	               inventory + "}");
 	Globals::Instance game(json->get_root());
 	EXPECT_EQ(game.gold, 9999);
 	EXPECT_EQ(game.play_time, 12);
@@ -283,13 +277,13 @@ TEST_F(Instance_Test, HostileNumbersAreHeldInRange)
 		}
 	}
 
-	auto negative = parse("{\"game\": {\"gold\": -5},\"players\": [{}]}");
+	auto negative = parse_json("{\"game\": {\"gold\": -5},\"players\": [{}]}");
 	EXPECT_EQ(Globals::Instance(negative->get_root()).gold, 0);
 }
 
 TEST_F(Instance_Test, AreasOfASaveAreReadWithTheCurrentOneFirst)
 {
-	auto json = parse("{\"areas\": {\"village\": {\"hook\": \"x\"},\"beach\": {}}}");
+	auto json = parse_json("{\"areas\": {\"village\": {\"hook\": \"x\"},\"beach\": {}}}");
 	std::map<std::string, std::string> areas;
 	EXPECT_EQ(read_saved_areas(json->get_root(), areas), "village");
 	EXPECT_EQ(areas["village"], "\"village\": {\n\t\"hook\": \"x\"\n}");
@@ -297,7 +291,7 @@ TEST_F(Instance_Test, AreasOfASaveAreReadWithTheCurrentOneFirst)
 
 	for (const char *text :
 	     {"{}", "{\"areas\": {}}", "{\"areas\": {\"../../x\": {}}}", "{\"areas\": {\"a/b\": {}}}"}) {
-		auto bad = parse(text);
+		auto bad = parse_json(text);
 		std::map<std::string, std::string> untouched = {{"keep", "x"}};
 		EXPECT_THROW(read_saved_areas(bad->get_root(), untouched), tav::util::LoadError) << text;
 		EXPECT_EQ(untouched.size(), 1u);
