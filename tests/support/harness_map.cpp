@@ -74,8 +74,7 @@ Square_Area_Game *start_square_game(const std::vector<std::string> &rows, const 
 	// One sheet of two tiles, floor and wall; the map on one layer.
 	const int t = tav::sprock::tile_size;
 	write_data_file("gfx/images/tiles/tiles0.tga", test_support::tga_32({2 * t, t}, [&](int x, int) {
-		SDL_Color c = x < t ? harness_floor : harness_wall;
-		return test_support::RGBA{c.r, c.g, c.b, c.a};
+		return rgba(x < t ? harness_floor : harness_wall);
 	}));
 	int height = static_cast<int>(rows.size());
 	int width = height ? static_cast<int>(rows[0].size()) : 0;

@@ -21,6 +21,14 @@ namespace test {
 // The two tiles of the map's sheet.
 inline constexpr SDL_Color harness_floor = {40, 160, 40, 255};
 inline constexpr SDL_Color harness_wall = {200, 200, 200, 255};
+// The colour the tests draw the party's leader in.
+inline constexpr SDL_Color harness_leader = {255, 0, 0, 255};
+
+// A colour as a frame's pixel reads back.
+inline test_support::RGBA rgba(SDL_Color c)
+{
+	return {c.r, c.g, c.b, c.a};
+}
 
 // Writes a data file of the harness's data folder (the working folder during a run).
 void write_data_file(const std::string &name, const std::string &bytes);

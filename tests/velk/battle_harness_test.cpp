@@ -18,14 +18,8 @@
 
 namespace {
 
-const SDL_Color leader_colour = {255, 0, 0, 255};
 const SDL_Color battle_colour = {200, 0, 200, 255};
 const SDL_Color title_colour = {0, 200, 200, 255};
-
-test_support::RGBA rgba(SDL_Color c)
-{
-	return {c.r, c.g, c.b, c.a};
-}
 
 // What the encounter's battle saw of its own life.
 struct Battle_Record {
@@ -108,8 +102,9 @@ struct Encounter_Run {
 			g.max_battle_steps = 2;
 			g.gameover_delay = 1500;
 			g.gameover_fade_time = 500;
-			game = test::start_square_game({"........", "........"}, {{"Wren", {1, 1}, leader_colour, hp}},
-				[this](velk::Area *area) { return new Encounter_Hooks(area, record); });
+			game = test::start_square_game(
+			    {"........", "........"}, {{"Wren", {1, 1}, test::harness_leader, hp}},
+			    [this](velk::Area *area) { return new Encounter_Hooks(area, record); });
 			tav::audio::play_music("music/area.mml");
 			area_music = tav::sprock::music;
 		});
@@ -189,16 +184,16 @@ TEST(Battle_Harness_GL, an_encounter_on_the_map_is_won_and_the_party_is_back_wit
 	EXPECT_EQ(run.record.kinds, std::vector<int>{0}) << "the bag holds the one kind";
 	EXPECT_EQ(battle_music, "music/battle.mml");
 	EXPECT_TRUE(area_music_paused);
-	EXPECT_EQ(run.harness.frame(battle_tick).view_pixel(72, 40), rgba(battle_colour));
+	EXPECT_EQ(run.harness.frame(battle_tick).view_pixel(72, 40), test::rgba(battle_colour));
 
 	EXPECT_TRUE(music_back) << "the area's own score, not a new one";
 	EXPECT_TRUE(area_music_playing);
 	EXPECT_EQ(back_at, (tav::util::Point<int>{3, 1}));
 	const test::Captured_Frame &back = run.harness.frame(back_tick);
 	EXPECT_EQ(back.view_pixel(static_cast<int>(camera.x) + 3 * 12 + 6, static_cast<int>(camera.y) + 12 + 6),
-		rgba(leader_colour));
+		test::rgba(test::harness_leader));
 	EXPECT_EQ(back.view_pixel(static_cast<int>(camera.x) + 2 * 12 + 6, static_cast<int>(camera.y) + 12 + 6),
-		rgba(test::harness_floor));
+		test::rgba(test::harness_floor));
 }
 
 TEST(Battle_Harness_GL, a_lost_battle_ends_the_game_after_its_delay_and_the_title_comes_back)
@@ -251,5 +246,5 @@ TEST(Battle_Harness_GL, a_lost_battle_ends_the_game_after_its_delay_and_the_titl
 	EXPECT_GE(run.record.ended_at, run.record.gameover_at + 1500);
 	EXPECT_GE(title_at, run.record.ended_at);
 	EXPECT_TRUE(area_game_gone);
-	EXPECT_EQ(run.harness.frame(title_tick).view_pixel(72, 40), rgba(title_colour));
+	EXPECT_EQ(run.harness.frame(title_tick).view_pixel(72, 40), test::rgba(title_colour));
 }

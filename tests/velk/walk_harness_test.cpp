@@ -13,13 +13,7 @@ namespace {
 
 using tav::util::Point;
 
-const SDL_Color leader_colour = {255, 0, 0, 255};
 const SDL_Color follower_colour = {0, 0, 255, 255};
-
-test_support::RGBA rgba(SDL_Color c)
-{
-	return {c.r, c.g, c.b, c.a};
-}
 
 // Where the party stood once it had stopped, and the frame drawn then.
 struct Rest {
@@ -57,7 +51,8 @@ TEST(Walk_GL, the_party_walks_across_a_small_map_one_tile_per_key_press)
 	test::Engine_Harness harness;
 	test::Square_Area_Game *game = nullptr;
 	harness.at_tick(5, [&] {
-		game = test::start_square_game(rows, {{"Wren", {1, 1}, leader_colour}, {"Tam", {0, 1}, follower_colour}});
+		game = test::start_square_game(
+		    rows, {{"Wren", {1, 1}, test::harness_leader}, {"Tam", {0, 1}, follower_colour}});
 	});
 	std::vector<Rest> rests;
 	bool walking = true;
@@ -126,11 +121,11 @@ TEST(Walk_GL, the_party_walks_across_a_small_map_one_tile_per_key_press)
 		EXPECT_EQ(rest.camera.y, camera.y);
 
 		const test::Captured_Frame &frame = harness.frame(rest.tick);
-		EXPECT_EQ(tile_pixel(frame, leader), rgba(leader_colour));
-		EXPECT_EQ(tile_pixel(frame, follower), rgba(follower_colour));
-		EXPECT_EQ(tile_pixel(frame, {4, 2}), rgba(test::harness_wall));
+		EXPECT_EQ(tile_pixel(frame, leader), test::rgba(test::harness_leader));
+		EXPECT_EQ(tile_pixel(frame, follower), test::rgba(follower_colour));
+		EXPECT_EQ(tile_pixel(frame, {4, 2}), test::rgba(test::harness_wall));
 		if (i > 0 && moves[i - 1].leader != rests[i - 1].leader) {
-			EXPECT_EQ(tile_pixel(frame, rests[i - 1].follower), rgba(test::harness_floor))
+			EXPECT_EQ(tile_pixel(frame, rests[i - 1].follower), test::rgba(test::harness_floor))
 				<< "the tile the follower left is bare floor";
 		}
 	}
