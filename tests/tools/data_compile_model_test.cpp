@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "model.h"
+#include "rejection.h"
 #include "sprock/model.h"
 #include "temp_dir.h"
 #include "tree.h"
@@ -15,7 +16,7 @@
 namespace data_compile {
 namespace {
 
-Model_Source read(const std::string &text)
+Model_Source parse_model(const std::string &text)
 {
 	Source source("m.model", text);
 	return read_model(source);
@@ -43,14 +44,14 @@ void expect_facing_out(const Model_Source &m, glm::vec3 centre)
 
 TEST(Model_Source, ShapesFaceOutwards)
 {
-	Model_Source box = read("colour c 255 0 0\nbox - c 1 2 3 2 2 2\n");
+	Model_Source box = parse_model("colour c 255 0 0\nbox - c 1 2 3 2 2 2\n");
 	EXPECT_EQ(box.vertex_bones.size(), 36u); // six faces of two triangles
 	expect_facing_out(box, {1, 2, 3});
-	Model_Source ball = read("colour c 255 0 0\nball - c 0 0 0 1 2 1 4\n");
+	Model_Source ball = parse_model("colour c 255 0 0\nball - c 0 0 0 1 2 1 4\n");
 	// 4 bands of 8 segments, two triangles each, less one squeezed to nothing at each pole per segment.
 	EXPECT_EQ(ball.vertex_bones.size(), 3u * (4 * 8 * 2 - 2 * 8));
 	expect_facing_out(ball, {0, 0, 0});
-	Model_Source cone = read("colour c 255 0 0\ncone - c 0 0 0 0 -2 0 0.5 6\n");
+	Model_Source cone = parse_model("colour c 255 0 0\ncone - c 0 0 0 0 -2 0 0.5 6\n");
 	EXPECT_EQ(cone.vertex_bones.size(), 3u * 12); // six sides and a six-piece base
 	expect_facing_out(cone, {0, -0.5f, 0});
 }
@@ -58,7 +59,7 @@ TEST(Model_Source, ShapesFaceOutwards)
 TEST(Model_Source, ASheetIsSeenFromBothSides)
 {
 	// A square in the plane y = 1: two triangles facing up and the same two facing down.
-	Model_Source m = read("colour c 255 0 0\nsheet - c 0 1 0 1 1 0 1 1 1 0 1 1\n");
+	Model_Source m = parse_model("colour c 255 0 0\nsheet - c 0 1 0 1 1 0 1 1 1 0 1 1\n");
 	ASSERT_EQ(m.vertex_bones.size(), 12u);
 	int up = 0, down = 0;
 	for (size_t t = 0; t < 4; t++) {
@@ -75,12 +76,12 @@ TEST(Model_Source, ASheetIsSeenFromBothSides)
 
 TEST(Model_Source, ColoursArePremultipliedAndLightIsBakedIn)
 {
-	Model_Source flat = read("colour c 200 100 0 128\nbox - c 0 0 0 1 1 1\n");
+	Model_Source flat = parse_model("colour c 200 100 0 128\nbox - c 0 0 0 1 1 1\n");
 	EXPECT_NEAR(flat.vertices[8], 200.0f / 255 * 128 / 255, 1e-4f);
 	EXPECT_NEAR(flat.vertices[9], 100.0f / 255 * 128 / 255, 1e-4f);
 	EXPECT_NEAR(flat.vertices[11], 128.0f / 255, 1e-4f);
 	// Lit from +x: the +x face keeps its colour, faces turned away get 45 % of it.
-	Model_Source lit = read("light 1 0 0\ncolour c 255 255 255\nbox - c 0 0 0 1 1 1\n");
+	Model_Source lit = parse_model("light 1 0 0\ncolour c 255 255 255\nbox - c 0 0 0 1 1 1\n");
 	int full = 0, dim = 0;
 	for (size_t v = 0; v < lit.vertex_bones.size(); v++) {
 		float r = lit.vertices[12 * v + 8];
@@ -94,18 +95,13 @@ TEST(Model_Source, ColoursArePremultipliedAndLightIsBakedIn)
 TEST(Model_Source, AnAnchorPutsItsVertexAtItsPoint)
 {
 	for (int vertex : {0, 4, 35, 36}) {
-		Model_Source m = read("colour c 9 9 9\nbox - c 0 0 0 1 1 1\nanchor " + std::to_string(vertex) + " - 7 8 9\n");
+		Model_Source m = parse_model("colour c 9 9 9\nbox - c 0 0 0 1 1 1\nanchor " + std::to_string(vertex) +
+		                             " - 7 8 9\n");
 		ASSERT_EQ(m.vertex_bones.size(), 39u) << vertex;
 		EXPECT_EQ(position(m.vertices, size_t(vertex)), glm::vec3(7, 8, 9)) << vertex;
 		EXPECT_EQ(m.vertices[12 * size_t(vertex) + 11], 0.0f) << "an anchor is never seen";
 	}
 }
-
-struct Rejection {
-	const char *text;
-	int line;
-	const char *reason;
-};
 
 class Model_Rejection : public ::testing::TestWithParam<Rejection> {};
 
@@ -113,7 +109,7 @@ TEST_P(Model_Rejection, NamesTheLineAndTheReason)
 {
 	const Rejection &r = GetParam();
 	try {
-		read(r.text);
+		parse_model(r.text);
 		ADD_FAILURE() << "accepted:\n" << r.text;
 	} catch (const Source_Error &e) {
 		EXPECT_EQ(e.line, r.line) << e.what();
@@ -151,7 +147,7 @@ class Model_Vqm : public ::testing::Test {
 protected:
 	std::unique_ptr<tav::gfx::Model> load(const std::string &text)
 	{
-		test_support::write_file(dir / "m.vqm", compile_model(read(text)));
+		test_support::write_file(dir / "m.vqm", compile_model(parse_model(text)));
 		return std::make_unique<tav::gfx::Model>(dir / "m.vqm", true);
 	}
 	test_support::Temp_Dir dir;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "rejection.h"
 #include "sample.h"
 #include "sprock/sample.h"
 #include "temp_dir.h"
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Sample_Source read(const std::string &text)
+Sample_Source parse_sample(const std::string &text)
 {
 	Source source("s.sample", text);
 	return read_sample(source);
@@ -54,9 +55,9 @@ std::vector<float> decode(const std::string &ogg, SDL_AudioSpec &spec)
 
 TEST(Sample_Source, ReadsVoicesWithTheirPoints)
 {
-	Sample_Source s = read("# wind\nrate 8000\nlength 2\nseed 7\n"
-	                       "voice noise 0 1.5\nband\npitch 200 800\nvolume 0 1 0\n"
-	                       "voice saw 0.5 2\nvibrato 10 4\n");
+	Sample_Source s = parse_sample("# wind\nrate 8000\nlength 2\nseed 7\n"
+	                               "voice noise 0 1.5\nband\npitch 200 800\nvolume 0 1 0\n"
+	                               "voice saw 0.5 2\nvibrato 10 4\n");
 	EXPECT_EQ(s.rate, 8000);
 	EXPECT_EQ(s.length, 2.0);
 	EXPECT_EQ(s.seed, 7u);
@@ -72,19 +73,13 @@ TEST(Sample_Source, ReadsVoicesWithTheirPoints)
 	EXPECT_EQ(s.voices[1].pitch, (std::vector<double>{440})); // the default tone
 }
 
-struct Rejection {
-	const char *text;
-	int line;
-	const char *reason;
-};
-
 class Sample_Rejection : public ::testing::TestWithParam<Rejection> {};
 
 TEST_P(Sample_Rejection, NamesTheLineAndTheReason)
 {
 	const Rejection &r = GetParam();
 	try {
-		read(r.text);
+		parse_sample(r.text);
 		ADD_FAILURE() << "accepted:\n" << r.text;
 	} catch (const Source_Error &e) {
 		EXPECT_EQ(e.line, r.line) << e.what();
@@ -114,7 +109,7 @@ TEST(Sample_Render, ToneHasItsPitchAndSilenceOutsideItsVoice)
 	// A 500 Hz tone from 0.25 s to 0.75 s of one second at 8000 frames per second.
 	for (const char *kind : {"sine", "square", "saw", "triangle"}) {
 		std::vector<float> v = render_sample(
-			read(std::string("rate 8000\nlength 1\nvoice ") + kind + " 0.25 0.75\npitch 500\n"));
+		    parse_sample(std::string("rate 8000\nlength 1\nvoice ") + kind + " 0.25 0.75\npitch 500\n"));
 		ASSERT_EQ(v.size(), 8000u) << kind;
 		EXPECT_EQ(peak(v, 0, 2000), 0.0f) << kind;
 		EXPECT_EQ(peak(v, 6000, 8000), 0.0f) << kind;
@@ -126,7 +121,8 @@ TEST(Sample_Render, ToneHasItsPitchAndSilenceOutsideItsVoice)
 TEST(Sample_Render, PitchAndVolumeGlideThroughTheirPoints)
 {
 	// From 200 Hz to 600 Hz over one second: 400 Hz on average, 300 in the first half.
-	std::vector<float> v = render_sample(read("rate 16000\nlength 1\nvoice sine 0 1\npitch 200 600\nvolume 0 1\n"));
+	std::vector<float> v =
+	    render_sample(parse_sample("rate 16000\nlength 1\nvoice sine 0 1\npitch 200 600\nvolume 0 1\n"));
 	EXPECT_NEAR(rising_crossings(v, 0, 16000), 400, 3);
 	EXPECT_NEAR(rising_crossings(v, 0, 8000), 150, 3);
 	// The volume rises from nothing: the last quarter is about three times the first.
@@ -138,16 +134,16 @@ TEST(Sample_Render, PitchAndVolumeGlideThroughTheirPoints)
 TEST(Sample_Render, LowNoiseIsDullerThanHighNoiseAndRepeatsWithItsSeed)
 {
 	const std::string base = "rate 22050\nlength 0.5\nvoice noise 0 0.5\n";
-	std::vector<float> low = render_sample(read(base + "pitch 200\n"));
-	std::vector<float> high = render_sample(read(base + "pitch 8000\n"));
+	std::vector<float> low = render_sample(parse_sample(base + "pitch 200\n"));
+	std::vector<float> high = render_sample(parse_sample(base + "pitch 8000\n"));
 	EXPECT_LT(rising_crossings(low, 0, low.size()), rising_crossings(high, 0, high.size()) / 4);
-	EXPECT_EQ(render_sample(read("seed 5\n" + base)), render_sample(read("seed 5\n" + base)));
-	EXPECT_NE(render_sample(read("seed 5\n" + base)), render_sample(read("seed 6\n" + base)));
+	EXPECT_EQ(render_sample(parse_sample("seed 5\n" + base)), render_sample(parse_sample("seed 5\n" + base)));
+	EXPECT_NE(render_sample(parse_sample("seed 5\n" + base)), render_sample(parse_sample("seed 6\n" + base)));
 }
 
 TEST(Sample_Ogg, TheEnginesDecoderReadsBackTheSound)
 {
-	Sample_Source s = read("rate 22050\nlength 1.5\nseed 3\nvoice sine 0 1.5\npitch 441\n");
+	Sample_Source s = parse_sample("rate 22050\nlength 1.5\nseed 3\nvoice sine 0 1.5\npitch 441\n");
 	std::string ogg = compile_sample(s);
 	ASSERT_EQ(ogg.compare(0, 4, "OggS"), 0);
 	EXPECT_EQ(compile_sample(s), ogg); // the same source, the same bytes

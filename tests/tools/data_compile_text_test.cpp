@@ -7,23 +7,23 @@
 namespace data_compile {
 namespace {
 
-struct Rejection {
+struct Text_Rejection {
 	const char *name;
 	std::string bytes;
 	int line;
 	const char *reason_part;
 };
 
-std::ostream &operator<<(std::ostream &out, const Rejection &r)
+std::ostream &operator<<(std::ostream &out, const Text_Rejection &r)
 {
 	return out << r.name;
 }
 
-class Translation_Rejection : public ::testing::TestWithParam<Rejection> {};
+class Translation_Rejection : public ::testing::TestWithParam<Text_Rejection> {};
 
 TEST_P(Translation_Rejection, NamesTheLineAndTheReason)
 {
-	const Rejection &r = GetParam();
+	const Text_Rejection &r = GetParam();
 	try {
 		check_translation("English.utf8", r.bytes);
 		FAIL() << "accepted";
@@ -38,18 +38,18 @@ TEST_P(Translation_Rejection, NamesTheLineAndTheReason)
 INSTANTIATE_TEST_SUITE_P(Cases, Translation_Rejection,
 	::testing::Values(
 		// A comment with a colon would become text 0 in the game.
-		Rejection{"CommentWithColon", "0:Wren\n# Note: names\n", 2, "colon"},
-		Rejection{"NoColon", "0:Wren\nhello\n", 2, "<id>:<text>"},
-		Rejection{"IdNotANumber", "x1:Wren\n", 1, "<id>:<text>"},
-		Rejection{"IdWithBlank", " 1:Wren\n", 1, "<id>:<text>"},
-		Rejection{"DuplicateId", "5:a\n6:b\n5:c\n", 3, "already given on line 1"},
-		Rejection{"EmptyText", "5:\n", 1, "empty"},
-		Rejection{"TrailingBlank", "5:word \n", 1, "ends in blanks"},
-		Rejection{"CarriageReturn", "5:a\r\n", 1, "carriage return"},
-		Rejection{"BadColourCode", "5:a |0g b\n", 1, "hexadecimal"},
-		Rejection{"ShortColourCode", "5:a |0\n", 1, "hexadecimal"},
-		Rejection{"NotUtf8", "5:\xff\n", 0, "UTF-8"}),
-	[](const ::testing::TestParamInfo<Rejection> &info) { return std::string(info.param.name); });
+		Text_Rejection{"CommentWithColon", "0:Wren\n# Note: names\n", 2, "colon"},
+		Text_Rejection{"NoColon", "0:Wren\nhello\n", 2, "<id>:<text>"},
+		Text_Rejection{"IdNotANumber", "x1:Wren\n", 1, "<id>:<text>"},
+		Text_Rejection{"IdWithBlank", " 1:Wren\n", 1, "<id>:<text>"},
+		Text_Rejection{"DuplicateId", "5:a\n6:b\n5:c\n", 3, "already given on line 1"},
+		Text_Rejection{"EmptyText", "5:\n", 1, "empty"},
+		Text_Rejection{"TrailingBlank", "5:word \n", 1, "ends in blanks"},
+		Text_Rejection{"CarriageReturn", "5:a\r\n", 1, "carriage return"},
+		Text_Rejection{"BadColourCode", "5:a |0g b\n", 1, "hexadecimal"},
+		Text_Rejection{"ShortColourCode", "5:a |0\n", 1, "hexadecimal"},
+		Text_Rejection{"NotUtf8", "5:\xff\n", 0, "UTF-8"}),
+	[](const ::testing::TestParamInfo<Text_Rejection> &info) { return std::string(info.param.name); });
 
 TEST(Translation_Check, ReadsIdsTextsAndSkipsCommentsAndBlankLines)
 {

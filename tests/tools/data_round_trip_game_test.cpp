@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "../sprock/audio_fixture.h"
+#include "built_data.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -26,15 +27,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using data_round_trip::data_dir;
+using data_round_trip::data_file;
 using tav::gfx::Shader;
-
-const std::string data_dir = test_support::game_data_dir();
-
-std::string data_file(const std::string &name)
-{
-	auto bytes = test_support::read_file(data_dir + "/" + name);
-	return bytes ? *bytes : std::string();
-}
 
 TEST(Data_Game_Files, EverythingTheGlobalsLoadIsBuilt)
 {

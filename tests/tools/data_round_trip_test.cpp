@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../sprock/audio_fixture.h"
+#include "built_data.h"
 #include "sprock/image.h"
 #include "sprock/json.h"
 #include "sprock/pixel_font.h"
@@ -27,8 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string data_dir = test_support::game_data_dir();
+using data_round_trip::data_dir;
+using data_round_trip::data_file;
 
 // Every file of the data folder by its data name, in byte order.
 std::vector<std::string> data_files(const std::string &under = "")
@@ -43,12 +44,6 @@ std::vector<std::string> data_files(const std::string &under = "")
 	}
 	std::sort(names.begin(), names.end());
 	return names;
-}
-
-std::string data_file(const std::string &name)
-{
-	auto bytes = test_support::read_file(data_dir + "/" + name);
-	return bytes ? *bytes : std::string();
 }
 
 const std::vector<std::string> languages = {"English", "French", "Spanish", "Brazilian"};
