@@ -12,7 +12,7 @@ using audio_test::sounding_length;
 using tav::audio::Instance_Id;
 using tav::audio::Sample;
 using tav::audio::Sample_Instance;
-namespace internal = tav::audio::internal;
+namespace audio_internal = tav::audio::internal;
 
 namespace {
 
@@ -101,8 +101,8 @@ TEST_F(Audio_Mix, DelayLongerThanABufferStaysSilentAndShrinks)
 	Instance_Id id = sample->play_stretched(1.0f, 1500, 0, 0);
 	auto first = render(1024);
 	EXPECT_EQ(sounding_length(first), 0);
-	ASSERT_NE(internal::find_instance(id), nullptr);
-	EXPECT_EQ(internal::find_instance(id)->delay, (1500u - 1024u) * 4u);
+	ASSERT_NE(audio_internal::find_instance(id), nullptr);
+	EXPECT_EQ(audio_internal::find_instance(id)->delay, (1500u - 1024u) * 4u);
 	auto second = render(1024);
 	EXPECT_EQ(second[475], 0.0f);
 	EXPECT_EQ(second[476], 0.25f);
@@ -142,7 +142,7 @@ TEST_F(Audio_Mix, HalfRateSampleLastsTwiceAsLongAndIsSmoothed)
 	auto v = ramp(3000);
 	auto sample = values(v, 22050);
 	sample->play(1.0f, false, 0);
-	auto &list = internal::audio_context.playing_samples;
+	auto &list = audio_internal::audio_context.playing_samples;
 	ASSERT_EQ(list.size(), 1u);
 	EXPECT_EQ(list.front()->play_length, 2u * list.front()->length);
 	auto out = render(7000);
@@ -206,7 +206,7 @@ TEST_F(Audio_Mix, StopInstanceStopsOnlyThatCopyAndIgnoresEndedOnes)
 	auto out = render(100);
 	EXPECT_EQ(out[0], 0.25f);
 	render(2000);
-	EXPECT_EQ(internal::find_instance(b), nullptr);
+	EXPECT_EQ(audio_internal::find_instance(b), nullptr);
 	// Stopping a copy that has ended, or twice, does nothing.
 	EXPECT_NO_THROW(Sample::stop_instance(b));
 	EXPECT_NO_THROW(Sample::stop_instance(a));
@@ -215,7 +215,7 @@ TEST_F(Audio_Mix, StopInstanceStopsOnlyThatCopyAndIgnoresEndedOnes)
 	EXPECT_NE(c, a);
 	EXPECT_NE(c, b);
 	Sample::stop_instance(b);
-	EXPECT_NE(internal::find_instance(c), nullptr);
+	EXPECT_NE(audio_internal::find_instance(c), nullptr);
 }
 
 TEST_F(Audio_Mix, DestroyingASampleTakesItsCopiesOut)
@@ -225,7 +225,7 @@ TEST_F(Audio_Mix, DestroyingASampleTakesItsCopiesOut)
 	keep->play(true);
 	gone->play(true);
 	gone.reset();
-	ASSERT_EQ(internal::audio_context.playing_samples.size(), 1u);
+	ASSERT_EQ(audio_internal::audio_context.playing_samples.size(), 1u);
 	EXPECT_EQ(render(10)[5], 0.25f);
 }
 
@@ -236,8 +236,8 @@ TEST_F(Audio_Mix, ManyShortCopiesReuseFinishedRecords)
 		sample->play(false);
 		render(20);
 	}
-	EXPECT_TRUE(internal::audio_context.playing_samples.empty());
-	EXPECT_LE(internal::audio_context.finished_samples.size(), 64u);
+	EXPECT_TRUE(audio_internal::audio_context.playing_samples.empty());
+	EXPECT_LE(audio_internal::audio_context.finished_samples.size(), 64u);
 }
 
 TEST_F(Audio_Mix, StereoDeviceGetsEachValueOnBothChannels)
@@ -330,7 +330,7 @@ protected:
 
 TEST_F(Audio_Muted, EverySoundCallDoesNothing)
 {
-	ASSERT_TRUE(internal::audio_context.mute);
+	ASSERT_TRUE(audio_internal::audio_context.mute);
 	// Nothing is read while muted, so even a missing file is no error.
 	auto sample = std::make_unique<Sample>(dir / "missing.wav", true);
 	sample->play(1.0f, true, 0);
@@ -344,7 +344,7 @@ TEST_F(Audio_Muted, EverySoundCallDoesNothing)
 	tav::audio::MML mml(dir / "a.mml", true);
 	mml.play(1.0f, true);
 	EXPECT_FALSE(mml.is_playing());
-	EXPECT_TRUE(internal::audio_context.playing_samples.empty());
+	EXPECT_TRUE(audio_internal::audio_context.playing_samples.empty());
 }
 
 // The real device, opened through SDL's dummy driver (set by the test environment).
@@ -382,7 +382,7 @@ TEST_F(Audio_Device, StartsAndPlaysAScoreToItsEnd)
 {
 	ASSERT_TRUE(start_with({"game", "+samples", "512"}));
 	ASSERT_GT(tav::sprock::samplerate, 0);
-	EXPECT_FALSE(internal::audio_context.mute);
+	EXPECT_FALSE(audio_internal::audio_context.mute);
 	test_support::write_file(dir / "short.mml", "A @TYPE3 c32\n");
 	tav::audio::MML mml(dir / "short.mml", true);
 	mml.play(1.0f, false);
@@ -408,16 +408,16 @@ TEST_F(Audio_Device, FrequencySwitchAndItsDefault)
 TEST_F(Audio_Device, FloatSamplesSwitchAsksForFloats)
 {
 	ASSERT_TRUE(start_with({"game", "+float-samples"}));
-	EXPECT_EQ(internal::audio_context.device_spec.format, AUDIO_F32LSB);
+	EXPECT_EQ(audio_internal::audio_context.device_spec.format, AUDIO_F32LSB);
 	tav::audio::end();
 	ASSERT_TRUE(start_with({"game"}));
-	EXPECT_EQ(internal::audio_context.device_spec.format, AUDIO_S16LSB);
+	EXPECT_EQ(audio_internal::audio_context.device_spec.format, AUDIO_S16LSB);
 }
 
 TEST_F(Audio_Device, MuteSwitchOpensNoDevice)
 {
 	ASSERT_TRUE(start_with({"game", "+mute"}));
-	EXPECT_TRUE(internal::audio_context.mute);
+	EXPECT_TRUE(audio_internal::audio_context.mute);
 	EXPECT_EQ(tav::sprock::samplerate, 0);
 }
 
@@ -425,7 +425,7 @@ TEST_F(Audio_Device, WithoutAnAudioSystemStartFailsAndMutes)
 {
 	SDL_QuitSubSystem(SDL_INIT_AUDIO);
 	EXPECT_FALSE(start_with({"game"}));
-	EXPECT_TRUE(internal::audio_context.mute);
+	EXPECT_TRUE(audio_internal::audio_context.mute);
 	ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
 }
 

@@ -7,6 +7,8 @@
 #include "sprock/pixel_font.h"
 #include "sprock/primitives.h"
 
+namespace font_gl_test {
+
 using tav::gfx::Font;
 using test_support::GL_Scene;
 using test_support::RGBA;
@@ -204,3 +206,5 @@ TEST(Font_GL, the_high_resolution_font_draws_at_a_quarter_scale_when_its_batch_i
 	}
 	tav::sprock::use_hires_font = false;
 }
+
+} // namespace font_gl_test

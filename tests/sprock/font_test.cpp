@@ -10,6 +10,8 @@
 #include "sprock/font.h"
 #include "sprock/sprock.h"
 
+namespace font_test {
+
 using tav::gfx::Font;
 using tav::util::Point;
 using tav::util::Size;
@@ -399,3 +401,5 @@ TEST_F(Font_Wrap, draw_wrapped_reports_the_layout_and_restores_batching)
 	EXPECT_EQ(font.draw_wrapped({}, "aaa", {0, 0}, 20, 10, -1, 0, 0, true, full, lines, widest), 0);
 	EXPECT_EQ(lines, 77);
 }
+
+} // namespace font_test

@@ -81,9 +81,9 @@ TEST(Device, the_restart_arguments_replace_the_window_size)
 namespace {
 
 // A screen that writes down what it is asked to do.
-class Recording_Screen : public tav::gui::GUI {
+class Logging_Screen : public tav::gui::GUI {
 public:
-	Recording_Screen(std::string name, std::vector<std::string> &log, bool fullscreen = false)
+	Logging_Screen(std::string name, std::vector<std::string> &log, bool fullscreen = false)
 		: name(std::move(name)), log(log), fullscreen(fullscreen)
 	{
 	}
@@ -107,11 +107,11 @@ private:
 // Puts screens on the platform's stack for one test.
 struct Screen_Stack : ::testing::Test {
 	std::vector<std::string> log;
-	std::vector<std::unique_ptr<Recording_Screen>> screens;
+	std::vector<std::unique_ptr<Logging_Screen>> screens;
 
-	Recording_Screen *push(const std::string &name, bool fullscreen = false)
+	Logging_Screen *push(const std::string &name, bool fullscreen = false)
 	{
-		screens.push_back(std::make_unique<Recording_Screen>(name, log, fullscreen));
+		screens.push_back(std::make_unique<Logging_Screen>(name, log, fullscreen));
 		tav::sprock::guis.push_back(screens.back().get());
 		return screens.back().get();
 	}
@@ -157,7 +157,7 @@ TEST_F(Screen_Stack, screens_hear_of_a_lost_and_found_device_bottom_first)
 TEST_F(Screen_Stack, only_screens_with_a_widget_manager_are_resized)
 {
 	push("plain");
-	Recording_Screen *laid_out = push("laid out");
+	Logging_Screen *laid_out = push("laid out");
 	laid_out->gui = new WULX(new WULX_Widget(1.0f, 1.0f), 144, 81);
 	tav::gfx::internal::resize_screens({160, 90});
 	EXPECT_EQ(log, (std::vector<std::string>{"laid out resize 160x90"}));

@@ -9,6 +9,8 @@
 #include "sprock/sprock.h"
 #include "wulx3/event.h"
 
+namespace gfx_screen_test {
+
 using namespace tav::gfx;
 using tav::util::Point;
 using tav::util::Size;
@@ -209,3 +211,5 @@ TEST(Render_State, blending_flag_is_remembered_before_the_graphics_start)
 	clear_buffers();
 	static_end();
 }
+
+} // namespace gfx_screen_test

@@ -11,6 +11,8 @@
 #include "sprock/primitives.h"
 #include "sprock/sprock.h"
 
+namespace gfx_test {
+
 using namespace tav::gfx;
 using test_support::GL_Window;
 using test_support::RGBA;
@@ -222,3 +224,5 @@ TEST(Render_Target_GL, a_new_target_leaves_the_bound_one_bound)
 	EXPECT_EQ(window.pixel(15, 15), (RGBA{0, 0, 255, 255}));
 	set_target_backbuffer();
 }
+
+} // namespace gfx_test

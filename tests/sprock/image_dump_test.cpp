@@ -10,6 +10,8 @@
 #include "sprock/sprock.h"
 #include "temp_dir.h"
 
+namespace image_dump_test {
+
 using namespace tav::gfx;
 
 TEST(Image_Dump, names_that_leave_out_are_refused)
@@ -66,3 +68,5 @@ TEST(Image_Dump, saving_an_image_without_kept_pixels_is_an_error)
 	}
 	static_end();
 }
+
+} // namespace image_dump_test

@@ -16,6 +16,8 @@
 #include "sprock/vertex_cache.h"
 #include "temp_dir.h"
 
+namespace image_test {
+
 using namespace tav::gfx;
 using test_support::GL_Window;
 using test_support::RGBA;
@@ -265,3 +267,5 @@ TEST(Image_GL, pixel_arrays_and_surfaces_upload_their_own_textures)
 	EXPECT_EQ(window.pixel(7, 0), green);
 	EXPECT_EQ(window.pixel(8, 0), black);
 }
+
+} // namespace image_test

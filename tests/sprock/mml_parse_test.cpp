@@ -40,7 +40,7 @@ TEST(Mml_Token, SplitsCommandsLikeTheScoreLanguage)
 	EXPECT_EQ(tokens(""), V{});
 }
 
-struct Length_Case {
+struct Note_Length_Case {
 	const char *token;
 	int default_length;
 	int tempo;
@@ -50,7 +50,7 @@ struct Length_Case {
 
 TEST_F(Mml_Parse, NoteLengthRuleAtTheDeviceFrequency)
 {
-	const Length_Case cases[] = {
+	const Note_Length_Case cases[] = {
 	    {"c4", 4, 120, 'c', 22050},  {"c4.", 4, 120, 'c', 33075}, {"c4..", 4, 120, 'c', 38587},
 	    {"c", 8, 120, 'c', 11025},   {"c0", 2, 120, 'c', 44100},  {"c+4", 4, 120, 'c', 22050},
 	    {"c-16", 4, 120, 'c', 5512}, {"r2", 4, 120, 'r', 44100},  {"w8", 4, 120, 'c', 11025},

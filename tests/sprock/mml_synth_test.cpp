@@ -43,12 +43,12 @@ TEST_F(Mml_Synth, SharpBAtOctaveFourRendersAsCAtOctaveFive)
 	EXPECT_NEAR(measured_frequency(a, 0, 11000, 44100), Internal::frequency(0, 5), 0.5);
 }
 
-struct Length_Case {
+struct Score_Length_Case {
 	const char *text;
 	int frames;
 };
 
-class Mml_Synth_Length : public Mml_Synth, public ::testing::WithParamInterface<Length_Case> {};
+class Mml_Synth_Length : public Mml_Synth, public ::testing::WithParamInterface<Score_Length_Case> {};
 
 TEST_P(Mml_Synth_Length, RenderedLengthFollowsTheNoteLengthRule)
 {
@@ -59,11 +59,13 @@ TEST_P(Mml_Synth_Length, RenderedLengthFollowsTheNoteLengthRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, Mml_Synth_Length,
-                         ::testing::Values(Length_Case{"c4", 22050}, Length_Case{"c4.", 33075},
-                                           Length_Case{"c4..", 38587}, Length_Case{"c8", 11025},
-                                           Length_Case{"l8 c", 11025}, Length_Case{"t60 c4", 44100},
-                                           Length_Case{"c4 w8", 33075}, Length_Case{"c4 r4 c4", 66150},
-                                           Length_Case{"c4\nA c4", 44100}));
+                         ::testing::Values(Score_Length_Case{"c4", 22050}, Score_Length_Case{"c4.", 33075},
+                                           Score_Length_Case{"c4..", 38587}, Score_Length_Case{"c8", 11025},
+                                           Score_Length_Case{"l8 c", 11025},
+                                           Score_Length_Case{"t60 c4", 44100},
+                                           Score_Length_Case{"c4 w8", 33075},
+                                           Score_Length_Case{"c4 r4 c4", 66150},
+                                           Score_Length_Case{"c4\nA c4", 44100}));
 
 // Scores that hold a one-value envelope, a signed rest or an extreme octave play as written.
 struct Played_Case {

@@ -5,7 +5,8 @@
 #include "model_test_support.h"
 #include "sprock/sprock.h"
 
-using namespace model_test;
+namespace model_test {
+
 using tav::gfx::Model;
 
 namespace {
@@ -355,3 +356,5 @@ TEST_F(Model_Clock, ChoosingTheSameAnimationOnlyReplacesTheCallback)
 	EXPECT_EQ(model->instance->elapsed, 40);
 	EXPECT_TRUE(model->instance->running);
 }
+
+} // namespace model_test

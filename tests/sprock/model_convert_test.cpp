@@ -8,7 +8,8 @@
 #include "model_test_support.h"
 #include "build_paths.h"
 
-using namespace model_test;
+namespace model_test {
+
 using tav::gfx::Model;
 
 namespace {
@@ -95,3 +96,5 @@ TEST_F(Model_Convert, WrongArgumentsShowTheUsage)
 	EXPECT_EQ(result.status, 2);
 	EXPECT_THAT(result.err, testing::HasSubstr("usage: model_convert IN.x OUT.vqm"));
 }
+
+} // namespace model_test

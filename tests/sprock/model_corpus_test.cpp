@@ -9,7 +9,8 @@
 #include "model_test_support.h"
 #include "build_paths.h"
 
-using namespace model_test;
+namespace model_test {
+
 using tav::gfx::Model;
 
 namespace {
@@ -143,3 +144,5 @@ TEST_F(Model_Corpus, FixtureIsTheModelItDescribes)
 	}
 	EXPECT_GT(deepest, 0.1f);
 }
+
+} // namespace model_test

@@ -11,7 +11,8 @@
 #include "sprock/shader.h"
 #include "sprock/sprock.h"
 
-using namespace model_test;
+namespace model_test {
+
 using tav::gfx::Model;
 using test_support::RGBA;
 
@@ -212,3 +213,5 @@ TEST_F(Model_GL, TexturesComeBackAfterTheContextIsLost)
 	EXPECT_EQ(lower_right(), blue);
 	EXPECT_EQ(upper_left(), red);
 }
+
+} // namespace model_test

@@ -4,7 +4,8 @@
 
 #include "model_test_support.h"
 
-using namespace model_test;
+namespace model_test {
+
 using tav::gfx::Model;
 
 namespace {
@@ -120,3 +121,5 @@ TEST(Model, EmptyModelHasAFreshClock)
 	EXPECT_EQ(added->parent, nullptr);
 	EXPECT_EQ(model.calc_frame("", 0), nullptr); // no "Model" node
 }
+
+} // namespace model_test

@@ -6,41 +6,42 @@
 
 #include "model_test_support.h"
 
-using namespace model_test;
+namespace model_test {
+
 using tav::gfx::Model;
 
 namespace {
 
 // An independent writer of the format's pieces, to check the library's bytes against.
-struct Bytes {
+struct Vqm_Bytes {
 	std::string data;
-	Bytes &u32(uint32_t v)
+	Vqm_Bytes &u32(uint32_t v)
 	{
 		for (int i = 0; i < 4; i++) {
 			data += char((v >> (8 * i)) & 0xff);
 		}
 		return *this;
 	}
-	Bytes &f32(float f)
+	Vqm_Bytes &f32(float f)
 	{
 		uint32_t bits;
 		std::memcpy(&bits, &f, 4);
 		return u32(bits);
 	}
-	Bytes &str(const std::string &s)
+	Vqm_Bytes &str(const std::string &s)
 	{
 		u32(uint32_t(s.size()));
 		data += s;
 		return *this;
 	}
-	Bytes &mat(const glm::mat4 &m)
+	Vqm_Bytes &mat(const glm::mat4 &m)
 	{
 		for (int i = 0; i < 16; i++) {
 			f32(glm::value_ptr(m)[i]);
 		}
 		return *this;
 	}
-	Bytes &raw(const std::string &s)
+	Vqm_Bytes &raw(const std::string &s)
 	{
 		data += s;
 		return *this;
@@ -60,7 +61,7 @@ TEST(Vqm, NodeWithoutMeshHasTheExactLayout)
 {
 	Temp_Dir dir;
 	auto model = read_x("Frame A {\n}\n");
-	Bytes expected;
+	Vqm_Bytes expected;
 	expected.raw("vqm ").u32(0).u32(1);
 	expected.str("A").u32(0).mat(glm::mat4(1.0f)).u32(0).u32(0).u32(0).u32(0);
 	expected.u32(60);
@@ -84,7 +85,7 @@ TEST(Vqm, SkinnedTexturedModelHasTheExactLayout)
 	model->set_animation("b", nullptr, nullptr);
 	const Model::Node &node = *model->find("Model");
 
-	Bytes expected;
+	Vqm_Bytes expected;
 	expected.raw("vqm ").u32(2);
 	// Animations and tracks in ascending name order: the model track list is a/Bone, a/Other, b/Bone.
 	for (auto &[name, animation] : model->instance->animations) {
@@ -227,16 +228,16 @@ TEST_P(Vqm_Damaged, IsRejected)
 }
 
 // One node named "A" with the given mesh part (vertex count onwards); no animations.
-std::string one_node(const Bytes &mesh_part)
+std::string one_node(const Vqm_Bytes &mesh_part)
 {
-	Bytes b;
+	Vqm_Bytes b;
 	b.raw("vqm ").u32(0).u32(1).str("A").u32(0).mat(glm::mat4(1.0f)).raw(mesh_part.data);
 	return b.data;
 }
 
-Bytes triangle_vertices()
+Vqm_Bytes triangle_vertices()
 {
-	Bytes b;
+	Vqm_Bytes b;
 	b.u32(3);
 	for (int i = 0; i < 36; i++) {
 		b.f32(0.0f);
@@ -246,7 +247,7 @@ Bytes triangle_vertices()
 
 std::string nested_nodes(int depth)
 {
-	Bytes b;
+	Vqm_Bytes b;
 	b.raw("vqm ").u32(0).u32(1);
 	for (int i = 0; i < depth; i++) {
 		b.str("N").u32(i + 1 < depth ? 1 : 0);
@@ -261,16 +262,17 @@ std::string nested_nodes(int depth)
 INSTANTIATE_TEST_SUITE_P(
     Files, Vqm_Damaged,
     testing::Values(
-	Damage_Case{"HugeAnimationCount", Bytes().raw("vqm ").u32(0xffffffff).data,
+	Damage_Case{"HugeAnimationCount", Vqm_Bytes().raw("vqm ").u32(0xffffffff).data,
 		    "animation count 4294967295 is larger than the file at byte 8"},
-	Damage_Case{"HugeNameLength", Bytes().raw("vqm ").u32(1).u32(0x7fffffff).raw(std::string(8, '\0')).data,
+	Damage_Case{"HugeNameLength",
+		    Vqm_Bytes().raw("vqm ").u32(1).u32(0x7fffffff).raw(std::string(8, '\0')).data,
 		    "name length 2147483647 is out of range at byte 12"},
-	Damage_Case{"HugeVertexCount", one_node(Bytes().u32(100000).raw(std::string(16, '\0'))),
+	Damage_Case{"HugeVertexCount", one_node(Vqm_Bytes().u32(100000).raw(std::string(16, '\0'))),
 		    "vertex count 100000 is larger than the file at byte 89"},
 	Damage_Case{"VerticesNotTriangles",
-		    one_node(Bytes().u32(1).raw(std::string(48, '\0')).u32(0).u32(0).u32(0).u32(60)),
+		    one_node(Vqm_Bytes().u32(1).raw(std::string(48, '\0')).u32(0).u32(0).u32(0).u32(60)),
 		    "triangle count 0 does not match 1 vertices at byte 145"},
-	Damage_Case{"TrianglesWithoutVertices", one_node(Bytes().u32(0).u32(0).u32(1).u32(0).u32(60)),
+	Damage_Case{"TrianglesWithoutVertices", one_node(Vqm_Bytes().u32(0).u32(0).u32(1).u32(0).u32(60)),
 		    "triangle count 1 does not match 0 vertices at byte 97"},
 	Damage_Case{"MaterialIndex",
 		    one_node(triangle_vertices().u32(1).str("gfx/textures/t.tga").u32(1).u32(1).u32(0).u32(0).u32(
@@ -295,3 +297,5 @@ TEST(Vqm, NestingUpToTheLimitLoads)
 	auto model = read_vqm(nested_nodes(Model::max_depth));
 	EXPECT_EQ(model->find("N")->children.size(), 1u);
 }
+
+} // namespace model_test

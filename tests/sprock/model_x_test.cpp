@@ -8,7 +8,8 @@
 
 #include "model_test_support.h"
 
-using namespace model_test;
+namespace model_test {
+
 using tav::gfx::Model;
 
 namespace {
@@ -412,3 +413,5 @@ TEST(X_Reader, CorruptedTextLoadsOrFailsWithAMessage)
 		}
 	}
 }
+
+} // namespace model_test

@@ -8,6 +8,8 @@
 #include "sprock/gfx.h"
 #include "sprock/sprock.h"
 
+namespace palette_test {
+
 using namespace tav::gfx;
 
 namespace {
@@ -104,3 +106,5 @@ TEST(Palette, values_outside_a_byte_are_syntax_errors_not_other_colours)
 	EXPECT_EQ(got.palette[0].r, 1);
 	EXPECT_EQ(got.palette[0].g, 2);
 }
+
+} // namespace palette_test

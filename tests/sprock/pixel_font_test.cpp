@@ -13,6 +13,8 @@
 #include "sprock/sprock.h"
 #include "test_files.h"
 
+namespace pixel_font_test {
+
 using tav::gfx::Font;
 using tav::gfx::Pixel_Font;
 using tav::util::Point;
@@ -210,3 +212,5 @@ TEST_F(Pixel_Font_Test, the_width_scan_stays_inside_the_sheet)
 	EXPECT_EQ(internal::pixel_glyph_width(pixels.data(), {4, 3}, {1, 1}, 10), 2 + 2);
 	EXPECT_EQ(internal::pixel_glyph_width(pixels.data(), {4, 3}, {-5, -5}, 10), 8 + 2);
 }
+
+} // namespace pixel_font_test

@@ -6,6 +6,8 @@
 #include "sprock/primitives.h"
 #include "sprock/sprock.h"
 
+namespace primitives_test {
+
 using namespace tav::gfx;
 using test_support::GL_Window;
 using test_support::RGBA;
@@ -65,3 +67,5 @@ TEST(Primitives_GL, shapes_cover_the_pixels_they_should)
 	EXPECT_EQ(window.pixel(58, 70), yellow);
 	EXPECT_EQ(window.pixel(40, 77), black);
 }
+
+} // namespace primitives_test

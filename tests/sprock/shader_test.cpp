@@ -14,6 +14,8 @@
 #include "sprock/shader.h"
 #include "sprock/sprock.h"
 
+namespace shader_test {
+
 using namespace tav::gfx;
 using test_support::GL_Window;
 using test_support::RGBA;
@@ -205,3 +207,5 @@ TEST(Shader_GL, a_game_shader_draws_textured_batches_itself)
 	EXPECT_EQ(tav::sprock::current_shader, tav::sprock::default_shader);
 	EXPECT_EQ(window.pixel(2, 0), (RGBA{255, 0, 0, 255}));
 }
+
+} // namespace shader_test

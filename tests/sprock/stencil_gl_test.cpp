@@ -9,6 +9,8 @@
 #include "sprock/primitives.h"
 #include "sprock/sprock.h"
 
+namespace stencil_gl_test {
+
 using namespace tav::gfx;
 using test_support::GL_Window;
 
@@ -63,3 +65,5 @@ TEST(Stencil_GL, each_operation_of_a_mode_changes_the_stencil_where_drawing_pass
 	enable_colour_write(true);
 	enable_stencil(false);
 }
+
+} // namespace stencil_gl_test

@@ -12,6 +12,8 @@
 #include "sprock/sprock.h"
 #include "sprock/vertex_cache.h"
 
+namespace vertex_cache_test {
+
 using namespace tav::gfx;
 
 namespace {
@@ -238,3 +240,5 @@ TEST_F(Vertex_Cache_Test, sub_images_outside_their_image_are_refused)
 	EXPECT_THROW(Image bad(&sheet, {-1, 0}, {2, 2}), tav::util::LoadError);
 	EXPECT_THROW(Image bad(&sheet, {0, 0}, {0, 2}), tav::util::LoadError);
 }
+
+} // namespace vertex_cache_test
