@@ -1,43 +1,23 @@
 // The two readers that refill a 64 KiB buffer from a stream: the archive's info lines and the
 // JSON stream reader. Both are given well over 64 KiB, with lines and texts across the seams.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "byte_streams.h"
 #include "sprock/json.h"
 #include "sprock/qva.h"
 #include "sprock/sprock.h"
 
 using tav::util::JSON;
 using tav::util::QVA;
+using test_support::read_stream;
+using test_support::zlib_compress;
 
 namespace {
-
-std::string zlib_compress(const std::string &data)
-{
-	uLongf length = compressBound(data.size());
-	std::string out(length, '\0');
-	EXPECT_EQ(compress(reinterpret_cast<Bytef *>(out.data()), &length,
-	              reinterpret_cast<const Bytef *>(data.data()), data.size()),
-		Z_OK);
-	out.resize(length);
-	return out;
-}
-
-std::string read_stream(SDL_RWops *stream)
-{
-	std::string out;
-	char buffer[4096];
-	size_t got;
-	while ((got = SDL_RWread(stream, buffer, 1, sizeof buffer)) > 0) {
-		out.append(buffer, got);
-	}
-	return out;
-}
 
 // "gfx/images/scenery/far/away/tile_00042.tga"
 std::string entry_name(int i)

@@ -6,11 +6,13 @@
 #include <cstdlib>
 
 #include "model_test_support.h"
+#include "shell.h"
 #include "build_paths.h"
 
 namespace model_test {
 
 using tav::gfx::Model;
+using test_support::shell_quote;
 
 namespace {
 
@@ -20,15 +22,6 @@ struct Tool_Result {
 	int status = -1;
 	std::string err;
 };
-
-std::string quote(const std::string &text)
-{
-	std::string quoted = "'";
-	for (char c : text) {
-		quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	}
-	return quoted + "'";
-}
 
 class Model_Convert : public testing::Test {
 protected:
@@ -43,7 +36,8 @@ protected:
 
 	Tool_Result run(const std::string &arguments)
 	{
-		std::string command = quote(tool) + " " + arguments + " >/dev/null 2>" + quote(dir.file("stderr"));
+		std::string command =
+		    shell_quote(tool) + " " + arguments + " >/dev/null 2>" + shell_quote(dir.file("stderr"));
 		int status = std::system(command.c_str());
 		return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(dir.file("stderr"))};
 	}
@@ -59,7 +53,7 @@ protected:
 TEST_F(Model_Convert, WritesTheLibrarysOwnVqm)
 {
 	const std::string out = dir.file("quad.vqm");
-	Tool_Result result = run(quote(fixture) + " " + quote(out));
+	Tool_Result result = run(shell_quote(fixture) + " " + shell_quote(out));
 	EXPECT_EQ(result.status, 0) << result.err;
 
 	Model model(fixture, true);
@@ -72,27 +66,28 @@ TEST_F(Model_Convert, WritesTheLibrarysOwnVqm)
 TEST_F(Model_Convert, BadInputFailsWithTheReasonAndWritesNothing)
 {
 	const std::string out = dir.file("bad.vqm");
-	Tool_Result result = run(quote(std::string(test_support::test_data_dir()) + "/models/skin_weight_beyond_mesh.x") + " " +
-			 quote(out));
+	Tool_Result result =
+	    run(shell_quote(std::string(test_support::test_data_dir()) + "/models/skin_weight_beyond_mesh.x") +
+	        " " + shell_quote(out));
 	EXPECT_EQ(result.status, 1);
 	EXPECT_THAT(result.err, testing::HasSubstr("SkinWeights position index 1000000 is out of range on line 116"));
 	EXPECT_FALSE(fs::exists(out));
 
-	result = run(quote(dir.file("missing.x")) + " " + quote(out));
+	result = run(shell_quote(dir.file("missing.x")) + " " + shell_quote(out));
 	EXPECT_EQ(result.status, 1);
 	EXPECT_THAT(result.err, testing::HasSubstr("not found"));
 }
 
 TEST_F(Model_Convert, UnwritableOutputFails)
 {
-	Tool_Result result = run(quote(fixture) + " " + quote(dir.file("no/such/folder/out.vqm")));
+	Tool_Result result = run(shell_quote(fixture) + " " + shell_quote(dir.file("no/such/folder/out.vqm")));
 	EXPECT_EQ(result.status, 1);
 	EXPECT_THAT(result.err, testing::HasSubstr("cannot write"));
 }
 
 TEST_F(Model_Convert, WrongArgumentsShowTheUsage)
 {
-	Tool_Result result = run(quote(fixture));
+	Tool_Result result = run(shell_quote(fixture));
 	EXPECT_EQ(result.status, 2);
 	EXPECT_THAT(result.err, testing::HasSubstr("usage: model_convert IN.x OUT.vqm"));
 }

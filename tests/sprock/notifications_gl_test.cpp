@@ -5,20 +5,17 @@
 #include <cstdlib>
 
 #include "gl_scene.h"
+#include "notification_clock.h"
 #include "sprock/font.h"
 #include "sprock/image.h"
 #include "sprock/notifications.h"
 
+using notification_test::fake_now;
+using notification_test::read_fake_clock;
 using test_support::GL_Scene;
 using test_support::RGBA;
 
 namespace {
-
-Uint32 fake_now = 0;
-Uint32 read_fake_clock()
-{
-	return fake_now;
-}
 
 bool near(RGBA a, RGBA b, int tolerance = 2)
 {

@@ -5,21 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "notification_clock.h"
 #include "sprock/notifications.h"
 #include "sprock/sprock.h"
 
 namespace gfx = tav::gfx;
 namespace internal = tav::gfx::internal;
+using notification_test::fake_now;
+using notification_test::read_fake_clock;
 using tav::util::Point;
 using tav::util::Size;
 
 namespace {
-
-Uint32 fake_now = 0;
-Uint32 read_fake_clock()
-{
-	return fake_now;
-}
 
 class Notifications_Test : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data_folder.h"
+#include "error_text.h"
 #include "sprock/error.h"
 #include "sprock/image.h"
 #include "sprock/pixel_font.h"
@@ -18,19 +19,10 @@ namespace pixel_font_test {
 using tav::gfx::Font;
 using tav::gfx::Pixel_Font;
 using tav::util::Point;
+using test_support::error_of;
 namespace internal = tav::gfx::internal;
 
 namespace {
-
-template <typename F> std::string error_of(F &&f)
-{
-	try {
-		f();
-	} catch (const tav::util::Error &e) {
-		return e.error_message;
-	}
-	return "<no error>";
-}
 
 class Pixel_Font_Test : public ::testing::Test {
 protected:

@@ -3,13 +3,13 @@
 #include "sprock/qva.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "byte_streams.h"
 #include "sprock/error.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
@@ -17,20 +17,11 @@
 
 using tav::util::Error;
 using tav::util::QVA;
+using test_support::read_stream;
 using test_support::Temp_Dir;
+using test_support::zlib_compress;
 
 namespace {
-
-std::string zlib_compress(const std::string &data)
-{
-	uLongf length = compressBound(data.size());
-	std::string out(length, '\0');
-	EXPECT_EQ(compress(reinterpret_cast<Bytef *>(out.data()), &length,
-	                   reinterpret_cast<const Bytef *>(data.data()), data.size()),
-	          Z_OK);
-	out.resize(length);
-	return out;
-}
 
 // Writes archives byte by byte as the format describes, independently of the tool.
 struct Archive {
@@ -75,16 +66,6 @@ std::string little_endian(uint32_t value)
 	std::string out;
 	for (int shift = 0; shift < 32; shift += 8)
 		out.push_back(static_cast<char>(value >> shift & 0xff));
-	return out;
-}
-
-std::string read_stream(SDL_RWops *stream)
-{
-	std::string out;
-	char buffer[4096];
-	size_t got;
-	while ((got = SDL_RWread(stream, buffer, 1, sizeof buffer)) > 0)
-		out.append(buffer, got);
 	return out;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shell.h"
 #include "sprock/error.h"
 #include "sprock/qva.h"
 #include "sprock/sprock.h"
@@ -14,6 +15,7 @@
 
 namespace fs = std::filesystem;
 using test_support::read_file;
+using test_support::shell_quote;
 using test_support::Temp_Dir;
 using test_support::write_file;
 
@@ -24,14 +26,6 @@ struct Result {
 	std::string out;
 	std::string err;
 };
-
-std::string quote(const std::string &text)
-{
-	std::string quoted = "'";
-	for (char c : text)
-		quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return quoted + "'";
-}
 
 class QVA_Tool : public ::testing::Test {
 protected:
@@ -51,8 +45,8 @@ protected:
 	// Runs the tool (or another program) with the arguments, already quoted.
 	Result run(const std::string &arguments, const std::string &program = "")
 	{
-		std::string command = quote(program.empty() ? tool : program) + " " + arguments + " >" +
-		                      quote(dir / "stdout") + " 2>" + quote(dir / "stderr");
+		std::string command = shell_quote(program.empty() ? tool : program) + " " + arguments + " >" +
+		                      shell_quote(dir / "stdout") + " 2>" + shell_quote(dir / "stderr");
 		int status = std::system(command.c_str());
 		Result result;
 		result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -71,10 +65,10 @@ protected:
 TEST_F(QVA_Tool, PackListCatRoundTrip)
 {
 	std::string archive = dir / "out.qva";
-	Result packed = run("pack " + quote(dir / "in") + " " + quote(archive));
+	Result packed = run("pack " + shell_quote(dir / "in") + " " + shell_quote(archive));
 	ASSERT_EQ(packed.status, 0) << packed.err;
 
-	Result listed = run("list " + quote(archive));
+	Result listed = run("list " + shell_quote(archive));
 	EXPECT_EQ(listed.status, 0) << listed.err;
 	EXPECT_EQ(listed.out, "B.txt\na.txt\nempty\nname with space.txt\nsub/deeper/z\nsub/inner.bin\n");
 
@@ -83,7 +77,7 @@ TEST_F(QVA_Tool, PackListCatRoundTrip)
 	    {"sub/inner.bin", binary}, {"sub/deeper/z", std::string(50000, 'z')},
 	};
 	for (const auto &[name, content] : files) {
-		Result cat = run("cat " + quote(archive) + " " + quote(name));
+		Result cat = run("cat " + shell_quote(archive) + " " + shell_quote(name));
 		EXPECT_EQ(cat.status, 0) << name << ": " << cat.err;
 		EXPECT_EQ(cat.out, content) << name;
 	}
@@ -94,31 +88,31 @@ TEST_F(QVA_Tool, PackListCatRoundTrip)
 	EXPECT_TRUE(qva->exists("sub/inner.bin"));
 
 	// The same folder always gives the same bytes.
-	ASSERT_EQ(run("pack " + quote(dir / "in") + " " + quote(dir / "again.qva")).status, 0);
+	ASSERT_EQ(run("pack " + shell_quote(dir / "in") + " " + shell_quote(dir / "again.qva")).status, 0);
 	EXPECT_EQ(read_file(archive), read_file(dir / "again.qva"));
 	// Packing into the folder itself leaves the archive out of it.
-	ASSERT_EQ(run("pack " + quote(dir / "in") + " " + quote(dir / "in/self.qva")).status, 0);
-	ASSERT_EQ(run("pack " + quote(dir / "in") + " " + quote(dir / "in/self.qva")).status, 0);
-	EXPECT_EQ(run("list " + quote(dir / "in/self.qva")).out, listed.out);
+	ASSERT_EQ(run("pack " + shell_quote(dir / "in") + " " + shell_quote(dir / "in/self.qva")).status, 0);
+	ASSERT_EQ(run("pack " + shell_quote(dir / "in") + " " + shell_quote(dir / "in/self.qva")).status, 0);
+	EXPECT_EQ(run("list " + shell_quote(dir / "in/self.qva")).out, listed.out);
 }
 
 TEST_F(QVA_Tool, ProgramWithAppendedArchiveFindsItsData)
 {
 	std::string archive = dir / "data.qva";
 	std::string game = dir / "game";
-	ASSERT_EQ(run("pack " + quote(dir / "in") + " " + quote(archive)).status, 0);
+	ASSERT_EQ(run("pack " + shell_quote(dir / "in") + " " + shell_quote(archive)).status, 0);
 	fs::copy_file(tool, game);
 	auto size_before = fs::file_size(game);
-	Result appended = run("append " + quote(game) + " " + quote(archive));
+	Result appended = run("append " + shell_quote(game) + " " + shell_quote(archive));
 	ASSERT_EQ(appended.status, 0) << appended.err;
 	EXPECT_EQ(fs::file_size(game), size_before + fs::file_size(archive) + 4);
 
 	// The program still runs, and reads the archive behind its own code.
-	Result cat = run("cat " + quote(game) + " a.txt +error-level 2", game);
+	Result cat = run("cat " + shell_quote(game) + " a.txt +error-level 2", game);
 	EXPECT_EQ(cat.status, 0) << cat.err;
 	EXPECT_NE(cat.out.find("Using EXE data.\n"), std::string::npos) << cat.out;
 	EXPECT_NE(cat.out.find("alpha\n"), std::string::npos) << cat.out;
-	Result listed = run("list " + quote(game), game);
+	Result listed = run("list " + shell_quote(game), game);
 	EXPECT_EQ(listed.out, "B.txt\na.txt\nempty\nname with space.txt\nsub/deeper/z\nsub/inner.bin\n");
 }
 
@@ -143,16 +137,18 @@ TEST_F(QVA_Tool, ErrorsGoToStandardErrorWithNonZeroExit)
 		{"", 2, "usage: qva pack DIR OUT.qva"},
 		{"pack", 2, "usage:"},
 		{"unpack x y", 2, "usage:"},
-		{"pack " + quote(dir / "missing") + " " + quote(dir / "o.qva"), 1, "is not a folder"},
-		{"pack " + quote(dir / "long") + " " + quote(dir / "o.qva"), 1, "name too long for an archive"},
-		{"list " + quote(dir / "missing.qva"), 1, "File not found: " + (dir / "missing.qva")},
-		{"list " + quote(dir / "corrupt.qva"), 1, "Invalid QVA: corrupt header"},
-		{"list " + quote(dir / "plain.txt"), 1, "not an archive (QVA magic is unknown! (0x68656c6c)) and no "
+		{"pack " + shell_quote(dir / "missing") + " " + shell_quote(dir / "o.qva"), 1, "is not a folder"},
+		{"pack " + shell_quote(dir / "long") + " " + shell_quote(dir / "o.qva"), 1,
+		 "name too long for an archive"},
+		{"list " + shell_quote(dir / "missing.qva"), 1, "File not found: " + (dir / "missing.qva")},
+		{"list " + shell_quote(dir / "corrupt.qva"), 1, "Invalid QVA: corrupt header"},
+		{"list " + shell_quote(dir / "plain.txt"), 1,
+		 "not an archive (QVA magic is unknown! (0x68656c6c)) and no "
 		 "archive appended (No data in executable!)"},
-		{"cat " + quote(dir / "corrupt.qva") + " a.txt", 1, "Invalid QVA: corrupt header"},
-		{"append " + quote(dir / "program") + " " + quote(dir / "corrupt.qva"), 1,
+		{"cat " + shell_quote(dir / "corrupt.qva") + " a.txt", 1, "Invalid QVA: corrupt header"},
+		{"append " + shell_quote(dir / "program") + " " + shell_quote(dir / "corrupt.qva"), 1,
 		 "Invalid QVA: corrupt header"},
-		{"append " + quote(dir / "missing") + " " + quote(dir / "corrupt.qva"), 1,
+		{"append " + shell_quote(dir / "missing") + " " + shell_quote(dir / "corrupt.qva"), 1,
 		 "Invalid QVA: corrupt header"},
 	};
 	// clang-format on
@@ -165,11 +161,12 @@ TEST_F(QVA_Tool, ErrorsGoToStandardErrorWithNonZeroExit)
 	EXPECT_FALSE(fs::exists(dir / "o.qva"));
 	EXPECT_EQ(read_file(dir / "program"), "not a program with an archive");
 
-	ASSERT_EQ(run("pack " + quote(dir / "in") + " " + quote(dir / "ok.qva")).status, 0);
-	Result missing_entry = run("cat " + quote(dir / "ok.qva") + " nothing");
+	ASSERT_EQ(run("pack " + shell_quote(dir / "in") + " " + shell_quote(dir / "ok.qva")).status, 0);
+	Result missing_entry = run("cat " + shell_quote(dir / "ok.qva") + " nothing");
 	EXPECT_EQ(missing_entry.status, 1);
 	EXPECT_NE(missing_entry.err.find("has no entry nothing"), std::string::npos) << missing_entry.err;
-	Result missing_program = run("append " + quote(dir / "missing") + " " + quote(dir / "ok.qva"));
+	Result missing_program =
+	    run("append " + shell_quote(dir / "missing") + " " + shell_quote(dir / "ok.qva"));
 	EXPECT_EQ(missing_program.status, 1);
 	EXPECT_NE(missing_program.err.find("is not a file"), std::string::npos) << missing_program.err;
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "call_counter.h"
 #include "data_folder.h"
+#include "error_text.h"
 #include "sprock/error.h"
 #include "sprock/image.h"
 #include "sprock/sprite.h"
@@ -16,6 +18,7 @@
 using tav::gfx::Sprite;
 using tav::util::Point;
 using tav::util::Size;
+using test_support::error_of;
 using test_support::Sprite_Animation_File;
 using test_support::Sprite_Frame;
 
@@ -39,25 +42,10 @@ protected:
 	}
 };
 
-template <typename F> std::string error_of(F &&f)
-{
-	try {
-		f();
-	} catch (const tav::util::Error &e) {
-		return e.error_message;
-	}
-	return "<no error>";
-}
-
 // Frames of 100, 50 and 150 ms in one animation, 10 ms in another.
 std::vector<Sprite::Animation_Timing> three_frames()
 {
 	return {{"walk", {100, 50, 150}}, {"stand", {10}}};
-}
-
-void count_call(void *data)
-{
-	++*static_cast<int *>(data);
 }
 
 } // namespace

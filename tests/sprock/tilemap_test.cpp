@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data_folder.h"
+#include "error_text.h"
 #include "sprock/a_star.h"
 #include "sprock/error.h"
 #include "sprock/sprock.h"
@@ -16,6 +17,7 @@
 using tav::gfx::Tilemap;
 using tav::util::Point;
 using tav::util::Size;
+using test_support::error_of;
 using Bytes = std::vector<unsigned char>;
 
 namespace {
@@ -39,16 +41,6 @@ protected:
 std::string as_string(const Bytes &bytes)
 {
 	return std::string(bytes.begin(), bytes.end());
-}
-
-template <typename F> std::string error_of(F &&f)
-{
-	try {
-		f();
-	} catch (const tav::util::Error &e) {
-		return e.error_message;
-	}
-	return "<no error>";
 }
 
 Point<int> tile_at(const Tilemap &map, int layer, Point<int> cell)
