@@ -10,17 +10,16 @@
 namespace font_gl_test {
 
 using tav::gfx::Font;
+using test_support::black;
 using test_support::GL_Scene;
+using test_support::green;
+using test_support::red;
+using test_support::red_colour;
 using test_support::RGBA;
+using test_support::white;
+using test_support::white_colour;
 
 namespace {
-
-const RGBA black{0, 0, 0, 255};
-const RGBA white{255, 255, 255, 255};
-const RGBA red{255, 0, 0, 255};
-const RGBA green{0, 255, 0, 255};
-const SDL_Color white_colour{255, 255, 255, 255};
-const SDL_Color red_colour{255, 0, 0, 255};
 
 // "a" is solid in columns 0-2 (advance 4), "b" in columns 0-4 (advance 6); both 10 high.
 void write_main_font(const test_support::Data_Folder &data)

@@ -14,14 +14,13 @@
 namespace gfx_test {
 
 using namespace tav::gfx;
+using test_support::black;
 using test_support::GL_Window;
+using test_support::red;
 using test_support::RGBA;
+using test_support::white;
 
 namespace {
-
-const RGBA black{0, 0, 0, 255};
-const RGBA red{255, 0, 0, 255};
-const RGBA white{255, 255, 255, 255};
 
 // Starts a window with info messages echoed, and keeps what was logged.
 struct Logged_Window {

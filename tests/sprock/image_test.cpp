@@ -19,16 +19,15 @@
 namespace image_test {
 
 using namespace tav::gfx;
+using test_support::black;
+using test_support::blue;
 using test_support::GL_Window;
+using test_support::green;
+using test_support::red;
 using test_support::RGBA;
+using test_support::white;
 
 namespace {
-
-const RGBA red{255, 0, 0, 255};
-const RGBA green{0, 255, 0, 255};
-const RGBA blue{0, 0, 255, 255};
-const RGBA white{255, 255, 255, 255};
-const RGBA black{0, 0, 0, 255};
 
 // A 2 x 2 TGA: top-left red, top-right green, bottom-left blue, bottom-right white.
 std::string two_by_two(const test_support::Temp_Dir &dir)

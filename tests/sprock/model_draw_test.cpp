@@ -14,6 +14,9 @@
 namespace model_test {
 
 using tav::gfx::Model;
+using test_support::black;
+using test_support::blue;
+using test_support::red;
 using test_support::RGBA;
 
 namespace {
@@ -97,10 +100,6 @@ protected:
 	test_support::GL_Window window{{size, size}, {size, size}};
 	test_support::Data_Folder data;
 };
-
-const RGBA black{0, 0, 0, 255};
-const RGBA red{255, 0, 0, 255};
-const RGBA blue{0, 0, 255, 255};
 
 } // namespace
 

@@ -26,6 +26,8 @@
 
 using namespace std::chrono_literals;
 using namespace tav;
+using test_support::blue_colour;
+using test_support::red_colour;
 using test_support::RGBA;
 
 namespace {
@@ -52,9 +54,6 @@ public:
 	SDL_Color colour;
 	bool covers = false;
 };
-
-const SDL_Color red{255, 0, 0, 255};
-const SDL_Color blue{0, 0, 255, 255};
 
 } // namespace
 
@@ -209,8 +208,8 @@ TEST_F(Platform_GL, real_keys_and_clicks_reach_the_top_screen_scaled_onto_the_vi
 {
 	ASSERT_EQ(sprock::real_screen_size, (util::Size<int>{576, 324}));
 	ASSERT_FLOAT_EQ(sprock::scale, 4.0f);
-	Painted_Screen *below = push(blue);
-	Painted_Screen *top = push(red);
+	Painted_Screen *below = push(blue_colour);
+	Painted_Screen *top = push(red_colour);
 
 	send_key(XK_a, true);
 	send_key(XK_a, false);
@@ -264,8 +263,8 @@ TEST_F(Platform_GL, real_keys_and_clicks_reach_the_top_screen_scaled_onto_the_vi
 
 TEST_F(Platform_GL, the_stack_is_drawn_bottom_up_unless_the_top_covers_everything)
 {
-	push(blue);
-	Painted_Screen *top = push(red);
+	push(blue_colour);
+	Painted_Screen *top = push(red_colour);
 	// The top screen paints only its left half.
 	struct Half : Painted_Screen {
 		using Painted_Screen::Painted_Screen;
@@ -277,7 +276,7 @@ TEST_F(Platform_GL, the_stack_is_drawn_bottom_up_unless_the_top_covers_everythin
 	};
 	sprock::guis.pop_back();
 	delete top;
-	Half *half = push<Half>(red);
+	Half *half = push<Half>(red_colour);
 
 	draw_frame();
 	EXPECT_EQ(test_support::target_pixel(100, 160), (RGBA{255, 0, 0, 255}));
@@ -325,7 +324,7 @@ TEST_F(Platform_GL, a_fading_screen_is_drawn_at_the_opacity_of_its_progress)
 TEST_F(Platform_GL, a_shrinking_screen_is_drawn_at_half_size_half_way_in_and_half_way_out)
 {
 	test::Fake_Platform_Clock clock(5000);
-	Painted_Screen *screen = push(red);
+	Painted_Screen *screen = push(red_colour);
 	screen->set_transition(true);
 	screen->use_shrink_transition(true);
 
@@ -365,7 +364,7 @@ TEST_F(Platform_GL, an_enlarging_screen_opens_from_ten_times_its_size)
 		using Painted_Screen::Painted_Screen;
 		void draw() override { gfx::draw_filled_rectangle(colour, {70.0f, 38.5f}, {4.0f, 4.0f}); }
 	};
-	Dot *dot = push<Dot>(red);
+	Dot *dot = push<Dot>(red_colour);
 	dot->set_transition(true);
 	dot->use_enlarge_transition(true);
 	draw_frame();
@@ -381,7 +380,7 @@ TEST_F(Platform_GL, the_fullscreen_key_switches_the_window_and_the_ticks_go_on)
 {
 	test::Fake_Platform_Clock clock(5000);
 	sprock::fullscreen_key = SDLK_f;
-	Painted_Screen *screen = push(red);
+	Painted_Screen *screen = push(red_colour);
 	ASSERT_FALSE(gfx::is_fullscreen_window());
 
 	SDL_Event f{};
@@ -409,7 +408,7 @@ TEST_F(Platform_GL, a_resize_event_rescales_the_virtual_screen_and_resizes_the_s
 		void resize(util::Size<int> size) override { sizes.push_back(size); }
 		std::vector<util::Size<int>> sizes;
 	};
-	Sized *screen = push<Sized>(red);
+	Sized *screen = push<Sized>(red_colour);
 	screen->gui = new WULX(new WULX_Widget(1.0f, 1.0f), 144, 81);
 
 	// The picture follows the size the window has on the display: the window is resized first.
@@ -446,7 +445,7 @@ TEST_F(Platform_GL, a_minimised_window_keeps_its_screen_and_work_image_until_it_
 		void found_device() override { calls.push_back("found"); }
 		std::vector<std::string> calls;
 	};
-	Noting *screen = push<Noting>(red);
+	Noting *screen = push<Noting>(red_colour);
 	SDL_Event e{};
 	e.type = SDL_WINDOWEVENT;
 	e.window.event = SDL_WINDOWEVENT_RESIZED;

@@ -9,12 +9,12 @@
 namespace primitives_test {
 
 using namespace tav::gfx;
+using test_support::black;
 using test_support::GL_Window;
 using test_support::RGBA;
+using test_support::yellow;
 
 namespace {
-const RGBA black{0, 0, 0, 255};
-const RGBA yellow{255, 255, 0, 255};
 const SDL_Color paint{255, 255, 0, 255};
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "skip.h"
+#include "call_counter.h"
 #include "gl_scene.h"
 #include "sprock/error.h"
 #include "sprock/image.h"
@@ -18,22 +19,16 @@
 
 using tav::gfx::Sprite;
 using tav::gfx::Tilemap;
+using test_support::black;
+using test_support::blue;
 using test_support::GL_Scene;
+using test_support::green;
+using test_support::red;
 using test_support::RGBA;
+using test_support::white;
 using Bytes = std::vector<unsigned char>;
 
 namespace {
-
-const RGBA black{0, 0, 0, 255};
-const RGBA red{255, 0, 0, 255};
-const RGBA green{0, 255, 0, 255};
-const RGBA blue{0, 0, 255, 255};
-const RGBA white{255, 255, 255, 255};
-
-void count_call(void *data)
-{
-	++*static_cast<int *>(data);
-}
 
 // "walk": two 4 x 4 frames of 32 ms (red, then green); "hit": one 16 ms frame (red).
 void write_goo(const test_support::Data_Folder &data)

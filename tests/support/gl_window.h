@@ -38,6 +38,18 @@ struct RGBA {
 };
 std::ostream &operator<<(std::ostream &out, const RGBA &c);
 
+// Opaque colours as a pixel reads back...
+inline constexpr RGBA black{0, 0, 0, 255};
+inline constexpr RGBA white{255, 255, 255, 255};
+inline constexpr RGBA red{255, 0, 0, 255};
+inline constexpr RGBA green{0, 255, 0, 255};
+inline constexpr RGBA blue{0, 0, 255, 255};
+inline constexpr RGBA yellow{255, 255, 0, 255};
+// ...and as the drawing calls take them.
+inline constexpr SDL_Color white_colour{255, 255, 255, 255};
+inline constexpr SDL_Color red_colour{255, 0, 0, 255};
+inline constexpr SDL_Color blue_colour{0, 0, 255, 255};
+
 class GL_Window {
 public:
 	// A window size of (-1, -1) lets the graphics core choose. extra_args are appended to

@@ -14,13 +14,12 @@
 namespace world_test {
 namespace {
 
+using test_support::blue;
+using test_support::green;
+using test_support::red;
 using test_support::RGBA;
-
-const RGBA green{0, 255, 0, 255};
-const RGBA red{255, 0, 0, 255};
-const RGBA white{255, 255, 255, 255};
-const RGBA yellow{255, 255, 0, 255};
-const RGBA blue{0, 0, 255, 255};
+using test_support::white;
+using test_support::yellow;
 
 // A sprite of one tile-sized frame of one colour in every animation the engine asks for.
 void write_solid_sprite(const test_support::Data_Folder &data, const std::string &name, RGBA colour)
