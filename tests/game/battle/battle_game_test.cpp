@@ -12,6 +12,7 @@
 
 #include "battle_world.h"
 #include "core/items.h"
+#include "playing_music.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/notifications.h"
 #include "sprock/mml.h"
@@ -23,6 +24,8 @@ using battle_world::Harness_Battle;
 using velk_test::Dummy_Enemy;
 
 namespace {
+
+using game_test::music_name;
 
 class Battle_Game_On_Map : public battle_world::Battle_World {
 protected:
@@ -50,11 +53,6 @@ protected:
 		ASSERT_GE(loop_until([&] { return g->battle_game == battle && battle->are_panels_seen(); }), 0);
 	}
 };
-
-std::string music_name()
-{
-	return tav::sprock::music ? tav::sprock::music->get_name() : "";
-}
 
 } // namespace
 

@@ -15,7 +15,6 @@ namespace {
 
 using party_window::Party_Member_GL;
 
-constexpr int command_item = 1;
 constexpr int command_spell_or_ability = 2; // the abilities take the spells' row for a member without spells
 
 // The white pixels of the frame about to be shown in the top-right corner of the virtual screen,

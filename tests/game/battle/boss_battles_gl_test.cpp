@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "area_beats.h"
 #include "battle/battle_game.h"
 #include "battle/boss_encounters.h"
 #include "driven/encounter_launch.h"
@@ -27,6 +28,7 @@
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/title_gui.h"
+#include "playing_music.h"
 #include "sprock/mml.h"
 #include "sprock/sprock.h"
 #include "velk/area.h"
@@ -41,20 +43,12 @@
 namespace {
 
 using game_test::Beat;
-
-std::string text(int id)
-{
-	return velk::translate(id);
-}
+using game_test::music_name;
+using game_test::text;
 
 bool title_on_top()
 {
 	return velk::globals->title_gui_is_top() && !velk::globals->battle_game && !velk::globals->area_game;
-}
-
-std::string music_name()
-{
-	return tav::sprock::music ? tav::sprock::music->get_name() : "";
 }
 
 // The party's members in the battle offer no way to run.

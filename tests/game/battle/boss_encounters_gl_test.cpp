@@ -20,7 +20,7 @@
 #include "party_window.h"
 #include "velk/globals.h"
 
-using namespace party_window;
+using party_window::Party_Member_GL;
 
 namespace {
 

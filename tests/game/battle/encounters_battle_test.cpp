@@ -15,7 +15,7 @@ namespace {
 
 using Encounter_Fight = enemy_test::Enemy_Battle_Test;
 
-struct Placed {
+struct Placed_Enemy {
 	std::string name;
 	tav::util::Point<int> at;
 };
@@ -24,7 +24,7 @@ TEST_F(Encounter_Fight, enemies_join_in_acting_order_where_the_layout_puts_them)
 {
 	const struct {
 		const char *class_name;
-		std::vector<Placed> enemies; // in list order
+		std::vector<Placed_Enemy> enemies; // in list order
 		int gold;
 		int experience;
 	} cases[] = {

@@ -12,13 +12,14 @@
 #include "battle/enemy_casters.h"
 #include "battle/spells.h"
 #include "enemy_fixture.h"
-#include "sprock/mt19937ar.h"
 #include "velk/battle_player.h"
 #include "velk/spells.h"
 #include "velk/system.h"
 #include "velk/task.h"
 
 namespace {
+
+using enemy_test::seed_first_draw;
 
 // The spell rules as far as enemies use them: every cast and every started effect is written
 // down, and the effects end only when the test says so.
@@ -111,17 +112,6 @@ protected:
 
 	Recording_Spells *spells = nullptr;
 };
-
-void seed_first_draw(int lo, int hi, int value)
-{
-	for (uint32_t seed = 1;; seed++) {
-		tav::util::srand(seed);
-		if (tav::util::rand(lo, hi) == value) {
-			tav::util::srand(seed);
-			return;
-		}
-	}
-}
 
 // The Shocker's Bolt strikes (x1.333) only once its effect has ended, however long that takes.
 TEST_F(Casting_Enemy, shocker_bolt_strikes_when_its_effect_ends)

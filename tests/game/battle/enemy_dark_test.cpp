@@ -9,23 +9,11 @@
 #include "battle/enemy_dark.h"
 #include "enemy_fixture.h"
 #include "sprock/image.h"
-#include "sprock/mt19937ar.h"
 
 namespace {
 
+using enemy_test::seed_first_draw;
 using Dark_Enemy = enemy_test::Enemy_Battle_Test;
-
-// Seeds the generator so that its first rand(lo, hi) comes out as value.
-void seed_first_draw(int lo, int hi, int value)
-{
-	for (uint32_t seed = 1;; seed++) {
-		tav::util::srand(seed);
-		if (tav::util::rand(lo, hi) == value) {
-			tav::util::srand(seed);
-			return;
-		}
-	}
-}
 
 TEST(Creep_Rules, each_tip_sets_out_250_ms_after_the_one_before_and_crawls_two_seconds)
 {

@@ -176,12 +176,12 @@ TEST_F(Enemy_Drawing_GL, every_kind_draws_through_its_turns)
 constexpr int monster_bottom_81 = 69;
 constexpr int pool_above_feet = 1;
 
-struct Screen_Case {
+struct Screen_Height_Case {
 	int height;
 	int monster_bottom; // the lowest row of the Monster's picture
 };
 
-class Monster_Whirlpool_GL : public Enemy_Drawing_GL, public ::testing::WithParamInterface<Screen_Case> {
+class Monster_Whirlpool_GL : public Enemy_Drawing_GL, public ::testing::WithParamInterface<Screen_Height_Case> {
 protected:
 	Monster_Whirlpool_GL() { view = {144, GetParam().height}; }
 };
@@ -215,6 +215,6 @@ TEST_P(Monster_Whirlpool_GL, the_whirlpool_and_its_splash_rise_at_the_monsters_f
 
 // 144 x 108: the battle stands (108 - 81) / 2 = 13 rows lower.
 INSTANTIATE_TEST_SUITE_P(Screens, Monster_Whirlpool_GL,
-	::testing::Values(Screen_Case{81, monster_bottom_81}, Screen_Case{108, monster_bottom_81 + 13}));
+	::testing::Values(Screen_Height_Case{81, monster_bottom_81}, Screen_Height_Case{108, monster_bottom_81 + 13}));
 
 } // namespace

@@ -2,10 +2,9 @@
 #include "enemy_fixture.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "sprock/mml.h"
+#include "sprock/mt19937ar.h"
 #include "build_paths.h"
 
 namespace enemy_test {
@@ -13,14 +12,6 @@ namespace enemy_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream out;
-	out << in.rdbuf();
-	return out.str();
-}
 
 const char *const sprites[] = {"goo", "minigoo", "mushroom", "tentacle", "wave", "deck_water", "bloated", "sludge",
 	"gunk", "treant", "werewolf", "rocky", "cyclone", "bones", "shadow", "knightly",
@@ -34,6 +25,17 @@ const char *const scores[] = {"goo_die", "mini_enemy_attack", "growl", "wave", "
 	"stirupdust", "throw", "knightly_head_spin", "creepy", "darkness", "reaper_cast", "vampire", "vampire_small", "bats", "monster", "whirlpool", "shrink"};
 
 } // namespace
+
+void seed_first_draw(int lo, int hi, int value)
+{
+	for (uint32_t seed = 1;; seed++) {
+		tav::util::srand(seed);
+		if (tav::util::rand(lo, hi) == value) {
+			tav::util::srand(seed);
+			return;
+		}
+	}
+}
 
 void Enemy_Battle_Test::SetUp()
 {
@@ -49,20 +51,20 @@ void Enemy_Battle_Test::SetUp()
 	for (const char *sprite : sprites) {
 		for (const auto &entry : fs::directory_iterator(built / "gfx/sprites" / sprite)) {
 			data.write(std::string("gfx/sprites/") + sprite + "/" + entry.path().filename().string(),
-				read_file(entry.path()));
+				velk_test::file_bytes(entry.path().string()));
 		}
 	}
 	for (const char *image : images) {
 		std::string name = std::string("gfx/images/") + image;
-		data.write(name, read_file(built / name));
+		data.write(name, velk_test::file_bytes((built / name).string()));
 	}
 	for (const char *sample : samples) {
 		std::string name = std::string("audio/samples/") + sample;
-		data.write(name, read_file(built / name));
+		data.write(name, velk_test::file_bytes((built / name).string()));
 	}
 	for (const char *score : scores) {
 		std::string name = std::string("audio/mml/sfx/") + score + ".mml";
-		data.write(name, read_file(built / name));
+		data.write(name, velk_test::file_bytes((built / name).string()));
 	}
 	g().set_translations("1000:Ambush!\n1001:Found %d gold!\n1002:Gained %d experience!\n1003:No room.\n"
 						 "1004:Found %d %s!\n1005:Found %s!\n1006:%s gained %d levels!\n"
@@ -89,6 +91,27 @@ void Enemy_Battle_Test::step()
 	tav::gfx::Sprite::update_all();
 	clock.advance(16);
 	g().battle_game->run();
+}
+
+Timed_Turn Enemy_Battle_Test::time_turn(velk::Battle_Enemy *enemy, velk::Battle_Entity *member)
+{
+	Timed_Turn result;
+	clock.set(0);
+	int hp = member->get_stats()->hp;
+	for (int tick = 0; tick < 400; tick++) {
+		bool done = enemy->take_turn();
+		if (result.hit_at < 0 && member->get_stats()->hp != hp) {
+			result.hit_at = clock.now();
+		}
+		if (done) {
+			result.done_at = clock.now();
+			break;
+		}
+		tav::gfx::Sprite::update_all();
+		clock.advance(16);
+	}
+	result.hp_after = member->get_stats()->hp;
+	return result;
 }
 
 std::vector<velk::Battle_Enemy *> Enemy_Battle_Test::all_enemies() const

@@ -12,6 +12,16 @@
 
 namespace enemy_test {
 
+// Seeds the generator so that its first rand(lo, hi) comes out as value.
+void seed_first_draw(int lo, int hi, int value);
+
+// When one enemy turn's blow landed and the turn ended.
+struct Timed_Turn {
+	velk::Ticks hit_at = -1;  // game time the member's hp first dropped
+	velk::Ticks done_at = -1; // game time take_turn returned true
+	int hp_after = 0;
+};
+
 class Enemy_Battle_Test : public velk_test::Battle_Test {
 protected:
 	void SetUp() override;
@@ -45,6 +55,9 @@ protected:
 
 	// One logic tick: the sprites' clocks, then the battle in the slot.
 	void step();
+	// Polls the enemy's turn once a logic tick, with the sprites' clocks, from game time 0, watching
+	// the member's hp.
+	Timed_Turn time_turn(velk::Battle_Enemy *enemy, velk::Battle_Entity *member);
 	// Every enemy in the battle's list, dying or not, in list order.
 	std::vector<velk::Battle_Enemy *> all_enemies() const;
 	// How often the score of that name was played.

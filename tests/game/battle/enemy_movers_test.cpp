@@ -11,44 +11,8 @@
 
 namespace {
 
+using enemy_test::seed_first_draw;
 using Moving_Enemy = enemy_test::Enemy_Battle_Test;
-
-struct Turn_Times {
-	velk::Ticks hit_at = -1;
-	velk::Ticks done_at = -1;
-};
-
-// Polls the enemy's turn once a logic tick, with the sprites' clocks, from game time 0.
-Turn_Times run_turn(velk::Battle_Enemy *enemy, velk::Battle_Entity *member, test::Fake_Clock &clock)
-{
-	Turn_Times result;
-	clock.set(0);
-	int hp = member->get_stats()->hp;
-	for (int tick = 0; tick < 400; tick++) {
-		bool done = enemy->take_turn();
-		if (result.hit_at < 0 && member->get_stats()->hp != hp) {
-			result.hit_at = clock.now();
-		}
-		if (done) {
-			result.done_at = clock.now();
-			break;
-		}
-		tav::gfx::Sprite::update_all();
-		clock.advance(16);
-	}
-	return result;
-}
-
-void seed_first_draw(int lo, int hi, int value)
-{
-	for (uint32_t seed = 1;; seed++) {
-		tav::util::srand(seed);
-		if (tav::util::rand(lo, hi) == value) {
-			tav::util::srand(seed);
-			return;
-		}
-	}
-}
 
 // The slam animation is 500 ms long: the Rocky lands and hits (x1.333) at 500 + 750 ms and its
 // turn ends at 2 x 500 + 1500 ms; the plain attack lands at the end of "attack".
@@ -69,7 +33,7 @@ TEST_F(Moving_Enemy, rocky_slams_once_when_it_lands)
 		battle->fixed_damage = 10;
 		Enemy_Rocky *rocky = join<Enemy_Rocky>({6, 27});
 		seed_first_draw(0, 1, c.draw);
-		Turn_Times t = run_turn(rocky, battle->get_players()[0], clock);
+		enemy_test::Timed_Turn t = time_turn(rocky, battle->get_players()[0]);
 		EXPECT_EQ(t.hit_at, c.hit_at);
 		EXPECT_EQ(t.done_at, c.done_at);
 		EXPECT_EQ(battle->get_players()[0]->get_stats()->hp, c.hp_after);
@@ -114,7 +78,7 @@ TEST_F(Moving_Enemy, cyclone_blinds_only_standing_members_it_hurt)
 		for (int turn = 0; turn < 40; turn++) {
 			wren->get_stats()->hp = c.hp;
 			wren->get_stats()->status = 0;
-			Turn_Times t = run_turn(cyclone, wren, clock);
+			enemy_test::Timed_Turn t = time_turn(cyclone, wren);
 			if (c.damage > 0) {
 				EXPECT_EQ(t.hit_at, 2256);
 			}
@@ -213,7 +177,7 @@ TEST_F(Moving_Enemy, sandworm_burrows_and_heals_beyond_its_most)
 		Enemy_Sandworm *worm = join<Enemy_Sandworm>({6, 12});
 		int waiting = battle->get_waiting_for_hit();
 		seed_first_draw(0, 2, c.draw);
-		Turn_Times t = run_turn(worm, battle->get_players()[0], clock);
+		enemy_test::Timed_Turn t = time_turn(worm, battle->get_players()[0]);
 		EXPECT_EQ(t.done_at, c.done_at);
 		EXPECT_EQ(worm->get_stats()->hp, c.worm_hp);
 		EXPECT_EQ(battle->get_players()[0]->get_stats()->hp, c.member_hp);

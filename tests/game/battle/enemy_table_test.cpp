@@ -111,45 +111,45 @@ TEST_F(Enemy_Placement, set_position_adds_the_offset_and_resize_keeps_the_layout
 	EXPECT_EQ(tall.get_position(), (tav::util::Point<int>{-30, 19}));
 }
 
-// A loader that counts what it loads and what is freed.
-struct Counted {
+// A loaded resource that counts how often it is loaded and freed.
+struct Counted_Resource {
 	static int loads;
 	static int frees;
-	Counted() { loads++; }
-	~Counted() { frees++; }
+	Counted_Resource() { loads++; }
+	~Counted_Resource() { frees++; }
 };
-int Counted::loads = 0;
-int Counted::frees = 0;
+int Counted_Resource::loads = 0;
+int Counted_Resource::frees = 0;
 
 TEST(Kind_Resources, first_instance_loads_and_last_frees_once)
 {
-	Counted::loads = 0;
-	Counted::frees = 0;
-	Kind_Resources<Counted> shared;
-	auto make = [] { return std::make_unique<Counted>(); };
-	Counted *first = &shared.acquire(make);
-	Counted *second = &shared.acquire(make);
-	Counted *third = &shared.acquire(make);
+	Counted_Resource::loads = 0;
+	Counted_Resource::frees = 0;
+	Kind_Resources<Counted_Resource> shared;
+	auto make = [] { return std::make_unique<Counted_Resource>(); };
+	Counted_Resource *first = &shared.acquire(make);
+	Counted_Resource *second = &shared.acquire(make);
+	Counted_Resource *third = &shared.acquire(make);
 	EXPECT_EQ(first, second);
 	EXPECT_EQ(second, third);
-	EXPECT_EQ(Counted::loads, 1);
+	EXPECT_EQ(Counted_Resource::loads, 1);
 	EXPECT_EQ(shared.live(), 3);
 
 	shared.release();
 	shared.release();
-	EXPECT_EQ(Counted::frees, 0);
+	EXPECT_EQ(Counted_Resource::frees, 0);
 	EXPECT_NE(shared.get(), nullptr);
 	shared.release();
-	EXPECT_EQ(Counted::frees, 1);
+	EXPECT_EQ(Counted_Resource::frees, 1);
 	EXPECT_EQ(shared.get(), nullptr);
 
 	// A release with nothing alive changes nothing; a later instance loads anew.
 	shared.release();
 	EXPECT_EQ(shared.live(), 0);
 	shared.acquire(make);
-	EXPECT_EQ(Counted::loads, 2);
+	EXPECT_EQ(Counted_Resource::loads, 2);
 	shared.reset();
-	EXPECT_EQ(Counted::frees, 2);
+	EXPECT_EQ(Counted_Resource::frees, 2);
 	EXPECT_EQ(shared.live(), 0);
 }
 

@@ -9,9 +9,10 @@
 #include "battle/enemy_beasts.h"
 #include "battle/enemy_thrown.h"
 #include "enemy_fixture.h"
-#include "sprock/mt19937ar.h"
 
 namespace {
+
+using enemy_test::seed_first_draw;
 
 enum class Kind { treant, bloated, sludge, werewolf, bones };
 
@@ -34,45 +35,6 @@ protected:
 		return nullptr;
 	}
 };
-
-// Seeds the generator so that its first rand(lo, hi) comes out as value.
-void seed_first_draw(int lo, int hi, int value)
-{
-	for (uint32_t seed = 1;; seed++) {
-		tav::util::srand(seed);
-		if (tav::util::rand(lo, hi) == value) {
-			tav::util::srand(seed);
-			return;
-		}
-	}
-}
-
-struct Timed_Turn {
-	velk::Ticks hit_at = -1;  // game time the member's hp first dropped
-	velk::Ticks done_at = -1; // game time take_turn returned true
-	int hp_after = 0;
-};
-
-// Polls the enemy's turn once a logic tick, with the sprites' clocks, from game time 0.
-Timed_Turn run_turn(velk::Battle_Enemy *enemy, velk::Battle_Entity *member, test::Fake_Clock &clock)
-{
-	Timed_Turn result;
-	int hp = member->get_stats()->hp;
-	for (int tick = 0; tick < 400; tick++) {
-		bool done = enemy->take_turn();
-		if (result.hit_at < 0 && member->get_stats()->hp != hp) {
-			result.hit_at = clock.now();
-		}
-		if (done) {
-			result.done_at = clock.now();
-			break;
-		}
-		tav::gfx::Sprite::update_all();
-		clock.advance(16);
-	}
-	result.hp_after = member->get_stats()->hp;
-	return result;
-}
 
 struct Turn_Case {
 	const char *name;
@@ -113,7 +75,7 @@ TEST_F(Thrown_Enemy, blows_land_on_time_with_their_multiplier)
 		if (c.draw_hi >= 0) {
 			seed_first_draw(0, c.draw_hi, c.draw);
 		}
-		Timed_Turn turn = run_turn(enemy, battle->get_players()[0], clock);
+		enemy_test::Timed_Turn turn = time_turn(enemy, battle->get_players()[0]);
 		EXPECT_EQ(turn.hit_at, c.hit_at);
 		EXPECT_EQ(turn.done_at, c.done_at);
 		EXPECT_EQ(turn.hp_after, c.hp_after);

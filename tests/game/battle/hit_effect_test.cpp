@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle_fixture.h"
+#include "probe_step.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "sprock/vertex_cache.h"
@@ -17,14 +18,6 @@
 namespace {
 
 using velk_test::Dummy_Enemy;
-
-// Counts the done signals of the steps it watches.
-class Counting_Step : public velk::Step {
-public:
-	Counting_Step() : velk::Step(nullptr) {}
-	void done_signal(velk::Step *) override { signals++; }
-	int signals = 0;
-};
 
 class Hit_Effect : public velk_test::Battle_Test {
 protected:
@@ -85,7 +78,7 @@ TEST_F(Hit_Effect, fighter_flinches_and_gets_its_animation_back_unless_it_was_fa
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.before);
 		Dummy_Enemy *goo = goo_in_battle(c.before);
-		Counting_Step watcher;
+		test::Done_Counter watcher(nullptr);
 		{
 			Hit_Step step(goo, 0, nullptr);
 			step.add_monitor(&watcher);
@@ -109,7 +102,7 @@ TEST_F(Hit_Effect, fighter_gone_from_the_battle_is_left_alone_and_the_signal_sti
 	// The fighter leaves the battle; its sprite lives on with a test holder.
 	auto *away = new Dummy_Enemy("Goo", 50);
 	away->sprite = new tav::gfx::Sprite("goo");
-	Counting_Step watcher;
+	test::Done_Counter watcher(nullptr);
 	{
 		Hit_Step step(away, 0, nullptr);
 		step.add_monitor(&watcher);
@@ -135,7 +128,7 @@ TEST_F(Hit_Effect, mark_waits_for_its_delay_on_the_game_clock)
 TEST_F(Hit_Effect, mark_plays_on_the_game_logic_with_no_frame_drawn)
 {
 	Dummy_Enemy *goo = goo_in_battle("idle");
-	Counting_Step watcher;
+	test::Done_Counter watcher(nullptr);
 	Hit_Step step(goo, 200, nullptr);
 	step.add_monitor(&watcher);
 	EXPECT_EQ(play_out(step, false), 13 + 7);
@@ -147,7 +140,7 @@ TEST_F(Hit_Effect, missing_mark_picture_still_ends_the_hit)
 {
 	Dummy_Enemy *goo = goo_in_battle("idle");
 	std::remove(data.path("gfx/sprites/hit/sprite.json").c_str());
-	Counting_Step watcher;
+	test::Done_Counter watcher(nullptr);
 	Hit_Step step(goo, 0, nullptr);
 	step.add_monitor(&watcher);
 	EXPECT_EQ(play_out(step), 1);

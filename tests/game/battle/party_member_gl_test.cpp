@@ -44,7 +44,8 @@
 
 #include "party_window.h"
 
-using namespace party_window;
+using party_window::Party_Member_GL;
+using party_window::tick_ms;
 
 namespace {
 

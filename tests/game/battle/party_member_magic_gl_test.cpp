@@ -19,7 +19,7 @@
 #include "velk/system.h"
 #include "velk/task.h"
 
-using namespace party_window;
+using party_window::Party_Member_GL;
 
 namespace {
 
@@ -74,7 +74,6 @@ protected:
 	}
 };
 
-constexpr int command_item = 1;
 constexpr int command_spell = 2; // when the member knows a spell
 
 } // namespace

@@ -8,7 +8,29 @@
 
 namespace {
 
-using namespace party_rules;
+using party_rules::Command;
+using party_rules::COMMAND_ATTACK;
+using party_rules::COMMAND_DEFEND;
+using party_rules::command_for_row;
+using party_rules::COMMAND_ITEM;
+using party_rules::COMMAND_RUN;
+using party_rules::COMMAND_SPELL;
+using party_rules::COMMAND_VAMPIRE;
+using party_rules::DOWN;
+using party_rules::Fall;
+using party_rules::fall_outcome;
+using party_rules::Group_Choice;
+using party_rules::LEFT;
+using party_rules::menu_commands;
+using party_rules::next_attack_target;
+using party_rules::next_group_target;
+using party_rules::next_item_target;
+using party_rules::Offer;
+using party_rules::RIGHT;
+using party_rules::UP;
+using party_rules::Walk;
+using party_rules::walk_back;
+using party_rules::walk_forward;
 
 TEST(Party_Menu_Rows, OnlyTheCommandsTheMemberIsOffered)
 {

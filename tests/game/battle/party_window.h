@@ -317,6 +317,9 @@ protected:
 			press(key);
 	}
 
+	// The command menu's row of the items, the second for every member.
+	static constexpr int command_item = 1;
+
 	// Down the command menu to the row, then the action key.
 	void choose_command(int row)
 	{

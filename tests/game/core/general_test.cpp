@@ -193,9 +193,10 @@ public:
 	std::map<velk::Game *, bool> started, waiting;
 };
 
-class Settings_Screen : public tav::gui::GUI, public Settings_Screen_Mark {};
+// Screens and steps that carry only the marks the guards look for.
+class Marked_Settings_Screen : public tav::gui::GUI, public Settings_Screen_Mark {};
 
-class Inn_Step : public velk::Step, public Inn_Step_Mark {
+class Marked_Inn_Step : public velk::Step, public Inn_Step_Mark {
 public:
 	using velk::Step::Step;
 };
@@ -229,7 +230,7 @@ protected:
 		auto *system = new velk::System(globals->area_game);
 		auto *task = new velk::Task(system);
 		task->get_steps().push_back(new velk::Step(task)); // the inn is not the front step
-		task->get_steps().push_back(new Inn_Step(task));
+		task->get_steps().push_back(new Marked_Inn_Step(task));
 		system->get_tasks().push_back(task);
 		globals->area_game->get_systems().push_back(system);
 	}
@@ -271,7 +272,7 @@ TEST_F(General_Guards, settings_and_walking_are_refused_while_something_else_hol
 			break;
 		}
 		case SETTINGS_OPEN:
-			tav::sprock::guis.push_back(new Settings_Screen());
+			tav::sprock::guis.push_back(new Marked_Settings_Screen());
 			break;
 		case INN:
 			add_inn();

@@ -15,6 +15,7 @@
 #include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
+#include "probe_step.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -570,15 +571,6 @@ TEST_F(Globals_GL, LeaderWalksOnlyOnTheBareMap)
 	}
 }
 
-// A step that counts the done signals it receives.
-class Waiting_Step : public velk::Step {
-public:
-	using velk::Step::Step;
-	bool run() override { return true; }
-	void done_signal(velk::Step *) override { signals++; }
-	int signals = 0;
-};
-
 TEST_F(Globals_GL, FinishedDialogueTellsEveryoneWaitingOnIt)
 {
 	Ferrowyn_Globals *made = make_globals();
@@ -587,8 +579,8 @@ TEST_F(Globals_GL, FinishedDialogueTellsEveryoneWaitingOnIt)
 	velk::Game menu;
 	auto *system = new velk::System(&menu);
 	auto *task = new velk::Task(system);
-	auto *caller = new Waiting_Step(task);
-	auto *next = new Waiting_Step(task);
+	auto *caller = new test::Done_Counter(task);
+	auto *next = new test::Done_Counter(task);
 	task->take_step(caller);
 	task->take_step(next);
 	system->get_tasks().push_back(task);

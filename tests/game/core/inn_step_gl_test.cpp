@@ -38,7 +38,7 @@ std::ostream &operator<<(std::ostream &out, const Member_State &m)
 	return out << "hp " << m.hp << " mp " << m.mp << " status " << m.status;
 }
 
-struct Placed {
+struct Member_Place {
 	Point<int> tile = {-1, -1};
 	velk::Direction facing = velk::DIRECTION_NONE;
 	bool solid = false;
@@ -60,12 +60,12 @@ struct Night {
 	std::vector<Member_State> healed; // as the night began
 	bool save_question_seen = false;
 	std::int64_t lit_tick = -1, dark_tick = -1;
-	std::vector<Placed> asleep;		   // while the save question shows
+	std::vector<Member_Place> asleep;		   // while the save question shows
 	bool save_screen_seen = false;
-	std::vector<Placed> at_save;	   // while the save screen shows
+	std::vector<Member_Place> at_save;	   // while the save screen shows
 	bool following_at_save = false;
 	bool following_at_end = false;
-	std::vector<Placed> at_end;
+	std::vector<Member_Place> at_end;
 	bool presses_paused_at_end = true;
 	int stage = 0; // how far the run got
 };
@@ -85,9 +85,9 @@ Save_Slot_GUI *top_save_screen()
 	return screen && !screen->is_sliding() && !screen->is_transitioning_in() ? screen : nullptr;
 }
 
-std::vector<Placed> party_places(velk::Area_Game *game)
+std::vector<Member_Place> party_places(velk::Area_Game *game)
 {
-	std::vector<Placed> places;
+	std::vector<Member_Place> places;
 	for (int i = 0; i < 2; i++) {
 		if (velk::Map_Entity *member = game->get_player(i))
 			places.push_back({member->get_position(), member->get_direction(), member->is_solid()});
@@ -336,7 +336,7 @@ TEST_F(Inn_Night_GL, a_paid_night_heals_sleeps_offers_to_save_and_wakes_the_part
 			ASSERT_TRUE(night.save_screen_seen) << "stopped at stage " << night.stage;
 			// The game would be saved with the party standing on the bed tile, facing south.
 			ASSERT_EQ(night.at_save.size(), members);
-			for (const Placed &p : night.at_save) {
+			for (const Member_Place &p : night.at_save) {
 				EXPECT_EQ(p.tile, bed);
 				EXPECT_EQ(p.facing, velk::DIRECTION_SOUTH);
 				EXPECT_TRUE(p.solid);

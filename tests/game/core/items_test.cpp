@@ -7,7 +7,6 @@
 #include <array>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,7 @@ public:
 
 constexpr int num_sounds = 18;
 
-Base_Stats member(int hp, int max_hp, int mp, int max_mp, int status = 0)
+Base_Stats member_stats(int hp, int max_hp, int mp, int max_mp, int status = 0)
 {
 	Base_Stats stats;
 	stats.hp = hp;
@@ -47,14 +46,6 @@ Base_Stats member(int hp, int max_hp, int mp, int max_mp, int status = 0)
 	stats.fixed.max_mp = max_mp;
 	stats.status = status;
 	return stats;
-}
-
-std::string read_file(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream all;
-	all << in.rdbuf();
-	return all.str();
 }
 
 // The game's table installed in the engine's test globals, a counting sound for every item id
@@ -144,7 +135,7 @@ TEST_F(Items_Test, every_item_changes_the_member_and_returns_the_amount_shown)
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE("item " + std::to_string(c.id) + " at " + std::to_string(c.hp_before) + " HP");
-		Base_Stats stats = member(c.hp_before, 300, 5, 80, 1);
+		Base_Stats stats = member_stats(c.hp_before, 300, 5, 80, 1);
 		int plays_before = item_plays();
 
 		EXPECT_EQ(table().use(item(c.id), &stats), c.returned);
@@ -164,7 +155,7 @@ TEST_F(Items_Test, an_item_used_from_the_inventory_sounds_once)
 	velk::Inventory &bag = g().instance->inventory;
 	for (int id : {1, 2, 5, 10})
 		bag.add(item(id));
-	Base_Stats stats = member(0, 100, 0, 10); // fallen: a potion does nothing but still sounds
+	Base_Stats stats = member_stats(0, 100, 0, 10); // fallen: a potion does nothing but still sounds
 
 	EXPECT_EQ(bag.use(bag.find(item(1)), &stats), 0);
 	EXPECT_EQ(item_sound[1]->plays, 1);
@@ -196,7 +187,7 @@ TEST_F(Items_Test, unknown_items_and_other_objects_do_nothing)
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
-		Base_Stats stats = member(40, 300, 5, 80, 1);
+		Base_Stats stats = member_stats(40, 300, 5, 80, 1);
 		EXPECT_EQ(table().use(table().make_object(c.type, c.id, 1), &stats), 0);
 		EXPECT_EQ(stats.hp, 40);
 		EXPECT_EQ(stats.mp, 5);
@@ -232,7 +223,7 @@ TEST_F(Items_Test, cactus_fruit_hurts_or_heals_by_its_roll)
 		tav::util::srand(c.seed);
 		recorder.played.clear();
 		item_sound[1]->plays = 0;
-		Base_Stats stats = member(c.hp_before, 300, 5, 80);
+		Base_Stats stats = member_stats(c.hp_before, 300, 5, 80);
 
 		EXPECT_EQ(table().use(item(17), &stats), c.returned);
 		EXPECT_EQ(stats.hp, c.hp);
@@ -247,7 +238,7 @@ TEST_F(Items_Test, cactus_fruit_hurts_about_one_time_in_four)
 	tav::util::srand(20261214);
 	int hurt = 0;
 	for (int i = 0; i < 2000; i++) {
-		Base_Stats stats = member(100, 300, 0, 0);
+		Base_Stats stats = member_stats(100, 300, 0, 0);
 		if (table().use(item(17), &stats) < 0)
 			hurt++;
 	}
@@ -260,7 +251,7 @@ TEST_F(Items_Test, cactus_fruit_hurts_about_one_time_in_four)
 TEST_F(Items_Test, a_scroll_teaches_its_spell_and_says_so)
 {
 	g().spells()->costs = {{"Fire", 5}, {"Heal", 3}, {"Bolt", 8}};
-	Base_Stats stats = member(40, 300, 5, 80);
+	Base_Stats stats = member_stats(40, 300, 5, 80);
 	stats.add_spell("Heal");
 	stats.add_spell("Bolt");
 
@@ -448,10 +439,10 @@ TEST_F(Items_Test, only_weapons_have_sprites)
 TEST(Items_Texts, every_name_and_description_is_a_text_of_every_language)
 {
 	const std::string folder = std::string(test_support::game_data_dir()) + "/text/";
-	tav::util::Translation english(read_file(folder + "English.utf8"));
+	tav::util::Translation english(velk_test::file_bytes(folder + "English.utf8"));
 	std::vector<tav::util::Translation> others;
 	for (const char *language : {"French", "Spanish", "Brazilian"})
-		others.emplace_back(read_file(folder + language + ".utf8"));
+		others.emplace_back(velk_test::file_bytes(folder + language + ".utf8"));
 	Ferrowyn_Object_Interface table;
 	const std::array<std::pair<velk::Object_Type, int>, 4> counts = {
 		{{velk::OBJECT_ITEM, 17}, {velk::OBJECT_WEAPON, 11}, {velk::OBJECT_ARMOUR, 6}, {velk::OBJECT_SPECIAL, 6}}};
@@ -495,11 +486,11 @@ TEST(Items_Texts, every_weapon_has_its_swing_sprite_in_the_data)
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.sprite);
 		const std::string folder = std::string(test_support::game_data_dir()) + "/gfx/sprites/" + c.sprite + "/";
-		const std::string list = read_file(folder + "sprite.json");
+		const std::string list = velk_test::file_bytes(folder + "sprite.json");
 		ASSERT_NE(list, "");
 		for (const std::string &animation : c.animations) {
 			EXPECT_NE(list.find(animation + ","), std::string::npos) << animation;
-			EXPECT_NE(read_file(folder + animation + ".tga"), "") << animation;
+			EXPECT_NE(velk_test::file_bytes(folder + animation + ".tga"), "") << animation;
 		}
 	}
 }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "build_paths.h"
+#include "default_settings.h"
 #include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
@@ -29,13 +30,6 @@ namespace {
 using test_support::read_file;
 using test_support::Temp_Dir;
 using test_support::write_file;
-
-const char *const default_file =
-	"windowed=0\nfullscreen=1\nscreen_w=-1\nscreen_h=-1\nsfx_volume=1.000000\nmusic_volume=1.000000\n"
-	"key_b1=13\nkey_b2=27\nkey_b3=101\nkey_b4=1073741882\nkey_switch=44\nkey_fs=102\nkey_l=1073741904\n"
-	"key_r=1073741903\nkey_u=1073741906\nkey_d=1073741905\njoy_b1=0\njoy_b2=1\njoy_b3=2\njoy_b4=3\n"
-	"joy_switch=5\ntv_safe_mode=0\nhide_onscreen_settings_button=0\nrumble_enabled=1\n"
-	"use_onscreen_controller=0\nuse_hires_font=0\nlanguage=English\nextra_args=\nprompt_to_install_desktop=1\n";
 
 // The program with its own home folder, started from the build folder where its data lies.
 class Program_GL : public ::testing::Test {
@@ -131,7 +125,7 @@ protected:
 TEST_F(Program_GL, AFirstStartAndQuitWritesTheDefaultSettings)
 {
 	ASSERT_EQ(start_and_quit(), 0);
-	EXPECT_EQ(read_file(settings_folder() + "/config.ini"), std::optional<std::string>(default_file));
+	EXPECT_EQ(read_file(settings_folder() + "/config.ini"), std::optional<std::string>(game_test::default_settings_file));
 }
 
 TEST_F(Program_GL, AHostileSettingsFileStartsSafeAndIsWrittenBackSafe)

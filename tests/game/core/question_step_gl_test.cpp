@@ -8,7 +8,7 @@
 #include "core/question_step.h"
 #include "menus/widgets/widget.h"
 
-using namespace party_window;
+using party_window::Party_Member_GL;
 
 namespace {
 

@@ -176,7 +176,7 @@ TEST(Save_Tool, TheInputIsNeverItsOwnOutput)
 	}
 }
 
-struct Switch_Case {
+struct Tool_Switch_Case {
 	std::vector<std::string> args;
 	bool is_tool;
 };
@@ -185,14 +185,14 @@ TEST(Save_Tool, OnlyASwitchWithTwoPathsRunsTheTool)
 {
 	Temp_Dir dir;
 	write_file(dir / "in", "{}");
-	const Switch_Case cases[] = {
+	const Tool_Switch_Case cases[] = {
 		{{"ferrowyn"}, false},
 		{{"ferrowyn", "+compress-save", dir / "in"}, false},
 		{{"ferrowyn", "+windowed", "+compress-save"}, false},
 		{{"ferrowyn", "+compress-save", dir / "in", dir / "a.dat"}, true},
 		{{"ferrowyn", "+mute", "+fps", "+compress-save", dir / "in", dir / "b.dat"}, true},
 	};
-	for (const Switch_Case &c : cases) {
+	for (const Tool_Switch_Case &c : cases) {
 		testing::internal::CaptureStdout();
 		bool ran = run_save_tool(c.args).has_value();
 		testing::internal::GetCapturedStdout();

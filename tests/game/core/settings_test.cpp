@@ -15,6 +15,7 @@
 #include <thread>
 #include <functional>
 
+#include "default_settings.h"
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 #include "temp_dir.h"
@@ -25,39 +26,9 @@ using test_support::read_file;
 using test_support::Temp_Dir;
 using test_support::write_file;
 
-const char *const default_file = "windowed=0\n"
-								 "fullscreen=1\n"
-								 "screen_w=-1\n"
-								 "screen_h=-1\n"
-								 "sfx_volume=1.000000\n"
-								 "music_volume=1.000000\n"
-								 "key_b1=13\n"
-								 "key_b2=27\n"
-								 "key_b3=101\n"
-								 "key_b4=1073741882\n"
-								 "key_switch=44\n"
-								 "key_fs=102\n"
-								 "key_l=1073741904\n"
-								 "key_r=1073741903\n"
-								 "key_u=1073741906\n"
-								 "key_d=1073741905\n"
-								 "joy_b1=0\n"
-								 "joy_b2=1\n"
-								 "joy_b3=2\n"
-								 "joy_b4=3\n"
-								 "joy_switch=5\n"
-								 "tv_safe_mode=0\n"
-								 "hide_onscreen_settings_button=0\n"
-								 "rumble_enabled=1\n"
-								 "use_onscreen_controller=0\n"
-								 "use_hires_font=0\n"
-								 "language=English\n"
-								 "extra_args=\n"
-								 "prompt_to_install_desktop=1\n";
-
 TEST(Settings_File, DefaultsAreTheTwentyNineLinesInOrder)
 {
-	EXPECT_EQ(settings_to_text(Settings()), default_file);
+	EXPECT_EQ(settings_to_text(Settings()), game_test::default_settings_file);
 }
 
 // One line of a settings file and the value it must leave, read back through the field.
@@ -264,7 +235,7 @@ TEST(Settings_File, WritingReplacesTheFileWhole)
 	const std::string path = dir / "config.ini";
 	write_file(path, "language=French\n");
 	ASSERT_TRUE(write_settings_file(path, Settings()));
-	EXPECT_EQ(read_file(path), std::optional<std::string>(default_file));
+	EXPECT_EQ(read_file(path), std::optional<std::string>(game_test::default_settings_file));
 	EXPECT_FALSE(read_file(path + ".tmp").has_value());
 }
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-struct Switch_Case {
+struct Driven_Switch_Case {
 	std::vector<std::string> args;
 	int fast_frames;
 	std::string dump_path;
@@ -35,7 +35,7 @@ struct Switch_Case {
 
 TEST(Driven_Switches, AreReadWithTheirValuesAndRefusedWithoutAGoodOne)
 {
-	const Switch_Case cases[] = {
+	const Driven_Switch_Case cases[] = {
 	    {{"ferrowyn"}, 0, "", false},
 	    {{"ferrowyn", "+fast-clock", "8"}, 8, "", false},
 	    {{"ferrowyn", "+state-dump", "/tmp/state.txt", "+fast-clock", "1"}, 1, "/tmp/state.txt", false},
@@ -46,7 +46,7 @@ TEST(Driven_Switches, AreReadWithTheirValuesAndRefusedWithoutAGoodOne)
 	    {{"ferrowyn", "+state-dump", "+windowed"}, 0, "", true},
 	    {{"ferrowyn", "+state-dump"}, 0, "", true},
 	};
-	for (const Switch_Case &c : cases) {
+	for (const Driven_Switch_Case &c : cases) {
 		std::string line;
 		for (const std::string &arg : c.args)
 			line += arg + " ";

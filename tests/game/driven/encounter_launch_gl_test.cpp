@@ -65,7 +65,7 @@ TEST(Encounter_Request, the_switch_names_an_encounter)
 	}
 }
 
-constexpr int tick_ms = 17;
+constexpr int iteration_ms = 17;
 
 class Encounter_Launch_GL : public game_test::Game_Window {
 protected:
@@ -96,8 +96,8 @@ protected:
 
 	void iterate()
 	{
-		clock.advance(tick_ms);
-		platform_clock.advance(tick_ms);
+		clock.advance(iteration_ms);
+		platform_clock.advance(iteration_ms);
 		ASSERT_TRUE(loop->iterate()) << "the loop ended";
 	}
 

@@ -10,7 +10,8 @@
 #include "velk/instance.h"
 #include "velk/stats.h"
 
-using namespace dialogs_test;
+using dialogs_test::Dialogs_GL;
+using dialogs_test::Recorder;
 
 TEST_F(Dialogs_GL, the_number_chooser_stays_within_its_stops_and_reports_minus_one_when_cancelled)
 {

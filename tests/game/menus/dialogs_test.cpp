@@ -8,7 +8,10 @@
 
 #include "velk/omnipresent.h"
 
-using namespace dialogs_test;
+using dialogs_test::Counted;
+using dialogs_test::Counted_Recorder;
+using dialogs_test::Dialogs_GL;
+using dialogs_test::Recorder;
 
 // ---- choice boxes ----
 

@@ -24,6 +24,7 @@
 #include "menus/widgets/row_lists.h"
 #include "menus/widgets/widget.h"
 #include "platform_clock.h"
+#include "probe_step.h"
 #include "skip.h"
 #include "sprock/error.h"
 #include "sprock/font.h"
@@ -375,14 +376,6 @@ TEST_F(Save_Slot_GL, SavingAsksBeforeOverwritingButNotForAnEmptySlot)
 	}
 }
 
-// The step of the menu or the inn that waits for the save screen.
-class Waiting_Step : public velk::Step {
-public:
-	Waiting_Step() : velk::Step(nullptr) {}
-	void done_signal(velk::Step *) override { signals++; }
-	int signals = 0;
-};
-
 TEST_F(Save_Slot_GL, TheWaitingStepHearsOnceTheNoticeIsClosedOrThePlayerBacksOut)
 {
 	struct Case {
@@ -404,7 +397,7 @@ TEST_F(Save_Slot_GL, TheWaitingStepHearsOnceTheNoticeIsClosedOrThePlayerBacksOut
 		if (c.game_in_progress)
 			write_save(0, 10, true);
 		game->save_slot = 3;
-		Waiting_Step step;
+		test::Done_Counter step(nullptr);
 		show_save_screen(&step);
 		Save_Slot_GUI *screen = opened_slot_screen();
 		ASSERT_NE(screen, nullptr);

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Row_Case {
+struct Slot_Row_Case {
 	const char *name;
 	std::string text; // the save text written to the slot; "" leaves no file
 	bool raw;		  // the bytes are written as they are, not as a save file
@@ -26,7 +26,7 @@ TEST(Save_Slot_Rows, EachFileShowsAsASaveAnEmptySlotOrADamagedOne)
 {
 	const std::string two = R"({"game": {"play_time": 3720}, "players": [{"experience": 250}, {"experience": 90}]})";
 	const std::string one = R"({"game": {"play_time": 59}, "players": [{"experience": 12}]})";
-	const Row_Case cases[] = {
+	const Slot_Row_Case cases[] = {
 		{"no file", "", false, "", {-1, -1}, false, false},
 		{"two members", two, false, "1:02", {250, 90}, true, false},
 		{"before the second member joined", one, false, "0m", {12, -3}, true, false}, // no second number
@@ -40,7 +40,7 @@ TEST(Save_Slot_Rows, EachFileShowsAsASaveAnEmptySlotOrADamagedOne)
 		{"length word of 4 GiB", std::string("\xff\xff\xff\xff\x78\x9c\x03\x00\x00\x00\x00\x01", 12), true, "",
 			{-2, -2}, false, true},
 	};
-	for (const Row_Case &c : cases) {
+	for (const Slot_Row_Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		test_support::Temp_Dir home;
 		test_support::Scoped_Env home_env("HOME", home.path());

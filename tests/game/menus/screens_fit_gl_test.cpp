@@ -258,7 +258,7 @@ Screen_Boxes boxes_of(tav::gui::GUI *screen)
 	return boxes;
 }
 
-struct Screen_Case {
+struct Screen_Maker {
 	std::string name;
 	std::function<tav::gui::GUI *()> make;
 };
@@ -326,7 +326,7 @@ protected:
 	}
 
 	// The faults of the screen the maker makes, laid out and drawn once.
-	std::vector<std::string> faults_of(const Screen_Case &c)
+	std::vector<std::string> faults_of(const Screen_Maker &c)
 	{
 		tav::gui::GUI *screen = c.make();
 		push(screen);
@@ -338,9 +338,9 @@ protected:
 		return out;
 	}
 
-	std::vector<Screen_Case> screens() const
+	std::vector<Screen_Maker> screens() const
 	{
-		std::vector<Screen_Case> out = {
+		std::vector<Screen_Maker> out = {
 			{"title", [] { return new Title_GUI(); }},
 			{"settings menu", [] { return new Settings_GUI(false, Settings_GUI::LANGUAGE, 0); }},
 			{"language settings", [] { return new Language_Settings_GUI(); }},
@@ -432,7 +432,7 @@ TEST_F(Screens_Fit_GL, EveryScreensTextsFitTheirBoxesInEveryLanguage)
 	for (const char *language : languages) {
 		velk::globals->language = language;
 		ASSERT_TRUE(velk::globals->load_translation());
-		for (const Screen_Case &c : screens()) {
+		for (const Screen_Maker &c : screens()) {
 			for (const std::string &fault : faults_of(c)) {
 				ADD_FAILURE() << language << ", " << c.name << ": " << fault;
 			}

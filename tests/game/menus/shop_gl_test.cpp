@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "area_beats.h"
 #include "core/globals.h"
 #include "fake_clock.h"
-#include "platform_clock.h"
+#include "menu/menu_window.h"
 #include "area_play.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
@@ -24,8 +25,8 @@
 #include "menus/widgets/widget.h"
 #include "probe_step.h"
 #include "sprock/sprock.h"
+#include "table_ids.h"
 #include "velk/area_game.h"
-#include "velk/forwarding_loop_services.h"
 #include "velk/instance.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
@@ -35,76 +36,19 @@
 namespace {
 
 using game_test::area_plays;
-
-// The platform's loop services with the test's game clock, one logic tick per loop iteration; once
-// a tick the script looks at the game and may press keys.
-class Shop_Services : public velk::Forwarding_Loop_Services {
-public:
-	Shop_Services(test::Fake_Clock &clock, std::int64_t limit)
-		: Forwarding_Loop_Services(velk::get_platform_loop_services()), clock(clock), limit(limit)
-	{
-	}
-	bool poll_event(SDL_Event &event) override
-	{
-		if (real.poll_event(event))
-			return true;
-		iterations++;
-		clock.set(1000 + iterations * 1000 / 60);
-		platform_clock.set(static_cast<Uint32>(clock.now()));
-		return false;
-	}
-	bool update() override
-	{
-		const std::int64_t ticks = velk::get_running_loop()->get_ticks_run();
-		if (!closed && (ticks >= limit || (every_tick && every_tick()))) {
-			SDL_Event quit{};
-			quit.type = SDL_QUIT;
-			SDL_PushEvent(&quit);
-			closed = true;
-		}
-		return real.update();
-	}
-	// No check here reads a frame: none is drawn, and the game's logic never waits on drawing.
-	bool wants_frame() override { return false; }
-
-	test::Fake_Clock &clock;
-	// The screens' transitions follow the test's clock too: on the real one a transition would
-	// last for hundreds of ticks of a loop that draws nothing.
-	test::Fake_Platform_Clock platform_clock{1000};
-	std::int64_t limit;
-	std::int64_t iterations = 0;
-	bool closed = false;
-	std::function<bool()> every_tick;
-};
-
-// One step of a script: wait until ready() holds, then act().
-struct Beat {
-	std::function<bool()> ready;
-	std::function<void()> act;
-};
-
-template <class Screen> Screen *top()
-{
-	if (tav::sprock::guis.empty())
-		return nullptr;
-	auto *screen = dynamic_cast<Screen *>(tav::sprock::guis.back());
-	return screen && !screen->is_transitioning_in() && !screen->is_transitioning_out() ? screen : nullptr;
-}
+using game_test::axe;
+using game_test::Beat;
+using game_test::count_of;
+using game_test::elixir;
+using game_test::potion;
+using game_test::short_sword;
+using game_test::top;
 
 // A shop page is on top, with no slide or swap running.
 bool page_settled()
 {
 	Shop_GUI *page = top<Shop_GUI>();
 	return page != nullptr && !page->change_pending();
-}
-
-int held(velk::Object_Type type, int id)
-{
-	int n = 0;
-	for (const velk::Object &o : velk::globals->instance->inventory.get_all())
-		if (o.type == type && o.id == id)
-			n += o.quantity;
-	return n;
 }
 
 // The text of the first label in the widget's tree, depth first ("" when there is none).
@@ -122,10 +66,6 @@ std::string first_label_text(WULX_Widget *widget)
 	return "";
 }
 
-// Ids of the game's item table.
-constexpr int potion = 1, elixir = 4;
-constexpr int axe = 1, short_sword = 2;
-
 class Shop_GL : public game_test::Play_Window {
 protected:
 	// Starts a new game from the title, lets ready() set the party up, then runs the beats in
@@ -133,7 +73,7 @@ protected:
 	size_t run(std::vector<Beat> beats, std::function<void()> ready)
 	{
 		test::Fake_Clock clock(1000);
-		Shop_Services services(clock, 8000);
+		menu_test::Menu_Services services(clock, 8000);
 		size_t done = 0;
 		std::int64_t last = 0;
 		std::vector<Beat> all;
@@ -248,7 +188,7 @@ TEST_F(Shop_GL, BuyOneSellOneAndAWareTooDearStaysDisabled)
 	append(beats, {
 		look(after_buy),
 		{page_settled, [&] {
-			 potions_after_buy = held(velk::OBJECT_ITEM, potion);
+			 potions_after_buy = count_of(velk::OBJECT_ITEM, potion);
 			 gold_after_buy = velk::globals->instance->gold;
 		 }},
 		// The dear elixir: the action on its row opens no chooser.
@@ -268,7 +208,7 @@ TEST_F(Shop_GL, BuyOneSellOneAndAWareTooDearStaysDisabled)
 	append(beats, {
 		look(after_sell),
 		{page_settled, [&] {
-			 potions_after_sell = held(velk::OBJECT_ITEM, potion);
+			 potions_after_sell = count_of(velk::OBJECT_ITEM, potion);
 			 gold_after_sell = velk::globals->instance->gold;
 		 }},
 		press(SDLK_ESCAPE),
@@ -317,7 +257,7 @@ TEST_F(Shop_GL, BuyThreeSellTwoMovesThreeTimesThePriceAndTheCountIntoTheBag)
 	};
 	auto count = [](int &potions, int &gold, std::string &label) {
 		return on_page([&potions, &gold, &label](Shop_GUI *page) {
-			potions = held(velk::OBJECT_ITEM, potion);
+			potions = count_of(velk::OBJECT_ITEM, potion);
 			gold = velk::globals->instance->gold;
 			label = page->get_gold_label()->get_text();
 		});
@@ -374,7 +314,7 @@ TEST_F(Shop_GL, SellingTheEquippedAxeTakesItOffAndTheBuyPageComparesAttack)
 		{page_settled, [&] {
 			 weapon_after = velk::globals->instance->players.at(0).weapon.id;
 			 gold_after = velk::globals->instance->gold;
-			 axes_after = held(velk::OBJECT_WEAPON, axe);
+			 axes_after = count_of(velk::OBJECT_WEAPON, axe);
 		 }},
 		press(SDLK_ESCAPE),
 		{area_plays, [] {}},

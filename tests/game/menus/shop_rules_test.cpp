@@ -9,23 +9,26 @@
 #include "core/items.h"
 #include "menus/menu/page_rows.h"
 #include "menus/shop_rules.h"
+#include "table_ids.h"
 #include "velk/inventory.h"
 #include "velk/stats.h"
 #include "velk_fixture.h"
 
 namespace {
 
+using game_test::axe;
+using game_test::chain_mail;
+using game_test::cure;
+using game_test::fire_scroll;
+using game_test::helmet;
+using game_test::potion;
+using game_test::ring;
+using game_test::short_sword;
 using velk::Object;
 using velk::OBJECT_ARMOUR;
 using velk::OBJECT_ITEM;
 using velk::OBJECT_SPECIAL;
 using velk::OBJECT_WEAPON;
-
-// Ids and values of the game's item table.
-constexpr int potion = 1, cure = 2, fire_scroll = 5;
-constexpr int axe = 1, short_sword = 2;
-constexpr int helmet = 1, chain_mail = 2;
-constexpr int ring = 1;
 
 class Shop_Rules : public velk_test::Engine_Test {
 protected:

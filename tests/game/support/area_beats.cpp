@@ -8,7 +8,9 @@
 
 #include "battle/transitions.h"
 #include "core/dialogue_step.h"
+#include "core/instance.h"
 #include "harness_map.h"
+#include "menus/dialogs.h"
 #include "sprock/util.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
@@ -32,6 +34,26 @@ constexpr int first_battle_milestone = 7;
 std::string text(int id)
 {
 	return velk::translate(id);
+}
+
+bool answers_showing()
+{
+	return !tav::sprock::guis.empty() &&
+		   dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back()) != nullptr;
+}
+
+Ferrowyn_Globals::Instance &saved()
+{
+	return *dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get());
+}
+
+int count_of(velk::Object_Type type, int id)
+{
+	int n = 0;
+	for (const velk::Object &slot : velk::globals->instance->inventory.get_all())
+		if (slot.type == type && slot.id == id)
+			n += slot.quantity;
+	return n;
 }
 
 tav::util::Point<int> table_place(const std::string &area, const std::string &name)

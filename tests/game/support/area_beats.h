@@ -12,8 +12,10 @@
 
 #include "area_play.h"
 #include "beat_loop.h"
+#include "core/instance.h"
 #include "sprock/geometry.h"
 #include "velk/general.h"
+#include "velk/inventory.h"
 
 namespace velk {
 class Map_Entity;
@@ -23,6 +25,10 @@ namespace game_test {
 
 // The text of that id in the language the game shows.
 std::string text(int id);
+// The game's state as a save holds it (milestones, party, inventory).
+Ferrowyn_Globals::Instance &saved();
+// How many of that object the inventory holds.
+int count_of(velk::Object_Type type, int id);
 // A place of an area's table, read from the built data as the game reads it.
 tav::util::Point<int> table_place(const std::string &area, const std::string &name);
 // The second party member, or null.
@@ -33,6 +39,8 @@ bool plays_in(const std::string &name);
 bool showing(const std::string &text);
 // Whether any box queued now holds this text.
 bool queued(const std::string &text);
+// Whether a question's answers are on top of the screens.
+bool answers_showing();
 // The milestones complete now, by number.
 std::vector<int> completed_milestones();
 // Of the milestones complete now, those not in before.

@@ -17,6 +17,8 @@
 #include "beat_loop.h"
 #include "game_window.h"
 #include "sprock/geometry.h"
+#include "sprock/gui.h"
+#include "sprock/sprock.h"
 #include "velk/general.h"
 
 class Area_Hooks_Ferrowyn;
@@ -44,6 +46,14 @@ private:
 };
 
 bool title_is_top();
+// The screen on top when it is a Screen and not sliding in or out, else null.
+template <class Screen> Screen *top()
+{
+	if (tav::sprock::guis.empty())
+		return nullptr;
+	auto *screen = dynamic_cast<Screen *>(tav::sprock::guis.back());
+	return screen && !screen->is_transitioning_in() && !screen->is_transitioning_out() ? screen : nullptr;
+}
 // Starts a new game from the title once the title is on top.
 Beat start_new_game();
 // Ready once the new game's opening is over: Brann has spoken and left the clearing.

@@ -33,13 +33,9 @@ using game_test::current_area;
 using game_test::dialogues;
 using game_test::in_area;
 using game_test::leader;
+using game_test::saved;
 using game_test::table_place;
 using tav::util::Point;
-
-Ferrowyn_Globals::Instance &saved()
-{
-	return *dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get());
-}
 
 // The whole window as the area game draws the area now.
 std::vector<unsigned char> area_picture()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data_folder.h"
+#include "probe_step.h"
 #include "velk/step.h"
 #include "velk_fixture.h"
 
@@ -15,14 +16,6 @@ namespace effect_test {
 
 // Copies a file of the game's built data into a test's data folder.
 void copy_built(const test_support::Data_Folder &data, const std::string &name);
-
-// Counts the done signals of the steps it watches.
-class Done_Counter : public velk::Step {
-public:
-	Done_Counter() : velk::Step(nullptr) {}
-	void done_signal(velk::Step *) override { signals++; }
-	int signals = 0;
-};
 
 class Effect_Test : public velk_test::Engine_Test {
 protected:
@@ -49,7 +42,7 @@ protected:
 	bool running(const velk::Step *step) const;
 
 	test_support::Data_Folder data;
-	Done_Counter done;
+	test::Done_Counter done{nullptr}; // counts the done signals of the steps it watches
 	std::vector<std::unique_ptr<velk::Step>> steps;
 	std::function<void()> before_draw;
 	std::function<void()> after_draw;

@@ -14,15 +14,15 @@
 
 namespace {
 
-using Point = Bolt_Step::Point;
+using Bolt_Point = Bolt_Step::Point;
 using effect_test::Effect_Test;
 
 class Bolt_Effect : public Effect_Test {
 protected:
-	Bolt_Step *bolt_to(Point end, bool mirror = false, int segments = 16)
+	Bolt_Step *bolt_to(Bolt_Point end, bool mirror = false, int segments = 16)
 	{
 		const SDL_Color *p = tav::sprock::palette;
-		return new Bolt_Step(end + Point{60, -60}, end, segments, mirror, p[17], p[18], p[19], tav::sprock::white,
+		return new Bolt_Step(end + Bolt_Point{60, -60}, end, segments, mirror, p[17], p[18], p[19], tav::sprock::white,
 			nullptr);
 	}
 };
@@ -70,8 +70,8 @@ TEST_F(Bolt_Effect, runs_from_the_sky_to_the_target_and_comes_from_the_left_for_
 {
 	struct Case {
 		bool mirror;
-		Point end;
-		Point first_point;
+		Bolt_Point end;
+		Bolt_Point first_point;
 	};
 	const std::vector<Case> cases = {
 		{false, {40, 60}, {100, 0}},
@@ -92,7 +92,7 @@ TEST_F(Bolt_Effect, runs_from_the_sky_to_the_target_and_comes_from_the_left_for_
 			const int k = bolt->get_branch_starts()[j];
 			ASSERT_LT(k + 1, static_cast<int>(points.size()));
 			EXPECT_EQ(branch.front(), points[k]);
-			const Point reach = branch.back() - branch.front();
+			const Bolt_Point reach = branch.back() - branch.front();
 			EXPECT_LE(std::hypot(reach.x, reach.y), 15.01f);
 		}
 	}
@@ -159,7 +159,7 @@ TEST_F(Bolt_Effect, a_cast_flashes_at_the_middle_of_its_live_strikes_and_every_b
 	EXPECT_EQ(b->get_index(), 1);
 	EXPECT_EQ(c->get_index(), 2);
 	EXPECT_EQ(Bolt_Step::get_count(), 3);
-	Point centre;
+	Bolt_Point centre;
 	ASSERT_TRUE(Bolt_Step::flash_centre(centre));
 	EXPECT_NEAR(centre.x, 50, 1e-4f);
 	EXPECT_NEAR(centre.y, 50, 1e-4f);
@@ -183,9 +183,9 @@ TEST_F(Bolt_Effect, first_bolt_gone_leaves_the_others_flashing_where_they_strike
 	tick(600);
 	EXPECT_FALSE(running(first));
 	ASSERT_TRUE(running(later));
-	Point centre;
+	Bolt_Point centre;
 	ASSERT_TRUE(Bolt_Step::flash_centre(centre));
-	EXPECT_EQ(centre, (Point{100, 40}));
+	EXPECT_EQ(centre, (Bolt_Point{100, 40}));
 	EXPECT_EQ(Bolt_Step::get_count(), 1);
 	EXPECT_EQ(run_out(), 400);
 }

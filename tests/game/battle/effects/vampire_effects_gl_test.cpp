@@ -27,7 +27,9 @@
 #include "velk/system.h"
 #include "velk/task.h"
 
-using namespace party_window;
+using party_window::Enemy_Spec;
+using party_window::Party_Member_GL;
+using party_window::tick_ms;
 
 namespace {
 

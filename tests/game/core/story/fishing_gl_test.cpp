@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "area_beats.h"
+#include "area_play.h"
 #include "core/question_step.h"
 #include "core/story/fishing.h"
 #include "core/story/ship.h"
@@ -22,7 +24,8 @@
 
 namespace {
 
-using story_test::Beat;
+using game_test::current_area;
+using story_test::Named_Beat;
 using tav::util::Point;
 
 constexpr int bait = 10;
@@ -44,11 +47,6 @@ struct Cast {
 	std::vector<std::string> said;
 	std::int64_t prize_tick = -1;
 };
-
-velk::Area *area()
-{
-	return velk::globals->area_game->get_current_area();
-}
 
 bool frame_shows(const test::Captured_Frame &frame, test_support::RGBA colour)
 {
@@ -72,7 +70,7 @@ TEST(Fishing_GL, five_bait_land_three_fish_and_the_second_chance_and_the_sixth_c
 	size_t texts_before = 0;
 	std::string saved;
 
-	std::vector<Beat> beats = {
+	std::vector<Named_Beat> beats = {
 		story_test::act("start",
 			[&] {
 				ASSERT_NE(story_test::start_story_game(harness, {"......", "......", "......", "......", "......"},
@@ -86,8 +84,8 @@ TEST(Fishing_GL, five_bait_land_three_fish_and_the_second_chance_and_the_sixth_c
 				ship->set_solid(false);
 				ship->set_position({1, 4});
 				ship->set_sprite(new tav::gfx::Sprite("splash"));
-				area()->add_entity(ship);
-				ship->start(area());
+				current_area()->add_entity(ship);
+				ship->start(current_area());
 			}),
 		{"title gone", [] { return tav::sprock::guis.empty(); }, nullptr},
 	};
@@ -106,7 +104,7 @@ TEST(Fishing_GL, five_bait_land_three_fish_and_the_second_chance_and_the_sixth_c
 		beats.push_back(story_test::read_boxes_until("cast " + std::to_string(i + 1) + " over", [&] {
 			if (fishing && velk::are_presses_paused())
 				c.paused_while_fishing = true;
-			velk::Map_Entity *prize = area()->find_entity("fishing_prize");
+			velk::Map_Entity *prize = current_area()->find_entity("fishing_prize");
 			if (prize && prize->get_sprite() && c.prize_tick < 0) {
 				std::string json;
 				prize->get_sprite()->get_filenames(json, c.prize_sprite);
@@ -116,12 +114,12 @@ TEST(Fishing_GL, five_bait_land_three_fish_and_the_second_chance_and_the_sixth_c
 				c.prize_tick = story_test::now() + 20; // out of the water
 				harness.capture_after_tick(c.prize_tick);
 			}
-			return !fishing && !story_test::box_open() && !story_test::answers_showing();
+			return !fishing && !story_test::box_open() && !game_test::answers_showing();
 		}));
 		beats.push_back(story_test::act("look " + std::to_string(i + 1), [&] {
-			c.bait = story_test::count_of(velk::OBJECT_ITEM, bait);
-			c.fish = story_test::count_of(velk::OBJECT_ITEM, fish);
-			c.special = story_test::count_of(velk::OBJECT_SPECIAL, second_chance);
+			c.bait = game_test::count_of(velk::OBJECT_ITEM, bait);
+			c.fish = game_test::count_of(velk::OBJECT_ITEM, fish);
+			c.special = game_test::count_of(velk::OBJECT_SPECIAL, second_chance);
 			c.caught = story_test::instance()->fish_caught;
 			c.paused_after = velk::are_presses_paused();
 			std::vector<std::string> texts = story_test::shown_texts();

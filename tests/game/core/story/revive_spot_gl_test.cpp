@@ -19,7 +19,7 @@
 
 namespace {
 
-using story_test::Beat;
+using story_test::Named_Beat;
 
 // Plays what the engine plays, and notes it.
 class Noting_Sink : public velk::Output_Sink {
@@ -51,7 +51,7 @@ TEST(Revive_Spot_GL, the_action_key_before_the_spot_restores_the_whole_party)
 	tav::audio::Sound *holy_water = nullptr;
 	std::vector<Member> after_first, after_second;
 	std::int64_t healed_at = -1;
-	std::vector<Beat> beats = {
+	std::vector<Named_Beat> beats = {
 		story_test::act("start",
 			[&] {
 				ASSERT_NE(story_test::start_story_game(harness, {".....", ".....", "....."},

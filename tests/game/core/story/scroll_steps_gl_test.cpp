@@ -7,24 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "area_beats.h"
 #include "core/general.h"
 #include "core/question_step.h"
 #include "core/story/scroll_steps.h"
 #include "probe_step.h"
 #include "sprock/sprock.h"
 #include "story_harness.h"
+#include "table_ids.h"
 #include "temp_dir.h"
 #include "velk/area_game.h"
 #include "velk/instance.h"
 
 namespace {
 
-using story_test::Beat;
+using game_test::potion;
+using story_test::Named_Beat;
 
 constexpr int scroll = 12;
 constexpr int price = 250;
-constexpr int potion = 1;
-constexpr std::int64_t ticks_allowed = 4000;
+constexpr std::int64_t purchase_ticks_allowed = 4000;
 
 const std::vector<std::string> open_field = {".......", ".......", "......."};
 
@@ -43,7 +45,7 @@ struct Purchase {
 	int help_questions = 0;
 };
 
-bool shown(const Purchase &p, const std::string &text)
+bool purchase_showed(const Purchase &p, const std::string &text)
 {
 	return std::find(p.texts.begin(), p.texts.end(), text) != p.texts.end();
 }
@@ -57,7 +59,7 @@ void buy(Purchase &p)
 	test::Engine_Harness harness;
 	harness.one_tick_per_iteration = true;
 	velk::Step_Handle<Buy_Scroll_Step> buying;
-	std::vector<Beat> beats = {
+	std::vector<Named_Beat> beats = {
 		story_test::act("start",
 			[&] {
 				ASSERT_NE(story_test::start_story_game(harness, open_field, {{"Wren", {1, 1}, {255, 0, 0, 255}}}),
@@ -84,18 +86,18 @@ void buy(Purchase &p)
 		story_test::read_boxes_until("all read",
 			[&] {
 				return !buying && find_steps<Scroll_Help_Step>(velk::globals->area_game).empty() &&
-					   !story_test::box_open() && !story_test::answers_showing();
+					   !story_test::box_open() && !game_test::answers_showing();
 			},
 			p.help_answer, &p.help_questions),
 		story_test::act("look",
 			[&] {
 				p.gold_after = story_test::instance()->gold;
-				p.scrolls_after = story_test::count_of(velk::OBJECT_ITEM, scroll);
+				p.scrolls_after = game_test::count_of(velk::OBJECT_ITEM, scroll);
 				p.help_milestone = story_test::instance()->is_milestone_complete(Scroll_Help_Step::offered_milestone);
 				p.texts = story_test::shown_texts();
 			}),
 	};
-	p.ran = story_test::run_beats(harness, beats, ticks_allowed);
+	p.ran = story_test::run_beats(harness, beats, purchase_ticks_allowed);
 }
 
 } // namespace
@@ -111,8 +113,8 @@ TEST(Scroll_Steps_GL, the_first_purchase_takes_the_gold_gives_the_scroll_and_off
 	EXPECT_TRUE(p.help_milestone);
 	EXPECT_EQ(p.help_questions, 1);
 	// Yes: both pages of the explanation in one box.
-	EXPECT_TRUE(shown(p, story_test::english(1514) + "^" + story_test::english(1515)));
-	EXPECT_FALSE(shown(p, story_test::english(1516)));
+	EXPECT_TRUE(purchase_showed(p, story_test::english(1514) + "^" + story_test::english(1515)));
+	EXPECT_FALSE(purchase_showed(p, story_test::english(1516)));
 }
 
 TEST(Scroll_Steps_GL, declining_the_help_says_so_and_it_is_never_offered_again)
@@ -123,7 +125,7 @@ TEST(Scroll_Steps_GL, declining_the_help_says_so_and_it_is_never_offered_again)
 	buy(first);
 	ASSERT_EQ(first.ran.size(), 7u) << "stopped after: " << (first.ran.empty() ? "nothing" : first.ran.back());
 	EXPECT_EQ(first.help_questions, 1);
-	EXPECT_TRUE(shown(first, story_test::english(1516)));
+	EXPECT_TRUE(purchase_showed(first, story_test::english(1516)));
 	EXPECT_TRUE(first.help_milestone);
 
 	// A later purchase in a game where the help was offered: the scroll and nothing more.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "area_play.h"
 #include "core/question_step.h"
 #include "core/story/revive_spot.h"
 #include "core/story/ship.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-using story_test::Beat;
+using game_test::current_area;
+using story_test::Named_Beat;
 using tav::util::Point;
 
 constexpr std::int64_t ticks_allowed = 3000;
@@ -36,15 +38,10 @@ void write_boat_trip_map()
 		std::filesystem::copy_options::overwrite_existing);
 }
 
-velk::Area *area()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_current_area() : nullptr;
-}
-
 bool playing_in(const std::string &name)
 {
 	velk::Area_Game *game = velk::globals->area_game;
-	return game && !game->changing_areas() && area() && area()->get_name() == name && !story_test::box_open();
+	return game && !game->changing_areas() && current_area() && current_area()->get_name() == name && !story_test::box_open();
 }
 
 struct Voyage {
@@ -71,7 +68,7 @@ void ask_the_captain(Voyage &v)
 	if (v.choices == 3)
 		choices = {"Sail on", "Turn back", "Stay"};
 	velk::Step_Handle<Captain_Step> captain_step;
-	std::vector<Beat> beats = {
+	std::vector<Named_Beat> beats = {
 		story_test::act("start",
 			[&] {
 				ASSERT_NE(story_test::start_story_game(harness, deck, {{"Wren", {2, 2}, {255, 0, 0, 255}}}), nullptr);
@@ -80,8 +77,8 @@ void ask_the_captain(Voyage &v)
 				auto *captain = new Sailor("captain");
 				captain->set_movement_type(velk::Map_Entity::MOVEMENT_NONE);
 				captain->set_position({3, 2});
-				area()->add_entity(captain);
-				captain->start(area());
+				current_area()->add_entity(captain);
+				captain->start(current_area());
 				captain->set_direction(velk::DIRECTION_WEST, false, false);
 			}),
 		{"title gone", [] { return tav::sprock::guis.empty(); }, nullptr},
@@ -98,13 +95,13 @@ void ask_the_captain(Voyage &v)
 		story_test::read_boxes_until("read",
 			[&] {
 				// The captain stays behind when the party leaves: his last look.
-				if (velk::Map_Entity *captain = area()->find_entity("captain"))
+				if (velk::Map_Entity *captain = current_area()->find_entity("captain"))
 					v.captain_facing = captain->get_direction();
 				return !captain_step && !story_test::box_open();
 			}),
 		{"the captain turned",
 			[&] {
-				if (velk::Map_Entity *captain = area()->find_entity("captain"))
+				if (velk::Map_Entity *captain = current_area()->find_entity("captain"))
 					v.captain_facing = captain->get_direction();
 				return true;
 			},
@@ -113,7 +110,7 @@ void ask_the_captain(Voyage &v)
 			nullptr},
 		story_test::act("look",
 			[&] {
-				v.area_at_end = area()->get_name();
+				v.area_at_end = current_area()->get_name();
 				v.boatin = story_test::instance()->boatin;
 				v.boat_w = story_test::instance()->boat_w;
 				v.recorded = story_test::shown_texts();
@@ -196,8 +193,8 @@ template <class T> T *place(T *entity, Point<int> tile)
 {
 	entity->set_movement_type(velk::Map_Entity::MOVEMENT_NONE);
 	entity->set_position(tile);
-	area()->add_entity(entity);
-	entity->start(area());
+	current_area()->add_entity(entity);
+	entity->start(current_area());
 	return entity;
 }
 
@@ -211,7 +208,7 @@ TEST(Ship_GL, the_games_entities_come_back_as_their_own_kinds_when_the_party_ret
 	harness.one_tick_per_iteration = true;
 	std::string stored;
 	std::vector<Stored_Entity> restored;
-	std::vector<Beat> beats = {
+	std::vector<Named_Beat> beats = {
 		story_test::act("start",
 			[&] {
 				ASSERT_NE(story_test::start_story_game(harness, deck, {{"Wren", {0, 0}, {255, 0, 0, 255}}}), nullptr);
@@ -239,12 +236,12 @@ TEST(Ship_GL, the_games_entities_come_back_as_their_own_kinds_when_the_party_ret
 			nullptr},
 		story_test::act("come back",
 			[] {
-				area()->set_next_area("start", {{0, 0}}, {velk::DIRECTION_SOUTH});
+				current_area()->set_next_area("start", {{0, 0}}, {velk::DIRECTION_SOUTH});
 			}),
 		{"back", [] { return playing_in("start"); }, nullptr},
 		story_test::act("look",
 			[&] {
-				for (velk::Map_Entity *entity : area()->get_entities()) {
+				for (velk::Map_Entity *entity : current_area()->get_entities()) {
 					if (velk::party_index(entity) >= 0)
 						continue;
 					Stored_Entity e{entity->get_name(), kind_of(entity)};

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "area_beats.h"
 #include "core/dialogue_step.h"
 #include "core/general.h"
 #include "core/items.h"
@@ -124,18 +125,12 @@ std::int64_t now()
 	return static_cast<test::Harness_Globals *>(velk::globals)->last_ticks_run;
 }
 
-bool answers_showing()
-{
-	return !tav::sprock::guis.empty() &&
-		   dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back()) != nullptr;
-}
-
 bool box_open()
 {
 	return !find_steps<Dialogue_Step>(velk::globals->area_game).empty();
 }
 
-std::vector<std::string> run_beats(test::Engine_Harness &harness, std::vector<Beat> beats, std::int64_t ticks)
+std::vector<std::string> run_beats(test::Engine_Harness &harness, std::vector<Named_Beat> beats, std::int64_t ticks)
 {
 	std::vector<std::string> done;
 	std::int64_t last = 0;
@@ -163,13 +158,13 @@ std::vector<std::string> run_beats(test::Engine_Harness &harness, std::vector<Be
 	return done;
 }
 
-Beat answer(int choice)
+Named_Beat answer(int choice)
 {
 	auto seen = std::make_shared<std::int64_t>(-1);
 	auto pressed = std::make_shared<std::int64_t>(0);
 	return {"answer " + std::to_string(choice),
 		[seen, pressed] {
-			if (!answers_showing()) {
+			if (!game_test::answers_showing()) {
 				*seen = -1;
 				if (box_open() && now() - *pressed >= key_gap) {
 					test::push_key(SDLK_RETURN);
@@ -188,7 +183,7 @@ Beat answer(int choice)
 		}};
 }
 
-Beat read_boxes_until(std::string name, std::function<bool()> done, int answer_to_questions, int *questions)
+Named_Beat read_boxes_until(std::string name, std::function<bool()> done, int answer_to_questions, int *questions)
 {
 	auto pressed = std::make_shared<std::int64_t>(0);
 	auto seen = std::make_shared<std::int64_t>(-1);
@@ -201,7 +196,7 @@ Beat read_boxes_until(std::string name, std::function<bool()> done, int answer_t
 			*waiting = asking;
 			if (done())
 				return true;
-			if (!answers_showing()) {
+			if (!game_test::answers_showing()) {
 				*seen = -1;
 				if (box_open() && now() - *pressed >= key_gap) {
 					test::push_key(SDLK_RETURN);
@@ -241,7 +236,7 @@ std::string english(int id)
 	return "";
 }
 
-Beat act(std::string name, std::function<void()> action)
+Named_Beat act(std::string name, std::function<void()> action)
 {
 	return {std::move(name), [] { return true; }, std::move(action)};
 }
@@ -257,15 +252,6 @@ std::vector<std::string> shown_texts()
 	for (const auto &box : static_cast<test::Recording_Globals *>(velk::globals)->dialogues)
 		texts.push_back(box.text);
 	return texts;
-}
-
-int count_of(velk::Object_Type type, int id)
-{
-	int n = 0;
-	for (const velk::Object &slot : velk::globals->instance->inventory.get_all())
-		if (slot.type == type && slot.id == id)
-			n += slot.quantity;
-	return n;
 }
 
 } // namespace story_test

@@ -33,8 +33,9 @@ Story_Area_Game *start_story_game(test::Engine_Harness &harness, const std::vect
 
 Ferrowyn_Globals::Instance *instance();
 
-// One beat of a scripted run: once ready() holds, act() runs and the next beat begins.
-struct Beat {
+// One beat of a scripted run, named in the list of beats run: once ready() holds, act() runs and the next
+// beat begins.
+struct Named_Beat {
 	std::string name;
 	std::function<bool()> ready;
 	std::function<void()> act;
@@ -42,22 +43,20 @@ struct Beat {
 
 // Runs the beats in order from the first loop iterations on, at least a few ticks apart; the
 // window closes after the last one or after ticks logic ticks. The names of the beats run.
-std::vector<std::string> run_beats(test::Engine_Harness &harness, std::vector<Beat> beats, std::int64_t ticks);
+std::vector<std::string> run_beats(test::Engine_Harness &harness, std::vector<Named_Beat> beats, std::int64_t ticks);
 
 // Waits until the question's answers show (paging its box with the action key), then picks the
 // answer with the down and action keys.
-Beat answer(int choice);
+Named_Beat answer(int choice);
 // Reads every box that opens (the action key) until done() holds; a question that comes up is
 // answered with the given answer and counted in *questions (may be null).
-Beat read_boxes_until(std::string name, std::function<bool()> done, int answer_to_questions = 0,
+Named_Beat read_boxes_until(std::string name, std::function<bool()> done, int answer_to_questions = 0,
 	int *questions = nullptr);
 // A beat that acts at once.
-Beat act(std::string name, std::function<void()> action);
+Named_Beat act(std::string name, std::function<void()> action);
 
 // The ticks run so far.
 std::int64_t now();
-// Whether a question's answers are on top of the screens.
-bool answers_showing();
 // Whether a dialogue box runs in the area game.
 bool box_open();
 
@@ -72,7 +71,5 @@ const std::vector<std::string> &boxes_seen();
 
 // The texts of the dialogues the game showed so far.
 std::vector<std::string> shown_texts();
-// How many of the kind and id the inventory holds.
-int count_of(velk::Object_Type type, int id);
 
 } // namespace story_test

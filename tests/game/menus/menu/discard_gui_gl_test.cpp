@@ -24,69 +24,62 @@
 namespace {
 
 using menu_test::Beat;
+using menu_test::Held;
 using menu_test::top_page;
 using velk::OBJECT_ARMOUR;
 using velk::OBJECT_ITEM;
 using velk::OBJECT_SPECIAL;
 using velk::OBJECT_WEAPON;
 
-struct Held {
-	velk::Object_Type type;
-	int id;
-	int quantity;
-};
-
-// The bag slot by slot, member 0 wearing the weapon id; the third-button help already seen.
-void prepare(const std::vector<Held> &held, int weapon)
-{
-	velk::Globals::Instance &game = *velk::globals->instance;
-	game.set_milestone_complete(21, true);
-	for (velk::Object &slot : game.inventory.get_all())
-		slot = velk::Object();
-	for (size_t i = 0; i < held.size(); i++)
-		game.inventory.get_all()[i] = velk::globals->object_interface->make_object(held[i].type, held[i].id, held[i].quantity);
-	game.players.at(0).weapon = velk::Weapon_Stats(weapon);
-}
-
-struct Shown {
-	std::vector<std::string> rows; // "quantity name", "(worn)" when highlighted
-	int selected = -1;
-	bool empty_label = false;
-	int weapon = -1;
-	std::string chooser_caption;
-};
-
-void look_at_page(Shown &s)
-{
-	auto *page = dynamic_cast<Discard_GUI *>(top_page());
-	ASSERT_NE(page, nullptr);
-	if (Widget_List *list = page->get_list()) {
-		const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
-		for (int row = 0; row < list->get_size(); row++) {
-			const int slot = page->get_row_slots().at(static_cast<size_t>(row));
-			s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
-							 (list->is_highlighted(row) ? " (worn)" : ""));
-		}
-		s.selected = list->get_selected();
+class Discard_Page_GL : public menu_test::Menu_Window {
+protected:
+	// The bag slot by slot, member 0 wearing the weapon id; the third-button help already seen.
+	static void prepare(const std::vector<Held> &held, int weapon)
+	{
+		velk::Globals::Instance &game = *velk::globals->instance;
+		game.set_milestone_complete(21, true);
+		menu_test::fill_bag(held);
+		game.players.at(0).weapon = velk::Weapon_Stats(weapon);
 	}
-	s.empty_label = page->get_empty_label() != nullptr && page->get_empty_label()->get_text() == velk::translate(1485);
-	s.weapon = velk::globals->instance->players.at(0).weapon.id;
-}
 
-Get_Number_GUI *chooser()
-{
-	if (tav::sprock::guis.empty())
-		return nullptr;
-	return dynamic_cast<Get_Number_GUI *>(tav::sprock::guis.back());
-}
+	struct Shown {
+		std::vector<std::string> rows; // "quantity name", "(worn)" when highlighted
+		int selected = -1;
+		bool empty_label = false;
+		int weapon = -1;
+		std::string chooser_caption;
+	};
 
-bool chooser_ready()
-{
-	Get_Number_GUI *c = chooser();
-	return c != nullptr && !c->is_transitioning_in();
-}
+	static void look_at_page(Shown &s)
+	{
+		auto *page = dynamic_cast<Discard_GUI *>(top_page());
+		ASSERT_NE(page, nullptr);
+		if (Widget_List *list = page->get_list()) {
+			const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
+			for (int row = 0; row < list->get_size(); row++) {
+				const int slot = page->get_row_slots().at(static_cast<size_t>(row));
+				s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
+								 (list->is_highlighted(row) ? " (worn)" : ""));
+			}
+			s.selected = list->get_selected();
+		}
+		s.empty_label = page->get_empty_label() != nullptr && page->get_empty_label()->get_text() == velk::translate(1485);
+		s.weapon = velk::globals->instance->players.at(0).weapon.id;
+	}
 
-class Discard_Page_GL : public menu_test::Menu_Window {};
+	static Get_Number_GUI *chooser()
+	{
+		if (tav::sprock::guis.empty())
+			return nullptr;
+		return dynamic_cast<Get_Number_GUI *>(tav::sprock::guis.back());
+	}
+
+	static bool chooser_ready()
+	{
+		Get_Number_GUI *c = chooser();
+		return c != nullptr && !c->is_transitioning_in();
+	}
+};
 
 TEST_F(Discard_Page_GL, ListsWhatMayGoAndRemovesTheChosenNumber)
 {

@@ -22,78 +22,71 @@
 namespace {
 
 using menu_test::Beat;
+using menu_test::Held;
 using menu_test::top_page;
 using velk::OBJECT_ARMOUR;
 using velk::OBJECT_ITEM;
 using velk::OBJECT_WEAPON;
 
-struct Held {
-	velk::Object_Type type;
-	int id;
-	int quantity;
-};
+class Equipment_Pages_GL : public menu_test::Menu_Window {
+protected:
+	struct Worn {
+		int weapon, armour;
+	};
 
-struct Worn {
-	int weapon, armour;
-};
-
-// The bag slot by slot and what each member wears (a second member joins when two are given);
-// member 0 has attack 10 and defence 4; the third-button help already seen.
-void prepare(const std::vector<Held> &held, const std::vector<Worn> &worn)
-{
-	velk::Globals::Instance &game = *velk::globals->instance;
-	game.set_milestone_complete(21, true);
-	for (velk::Object &slot : game.inventory.get_all())
-		slot = velk::Object();
-	for (size_t i = 0; i < held.size(); i++)
-		game.inventory.get_all()[i] = velk::globals->object_interface->make_object(held[i].type, held[i].id, held[i].quantity);
-	game.players.resize(1);
-	game.players[0].base.fixed.attack = 10;
-	game.players[0].base.fixed.defense = 4;
-	if (worn.size() > 1) {
-		velk::Player_Stats brann = game.players[0];
-		brann.name = "Brann";
-		brann.base.set_name("Brann");
-		game.players.push_back(brann);
-	}
-	for (size_t i = 0; i < worn.size(); i++) {
-		game.players[i].weapon = velk::Weapon_Stats(worn[i].weapon);
-		game.players[i].armour = velk::Armour_Stats(worn[i].armour);
-	}
-}
-
-struct Shown {
-	std::vector<std::string> rows; // "quantity name", "(off)" disabled, "(worn)" highlighted
-	int selected = -1;
-	int character = -1;
-	std::string worn;    // first value
-	std::string total;   // second value
-	bool empty_label = false;
-	Worn member0{-1, -1};
-};
-
-void look_at_page(Shown &s, int empty_text)
-{
-	auto *page = dynamic_cast<Equipment_Page *>(top_page());
-	ASSERT_NE(page, nullptr);
-	if (Widget_List *list = page->get_list()) {
-		const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
-		for (int row = 0; row < list->get_size(); row++) {
-			const int slot = page->get_row_slots().at(static_cast<size_t>(row));
-			s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
-							 (list->is_disabled(row) ? " (off)" : "") + (list->is_highlighted(row) ? " (worn)" : ""));
+	// The bag slot by slot and what each member wears (a second member joins when two are given);
+	// member 0 has attack 10 and defence 4; the third-button help already seen.
+	static void prepare(const std::vector<Held> &held, const std::vector<Worn> &worn)
+	{
+		velk::Globals::Instance &game = *velk::globals->instance;
+		game.set_milestone_complete(21, true);
+		menu_test::fill_bag(held);
+		game.players.resize(1);
+		game.players[0].base.fixed.attack = 10;
+		game.players[0].base.fixed.defense = 4;
+		if (worn.size() > 1) {
+			velk::Player_Stats brann = game.players[0];
+			brann.name = "Brann";
+			brann.base.set_name("Brann");
+			game.players.push_back(brann);
 		}
-		s.selected = list->get_selected();
+		for (size_t i = 0; i < worn.size(); i++) {
+			game.players[i].weapon = velk::Weapon_Stats(worn[i].weapon);
+			game.players[i].armour = velk::Armour_Stats(worn[i].armour);
+		}
 	}
-	s.character = page->get_character();
-	s.worn = page->get_first_value()->get_text();
-	s.total = page->get_second_value()->get_text();
-	s.empty_label = page->get_empty_label() != nullptr && page->get_empty_label()->get_text() == velk::translate(empty_text);
-	const velk::Player_Stats &m = velk::globals->instance->players.at(0);
-	s.member0 = {m.weapon.id, m.armour.id};
-}
 
-class Equipment_Pages_GL : public menu_test::Menu_Window {};
+	struct Shown {
+		std::vector<std::string> rows; // "quantity name", "(off)" disabled, "(worn)" highlighted
+		int selected = -1;
+		int character = -1;
+		std::string worn;    // first value
+		std::string total;   // second value
+		bool empty_label = false;
+		Worn member0{-1, -1};
+	};
+
+	static void look_at_page(Shown &s, int empty_text)
+	{
+		auto *page = dynamic_cast<Equipment_Page *>(top_page());
+		ASSERT_NE(page, nullptr);
+		if (Widget_List *list = page->get_list()) {
+			const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
+			for (int row = 0; row < list->get_size(); row++) {
+				const int slot = page->get_row_slots().at(static_cast<size_t>(row));
+				s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
+								 (list->is_disabled(row) ? " (off)" : "") + (list->is_highlighted(row) ? " (worn)" : ""));
+			}
+			s.selected = list->get_selected();
+		}
+		s.character = page->get_character();
+		s.worn = page->get_first_value()->get_text();
+		s.total = page->get_second_value()->get_text();
+		s.empty_label = page->get_empty_label() != nullptr && page->get_empty_label()->get_text() == velk::translate(empty_text);
+		const velk::Player_Stats &m = velk::globals->instance->players.at(0);
+		s.member0 = {m.weapon.id, m.armour.id};
+	}
+};
 
 TEST_F(Equipment_Pages_GL, PuttingOnTakingOffAndComparingTotals)
 {

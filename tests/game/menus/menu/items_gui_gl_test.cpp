@@ -33,80 +33,73 @@
 namespace {
 
 using menu_test::Beat;
+using menu_test::Held;
 using menu_test::top_page;
 
-struct Held {
-	velk::Object_Type type;
-	int id;
-	int quantity;
-};
+class Items_Page_GL : public menu_test::Menu_Window {
+protected:
+	// Fills the bag slot by slot and gives member 0 hp of max_hp; the help about the third button has
+	// been shown already.
+	static void prepare(const std::vector<Held> &held, int hp, int max_hp)
+	{
+		velk::Globals::Instance &game = *velk::globals->instance;
+		game.set_milestone_complete(21, true);
+		menu_test::fill_bag(held);
+		velk::Base_Stats &base = game.players.at(0).base;
+		base.fixed.max_hp = max_hp;
+		base.hp = hp;
+	}
 
-// Fills the bag slot by slot and gives member 0 hp of max_hp; the help about the third button has
-// been shown already.
-void prepare(const std::vector<Held> &held, int hp, int max_hp)
-{
-	velk::Globals::Instance &game = *velk::globals->instance;
-	game.set_milestone_complete(21, true);
-	for (velk::Object &slot : game.inventory.get_all())
-		slot = velk::Object();
-	for (size_t i = 0; i < held.size(); i++)
-		game.inventory.get_all()[i] = velk::globals->object_interface->make_object(held[i].type, held[i].id, held[i].quantity);
-	velk::Base_Stats &base = game.players.at(0).base;
-	base.fixed.max_hp = max_hp;
-	base.hp = hp;
-}
+	// Rows as "quantity name", "(off)" when disabled, and the selected row.
+	struct Shown {
+		std::vector<std::string> rows;
+		int selected = -1;
+		std::string empty_label;
+		std::string hp;
+	};
 
-// Rows as "quantity name", "(off)" when disabled, and the selected row.
-struct Shown {
-	std::vector<std::string> rows;
-	int selected = -1;
-	std::string empty_label;
-	std::string hp;
-};
-
-Shown shown_on(Items_GUI *page)
-{
-	Shown s;
-	if (page == nullptr)
-		return s;
-	if (Widget_List *list = page->get_list()) {
-		const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
-		for (int row = 0; row < list->get_size(); row++) {
-			const int slot = page->get_row_slots().at(static_cast<size_t>(row));
-			s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
-							 (list->is_disabled(row) ? " (off)" : ""));
+	static Shown shown_on(Items_GUI *page)
+	{
+		Shown s;
+		if (page == nullptr)
+			return s;
+		if (Widget_List *list = page->get_list()) {
+			const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
+			for (int row = 0; row < list->get_size(); row++) {
+				const int slot = page->get_row_slots().at(static_cast<size_t>(row));
+				s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
+								 (list->is_disabled(row) ? " (off)" : ""));
+			}
+			s.selected = list->get_selected();
 		}
-		s.selected = list->get_selected();
+		if (page->get_empty_label())
+			s.empty_label = page->get_empty_label()->get_text();
+		s.hp = page->get_first_value()->get_text();
+		return s;
 	}
-	if (page->get_empty_label())
-		s.empty_label = page->get_empty_label()->get_text();
-	s.hp = page->get_first_value()->get_text();
-	return s;
-}
 
-Items_GUI *items_page()
-{
-	return dynamic_cast<Items_GUI *>(top_page());
-}
-
-// Whether any pixel of the virtual-screen box shows the colour, in the frame about to be shown.
-bool box_shows(int x, int y, int w, int h, SDL_Color colour)
-{
-	// Text is batched: what the last pass wrote reaches the frame when the batches end.
-	tav::gfx::Font::end_batches();
-	const float scale = tav::sprock::scale;
-	const int sx = static_cast<int>(x * scale + tav::sprock::screen_offset.x);
-	const int sy = static_cast<int>(y * scale + tav::sprock::screen_offset.y);
-	const int sw = static_cast<int>(w * scale), sh = static_cast<int>(h * scale);
-	const std::vector<unsigned char> pixels = test_support::read_target(sx, sy, sw, sh);
-	for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-		if (pixels[i] == colour.r && pixels[i + 1] == colour.g && pixels[i + 2] == colour.b)
-			return true;
+	static Items_GUI *items_page()
+	{
+		return dynamic_cast<Items_GUI *>(top_page());
 	}
-	return false;
-}
 
-class Items_Page_GL : public menu_test::Menu_Window {};
+	// Whether any pixel of the virtual-screen box shows the colour, in the frame about to be shown.
+	static bool box_shows(int x, int y, int w, int h, SDL_Color colour)
+	{
+		// Text is batched: what the last pass wrote reaches the frame when the batches end.
+		tav::gfx::Font::end_batches();
+		const float scale = tav::sprock::scale;
+		const int sx = static_cast<int>(x * scale + tav::sprock::screen_offset.x);
+		const int sy = static_cast<int>(y * scale + tav::sprock::screen_offset.y);
+		const int sw = static_cast<int>(w * scale), sh = static_cast<int>(h * scale);
+		const std::vector<unsigned char> pixels = test_support::read_target(sx, sy, sw, sh);
+		for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+			if (pixels[i] == colour.r && pixels[i + 1] == colour.g && pixels[i + 2] == colour.b)
+				return true;
+		}
+		return false;
+	}
+};
 
 TEST_F(Items_Page_GL, RowsForTheBagAndWhatUsingAnItemLeaves)
 {

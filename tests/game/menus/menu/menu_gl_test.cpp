@@ -44,8 +44,8 @@
 namespace {
 
 using menu_test::Beat;
-using menu_test::push_click;
 using menu_test::top_page;
+using test::push_click;
 
 class Menu_GL : public menu_test::Menu_Window {};
 

@@ -52,27 +52,20 @@ void Menu_Services::present()
 	real.present();
 }
 
+void fill_bag(const std::vector<Held> &held)
+{
+	velk::Inventory &bag = velk::globals->instance->inventory;
+	for (velk::Object &slot : bag.get_all())
+		slot = velk::Object();
+	for (size_t i = 0; i < held.size(); i++)
+		bag.get_all()[i] = velk::globals->object_interface->make_object(held[i].type, held[i].id, held[i].quantity);
+}
+
 Main_Menu_GUI *top_page()
 {
 	if (tav::sprock::guis.empty())
 		return nullptr;
 	return dynamic_cast<Main_Menu_GUI *>(tav::sprock::guis.back());
-}
-
-void push_click(float x, float y)
-{
-	const float scale = tav::sprock::scale;
-	SDL_Event press{};
-	press.type = SDL_MOUSEBUTTONDOWN;
-	press.button.button = SDL_BUTTON_LEFT;
-	press.button.state = SDL_PRESSED;
-	press.button.x = static_cast<int>(x * scale + tav::sprock::screen_offset.x);
-	press.button.y = static_cast<int>(y * scale + tav::sprock::screen_offset.y);
-	SDL_PushEvent(&press);
-	SDL_Event release = press;
-	release.type = SDL_MOUSEBUTTONUP;
-	release.button.state = SDL_RELEASED;
-	SDL_PushEvent(&release);
 }
 
 bool Menu_Window::page_settled()

@@ -15,6 +15,7 @@
 #include "area_play.h"
 #include "engine_harness.h"
 #include "velk/forwarding_loop_services.h"
+#include "velk/inventory.h"
 
 class Ferrowyn_Globals;
 class Main_Menu_GUI;
@@ -48,17 +49,20 @@ public:
 	std::function<void()> on_frame;
 };
 
+// What one bag slot holds, as the tests lay the bag out.
+struct Held {
+	velk::Object_Type type;
+	int id;
+	int quantity;
+};
+// Empties the bag, then fills it slot by slot.
+void fill_bag(const std::vector<Held> &held);
+
 // The menu page on top of the screen stack, or null.
 Main_Menu_GUI *top_page();
 
-// A mouse button pressed and released at a point of the virtual screen, as the window sends it.
-void push_click(float x, float y);
-
-// One step of a script: wait until ready() holds, then act().
-struct Beat {
-	std::function<bool()> ready;
-	std::function<void()> act;
-};
+// The menu tests' scripts are made of the beat loop's beats.
+using game_test::Beat;
 
 class Menu_Window : public game_test::Play_Window {
 protected:

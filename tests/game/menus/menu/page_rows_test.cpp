@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/items.h"
+#include "menu_window.h"
 #include "menus/menu/page_rows.h"
 #include "velk/spells.h"
 #include "velk/stats.h"
@@ -20,11 +21,7 @@ using velk::OBJECT_ITEM;
 using velk::OBJECT_SPECIAL;
 using velk::OBJECT_WEAPON;
 
-struct Held {
-	velk::Object_Type type;
-	int id;
-	int quantity;
-};
+using menu_test::Held;
 
 // What a row shows, as the tests write it: "2 Potion", with "(off)" when disabled and "(worn)"
 // when highlighted.

@@ -25,63 +25,64 @@ namespace {
 using menu_test::Beat;
 using menu_test::top_page;
 
-// Wren (50/200 HP, 12 MP unless told) knows four spells; Brann (20/200 HP) none. The third-button help seen.
-void prepare(int wren_mp = 12)
-{
-	velk::Globals::Instance &game = *velk::globals->instance;
-	game.set_milestone_complete(21, true);
-	game.players.resize(1);
-	velk::Player_Stats brann = game.players[0];
-	brann.name = "Brann";
-	brann.base.set_name("Brann");
-	game.players.push_back(brann);
-	for (velk::Player_Stats &m : game.players) {
-		m.base.fixed.max_hp = 200;
-		m.base.spells.clear();
+class Spells_Page_GL : public menu_test::Menu_Window {
+protected:
+	// Wren (50/200 HP, 12 MP unless told) knows four spells; Brann (20/200 HP) none. The third-button help seen.
+	static void prepare(int wren_mp = 12)
+	{
+		velk::Globals::Instance &game = *velk::globals->instance;
+		game.set_milestone_complete(21, true);
+		game.players.resize(1);
+		velk::Player_Stats brann = game.players[0];
+		brann.name = "Brann";
+		brann.base.set_name("Brann");
+		game.players.push_back(brann);
+		for (velk::Player_Stats &m : game.players) {
+			m.base.fixed.max_hp = 200;
+			m.base.spells.clear();
+		}
+		game.players[0].base.hp = 50;
+		game.players[0].base.mp = wren_mp;
+		game.players[1].base.hp = 20;
+		for (const char *spell : {"Heal", "Fire", "Heal Plus", "Cure"})
+			game.players[0].base.add_spell(spell);
 	}
-	game.players[0].base.hp = 50;
-	game.players[0].base.mp = wren_mp;
-	game.players[1].base.hp = 20;
-	for (const char *spell : {"Heal", "Fire", "Heal Plus", "Cure"})
-		game.players[0].base.add_spell(spell);
-}
 
-struct Shown {
-	std::vector<std::string> rows; // "name", "(off)" when disabled
-	bool no_spells = false;
-	int wren_hp = 0, brann_hp = 0, wren_mp = 0;
-	std::vector<std::string> choices;
+	struct Shown {
+		std::vector<std::string> rows; // "name", "(off)" when disabled
+		bool no_spells = false;
+		int wren_hp = 0, brann_hp = 0, wren_mp = 0;
+		std::vector<std::string> choices;
+	};
+
+	static void look_at_page(Shown &s)
+	{
+		auto *page = dynamic_cast<Spells_GUI *>(top_page());
+		ASSERT_NE(page, nullptr);
+		if (Widget_List *list = page->get_list()) {
+			for (int row = 0; row < list->get_size(); row++)
+				s.rows.push_back(list->get_item(row) + (list->is_disabled(row) ? " (off)" : ""));
+		}
+		s.no_spells = page->get_empty_label() != nullptr && page->get_empty_label()->get_text() == velk::translate(1491);
+		const auto &party = velk::globals->instance->players;
+		s.wren_hp = party.at(0).base.hp;
+		s.brann_hp = party.at(1).base.hp;
+		s.wren_mp = party.at(0).base.mp;
+	}
+
+	static Positioned_Multiple_Choice_GUI *target_box()
+	{
+		if (tav::sprock::guis.empty())
+			return nullptr;
+		return dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back());
+	}
+
+	static bool box_ready()
+	{
+		Positioned_Multiple_Choice_GUI *box = target_box();
+		return box != nullptr && !box->is_transitioning_in();
+	}
 };
-
-void look_at_page(Shown &s)
-{
-	auto *page = dynamic_cast<Spells_GUI *>(top_page());
-	ASSERT_NE(page, nullptr);
-	if (Widget_List *list = page->get_list()) {
-		for (int row = 0; row < list->get_size(); row++)
-			s.rows.push_back(list->get_item(row) + (list->is_disabled(row) ? " (off)" : ""));
-	}
-	s.no_spells = page->get_empty_label() != nullptr && page->get_empty_label()->get_text() == velk::translate(1491);
-	const auto &party = velk::globals->instance->players;
-	s.wren_hp = party.at(0).base.hp;
-	s.brann_hp = party.at(1).base.hp;
-	s.wren_mp = party.at(0).base.mp;
-}
-
-Positioned_Multiple_Choice_GUI *target_box()
-{
-	if (tav::sprock::guis.empty())
-		return nullptr;
-	return dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back());
-}
-
-bool box_ready()
-{
-	Positioned_Multiple_Choice_GUI *box = target_box();
-	return box != nullptr && !box->is_transitioning_in();
-}
-
-class Spells_Page_GL : public menu_test::Menu_Window {};
 
 TEST_F(Spells_Page_GL, CastsOnTheChosenTargetAndPaysOnce)
 {

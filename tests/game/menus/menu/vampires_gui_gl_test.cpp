@@ -22,29 +22,30 @@ namespace {
 using menu_test::Beat;
 using menu_test::top_page;
 
-struct Shown {
-	std::vector<std::string> rows; // "name", "(off)" when disabled
-	int selected = -1;
-	std::string first, second;
-	bool on_vampires = false;
-};
+class Vampires_Page_GL : public menu_test::Menu_Window {
+protected:
+	struct Shown {
+		std::vector<std::string> rows; // "name", "(off)" when disabled
+		int selected = -1;
+		std::string first, second;
+		bool on_vampires = false;
+	};
 
-void look_at_page(Shown &s)
-{
-	auto *page = dynamic_cast<Vampires_GUI *>(top_page());
-	s.on_vampires = page != nullptr;
-	if (page == nullptr)
-		return;
-	if (Widget_List *list = page->get_list()) {
-		for (int row = 0; row < list->get_size(); row++)
-			s.rows.push_back(list->get_item(row) + (list->is_disabled(row) ? " (off)" : ""));
-		s.selected = list->get_selected();
+	static void look_at_page(Shown &s)
+	{
+		auto *page = dynamic_cast<Vampires_GUI *>(top_page());
+		s.on_vampires = page != nullptr;
+		if (page == nullptr)
+			return;
+		if (Widget_List *list = page->get_list()) {
+			for (int row = 0; row < list->get_size(); row++)
+				s.rows.push_back(list->get_item(row) + (list->is_disabled(row) ? " (off)" : ""));
+			s.selected = list->get_selected();
+		}
+		s.first = page->get_first_value()->get_text();
+		s.second = page->get_second_value()->get_text();
 	}
-	s.first = page->get_first_value()->get_text();
-	s.second = page->get_second_value()->get_text();
-}
-
-class Vampires_Page_GL : public menu_test::Menu_Window {};
+};
 
 TEST_F(Vampires_Page_GL, EveryAbilityWithItsCostsAndNoneCanBeChosen)
 {

@@ -155,7 +155,7 @@ protected:
 	test::Fake_Clock game_clock{100000};
 };
 
-struct Row_Case {
+struct Settings_Row_Case {
 	int row;
 	const char *screen;
 	std::function<bool(tav::gui::GUI *)> is_screen;
@@ -185,7 +185,7 @@ TEST_F(Settings_Menu_GL, TheTitlesGearOpensTheMenuSlidingIn)
 
 TEST_F(Settings_Menu_GL, EveryRowOpensItsScreenAndBackReturnsToTheMenu)
 {
-	const Row_Case cases[] = {
+	const Settings_Row_Case cases[] = {
 		{0, "language", [](tav::gui::GUI *s) { return dynamic_cast<Language_Settings_GUI *>(s) != nullptr; }},
 		{1, "video", [](tav::gui::GUI *s) { return dynamic_cast<Video_Settings_GUI *>(s) != nullptr; }},
 		{2, "audio", [](tav::gui::GUI *s) { return dynamic_cast<Audio_Settings_GUI *>(s) != nullptr; }},
@@ -193,7 +193,7 @@ TEST_F(Settings_Menu_GL, EveryRowOpensItsScreenAndBackReturnsToTheMenu)
 		{4, "keyboard", [](tav::gui::GUI *s) { return dynamic_cast<Controls_Settings_GUI *>(s) != nullptr; }},
 		{5, "game pad", [](tav::gui::GUI *s) { return dynamic_cast<Controls_Settings_GUI *>(s) != nullptr; }},
 	};
-	for (const Row_Case &c : cases) {
+	for (const Settings_Row_Case &c : cases) {
 		SCOPED_TRACE(c.screen);
 		Settings_GUI *menu = open_menu();
 		ASSERT_NE(menu, nullptr);

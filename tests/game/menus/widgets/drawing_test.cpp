@@ -13,7 +13,10 @@
 #include "sprock/translation.h"
 #include "build_paths.h"
 
-using namespace gallery;
+using gallery::Gallery_GUI;
+using gallery::row_height;
+using gallery::Single_GUI;
+using gallery::Widget_Test;
 using test_support::RGBA;
 
 namespace {

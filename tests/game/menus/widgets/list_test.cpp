@@ -6,7 +6,10 @@
 #include "sprock/translation.h"
 #include "velk/globals.h"
 
-using namespace gallery;
+using gallery::Gallery_GUI;
+using gallery::row_height;
+using gallery::Single_GUI;
+using gallery::Widget_Test;
 
 class Widget_List_GL : public Widget_Test {
 protected:

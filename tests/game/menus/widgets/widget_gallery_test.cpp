@@ -6,7 +6,8 @@
 #include "sprock/audio.h"
 #include "sprock/mml.h"
 
-using namespace gallery;
+using gallery::Gallery_GUI;
+using gallery::Widget_Test;
 
 namespace {
 

@@ -35,20 +35,12 @@ using game_test::follower;
 using game_test::leader;
 using game_test::plays_in;
 using game_test::queued;
+using game_test::saved;
 using game_test::showing;
 using game_test::start_new_game;
 using game_test::step_from;
+using game_test::text;
 using tav::util::Point;
-
-std::string text(int id)
-{
-	return velk::translate(id);
-}
-
-velk::Globals::Instance &saved()
-{
-	return *velk::globals->instance;
-}
 
 class Castle_GL : public game_test::Play_Window {
 protected:

@@ -54,7 +54,7 @@ using game_test::text;
 using tav::util::Point;
 
 // The leader can walk again: nothing holds its presses and it stands on a tile.
-bool leader_free()
+bool leader_can_walk()
 {
 	velk::Map_Entity *lead = leader();
 	velk::Map_Entity_Input_Step *input = lead ? lead->get_input_step() : nullptr;
@@ -90,13 +90,13 @@ protected:
 
 	static Beat arrive(const std::string &area)
 	{
-		return {[area] { return area_plays() && in_area(area) && leader_free(); }, [] {}};
+		return {[area] { return area_plays() && in_area(area) && leader_can_walk(); }, [] {}};
 	}
 
 	// The leader steps once with the key from the tile before, facing that way.
 	static Beat step(Point<int> from, velk::Direction facing, SDL_Keycode key)
 	{
-		return {leader_free, [=] {
+		return {leader_can_walk, [=] {
 					place(leader(), from, facing);
 					test::push_key(key);
 				}};
@@ -138,14 +138,14 @@ TEST_F(Dark_House_GL, ThePlatformCarriesThePartyEastAndTheWalkOffItsFarStopStart
 	beats.push_back(arrive("hh3"));
 	beats.push_back(step({west_stop.x - 1, west_stop.y}, velk::DIRECTION_EAST, SDLK_RIGHT));
 	beats.push_back({[&] { return upper_floor() && upper_floor()->is_arrow_shown(); }, [&] { arrow_shown = true; }});
-	beats.push_back({[&] { return leader_free() && leader()->get_position().x > east_stop.x; },
+	beats.push_back({[&] { return leader_can_walk() && leader()->get_position().x > east_stop.x; },
 		[&] {
 			east = after_ride(upper_floor());
 			arrow_gone = !upper_floor()->is_arrow_shown();
 		}});
 	// Back onto the east stop from the east: the ride west.
 	beats.push_back(step({east_stop.x + 1, east_stop.y}, velk::DIRECTION_WEST, SDLK_LEFT));
-	beats.push_back({[&] { return leader_free() && leader()->get_position().x < west_stop.x; },
+	beats.push_back({[&] { return leader_can_walk() && leader()->get_position().x < west_stop.x; },
 		[&] { west = after_ride(upper_floor()); }});
 	const size_t done = game_test::run_beats(beats, 9000);
 	ASSERT_EQ(done, beats.size()) << "the rides stopped early";
@@ -170,7 +170,7 @@ TEST_F(Dark_House_GL, PressingDownOnTheWayEastDropsThePlatformDownTheShaft)
 	// Down while the arrow is up, before the leader is half way.
 	beats.push_back({[&] { return upper_floor() && upper_floor()->is_arrow_shown(); },
 		[] { test::push_key(SDLK_DOWN); }});
-	beats.push_back({[&] { return leader_free() && leader()->get_position().y > 11; },
+	beats.push_back({[&] { return leader_can_walk() && leader()->get_position().y > 11; },
 		[&] { below = after_ride(upper_floor()); }});
 	const size_t done = game_test::run_beats(beats, 9000);
 	ASSERT_EQ(done, beats.size()) << "the drop stopped early";
@@ -186,10 +186,10 @@ TEST_F(Dark_House_GL, OnAFreshFloorEnteredFromBelowThePlatformWaitsBelowAndRises
 	std::vector<Beat> beats = new_game();
 	const Point<int> bottom_stop = table_place("hh3", "bottom_stop");
 	beats.push_back(go_to("hh3", {25, 28}, {25, 28}, velk::DIRECTION_NORTH));
-	beats.push_back({[&] { return area_plays() && in_area("hh3") && leader_free(); },
+	beats.push_back({[&] { return area_plays() && in_area("hh3") && leader_can_walk(); },
 		[&] { waiting = upper_floor()->get_platform()->get_position(); }});
 	beats.push_back(step({bottom_stop.x, bottom_stop.y + 1}, velk::DIRECTION_NORTH, SDLK_UP));
-	beats.push_back({[&] { return leader_free() && leader()->get_position().y <= 11; },
+	beats.push_back({[&] { return leader_can_walk() && leader()->get_position().y <= 11; },
 		[&] { up = after_ride(upper_floor()); }});
 	const size_t done = game_test::run_beats(beats, 9000);
 	ASSERT_EQ(done, beats.size()) << "the ride up stopped early";
@@ -233,12 +233,12 @@ TEST_F(Dark_House_GL, EachSceneOfTheWingsLeavesItsMilestonesSet)
 	scenes.push_back({"the step in front of Palla",
 		{},
 		{go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH), arrive("hh_basement"),
-			{leader_free,
+			{leader_can_walk,
 				[retry_row] {
 					place(leader(), retry_row, velk::DIRECTION_NORTH);
 					place(follower(), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
 				}},
-			{leader_free, [] { test::push_key(SDLK_UP); }},
+			{leader_can_walk, [] { test::push_key(SDLK_UP); }},
 			{[] {
 				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
 					 test::push_key(SDLK_RETURN);
@@ -248,7 +248,7 @@ TEST_F(Dark_House_GL, EachSceneOfTheWingsLeavesItsMilestonesSet)
 		{18, 36, 38}});
 	// Her scene ends in her battle, where the last row is noted.
 	game_test::run_milestone_table("the house", new_game(), scenes, 12000,
-		[] { return leader_free() || velk::globals->battle_game != nullptr; });
+		[] { return leader_can_walk() || velk::globals->battle_game != nullptr; });
 	EXPECT_EQ(greeted, (std::array<bool, 3>{true, false, false})) << "the greeting on each entry";
 }
 
@@ -286,7 +286,7 @@ TEST_F(Dark_House_GL, EachWonBattleInTheWingsPlaysTheNextTalkOnceAndLeavesItsMil
 			for (const Beat &beat : enter(wins[i].area, {49, 2}, velk::DIRECTION_WEST))
 				beats.push_back(beat);
 		}
-		beats.push_back({[area = wins[i].area] { return in_area(area) && leader_free(); }, [&before] {
+		beats.push_back({[area = wins[i].area] { return in_area(area) && leader_can_walk(); }, [&before] {
 							 before = game_test::completed_milestones();
 							 Ferrowyn_Battle_Game battle("", 0);
 							 velk::globals->area_game->battle_ended(&battle);
@@ -320,12 +320,12 @@ TEST_F(Dark_House_GL, TheStepInFrontOfPallaKeepsTheRetrySaveAndHerWordsLeadToHer
 	const Point<int> retry_row = table_place("hh_basement", "retry_row");
 	beats.push_back(go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH));
 	beats.push_back(arrive("hh_basement"));
-	beats.push_back({leader_free, [&] {
+	beats.push_back({leader_can_walk, [&] {
 						 place(leader(), retry_row, velk::DIRECTION_NORTH);
 						 place(follower(), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
 						 EXPECT_TRUE(velk::globals->retry_boss_save.empty());
 					 }});
-	beats.push_back({leader_free, [&] {
+	beats.push_back({leader_can_walk, [&] {
 						 save_before_step = velk::save();
 						 test::push_key(SDLK_UP);
 					 }});
@@ -367,14 +367,14 @@ TEST_F(Dark_House_GL, OnARetryTheStepOntoHerRowStartsHerSceneAgainAndKeepsTheFir
 	beats.push_back(go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH));
 	beats.push_back(arrive("hh_basement"));
 	// As the title leaves a retried game: on the tile below the row, the first save kept.
-	beats.push_back({leader_free, [&] {
+	beats.push_back({leader_can_walk, [&] {
 						 velk::globals->retrying_boss = true;
 						 velk::globals->retry_boss_save = "the save of the first attempt";
 						 velk::globals->retry_boss_direction = velk::DIRECTION_NORTH;
 						 place(leader(), retry_row, velk::DIRECTION_NORTH);
 						 place(follower(), {retry_row.x, retry_row.y + 1}, velk::DIRECTION_NORTH);
 					 }});
-	beats.push_back({leader_free, [] { test::push_key(SDLK_UP); }});
+	beats.push_back({leader_can_walk, [] { test::push_key(SDLK_UP); }});
 	beats.push_back({[&] {
 						 for (Dialogue_Step *box : dialogues())
 							 if (box->is_initialised() && box->get_text() == text(1196))
@@ -402,7 +402,7 @@ TEST_F(Dark_House_GL, PallaInTheHallLeavesTheStoredBasementAndTheScreenFadesWhit
 	std::vector<Beat> beats = new_game();
 	beats.push_back(go_to("hh_basement", {19, 1}, {20, 1}, velk::DIRECTION_SOUTH));
 	beats.push_back(arrive("hh_basement"));
-	beats.push_back({leader_free, [] { velk::globals->instance->set_milestone_complete(19, true); }});
+	beats.push_back({leader_can_walk, [] { velk::globals->instance->set_milestone_complete(19, true); }});
 	beats.push_back(go_to("hh", {9, 3}, {10, 3}, velk::DIRECTION_SOUTH));
 	beats.push_back({[] { return in_area("hh") && area_plays(); },
 		[&] { palla_placed = current_area()->find_entity("palla") != nullptr; }});

@@ -42,12 +42,8 @@ using game_test::queued;
 using game_test::showing;
 using game_test::start_new_game;
 using game_test::step_from;
+using game_test::text;
 using tav::util::Point;
-
-std::string text(int id)
-{
-	return velk::translate(id);
-}
 
 class Desert_GL : public game_test::Play_Window {
 protected:

@@ -53,13 +53,13 @@ public:
 	std::vector<Gust> gusts;
 };
 
-constexpr velk::Ticks tick_ms = 16;
+constexpr velk::Ticks logic_tick_ms = 16;
 
 // Moves the clock on tick by tick up to the moment, letting the wind tick each time.
 void run_until(desert::Wind &wind, Fake_Wind_Sounds &sounds, velk::Ticks until)
 {
 	while (sounds.now < until) {
-		sounds.now += tick_ms;
+		sounds.now += logic_tick_ms;
 		wind.tick(sounds, sounds.now);
 	}
 }
@@ -99,11 +99,11 @@ TEST(Desert_Wind, each_gust_follows_the_end_of_the_one_before_within_ten_seconds
 			const size_t before = sounds.gusts.size();
 			sounds.end_gust();
 			const velk::Ticks ended_at = sounds.now;
-			run_until(wind, sounds, ended_at + 10000 + tick_ms);
+			run_until(wind, sounds, ended_at + 10000 + logic_tick_ms);
 			ASSERT_EQ(sounds.gusts.size(), before + 1) << "exactly one new gust";
 			const velk::Ticks pause = sounds.gusts.back().at - ended_at;
 			EXPECT_GE(pause, 0);
-			EXPECT_LE(pause, 10000 + tick_ms) << "seen by the first tick at or after its time";
+			EXPECT_LE(pause, 10000 + logic_tick_ms) << "seen by the first tick at or after its time";
 			// Nothing more while it sounds.
 			run_until(wind, sounds, sounds.now + 20000);
 			EXPECT_EQ(sounds.gusts.size(), before + 1);
@@ -124,7 +124,7 @@ TEST(Desert_Wind, a_gust_waiting_for_its_time_still_comes_on_the_next_screen)
 	ASSERT_TRUE(wind.is_gust_pending());
 	// The party walks on to another screen while the gust waits: the wind is the same.
 	EXPECT_FALSE(wind.enter(sounds, sounds.now));
-	run_until(wind, sounds, wind.get_next_gust_time() + tick_ms);
+	run_until(wind, sounds, wind.get_next_gust_time() + logic_tick_ms);
 	EXPECT_EQ(sounds.gusts.size(), 2u);
 }
 

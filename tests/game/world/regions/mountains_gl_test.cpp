@@ -94,13 +94,6 @@ size_t queued_steps()
 	return n;
 }
 
-// Brann joins the party on Wren's tile, as at the end of the first battle's wipe.
-void brann_joins()
-{
-	velk::globals->instance->set_milestone_complete(7, true); // the first battle, which brings her, is behind us
-	game_test::join_second_member(leader()->get_position());
-}
-
 class Mountains_GL : public game_test::Play_Window {
 protected:
 	void SetUp() override
@@ -130,7 +123,8 @@ protected:
 			close_boxes(),
 			{area_plays,
 				[=] {
-					brann_joins();
+					// Brann on Wren's tile, as at the end of the first battle's wipe.
+					game_test::join_second_member(leader()->get_position());
 					if (before)
 						before();
 					current_area()->set_next_area(area, {leader_tile, follower_tile},
@@ -462,7 +456,7 @@ TEST_F(Mountains_GL, EachSceneOfTheMountainsLeavesItsMilestonesSet)
 				[] {}}},
 		{37, 39}});
 	const std::vector<Beat> first = {game_test::start_new_game(), {area_plays, [] {}}, close_boxes(),
-		{area_plays, [] { brann_joins(); }}};
+		{area_plays, [] { game_test::join_second_member(leader()->get_position()); }}};
 	// His scene ends in his battle, where the last row is noted.
 	game_test::run_milestone_table("the mountains", first, scenes, 16000,
 		[] { return game_test::scene_settled() || velk::globals->battle_game != nullptr; });

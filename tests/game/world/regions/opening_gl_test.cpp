@@ -43,21 +43,10 @@ using game_test::in_area;
 using game_test::leader;
 using game_test::leader_at_rest;
 using game_test::place_leader;
+using game_test::showing;
 using game_test::start_new_game;
+using game_test::text;
 using tav::util::Point;
-
-bool showing(const std::string &text)
-{
-	for (Dialogue_Step *box : dialogues())
-		if (box->get_text() == text && box->is_initialised())
-			return true;
-	return false;
-}
-
-std::string text(int id)
-{
-	return velk::translate(id);
-}
 
 class Opening_GL : public game_test::Play_Window {};
 

@@ -39,44 +39,28 @@
 
 namespace {
 
+using game_test::answers_showing;
 using game_test::area_plays;
 using game_test::Beat;
 using game_test::close_boxes;
 using game_test::current_area;
 using game_test::current_script;
+using game_test::count_of;
 using game_test::dialogues;
+using game_test::follower;
 using game_test::in_area;
 using game_test::leader;
 using game_test::place_leader;
+using game_test::saved;
 using game_test::start_new_game;
+using game_test::text;
 using tav::util::Point;
 
 class Palace_GL : public game_test::Play_Window {};
 
-std::string text(int id)
-{
-	return velk::translate(id);
-}
-
 std::string pages(int first, int second)
 {
 	return text(first) + "^" + text(second);
-}
-
-Ferrowyn_Globals::Instance *saved()
-{
-	return dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get());
-}
-
-velk::Map_Entity *follower()
-{
-	return velk::globals->area_game ? velk::globals->area_game->get_player(1) : nullptr;
-}
-
-bool answers_showing()
-{
-	return !tav::sprock::guis.empty() &&
-	       dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back()) != nullptr;
 }
 
 // Reads every box as it opens (in order, each once), confirms it, and answers every question
@@ -139,7 +123,7 @@ Beat brann_joins()
 }
 
 // Sends the party into the area through the area game's change of area.
-Beat go_to(const std::string &area, std::vector<Point<int>> tiles, velk::Direction facing)
+Beat change_area_to(const std::string &area, std::vector<Point<int>> tiles, velk::Direction facing)
 {
 	return {area_plays, [area, tiles, facing] {
 		        current_area()->set_next_area(area, tiles, std::vector<velk::Direction>(tiles.size(), facing));
@@ -159,15 +143,6 @@ std::vector<std::string> texts_of(const std::vector<std::vector<int>> &lines)
 	return out;
 }
 
-int count_of(velk::Object_Type type, int id)
-{
-	int n = 0;
-	for (const velk::Object &o : velk::globals->instance->inventory.get_all())
-		if (o.type == type && o.id == id)
-			n += o.quantity;
-	return n;
-}
-
 TEST_F(Palace_GL, TheFirstVisitToTheAudienceHallPlaysTheMayorsAudienceAndOpensTheSouthRoad)
 {
 	std::vector<std::string> seen;
@@ -179,7 +154,7 @@ TEST_F(Palace_GL, TheFirstVisitToTheAudienceHallPlaysTheMayorsAudienceAndOpensTh
 		game_test::opening_over(),
 		brann_joins(),
 		{area_plays, [&] { milestone_at_start = velk::globals->instance->is_milestone_complete(14); }},
-		go_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH),
+		change_area_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH),
 		arrived_in("palace2"),
 		read_boxes(seen),
 		{area_plays,
@@ -228,16 +203,16 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 			[&] {
 				velk::globals->instance->set_milestone_complete(14, true);
 				velk::globals->instance->set_milestone_complete(18, true);
-				saved()->add_vampire("vIce", true);
+				saved().add_vampire("vIce", true);
 				achievements_before = vampire_achievements;
 			}},
-		go_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH),
+		change_area_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH),
 		arrived_in("palace2"),
 		{[] { return true; },
 			[&] {
 				// Settled when the hall became current, before any beat of the scene.
 				EXPECT_TRUE(velk::globals->instance->is_milestone_complete(19));
-				EXPECT_EQ(saved()->vampire(0), "vBolt");
+				EXPECT_EQ(saved().vampire(0), "vBolt");
 				door_first = current_script()->get_fade_zone({7, 14})->area;
 			}},
 		read_boxes(seen),
@@ -247,11 +222,11 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 				follower_at = follower()->get_position();
 				following = velk::globals->instance->party_following_player;
 				achievements_after = vampire_achievements;
-				vampires_after = saved()->get_vampires();
+				vampires_after = saved().get_vampires();
 				pendants_after = count_of(velk::OBJECT_SPECIAL, 4);
 			}},
 		// Down to the entrance hall and up again.
-		go_to("palace1", {{9, 4}, {10, 4}}, velk::DIRECTION_NORTH),
+		change_area_to("palace1", {{9, 4}, {10, 4}}, velk::DIRECTION_NORTH),
 		arrived_in("palace1"),
 		{area_plays,
 			[] {
@@ -282,7 +257,7 @@ TEST_F(Palace_GL, TheVisitAfterTheCellarGivesThePendantAndVBoltOnceAndTheDoorLea
 	EXPECT_TRUE(second_visit.empty());
 	EXPECT_EQ(door_second, "palace1");
 	EXPECT_EQ(vampire_achievements - achievements_before, 1);
-	EXPECT_EQ(saved()->get_vampires(), (std::vector<std::string>{"vBolt", "vIce"}));
+	EXPECT_EQ(saved().get_vampires(), (std::vector<std::string>{"vBolt", "vIce"}));
 	EXPECT_EQ(count_of(velk::OBJECT_SPECIAL, 4), 1);
 }
 
@@ -341,7 +316,7 @@ TEST_F(Palace_GL, TheScrollDealerOffersWhatThePartyNeitherHoldsNorKnows)
 		close_boxes(),
 		game_test::opening_over(),
 		brann_joins(), // the second member knows the spells the cases teach
-		go_to("palaceb1", {{11, 2}, {11, 2}}, velk::DIRECTION_SOUTH),
+		change_area_to("palaceb1", {{11, 2}, {11, 2}}, velk::DIRECTION_SOUTH),
 		arrived_in("palaceb1"),
 	};
 	for (size_t i = 0; i < cases.size(); i++) {
@@ -380,7 +355,7 @@ TEST_F(Palace_GL, BuyingTheCureScrollTakesTheGoldAndEndsItsOffer)
 		start_new_game(),
 		close_boxes(),
 		game_test::opening_over(),
-		go_to("palaceb1", {{11, 2}, {11, 2}}, velk::DIRECTION_SOUTH),
+		change_area_to("palaceb1", {{11, 2}, {11, 2}}, velk::DIRECTION_SOUTH),
 		arrived_in("palaceb1"),
 		{area_plays,
 			[] {
@@ -428,7 +403,7 @@ TEST_F(Palace_GL, APrisonerAnswersOnlyTheLeaderFacingNorthAcrossTheBars)
 		start_new_game(),
 		close_boxes(),
 		game_test::opening_over(),
-		go_to("palaceb2", {{1, 2}, {1, 2}}, velk::DIRECTION_SOUTH),
+		change_area_to("palaceb2", {{1, 2}, {1, 2}}, velk::DIRECTION_SOUTH),
 		arrived_in("palaceb2"),
 	};
 	for (size_t i = 0; i < cases.size(); i++) {
@@ -529,7 +504,7 @@ TEST_F(Palace_GL, WithWrenAloneTheAudiencePlaysToItsEndWithoutWaitingForASecondM
 		start_new_game(),
 		close_boxes(),
 		game_test::opening_over(),
-		go_to("palace2", {{7, 14}}, velk::DIRECTION_NORTH),
+		change_area_to("palace2", {{7, 14}}, velk::DIRECTION_NORTH),
 		arrived_in("palace2"),
 		read_boxes(seen),
 		{area_plays, [&] { leader_at = leader()->get_position(); }},
@@ -554,8 +529,8 @@ TEST_F(Palace_GL, EachSceneOfThePalaceLeavesItsMilestonesSet)
 {
 	auto seen = std::make_shared<std::vector<std::string>>();
 	auto up_to_the_audience_hall = [seen](int answer) {
-		return std::vector<Beat>{go_to("palace1", {{9, 4}, {10, 4}}, velk::DIRECTION_NORTH), arrived_in("palace1"),
-			go_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH), arrived_in("palace2"),
+		return std::vector<Beat>{change_area_to("palace1", {{9, 4}, {10, 4}}, velk::DIRECTION_NORTH), arrived_in("palace1"),
+			change_area_to("palace2", {{7, 14}, {8, 14}}, velk::DIRECTION_NORTH), arrived_in("palace2"),
 			read_boxes(*seen, answer)};
 	};
 	std::vector<game_test::Milestone_Scene> scenes;
@@ -564,7 +539,7 @@ TEST_F(Palace_GL, EachSceneOfThePalaceLeavesItsMilestonesSet)
 	scenes.push_back({"the visit after the dark house's cellar", {18}, up_to_the_audience_hall(1), {19}});
 	scenes.push_back({"the audience hall after the pendant", {}, up_to_the_audience_hall(1), {}});
 	scenes.push_back({"the first scroll bought in the cellar, yes to its explanation", {},
-		{go_to("palaceb1", {{11, 2}, {11, 2}}, velk::DIRECTION_SOUTH), arrived_in("palaceb1"),
+		{change_area_to("palaceb1", {{11, 2}, {11, 2}}, velk::DIRECTION_SOUTH), arrived_in("palaceb1"),
 			{area_plays,
 				[] {
 					forget_scrolls();

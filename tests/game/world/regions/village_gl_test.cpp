@@ -57,18 +57,15 @@ using game_test::follower;
 using game_test::in_area;
 using game_test::leader;
 using game_test::place_leader;
+using game_test::scene_settled;
 using game_test::showing;
 using game_test::table_place;
 using game_test::text;
+using game_test::top;
 using tav::util::Point;
 
-// The leader stands still on a whole tile with no box up and its presses not held.
-bool leader_free()
-{
-	return game_test::leader_at_rest() && dialogues().empty() && !velk::are_presses_paused();
-}
-
-Point<int> step_from(Point<int> tile, int direction)
+// The tile next to this one that way.
+Point<int> tile_beside(Point<int> tile, int direction)
 {
 	switch (direction) {
 	case velk::DIRECTION_NORTH:
@@ -84,15 +81,15 @@ Point<int> step_from(Point<int> tile, int direction)
 
 // Two beats: a door set beside the leader (the way the area tables make doors) leads the party
 // into the area onto the tile, facing that way; then the area plays.
-std::vector<Beat> go_to(const std::string &area, Point<int> tile, velk::Direction facing)
+std::vector<Beat> enter_through_door(const std::string &area, Point<int> tile, velk::Direction facing)
 {
-	return {{leader_free,
+	return {{scene_settled,
 				[area, tile, facing] {
 					Area_Hooks_Ferrowyn *script = current_script();
 					ASSERT_NE(script, nullptr);
 					const Point<int> at = leader()->get_position();
 					for (int d = 1; d <= 4; d++) {
-						const Point<int> door = step_from(at, d);
+						const Point<int> door = tile_beside(at, d);
 						tav::gfx::Tilemap *map = current_area()->get_tilemap();
 						if (map->is_solid(-1, door) || !script->get_scroll_zones(door).empty() ||
 							script->get_fade_zone(door) != nullptr)
@@ -111,7 +108,7 @@ std::vector<Beat> go_to(const std::string &area, Point<int> tile, velk::Directio
 					}
 					FAIL() << "the leader cannot step anywhere";
 				}},
-		{[area] { return leader_free() && in_area(area); }, [] {}}};
+		{[area] { return scene_settled() && in_area(area); }, [] {}}};
 }
 
 // Confirms every few ticks while a box is up; ready once none is and presses are back.
@@ -126,7 +123,7 @@ Beat boxes_read(std::vector<std::string> *seen = nullptr)
 							test::push_key(SDLK_RETURN);
 						return false;
 					}
-				return leader_free();
+				return scene_settled();
 			},
 		[] {}};
 }
@@ -138,7 +135,7 @@ protected:
 	{
 		return {game_test::start_new_game(),
 			{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }}, close_boxes(),
-			{[] { return leader_free() && current_area()->find_entity("bran") == nullptr; }, [] {}}};
+			{[] { return scene_settled() && current_area()->find_entity("bran") == nullptr; }, [] {}}};
 	}
 
 	static void append(std::vector<Beat> &to, const std::vector<Beat> &more)
@@ -177,10 +174,10 @@ TEST_F(Village_GL, TheNorthGuardsMeetTheLeaderOnTheGreetingRowTalkAndGoBackToThe
 	for (size_t i = 0; i < std::size(cases); i++) {
 		Seen &s = seen[i];
 		const int column = cases[i].column;
-		beats.push_back({leader_free,
+		beats.push_back({scene_settled,
 			[] { velk::globals->instance->set_milestone_complete(village::milestone_guards_greeted, false); }});
-		append(beats, go_to("riverside", {column, row.y - 1}, velk::DIRECTION_SOUTH));
-		beats.push_back({leader_free, [] { test::push_key(SDLK_DOWN); }});
+		append(beats, enter_through_door("riverside", {column, row.y - 1}, velk::DIRECTION_SOUTH));
+		beats.push_back({scene_settled, [] { test::push_key(SDLK_DOWN); }});
 		beats.push_back({[] { return showing(text(1070)); },
 			[&s] {
 				s.first = current_area()->find_entity("soldier1")->get_position();
@@ -190,7 +187,7 @@ TEST_F(Village_GL, TheNorthGuardsMeetTheLeaderOnTheGreetingRowTalkAndGoBackToThe
 		beats.push_back({[post1, post2] {
 							 velk::Map_Entity *s1 = current_area()->find_entity("soldier1");
 							 velk::Map_Entity *s2 = current_area()->find_entity("soldier2");
-							 return leader_free() && s1->get_position() == post1 && s2->get_position() == post2 &&
+							 return scene_settled() && s1->get_position() == post1 && s2->get_position() == post2 &&
 									s1->get_offset().x == 0 && s1->get_offset().y == 0 && s2->get_offset().x == 0 &&
 									s2->get_offset().y == 0;
 						 },
@@ -235,8 +232,8 @@ TEST_F(Village_GL, NoOneButTheLeaderOnTheGreetingRowStartsIt)
 	bool started_scene = true;
 	size_t systems_before = 0, systems_after = 0;
 	std::vector<Beat> beats = new_game();
-	append(beats, go_to("riverside", {22, row.y + 3}, velk::DIRECTION_SOUTH));
-	beats.push_back({leader_free, [&] {
+	append(beats, enter_through_door("riverside", {22, row.y + 3}, velk::DIRECTION_SOUTH));
+	beats.push_back({scene_settled, [&] {
 						 velk::Map_Entity *other = follower() ? follower() : current_area()->find_entity("soldier3");
 						 ASSERT_NE(other, nullptr);
 						 other->set_position({22, row.y});
@@ -261,9 +258,9 @@ TEST_F(Village_GL, TheSouthGateRefusesTheLeaderEachTimeUntilTheRoadIsOpen)
 	std::vector<Point<int>> stopped_at, guards_in_gate;
 	Point<int> through{-1, -1};
 	std::vector<Beat> beats = new_game();
-	append(beats, go_to("riverside", {gate.x, gate.y - 1}, velk::DIRECTION_SOUTH));
+	append(beats, enter_through_door("riverside", {gate.x, gate.y - 1}, velk::DIRECTION_SOUTH));
 	for (int attempt = 0; attempt < 2; attempt++) {
-		beats.push_back({leader_free, [] { test::push_key(SDLK_DOWN); }});
+		beats.push_back({scene_settled, [] { test::push_key(SDLK_DOWN); }});
 		beats.push_back({[] { return showing(text(1081)); },
 			[&] {
 				stopped_at.push_back(leader()->get_position());
@@ -272,17 +269,17 @@ TEST_F(Village_GL, TheSouthGateRefusesTheLeaderEachTimeUntilTheRoadIsOpen)
 			}});
 		beats.push_back(boxes_read());
 		beats.push_back({[&] {
-							 return leader_free() &&
+							 return scene_settled() &&
 									current_area()->find_entity("soldier5")->get_position() == post5 &&
 									current_area()->find_entity("soldier6")->get_position() == post6;
 						 },
 			[] {}});
 	}
-	beats.push_back({leader_free, [] {
+	beats.push_back({scene_settled, [] {
 						 velk::globals->instance->set_milestone_complete(village::milestone_south_road_open, true);
 						 test::push_key(SDLK_DOWN);
 					 }});
-	beats.push_back({[&] { return leader_free() && leader()->get_position().y == gate.y; },
+	beats.push_back({[&] { return scene_settled() && leader()->get_position().y == gate.y; },
 		[&] { through = leader()->get_position(); }});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 9000), expected) << "the gate scene stopped early";
@@ -341,9 +338,9 @@ TEST_F(Village_GL, TheCounterAnswersOnlyTheLeaderFacingNorthTwoTilesBelowInTheSa
 			if (exit.area == counter.area)
 				arrival = exit.destinations.front();
 		if (k == 0 || std::string(counters[k - 1].area) != counter.area)
-			append(beats, go_to(counter.area, arrival, velk::DIRECTION_NORTH));
+			append(beats, enter_through_door(counter.area, arrival, velk::DIRECTION_NORTH));
 		std::vector<Result> &into = results[k];
-		beats.push_back({leader_free, [&counter, &into, &cases] {
+		beats.push_back({scene_settled, [&counter, &into, &cases] {
 							 velk::Map_Entity *across = current_area()->find_entity(counter.who);
 							 ASSERT_NE(across, nullptr);
 							 auto &systems = velk::globals->area_game->get_systems();
@@ -409,23 +406,15 @@ TEST_F(Village_GL, TheCounterAnswersOnlyTheLeaderFacingNorthTwoTilesBelowInTheSa
 	}
 }
 
-template <class Screen> Screen *top()
-{
-	if (tav::sprock::guis.empty())
-		return nullptr;
-	auto *screen = dynamic_cast<Screen *>(tav::sprock::guis.back());
-	return screen && !screen->is_transitioning_in() && !screen->is_transitioning_out() ? screen : nullptr;
-}
-
 // Walks through the door north of the tile into the area behind it.
 std::vector<Beat> walk_in_north(Point<int> before_door, const std::string &area)
 {
-	return {{leader_free,
+	return {{scene_settled,
 				[before_door] {
 					place_leader(before_door, velk::DIRECTION_NORTH);
 					test::push_key(SDLK_UP);
 				}},
-		{[area] { return leader_free() && in_area(area); }, [] {}}};
+		{[area] { return scene_settled() && in_area(area); }, [] {}}};
 }
 
 // From the village, into the inn by its door; the innkeeper across the counter offers a free
@@ -440,8 +429,8 @@ TEST_F(Village_GL, ANightAtTheVillageInnIsFreeAndHealsThePartyInTheWestBed)
 	bool asked = false, offered_save = false;
 	int tries = 0;
 	std::vector<Beat> beats = new_game();
-	append(beats, go_to("riverside", {inn_door.x, inn_door.y + 2}, velk::DIRECTION_NORTH));
-	beats.push_back({leader_free, [&] {
+	append(beats, enter_through_door("riverside", {inn_door.x, inn_door.y + 2}, velk::DIRECTION_NORTH));
+	beats.push_back({scene_settled, [&] {
 						 velk::globals->instance->gold = 37;
 						 gold_before = velk::globals->instance->gold;
 						 for (velk::Player_Stats &member : velk::globals->instance->players)
@@ -458,7 +447,7 @@ TEST_F(Village_GL, ANightAtTheVillageInnIsFreeAndHealsThePartyInTheWestBed)
 							 return false;
 						 }
 						 velk::Map_Entity *keeper = current_area()->find_entity("innkeep");
-						 if (game_test::ticks_run() % 20 == 0 && leader_free() && keeper->get_offset().x == 0) {
+						 if (game_test::ticks_run() % 20 == 0 && scene_settled() && keeper->get_offset().x == 0) {
 							 const Point<int> at = keeper->get_position();
 							 place_leader({at.x, at.y + 2}, velk::DIRECTION_NORTH);
 							 test::push_key(SDLK_RETURN);
@@ -510,9 +499,9 @@ TEST_F(Village_GL, TheItemShopDealerGreetsAndOpensHisWares)
 	std::vector<std::string> rows;
 	auto page = [] { return top<Shop_GUI>() != nullptr && !top<Shop_GUI>()->change_pending(); };
 	std::vector<Beat> beats = new_game();
-	append(beats, go_to("riverside", {shop_door.x, shop_door.y + 2}, velk::DIRECTION_NORTH));
+	append(beats, enter_through_door("riverside", {shop_door.x, shop_door.y + 2}, velk::DIRECTION_NORTH));
 	append(beats, walk_in_north({shop_door.x, shop_door.y + 1}, "riverside_item_shop"));
-	beats.push_back({leader_free, [&] {
+	beats.push_back({scene_settled, [&] {
 						 place_leader(counter, velk::DIRECTION_NORTH);
 						 test::push_key(SDLK_RETURN);
 					 }});
@@ -539,7 +528,7 @@ TEST_F(Village_GL, TheItemShopDealerGreetsAndOpensHisWares)
 						 rows = top<Shop_GUI>()->get_list()->get_items();
 						 test::push_key(SDLK_ESCAPE);
 					 }});
-	beats.push_back({leader_free, [] {}});
+	beats.push_back({scene_settled, [] {}});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 9000), expected) << "the visit stopped early";
 	EXPECT_EQ(greeting, text(1091));
@@ -582,13 +571,13 @@ TEST_F(Village_GL, TheWoodsmanTradesBothRingsForTwoScrollsOnce)
 	std::vector<Seen> seen(std::size(cases));
 	const Point<int> door = table_place("riverside", "woodsman_door");
 	std::vector<Beat> beats = new_game();
-	beats.push_back({leader_free, [] { velk::globals->instance->set_milestone_complete(27, true); }});
-	append(beats, go_to("riverside", {door.x, door.y + 2}, velk::DIRECTION_NORTH));
+	beats.push_back({scene_settled, [] { velk::globals->instance->set_milestone_complete(27, true); }});
+	append(beats, enter_through_door("riverside", {door.x, door.y + 2}, velk::DIRECTION_NORTH));
 	append(beats, walk_in_north({door.x, door.y + 1}, "lumberjacks_dads"));
 	for (size_t i = 0; i < std::size(cases); i++) {
 		const auto &c = cases[i];
 		Seen &s = seen[i];
-		beats.push_back({leader_free, [&c, object, held] {
+		beats.push_back({scene_settled, [&c, object, held] {
 							 velk::Inventory &bag = velk::globals->instance->inventory;
 							 for (int ring : {1, 2}) {
 								 const bool want = ring == 1 ? c.ring1 : c.ring2;
@@ -619,7 +608,7 @@ TEST_F(Village_GL, TheWoodsmanTradesBothRingsForTwoScrollsOnce)
 					}
 			}});
 		beats.push_back(boxes_read());
-		beats.push_back({leader_free, [&s, held] {
+		beats.push_back({scene_settled, [&s, held] {
 							 s.milestone =
 								 velk::globals->instance->is_milestone_complete(village::milestone_rings_returned);
 							 s.ring1 = held(velk::OBJECT_SPECIAL, 1);
@@ -663,14 +652,14 @@ TEST_F(Village_GL, TheCaptainLeavesHisHouseForGoodAndHisChartIsReadFromItsSpot)
 	bool captain_home = false, captain_back = true, read_again = true;
 	std::string chart_box, sideways_box = "none looked";
 	std::vector<Beat> beats = new_game();
-	append(beats, go_to("riverside", {door.x, door.y + 2}, velk::DIRECTION_NORTH));
+	append(beats, enter_through_door("riverside", {door.x, door.y + 2}, velk::DIRECTION_NORTH));
 	append(beats, walk_in_north({door.x, door.y + 1}, "captains1"));
-	beats.push_back({leader_free, [&] {
+	beats.push_back({scene_settled, [&] {
 						 captain_home = current_area()->find_entity("Captain") != nullptr;
 						 velk::globals->instance->set_milestone_complete(village::milestone_captain_sailed, true);
 					 }});
 	append(beats, walk_in_north({stairs_up.x, stairs_up.y + 1}, "captains2"));
-	beats.push_back({leader_free, [&] {
+	beats.push_back({scene_settled, [&] {
 						 place_leader(chart_spot, velk::DIRECTION_EAST);
 						 test::push_key(SDLK_RETURN);
 					 }});
@@ -694,10 +683,10 @@ TEST_F(Village_GL, TheCaptainLeavesHisHouseForGoodAndHisChartIsReadFromItsSpot)
 		[] {}});
 	beats.push_back(game_test::wait_ticks(60));
 	beats.push_back({[] { return true; }, [&] { read_again = !dialogues().empty(); }});
-	beats.push_back({leader_free, [] {}});
+	beats.push_back({scene_settled, [] {}});
 	// Down the stairs again: the stored ground floor comes back without him.
-	append(beats, go_to("captains1", stairs_up, velk::DIRECTION_SOUTH));
-	beats.push_back({leader_free, [&] { captain_back = current_area()->find_entity("Captain") != nullptr; }});
+	append(beats, enter_through_door("captains1", stairs_up, velk::DIRECTION_SOUTH));
+	beats.push_back({scene_settled, [&] { captain_back = current_area()->find_entity("Captain") != nullptr; }});
 	const size_t expected = beats.size();
 	ASSERT_EQ(game_test::run_beats(beats, 9000), expected) << "the visit stopped early";
 	EXPECT_TRUE(captain_home);
@@ -720,14 +709,14 @@ TEST_F(Village_GL, EachSceneOfTheVillageLeavesItsMilestonesSet)
 	const Point<int> gate = table_place("riverside", "south_gate");
 	const Point<int> door = table_place("riverside", "woodsman_door");
 	auto step_down_onto = [](Point<int> tile) {
-		return Beat{leader_free, [tile] {
+		return Beat{scene_settled, [tile] {
 						place_leader({tile.x, tile.y - 1}, velk::DIRECTION_SOUTH);
 						test::push_key(SDLK_DOWN);
 					}};
 	};
 	// The party holds these of the two sons' rings, then talks to the woodsman wherever he has wandered.
 	auto talk_to_woodsman = [](std::vector<int> rings) {
-		return std::vector<Beat>{{leader_free,
+		return std::vector<Beat>{{scene_settled,
 									 [rings] {
 										 velk::Inventory &bag = velk::globals->instance->inventory;
 										 for (int ring : rings)
@@ -745,7 +734,7 @@ TEST_F(Village_GL, EachSceneOfTheVillageLeavesItsMilestonesSet)
 	};
 	std::vector<game_test::Milestone_Scene> scenes;
 	scenes.push_back({"the first step onto the greeting row", {},
-		join(go_to("riverside", {22, row.y - 1}, velk::DIRECTION_SOUTH),
+		join(enter_through_door("riverside", {22, row.y - 1}, velk::DIRECTION_SOUTH),
 			{step_down_onto({22, row.y}), {[] { return showing(text(1070)); }, [] {}}, boxes_read()}),
 		{12}});
 	scenes.push_back({"the greeting row again", {},
@@ -758,7 +747,7 @@ TEST_F(Village_GL, EachSceneOfTheVillageLeavesItsMilestonesSet)
 	scenes.push_back({"the woodsman given one ring", {}, talk_to_woodsman({1}), {}});
 	scenes.push_back({"the woodsman given both rings", {}, talk_to_woodsman({2}), {13}});
 	scenes.push_back({"the woodsman after the trade", {}, talk_to_woodsman({}), {}});
-	game_test::run_milestone_table("the village", new_game(), scenes, 20000, leader_free);
+	game_test::run_milestone_table("the village", new_game(), scenes, 20000, scene_settled);
 }
 
 } // namespace

@@ -48,6 +48,7 @@ namespace {
 using game_test::area_plays;
 using game_test::Beat;
 using game_test::close_boxes;
+using game_test::count_of;
 using game_test::current_area;
 using game_test::dialogues;
 using game_test::follower;
@@ -55,6 +56,7 @@ using game_test::in_area;
 using game_test::leader;
 using game_test::opening_over;
 using game_test::place_leader;
+using game_test::saved;
 using game_test::start_new_game;
 using game_test::table_place;
 using game_test::text;
@@ -65,17 +67,6 @@ bool choice_box_up()
 {
 	return !tav::sprock::guis.empty() &&
 		   dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back()) != nullptr;
-}
-
-Ferrowyn_Globals::Instance &saved()
-{
-	return *dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get());
-}
-
-int count_of(velk::Object_Type type, int id)
-{
-	const int index = saved().inventory.find(velk::globals->object_interface->make_object(type, id, 1));
-	return index < 0 ? 0 : saved().inventory.get_all()[index].quantity;
 }
 
 // Texts of the boxes seen so far, each once, in the order they first showed.
