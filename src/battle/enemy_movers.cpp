@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/battle_rules.h"
+#include "core/maths.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr int slam_text = 1654;
 constexpr int blinded_text = 1428;
 constexpr float slam_multiplier = 1.333f;

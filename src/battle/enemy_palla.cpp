@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/maths.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr int sword_text = 1410;
 constexpr int bite_text = 1350;
 constexpr int bats_text = 1412;

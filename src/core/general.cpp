@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/maths.h"
 #include "sprock/gfx.h"
 #include "sprock/gui.h"
 #include "sprock/image.h"
@@ -347,7 +348,7 @@ bool is_mapped_key(int key)
 
 float ship_angle_at(velk::Ticks now)
 {
-	const float half_degree = 0.5f * static_cast<float>(M_PI) / 180.0f;
+	const float half_degree = 0.5f * pi / 180.0f;
 	const float a = static_cast<float>(now % 8000);
 	if (a < 2000) {
 		return -(a / 2000) * half_degree;

@@ -8,6 +8,7 @@
 #include "battle/encounters.h"
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/maths.h"
 #include "core/question_step.h"
 #include "core/story/ship.h"
 #include "core/story/story_entities.h"
@@ -481,7 +482,7 @@ void Ferrowyn_Area_Game::draw_dust(Point<float> offset)
 	for (const Dust_Particle &mote : dust) {
 		const float px = mote.x + offset.x;
 		const int period = dust_field() / mote.wave_divisor;
-		const float a = 2.0f * static_cast<float>(M_PI) * (static_cast<int>(mote.x) % period) / period;
+		const float a = 2.0f * pi * (static_cast<int>(mote.x) % period) / period;
 		const float py = mote.y + 10.0f * std::sin(a) + offset.y;
 		if (px < -w / 2 || py < -h / 2 || px > screen.w + w / 2 || py > screen.h + h / 2) {
 			continue;

@@ -8,6 +8,7 @@
 #include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/maths.h"
 #include "core/story/area_script.h"
 #include "core/story/revive_spot.h"
 #include "sprock/error.h"
@@ -176,7 +177,7 @@ void Area_Hooks_Mountains1::make_cloud(int index, Cloud &cloud)
 		cloud.y = static_cast<float>(tav::util::rand(0, 2 * h / 3));
 		cloud.ground_offset = 0;
 	}
-	cloud.speed = 0.1f + 0.1f * (tav::util::rand(0, 1000) / 1000.0f);
+	cloud.speed = 0.1f + 0.1f * unit_draw();
 }
 
 void Area_Hooks_Mountains1::load_pictures()
