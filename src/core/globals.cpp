@@ -152,12 +152,10 @@ std::unique_ptr<Shader> load_fragment_shader(const std::string &file, Shader::Pr
 
 // ---- the icicle's triangles, back to front ----
 
-constexpr int floats_per_vertex = 12;
-constexpr int floats_per_triangle = 3 * floats_per_vertex;
-
 float centre_z(const float *triangle)
 {
-	return (triangle[2] + triangle[floats_per_vertex + 2] + triangle[2 * floats_per_vertex + 2]) / 3.0f;
+	constexpr int stride = tav::gfx::Model::floats_per_vertex;
+	return (triangle[2] + triangle[stride + 2] + triangle[2 * stride + 2]) / 3.0f;
 }
 
 int icicle_compare_vertices(const void *a, const void *b)
@@ -192,8 +190,9 @@ void sort_icicle_triangles(tav::gfx::Model &model)
 	tav::gfx::Model::Node *node = model.find("Model");
 	if (!node)
 		throw tav::util::Error("Cannot use gfx/models/icicle.vqm: it has no node \"Model\"");
-	size_t triangles = node->vertices.size() / floats_per_triangle;
-	std::qsort(node->vertices.data(), triangles, floats_per_triangle * sizeof(float), icicle_compare_vertices);
+	size_t triangles = node->vertices.size() / tav::gfx::Model::floats_per_triangle;
+	std::qsort(node->vertices.data(), triangles, tav::gfx::Model::floats_per_triangle * sizeof(float),
+		icicle_compare_vertices);
 	node->animated_vertices = node->vertices;
 }
 
