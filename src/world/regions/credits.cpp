@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/general.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -141,13 +142,6 @@ namespace {
 constexpr int flip_horizontally = 1;
 constexpr int flip_vertically = 2;
 
-SDL_Color scaled(SDL_Color c, float f)
-{
-	f = std::clamp(f, 0.0f, 1.0f);
-	return SDL_Color{static_cast<Uint8>(c.r * f), static_cast<Uint8>(c.g * f), static_cast<Uint8>(c.b * f),
-		static_cast<Uint8>(c.a * f)};
-}
-
 void draw_gradients(tav::gfx::Image *side, tav::gfx::Image *top_bottom, Size<int> screen)
 {
 	if (side && side->size.h > 0) {
@@ -217,7 +211,7 @@ void draw_credits(const Credits_Roll &roll, const std::vector<std::string> &line
 		if (text.empty()) {
 			continue;
 		}
-		use->draw(scaled(colour, fade), text, Point<float>(screen.w / 2.0f, y), true, true);
+		use->draw(make_translucent(colour, std::clamp(fade, 0.0f, 1.0f)), text, Point<float>(screen.w / 2.0f, y), true, true);
 	}
 	if (logo) {
 		const int line_height = credits_line_height();
@@ -228,7 +222,7 @@ void draw_credits(const Credits_Roll &roll, const std::vector<std::string> &line
 
 	const float black = roll.get_black(now);
 	if (roll.get_phase() >= Credits_Roll::Phase::fading_out && black > 0.0f) {
-		tav::gfx::draw_filled_rectangle(scaled(tav::sprock::black, black), Point<float>(0, 0),
+		tav::gfx::draw_filled_rectangle(make_translucent(tav::sprock::black, black), Point<float>(0, 0),
 			Size<float>(static_cast<float>(screen.w), static_cast<float>(screen.h)));
 	}
 }
