@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "core/items.h"
+#include "core/texts.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/widgets/widget.h"
@@ -37,8 +38,6 @@ namespace {
 
 constexpr int text_nothing_to_use = 1353;
 constexpr int text_cast = 1342;
-constexpr int text_mp = 1337;
-constexpr int text_hp = 1338;
 
 // The last ability, which ends the story's last battle.
 const char *const last_ability = "vFire";
@@ -308,7 +307,7 @@ void Ferrowyn_Battle_Player::choose_group_targets(WULX_Event *event, std::vector
 		for (velk::Battle_Entity *entity : selectable) {
 			if (!click_inside(entity, event))
 				continue;
-			dialogs::play_button_sound();
+			widget_input::play_button_sound();
 			auto found = std::find(targets.begin(), targets.end(), entity);
 			if (found == targets.end())
 				targets.push_back(entity);

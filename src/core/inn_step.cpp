@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "core/question_step.h"
+#include "core/story/area_script.h"
 #include "menus/dialogs.h"
 #include "sprock/mml.h"
 #include "sprock/sprock.h"
@@ -31,10 +32,7 @@
 
 namespace {
 
-constexpr int text_innkeeper = 1086;
 constexpr int text_bed_question_caption = 1457;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
 constexpr int fade_ms = 2000;
 constexpr int dark_pause_ms = 1000;
 
@@ -135,7 +133,7 @@ void Inn_Step::say(const std::string &text)
 
 void Inn_Step::start()
 {
-	do_question(tag(), question, dialogue_type, {velk::translate(text_yes), velk::translate(text_no)}, this);
+	do_question(tag(), question, dialogue_type, yes_no_answers(), this);
 }
 
 void Inn_Step::done_signal(velk::Step *step)
@@ -222,7 +220,7 @@ void Inn_Step::begin_night()
 	add(leader_task, new velk::Delay_Step(dark_pause_ms, leader_task));
 
 	auto *gui = new Positioned_Multiple_Choice_GUI(false, velk::translate(text_bed_question_caption),
-		{velk::translate(text_yes), velk::translate(text_no)}, 1, 0, 0, 0, 0, 0, 0, 0.03f, 0.03f,
+		yes_no_answers(), 1, 0, 0, 0, 0, 0, 0, 0.03f, 0.03f,
 		save_question_answered, &save_question, 2, 100, true, 0.571f, nullptr);
 	auto *gui_step = new velk::Generic_GUI_Step(gui, true, leader_task);
 	save_question.gui_step = velk::Step::handle_of(gui_step);

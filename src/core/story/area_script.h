@@ -33,6 +33,17 @@ velk::Map_Entity *party_follower();
 // The game's saved instance, or null when the instance is not the game's (or none runs).
 Ferrowyn_Globals::Instance *story_instance();
 
+// The speakers of the story's boxes: the text ids of their names, the party's two members first.
+constexpr int text_wren = 0;
+constexpr int text_brann = 1;
+constexpr int text_captain = 87;
+constexpr int text_mayor = 90;
+constexpr int text_palla = 91;
+constexpr int text_druid = 93;
+constexpr int text_innkeeper = 1086;
+constexpr int text_scroll_dealer = 1111;
+constexpr int text_gayan = 1645;
+
 // The translated text followed by the engine's tag ending.
 std::string speaker_tag(int text_id);
 std::string speaker_tag(const std::string &speaker);

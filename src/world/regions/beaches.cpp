@@ -42,11 +42,6 @@ using script_kit::say;
 using script_kit::speech;
 using script_kit::is_leader;
 
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
-constexpr int text_captain = 87;
-constexpr int text_druid = 93;
-constexpr int text_scroll_dealer = 1111;
 constexpr int text_question = 1261;
 constexpr int text_set_sail = 1258;
 constexpr int text_not_yet = 1259;
@@ -57,8 +52,6 @@ constexpr int text_ice_scroll_offer = 1294;
 constexpr int text_weapons_greeting = 1296;
 constexpr int text_armour_greeting = 1298;
 constexpr int text_nothing_more = 1554;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
 
 // The captain's first talk at the western beach: who speaks which line, in order.
 const std::pair<int, int> first_talk[] = {
@@ -281,7 +274,7 @@ bool Area_Hooks_Beach_E::activate(velk::Map_Entity *activator, velk::Map_Entity 
 		});
 		if (task != nullptr)
 			do_question(speaker_tag(text_scroll_dealer), velk::translate(text_ice_scroll_offer), velk::DIALOGUE_SPEECH,
-				{velk::translate(text_yes), velk::translate(text_no)}, purchase);
+				yes_no_answers(), purchase);
 		return true;
 	}
 	if (activated == weapons_dealer || activated == armour_dealer) {

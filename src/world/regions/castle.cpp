@@ -39,10 +39,7 @@ namespace {
 
 const char *const mighty_man = "Mighty Man";
 
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
 constexpr int text_mighty_man = 279;
-constexpr int text_scroll_dealer = 1111;
 constexpr int text_rest_question = 1262;
 constexpr int text_sign = 1556;
 constexpr int text_road_barred = 1558;

@@ -55,12 +55,6 @@ using namespace dark_house;
 
 namespace {
 
-
-// Speakers.
-constexpr int wren = 0;
-constexpr int brann = 1;
-constexpr int palla_speaker = 91;
-
 // Texts.
 constexpr int text_palla_in_hall = 1192;
 constexpr int text_wing_greeting = 1194;
@@ -400,7 +394,7 @@ void Area_Hooks_HH::play_palla_scene()
 	steps.push_back(new velk::Play_Sound_Step(jump_sound(), false, false, 1.0f, task));
 	steps.push_back(new Scene_Animation_Step(sprite_of(palla), "jump", task));
 	steps.push_back(new velk::Set_Direction_Step(palla, velk::DIRECTION_SOUTH, true, false, task));
-	steps.push_back(speech(palla_speaker, text_palla_in_hall, velk::DIALOGUE_BOTTOM, task));
+	steps.push_back(speech(text_palla, text_palla_in_hall, velk::DIALOGUE_BOTTOM, task));
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(&Area_Hooks_HH::end_palla_leave, this, task));
 	// She walks off while the screen fades; the hall's end stops her walk before she goes.
 	steps.push_back(new Scene_Walk_Step(palla, place("palla_leaves"), task));
@@ -539,7 +533,7 @@ void Area_Hooks_HH1::started()
 {
 	if (!milestone(milestone_wing_greeting)) {
 		set_milestone(milestone_wing_greeting);
-		say(wren, text_wing_greeting);
+		say(text_wren, text_wing_greeting);
 	}
 	Area_Hooks_HH_Wing::started();
 }
@@ -969,30 +963,30 @@ void Area_Hooks_HH_Basement::play_palla_scene()
 	tav::gfx::Sprite *sprite = sprite_of(palla);
 	steps.push_back(new Scene_Walk_Step(lead, place("wren_before_palla"), task));
 	steps.push_back(party_at(lead, place("wren_before_palla"), second, place("brann_before_palla"), task));
-	say(wren, {1196});
-	say(palla_speaker, {1198});
-	say(brann, {1200});
-	say(palla_speaker, {1202});
-	say(wren, {1204, 1205});
+	say(text_wren, {1196});
+	say(text_palla, {1198});
+	say(text_brann, {1200});
+	say(text_palla, {1202});
+	say(text_wren, {1204, 1205});
 	steps.push_back(new Scene_Animation_Step(sprite, "point_sword", task));
-	say(palla_speaker, {1207, 1208, 1209});
+	say(text_palla, {1207, 1208, 1209});
 	steps.push_back(new velk::Set_Direction_Step(palla, velk::DIRECTION_SOUTH, true, false, task));
 	steps.push_back(new Start_Battle_Step(new Battle_Palla(), task));
 	steps.push_back(new velk::Wait_For_Integer_Step(&aftermath::palla_battle_done, 1, task));
 	steps.push_back(new Scene_Animation_Step(sprite, "lay", task));
-	say(palla_speaker, {1211});
-	say(brann, {1213});
-	say(palla_speaker, {1215, 1216, 1217});
+	say(text_palla, {1211});
+	say(text_brann, {1213});
+	say(text_palla, {1215, 1216, 1217});
 	steps.push_back(new velk::Give_Object_Step(make_object(velk::OBJECT_SPECIAL, vampire_pendant, 1),
 		velk::DIALOGUE_AUTO, task));
-	say(wren, {1219});
-	say(palla_speaker, {1221, 1222, 1223, 1224, 1225, 1226});
-	say(wren, {1228, 1229});
-	say(brann, {1231, 1232});
-	say(wren, {1234});
-	say(palla_speaker, {1236, 1237, 1238, 1239});
-	say(wren, {1241});
-	say(palla_speaker, {1243});
+	say(text_wren, {1219});
+	say(text_palla, {1221, 1222, 1223, 1224, 1225, 1226});
+	say(text_wren, {1228, 1229});
+	say(text_brann, {1231, 1232});
+	say(text_wren, {1234});
+	say(text_palla, {1236, 1237, 1238, 1239});
+	say(text_wren, {1241});
+	say(text_palla, {1243});
 	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 	steps.push_back(new Autosave_Step(task));
 	scenes.keep(tasks);

@@ -33,8 +33,6 @@ namespace desert {
 
 namespace {
 
-constexpr int text_brann = 1;
-constexpr int text_druid = 93;
 constexpr int text_back_at_start = 1300;
 constexpr int text_vice_learned = 1301;
 constexpr int text_druid_after = 1303;

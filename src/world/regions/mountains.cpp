@@ -60,9 +60,6 @@ using script_kit::add_chest;
 using script_kit::move_direction;
 
 // Texts.
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
-constexpr int text_gayan = 1645;
 constexpr int text_gayan_scene[] = {1657, 1658, 1659, 1660, 1661, 1662};
 constexpr int text_altar[] = {1702, 1703, 1704};
 constexpr int text_vfire_notices[] = {1705, 1706};

@@ -57,8 +57,6 @@ using script_kit::add_character;
 using script_kit::move_direction;
 
 // Texts.
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
 constexpr int text_brann_opening = 1018;
 constexpr int text_hint_pad_or_touch = 1019;
 constexpr int text_hint_touch = 1020;

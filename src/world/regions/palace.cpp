@@ -55,10 +55,6 @@ using script_kit::put_on_map;
 using script_kit::set_sprite;
 
 // Speakers.
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
-constexpr int text_mayor = 90;
-constexpr int text_scroll_dealer = 1111;
 constexpr int text_prisoner = 1121;
 
 // The Scroll Dealer.
@@ -66,8 +62,6 @@ constexpr int text_offer_heal_plus = 1115;
 constexpr int text_offer_cure = 1120;
 constexpr int text_heal_plus_later = 1553;
 constexpr int text_nothing_more = 1554;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
 constexpr int cure_scroll_item = 7;
 constexpr int cure_scroll_price = 100;
 constexpr int heal_plus_scroll_item = 12;
@@ -89,7 +83,6 @@ constexpr int text_ability_hint = 1183;
 // Both cellars' torchlight: a wash of palette colour 11 and the braziers' holes of light.
 constexpr int torchlight_palette_entry = 11;
 constexpr int torchlight_layer = 3;
-
 
 // A character with no lines of its own, drawn with a sprite the script loads.
 velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
@@ -256,7 +249,7 @@ bool Area_Hooks_PalaceB1::activate(velk::Map_Entity *, velk::Map_Entity *activat
 		return {new velk::Pause_Presses_Step(true, false, task), sale, new velk::Pause_Presses_Step(false, false, task)};
 	});
 	do_question(speaker_tag(text_scroll_dealer), velk::translate(cure ? text_offer_cure : text_offer_heal_plus),
-		velk::DIALOGUE_SPEECH, {velk::translate(text_yes), velk::translate(text_no)}, sale);
+		velk::DIALOGUE_SPEECH, yes_no_answers(), sale);
 	return true;
 }
 

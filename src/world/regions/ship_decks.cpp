@@ -34,7 +34,6 @@ using script_kit::is_leader;
 using script_kit::say;
 using script_kit::speech;
 
-constexpr int text_captain = 87;
 constexpr int text_merchant = 92;
 constexpr int text_question = 1261;
 constexpr int text_sail_on = 1258;
@@ -45,8 +44,6 @@ constexpr int text_fishing_question = 1276;
 constexpr int text_bunk_question = 1262;
 constexpr int text_weapons_greeting = 1264;
 constexpr int text_items_greeting = 1266;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
 
 constexpr int rune_special = 6;
 constexpr int apple_item = 9;
@@ -173,7 +170,7 @@ void Area_Hooks_At_Sea::maybe_cast()
 	after_task->get_steps().push_back(after);
 	cast->add_monitor(after);
 	do_question("", velk::translate(text_fishing_question), velk::DIALOGUE_SPEECH,
-		{velk::translate(text_yes), velk::translate(text_no)}, cast);
+		yes_no_answers(), cast);
 }
 
 bool Area_Hooks_At_Sea::activate(velk::Map_Entity *, velk::Map_Entity *activated)

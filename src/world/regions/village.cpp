@@ -48,7 +48,6 @@ using script_kit::hidden_chest;
 using script_kit::is_leader;
 
 // Texts.
-constexpr int text_wren = 0;
 constexpr int text_soldier = 84;
 constexpr int text_greeting_1 = 1070;
 constexpr int text_greeting_2 = 1072;
@@ -59,7 +58,6 @@ constexpr int text_greeting_5b = 1079;
 constexpr int text_south_closed = 1081;
 constexpr int text_sign_1 = 1083;
 constexpr int text_sign_2 = 1085;
-constexpr int text_innkeeper = 1086;
 constexpr int text_inn_question = 1087;
 constexpr int text_inn_declined = 1088;
 constexpr int text_inn_accepted = 1089;

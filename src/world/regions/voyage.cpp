@@ -38,7 +38,6 @@ namespace voyage {
 
 namespace {
 
-constexpr int text_captain = 87;
 constexpr int text_sail_on = 1277;
 constexpr int text_drop_anchor = 1278;
 constexpr int text_turn_back = 1279;
