@@ -7,9 +7,11 @@
 
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/texts.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/menu/page_rows.h"
+#include "menus/menu_palette.h"
 #include "menus/shop_rules.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
@@ -31,15 +33,9 @@ using tav::util::Size;
 
 namespace {
 
-constexpr int text_no_room = 1003;
-constexpr int text_hp = 1338;
-constexpr int text_mp = 1337;
 constexpr int text_weapon = 1492;
-constexpr int text_attack = 1347;
 constexpr int text_armour = 1532;
 constexpr int text_defence = 1496;
-constexpr int text_gold = 1482;
-constexpr int text_no_items = 1485;
 constexpr int text_no_weapons = 1494;
 constexpr int text_no_armour = 1497;
 constexpr int text_buy_question = 1526;
@@ -50,9 +46,6 @@ constexpr int text_buy_how_many = 1541;
 constexpr int text_sell_how_many = 1542;
 constexpr int text_purse_full = 5350;
 
-constexpr int gold_colour = 11;
-constexpr int gold_shadow = 24;
-constexpr int portrait_shadow = 24;
 constexpr int page_name_colour = 20;
 
 // What the quantity and confirmation dialogs of one trade share; the dialogs own it, so a flow
@@ -201,11 +194,6 @@ Widget_Label *header_label(const std::string &text)
 void add(WULX_Widget *parent, WULX_Widget *child)
 {
 	child->set_parent(parent);
-}
-
-int text_width(const std::string &text)
-{
-	return tav::sprock::font ? tav::sprock::font->get_text_width(text, true) : 0;
 }
 
 tav::gfx::Image *mini_portrait(int character)
@@ -369,8 +357,8 @@ void Shop_GUI::build_header(WULX_Widget *parent)
 	add(header, gold_label);
 
 	// Both values start at the same x.
-	const int w1 = text_width(caption1_label->get_text());
-	const int w2 = text_width(caption2_label->get_text());
+	const int w1 = dialogs::text_width(caption1_label->get_text());
+	const int w2 = dialogs::text_width(caption2_label->get_text());
 	const int d = std::max(w1, w2) + 5;
 	value1_label->set_padding_left(d - w1);
 	value2_label->set_padding_left(d - w2);

@@ -3,6 +3,8 @@
 
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/texts.h"
+#include "menus/menu_palette.h"
 #include "menus/widgets/widget.h"
 #include "sprock/image.h"
 #include "sprock/sprock.h"
@@ -16,17 +18,12 @@ using tav::util::itos;
 
 namespace {
 
-constexpr int text_hp = 1338;
-constexpr int text_mp = 1337;
 constexpr int text_level = 1476;
 constexpr int text_experience = 1477;
 constexpr int text_next_level = 1478;
-constexpr int text_attack = 1479;
-constexpr int text_defence = 1480;
+constexpr int text_stats_attack = 1479;
+constexpr int text_stats_defence = 1480;
 constexpr int text_luck = 1481;
-constexpr int text_gold = 1482;
-constexpr int gold_colour = 11;
-constexpr int gold_shadow = 24;
 
 Widget_Label *caption(int id, bool breaks_line)
 {
@@ -154,8 +151,8 @@ Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 	add(window, right);
 	Widget *right_captions = group(false);
 	add(right, right_captions);
-	add(right_captions, caption(text_attack, false));
-	add(right_captions, caption(text_defence, true));
+	add(right_captions, caption(text_stats_attack, false));
+	add(right_captions, caption(text_stats_defence, true));
 	add(right_captions, caption(text_luck, true));
 	Widget_Label *gold_caption = caption(text_gold, true);
 	gold_caption->set_text_colour(tav::sprock::palette[gold_colour]);
