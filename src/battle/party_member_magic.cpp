@@ -43,7 +43,7 @@ constexpr int text_cast = 1342;
 const char *const last_ability = "vFire";
 constexpr int text_wren_name = 0;
 constexpr int text_brann_name = 1;
-constexpr int text_not_yet = 1708;
+constexpr int text_last_ability_not_yet = 1708;
 
 // Shown once each when the target choice for an item, a spell or an ability starts.
 constexpr Tutorial tutorial_item_target = {3, 1332};
@@ -647,8 +647,8 @@ void Ferrowyn_Battle_Player::refuse_last_ability()
 	battle->inc_waiting_for_hit(1);
 	// The partner speaks: Brann when Wren asks, else Wren.
 	const int speaker = name == "Wren" ? text_brann_name : text_wren_name;
-	velk::globals->do_dialogue(velk::translate(speaker) + velk::globals->tag_end(), velk::translate(text_not_yet),
-		velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, answer);
+	velk::globals->do_dialogue(velk::translate(speaker) + velk::globals->tag_end(),
+		velk::translate(text_last_ability_not_yet), velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, answer);
 }
 
 void Ferrowyn_Battle_Player::vfire_callback(void *member)

@@ -197,6 +197,11 @@ void end_pulse_brighten()
 	use_default_shader();
 }
 
+SDL_Color palette_colour(int index)
+{
+	return tav::sprock::palette[index & 255];
+}
+
 SDL_Color brighten(SDL_Color c, float amount)
 {
 	auto channel = [amount](Uint8 v) { return static_cast<Uint8>(std::min(255, static_cast<int>(v * (1.0f + amount)))); };

@@ -98,7 +98,7 @@ constexpr int text_to_manual = 1643;
 constexpr int text_to_auto = 1644;
 constexpr int text_erase = 1507;
 constexpr int text_overwrite = 1509;
-constexpr int text_load = 1510;
+constexpr int text_load_question = 1510;
 
 tav::gfx::Image *selection_arrow()
 {
@@ -299,7 +299,7 @@ void Save_Slot_GUI::update()
 		if (saving) {
 			ask(text_overwrite, overwrite_callback, false);
 		} else {
-			ask(text_load, load_callback, false);
+			ask(text_load_question, load_callback, false);
 		}
 	} else if (corrupt[row]) {
 		ask(text_erase, erase_callback, true);

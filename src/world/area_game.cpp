@@ -41,7 +41,7 @@ using tav::util::Size;
 
 namespace {
 
-constexpr int dust_count = 120;
+constexpr int map_dust_count = 120;
 constexpr int dust_field_tiles = 20;
 constexpr int default_min_battle_steps = 25;
 constexpr int default_max_battle_steps = 50;
@@ -85,8 +85,8 @@ bool is_desert_area_name(const std::string &name)
 Ferrowyn_Area_Game::Ferrowyn_Area_Game() : next_fadeout_colour(tav::sprock::black)
 {
 	const int field = dust_field();
-	dust.reserve(dust_count);
-	for (int i = 0; i < dust_count; i++) {
+	dust.reserve(map_dust_count);
+	for (int i = 0; i < map_dust_count; i++) {
 		Dust_Particle mote;
 		mote.x = static_cast<float>(tav::util::rand(0, field - 1));
 		mote.y = static_cast<float>(tav::util::rand(0, field - 1));

@@ -35,7 +35,6 @@ namespace {
 constexpr int everyone = 1680;
 constexpr int echo = 1681;
 
-constexpr float cry_volume = 2.0f;
 constexpr int pause_ms = 1000;
 
 } // namespace
@@ -109,7 +108,7 @@ velk::System *play_gayan_aftermath(velk::Battle_Game *battle)
 	}
 	play(his, "stand_s");
 	say(text_gayan, 1666);
-	sound(g && g->sample_cry ? g->sample_cry.get() : nullptr, cry_volume);
+	sound(g && g->sample_cry ? g->sample_cry.get() : nullptr, mountains::gayan_cry_volume);
 	say(text_gayan, 1667);
 	play(sprites[0], "sit_n");
 	steps.push_back(new velk::Delay_Step(pause_ms, task));

@@ -19,11 +19,6 @@ constexpr int text_help_page1 = 1514;
 constexpr int text_help_page2 = 1515;
 constexpr int text_help_declined = 1516;
 
-void say(const std::string &tag, const std::string &text, velk::Step *monitor)
-{
-	velk::globals->do_dialogue(tag, text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, monitor);
-}
-
 } // namespace
 
 // ---- Buy_Scroll_Step ----
@@ -49,12 +44,12 @@ void Buy_Scroll_Step::done_signal(velk::Step *step)
 	const std::string tag = speaker_tag(text_scroll_dealer);
 	auto *question = dynamic_cast<Question_Step *>(step);
 	if (question == nullptr || question->get_choice() != 0) {
-		say(tag, velk::translate(text_not_bought), nullptr);
+		say_tagged(tag, velk::translate(text_not_bought), nullptr);
 		return;
 	}
 	velk::Globals::Instance *inst = velk::globals->instance.get();
 	if (inst == nullptr || price > inst->get_gold()) {
-		say(tag, velk::format_translation(text_too_poor, {price}), nullptr);
+		say_tagged(tag, velk::format_translation(text_too_poor, {price}), nullptr);
 		return;
 	}
 	velk::Object scroll = velk::globals->object_interface
@@ -62,7 +57,7 @@ void Buy_Scroll_Step::done_signal(velk::Step *step)
 							  : velk::Object_Interface().make_object(velk::OBJECT_ITEM, item_id, 1);
 	// The scroll goes in first: with no room for it the gold stays with the party.
 	if (inst->inventory.add(scroll) != scroll.quantity) {
-		say(tag, velk::translate(text_no_room), nullptr);
+		say_tagged(tag, velk::translate(text_no_room), nullptr);
 		return;
 	}
 	inst->add_gold(-price);
@@ -116,7 +111,7 @@ void Scroll_Help_Step::done_signal(velk::Step *step)
 	}
 	auto *question = dynamic_cast<Question_Step *>(step);
 	if (question != nullptr && question->get_choice() == 0)
-		say(tag(), velk::translate(text_help_page1) + "^" + velk::translate(text_help_page2), this);
+		say_tagged(tag(), velk::translate(text_help_page1) + "^" + velk::translate(text_help_page2), this);
 	else
-		say(tag(), velk::translate(text_help_declined), this);
+		say_tagged(tag(), velk::translate(text_help_declined), this);
 }

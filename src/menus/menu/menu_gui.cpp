@@ -50,14 +50,6 @@ void use_plain_shader()
 	}
 }
 
-size_t party_size()
-{
-	if (velk::globals == nullptr || velk::globals->instance == nullptr) {
-		return 0;
-	}
-	return velk::globals->instance->players.size();
-}
-
 void push_key_down(int code)
 {
 	SDL_Event press{};
