@@ -86,18 +86,13 @@ void draw_box(Point<int> fill_pos, Size<int> fill_size, Point<int> inner_pos, Si
 	tav::gfx::draw_primitives_end();
 }
 
-void draw_text(int palette_index, const std::string &text, Point<int> pos)
+void draw_shadowed_text(int palette_index, const std::string &text, Point<int> pos)
 {
 	if (!font())
 		return;
 	font()->enable_shadow(tav::sprock::palette[battle_panels::text_shadow], tav::gfx::Font::DROP_SHADOW);
 	font()->draw(tav::sprock::palette[palette_index], text, Point<float>(pos));
 	font()->disable_shadow();
-}
-
-int text_width(const std::string &text)
-{
-	return font() ? font()->get_text_width(text) : 0;
 }
 
 bool contains(const std::vector<velk::Battle_Entity *> &list, const velk::Battle_Entity *entity)
@@ -125,7 +120,7 @@ void show_floating_text(velk::Battle_Game *battle, velk::Battle_Entity *target, 
 	SDL_Color colour, SDL_Color shadow, bool rise, int y_offset)
 {
 	const int t = tav::sprock::tile_size;
-	Point<int> pos = target->get_decoration_offset(text_width(text), {t * 3 / 4, 0}, nullptr);
+	Point<int> pos = target->get_decoration_offset(dialogs::text_width(text), {t * 3 / 4, 0}, nullptr);
 	pos.y += y_offset;
 	velk::Task *task = new_task_in(battle);
 	auto *number = new velk::Special_Number_Step(colour, shadow, text, pos,
@@ -419,9 +414,9 @@ void Ferrowyn_Battle_Game::draw_enemy_panel()
 		const bool their_turn = acting_fighter && acting_fighter->get_name() == row.name;
 		const int y = l.line_y(line++);
 		const int colour = battle_panels::enemy_row_colour(lit, their_turn);
-		draw_text(colour, row.name, {l.mx + 3, y});
+		draw_shadowed_text(colour, row.name, {l.mx + 3, y});
 		const std::string count = std::to_string(row.count);
-		draw_text(colour, count, {l.mx + l.pw - 3 - 1 - text_width(count), y});
+		draw_shadowed_text(colour, count, {l.mx + l.pw - 3 - 1 - dialogs::text_width(count), y});
 	}
 }
 
@@ -434,7 +429,7 @@ void Ferrowyn_Battle_Game::draw_party_panel()
 		{l.pw + 1, l.ph});
 	const General_Resources &resources = general_resources();
 	const int right = px + l.pw - 3;
-	const int slot = text_width("5555");
+	const int slot = dialogs::text_width("5555");
 	std::vector<velk::Battle_Entity *> party = get_players();
 	for (size_t i = 0; i < party.size(); i++) {
 		velk::Battle_Entity *member = party[i];
@@ -449,8 +444,8 @@ void Ferrowyn_Battle_Game::draw_party_panel()
 			draw_shadowed_image(tav::sprock::palette[battle_panels::text_shadow], portrait,
 				{static_cast<float>(px + 2), static_cast<float>(y + 2)}, tav::gfx::Font::DROP_SHADOW);
 		const std::string current = std::to_string(stats->hp) + "/";
-		draw_text(colour, current, {right - slot - 2 - text_width(current), y});
-		draw_text(colour, std::to_string(stats->fixed.max_hp), {right - slot - 1, y});
+		draw_shadowed_text(colour, current, {right - slot - 2 - dialogs::text_width(current), y});
+		draw_shadowed_text(colour, std::to_string(stats->fixed.max_hp), {right - slot - 1, y});
 	}
 }
 
@@ -460,11 +455,11 @@ void Ferrowyn_Battle_Game::draw_indicator()
 		return;
 	const int lh = font() ? font()->get_height() : 0;
 	const battle_panels::Layout l = battle_panels::layout(tav::sprock::screen_size, lh);
-	const int w = text_width(get_indicator());
+	const int w = dialogs::text_width(get_indicator());
 	const int x = battle_panels::indicator_x(get_indicator_flag(), w, tav::sprock::screen_size.w, l.mx);
 	const int y = l.my;
 	draw_box({x + 2, y + 2}, {w + 3, lh + 2}, {x + 1, y + 1}, {w + 5, lh + 4}, {x, y}, {w + 7, lh + 6});
-	draw_text(battle_panels::row_plain, get_indicator(), {x + 3, y + 3});
+	draw_shadowed_text(battle_panels::row_plain, get_indicator(), {x + 3, y + 3});
 }
 
 void Ferrowyn_Battle_Game::draw_cost_box(const std::string &text)
@@ -473,7 +468,7 @@ void Ferrowyn_Battle_Game::draw_cost_box(const std::string &text)
 		return;
 	const int lh = font()->get_height();
 	const battle_panels::Layout l = battle_panels::layout(tav::sprock::screen_size, lh);
-	const int w = text_width(text);
+	const int w = dialogs::text_width(text);
 	draw_box({l.mx + 2, l.py - lh - 4}, {w + 3, lh + 2}, {l.mx + 1, l.py - lh - 5}, {w + 5, lh + 4},
 		{l.mx, l.py - lh - 6}, {w + 7, lh + 6});
 	font()->draw(SDL_Color{255, 255, 255, 255}, text, Point<float>(Point<int>{l.mx + 3, l.py - lh - 3}));

@@ -90,7 +90,7 @@ void apply_element(std::int64_t &damage, Element_Tally &tally, const velk::Fixed
 
 int luck_of(const velk::Fixed_Stats &stats)
 {
-	return stats.get_extra(0);
+	return stats.get_extra(luck_extra);
 }
 
 Luck_Odds luck_odds(const Fighter &attacker, const Fighter &target)

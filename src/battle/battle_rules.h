@@ -31,6 +31,7 @@ constexpr int strong_element_text_id = 1737;
 constexpr int ran_away_text_id = 1346;
 
 // The numbers of luck come from the first extra entry; a record without extras has a luck of 0.
+constexpr int luck_extra = 0;
 int luck_of(const velk::Fixed_Stats &stats);
 
 // One side of a hit as the rules see it. Weapon and armour are given for party members only.

@@ -5,6 +5,7 @@
 
 #include "battle/battle_game.h"
 #include "battle/encounters_battle.h"
+#include "core/items.h"
 #include "sprock/mt19937ar.h"
 
 namespace {
@@ -13,7 +14,7 @@ using K = Enemy_Kind;
 using E = Encounter;
 
 // The encounter table, in the order of Encounter.
-const std::array<Encounter_Info, encounter_count> &table()
+const std::array<Encounter_Info, encounter_count> &encounter_table()
 {
 	static const std::array<Encounter_Info, encounter_count> rows{{
 		{E::fiddler, "Battle_Fiddler", "forest", 0, true, {K::fiddler}, {0}},
@@ -133,18 +134,12 @@ std::vector<tav::util::Point<int>> layout(Encounter encounter, const std::vector
 	return {};
 }
 
-// Item ids of the item table (type 1) and the special object the Monster leaves.
-constexpr int potion = 1;
-constexpr int cure = 2;
-constexpr int holy_water = 3;
-constexpr int elixir = 4;
-constexpr int potion_plus = 11;
-constexpr int potion_omega = 16;
+// The object types of the item table and of the special object the Monster leaves, and its id.
 constexpr int item = 1;
 constexpr int special = 4;
 constexpr int rune = 6;
 
-Found_Object items(int id, int quantity = 1)
+Found_Object found_item(int id, int quantity = 1)
 {
 	return {item, id, quantity};
 }
@@ -163,12 +158,12 @@ Found_Object pick(int n, std::initializer_list<Found_Object> outcomes)
 
 const Encounter_Info &encounter_info(Encounter encounter)
 {
-	return table()[static_cast<size_t>(encounter)];
+	return encounter_table()[static_cast<size_t>(encounter)];
 }
 
 const Encounter_Info *find_encounter(std::string_view class_name)
 {
-	for (const Encounter_Info &row : table()) {
+	for (const Encounter_Info &row : encounter_table()) {
 		if (row.class_name == class_name) {
 			return &row;
 		}
@@ -186,65 +181,66 @@ Found_Object encounter_found_object(Encounter encounter, int poisoned_members)
 {
 	switch (encounter) {
 	case E::fiddler:
-		return items(cure, 2);
+		return found_item(cure_item, 2);
 	case E::two_goos:
 	case E::three_bloated:
-		return pick(4, {items(potion)});
+		return pick(4, {found_item(potion_item)});
 	case E::mushroom:
 		if (poisoned_members > 0) {
-			return items(cure, poisoned_members);
+			return found_item(cure_item, poisoned_members);
 		}
-		return pick(4, {items(potion)});
+		return pick(4, {found_item(potion_item)});
 	case E::two_treant:
 		if (tav::util::rand(0, 10) == 0) {
-			return items(holy_water);
+			return found_item(holy_water_item);
 		}
-		return pick(1, {items(potion)});
+		return pick(1, {found_item(potion_item)});
 	case E::three_sludge:
 	case E::one_ghastly_two_sludge:
-		return pick(8, {items(potion), items(cure)});
+		return pick(8, {found_item(potion_item), found_item(cure_item)});
 	case E::two_ghastly:
-		return pick(8, {items(potion)});
+		return pick(8, {found_item(potion_item)});
 	case E::two_werewolf:
-		return pick(12, {items(holy_water), items(potion)});
+		return pick(12, {found_item(holy_water_item), found_item(potion_item)});
 	case E::two_knightly:
-		return pick(10, {items(holy_water), items(potion)});
+		return pick(10, {found_item(holy_water_item), found_item(potion_item)});
 	case E::palla:
 	case E::gayan:
 		return {};
 	case E::three_tentacle:
-		return pick(9, {items(potion_plus)});
+		return pick(9, {found_item(potion_plus_item)});
 	case E::wave:
 		if (tav::util::rand(0, 11) == 0) {
-			return items(potion_plus, tav::util::rand(1, 2));
+			return found_item(potion_plus_item, tav::util::rand(1, 2));
 		}
 		return {};
 	case E::three_shocker:
-		return pick(19, {items(elixir)});
+		return pick(19, {found_item(elixir_item)});
 	case E::one_shocker_two_tentacle:
-		return pick(19, {items(elixir), items(potion_plus), items(potion_plus)});
+		return pick(19,
+			{found_item(elixir_item), found_item(potion_plus_item), found_item(potion_plus_item)});
 	case E::monster:
 		return {special, rune, 1};
 	case E::one_sandworm_two_flare:
-		return pick(16, {items(potion_plus), items(elixir)});
+		return pick(16, {found_item(potion_plus_item), found_item(elixir_item)});
 	case E::three_cyclone:
-		return pick(5, {items(cure), items(cure, 2)});
+		return pick(5, {found_item(cure_item), found_item(cure_item, 2)});
 	case E::two_bones:
-		return pick(20, {items(potion_plus)});
+		return pick(20, {found_item(potion_plus_item)});
 	case E::one_bones_two_flare:
-		return pick(15, {items(potion_plus), items(elixir)});
+		return pick(15, {found_item(potion_plus_item), found_item(elixir_item)});
 	case E::one_reaper_two_rocky:
-		return pick(12, {items(potion_omega), items(elixir)});
+		return pick(12, {found_item(potion_omega_item), found_item(elixir_item)});
 	case E::three_rocky:
-		return pick(16, {items(potion_omega), items(elixir)});
+		return pick(16, {found_item(potion_omega_item), found_item(elixir_item)});
 	case E::two_wraith:
 	case E::two_wraith_caves:
-		return pick(15, {items(holy_water), items(potion_omega)});
+		return pick(15, {found_item(holy_water_item), found_item(potion_omega_item)});
 	case E::one_reaper_one_wraith:
 	case E::one_reaper_one_wraith_caves:
-		return pick(12, {items(elixir)});
+		return pick(12, {found_item(elixir_item)});
 	case E::three_shadow:
-		return pick(8, {items(potion_omega)});
+		return pick(8, {found_item(potion_omega_item)});
 	}
 	return {};
 }

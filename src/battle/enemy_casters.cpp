@@ -34,12 +34,6 @@ constexpr int haze_w = 24;
 constexpr int haze_h = 40;
 constexpr float haze_wave = 1.5f;
 
-SDL_Color scaled(SDL_Color c, float f)
-{
-	auto s = [f](Uint8 v) { return static_cast<Uint8>(std::clamp(static_cast<float>(v) * f, 0.0f, 255.0f)); };
-	return {s(c.r), s(c.g), s(c.b), s(c.a)};
-}
-
 } // namespace
 
 float flare_multiplier(int targets)
@@ -275,7 +269,7 @@ void Enemy_Shocker::draw_back()
 	float s = tav::sprock::scale > 0.0f ? tav::sprock::scale : 1.0f;
 	tav::gfx::set_default_projection(tav::sprock::real_screen_size, tav::sprock::screen_offset, 1.0f);
 	tav::gfx::update_projection();
-	draw_enemy(scaled(tav::sprock::white, m), image, {position.x * s, position.y * s}, s);
+	draw_enemy(make_translucent(tav::sprock::white, m), image, {position.x * s, position.y * s}, s);
 	tav::gfx::set_default_projection(tav::sprock::real_screen_size, tav::sprock::screen_offset, s);
 	tav::gfx::update_projection();
 }
@@ -390,8 +384,8 @@ void Enemy_Flare::draw_back()
 	}
 	bottom->sync_with(sprite, false);
 	if (tav::gfx::Image *image = bottom->get_current_image()) {
-		SDL_Color half = scaled(tav::sprock::white, 0.5f);
-		draw_enemy(scaled(half, flare_pulse(now())), image, {position.x - 2.0f, position.y - 10.0f}, 1.0f);
+		SDL_Color half = make_translucent(tav::sprock::white, 0.5f);
+		draw_enemy(make_translucent(half, flare_pulse(now())), image, {position.x - 2.0f, position.y - 10.0f}, 1.0f);
 	}
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/maths.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr int tentacles_text = 1405;
 constexpr int darkness_text = 1655;
 // Ten tips go to each target; the k-th sets out 500 + 250k ms after the start and travels 2000 ms.

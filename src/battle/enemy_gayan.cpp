@@ -28,7 +28,7 @@ namespace {
 
 constexpr float gayan_creep_multiplier = 1.75f;
 constexpr float darkness_multiplier = 2.5f;
-constexpr float cry_volume = 2.5f;
+constexpr float battle_cry_volume = 2.5f;
 bool carries_second_chance()
 {
 	velk::Globals::Instance *game = saved_game();
@@ -118,7 +118,7 @@ void Enemy_Gayan::choose_turn()
 void Enemy_Gayan::start_cry()
 {
 	if (cry) {
-		velk::play_sound(cry.get(), cry_volume);
+		velk::play_sound(cry.get(), battle_cry_volume);
 	}
 	if (sprite) {
 		sprite->set_animation("cry");

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/maths.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr float root_eight = 2.828427f;
 constexpr int whirlpool_text = 1420;
 constexpr int screech_text = 1421;

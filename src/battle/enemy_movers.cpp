@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/battle_rules.h"
+#include "core/maths.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr int slam_text = 1654;
 constexpr int blinded_text = 1428;
 constexpr float slam_multiplier = 1.333f;
@@ -31,7 +31,7 @@ constexpr float jump_height = 50.0f;
 constexpr velk::Ticks whirl_over = 750;
 constexpr velk::Ticks whirl_hit = 2250;
 constexpr velk::Ticks whirl_end = 3000;
-constexpr int dust_count = 200;
+constexpr int whirl_dust_count = 200;
 
 } // namespace
 
@@ -240,7 +240,7 @@ bool Enemy_Cyclone::take_turn()
 		in_turn = true;
 		turn_start = now();
 		dust.clear();
-		for (int i = 0; i < dust_count; i++) {
+		for (int i = 0; i < whirl_dust_count; i++) {
 			Dust d;
 			d.angle = static_cast<float>(tav::util::rand(0, 1000)) / 1000.0f * 2.0f * pi;
 			d.radius = static_cast<float>(tav::util::rand(5, 15));

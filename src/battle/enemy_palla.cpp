@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/maths.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
@@ -17,11 +18,10 @@
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr int sword_text = 1410;
-constexpr int bite_text = 1350;
+constexpr int vampire_bite_text = 1350;
 constexpr int bats_text = 1412;
-constexpr float bite_multiplier = 0.75f;
+constexpr float vampire_bite_multiplier = 0.75f;
 constexpr float bat_multiplier = 0.333f;
 // Where the sword leaves her hand, from her position.
 constexpr int hand_x = 41;
@@ -110,7 +110,7 @@ void Enemy_Palla::choose_turn()
 			vamp_sprite->reset();
 		}
 		if (battle) {
-			battle->set_indicator(velk::translate(bite_text), true);
+			battle->set_indicator(velk::translate(vampire_bite_text), true);
 		}
 		play_once(vampire_sound.get());
 	} else {
@@ -203,7 +203,7 @@ bool Enemy_Palla::turn_bite()
 		return false;
 	}
 	velk::Battle_Game *battle = get_battle();
-	int d = battle && target ? battle->hit(this, target, bite_multiplier, 0, 0) : 0;
+	int d = battle && target ? battle->hit(this, target, vampire_bite_multiplier, 0, 0) : 0;
 	heal(d, true);
 	end_turn();
 	return true;

@@ -9,7 +9,7 @@ namespace {
 // Knightly's armour makes it untouchable until it first throws its head.
 constexpr int unbreakable = INT_MAX;
 
-constexpr std::array<Enemy_Stats, enemy_kind_count> table{{
+constexpr std::array<Enemy_Stats, enemy_kind_count> stats_table{{
 	// kind, name, sprite, max_hp, attack, defense, weakness, strength, luck, experience, gold
 	{Enemy_Kind::fiddler, 1394, "fiddler", 150, 35, 10, 0, 0, 10, 25, 25},
 	{Enemy_Kind::goo, 1395, "goo", 85, 30, 10, 0, 0, 10, 8, 11},
@@ -40,8 +40,8 @@ constexpr std::array<Enemy_Stats, enemy_kind_count> table{{
 // The rows stand in the order of the kinds, so a kind is its own index.
 constexpr bool rows_in_kind_order()
 {
-	for (size_t i = 0; i < table.size(); i++) {
-		if (static_cast<size_t>(table[i].kind) != i) {
+	for (size_t i = 0; i < stats_table.size(); i++) {
+		if (static_cast<size_t>(stats_table[i].kind) != i) {
 			return false;
 		}
 	}
@@ -53,5 +53,5 @@ static_assert(rows_in_kind_order());
 
 const Enemy_Stats &enemy_stats(Enemy_Kind kind)
 {
-	return table[static_cast<size_t>(kind)];
+	return stats_table[static_cast<size_t>(kind)];
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/maths.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/mt19937ar.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr int acorn_text = 1401;
 constexpr int spit_text = 1399;
 constexpr int gunk_text = 1403;

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/items.h"
 #include "core/dialogue_step.h"
+#include "core/story/area_script.h"
 #include "sprock/image.h"
 #include "sprock/mml.h"
 #include "sprock/notifications.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
 constexpr int text_wren_talk = 1664;
 constexpr int text_brann_talk = 1665;
 constexpr int text_second_chance = 1354;

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "core/items.h"
+#include "core/texts.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/widgets/widget.h"
@@ -37,14 +38,12 @@ namespace {
 
 constexpr int text_nothing_to_use = 1353;
 constexpr int text_cast = 1342;
-constexpr int text_mp = 1337;
-constexpr int text_hp = 1338;
 
 // The last ability, which ends the story's last battle.
 const char *const last_ability = "vFire";
 constexpr int text_wren_name = 0;
 constexpr int text_brann_name = 1;
-constexpr int text_not_yet = 1708;
+constexpr int text_last_ability_not_yet = 1708;
 
 // Shown once each when the target choice for an item, a spell or an ability starts.
 constexpr Tutorial tutorial_item_target = {3, 1332};
@@ -308,7 +307,7 @@ void Ferrowyn_Battle_Player::choose_group_targets(WULX_Event *event, std::vector
 		for (velk::Battle_Entity *entity : selectable) {
 			if (!click_inside(entity, event))
 				continue;
-			dialogs::play_button_sound();
+			widget_input::play_button_sound();
 			auto found = std::find(targets.begin(), targets.end(), entity);
 			if (found == targets.end())
 				targets.push_back(entity);
@@ -648,8 +647,8 @@ void Ferrowyn_Battle_Player::refuse_last_ability()
 	battle->inc_waiting_for_hit(1);
 	// The partner speaks: Brann when Wren asks, else Wren.
 	const int speaker = name == "Wren" ? text_brann_name : text_wren_name;
-	velk::globals->do_dialogue(velk::translate(speaker) + velk::globals->tag_end(), velk::translate(text_not_yet),
-		velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, answer);
+	velk::globals->do_dialogue(velk::translate(speaker) + velk::globals->tag_end(),
+		velk::translate(text_last_ability_not_yet), velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, answer);
 }
 
 void Ferrowyn_Battle_Player::vfire_callback(void *member)

@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "core/items.h"
+#include "core/texts.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/widgets/widget.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int text_attack = 1347;
 constexpr int text_item = 1348;
 constexpr int text_spell = 1349;
 constexpr int text_vampire = 1350;
@@ -452,7 +452,7 @@ void Ferrowyn_Battle_Player::choose_single_target(WULX_Event *event)
 	for (int i = 0; i < count; i++) {
 		if (click_inside(selectable[static_cast<size_t>(i)], event)) {
 			target_index = i;
-			dialogs::play_button_sound();
+			widget_input::play_button_sound();
 			cancel_tutorial_notification();
 			confirm_single_target();
 			show_highlighted(true);
@@ -460,11 +460,11 @@ void Ferrowyn_Battle_Player::choose_single_target(WULX_Event *event)
 		}
 	}
 	if (is_action(event)) {
-		dialogs::play_button_sound();
+		widget_input::play_button_sound();
 		cancel_tutorial_notification();
 		confirm_single_target();
 	} else if (dialogs::is_back(event, true)) {
-		dialogs::play_button_sound();
+		widget_input::play_button_sound();
 		back_to_command_menu();
 		return;
 	} else if (int direction = direction_of(event)) {
@@ -540,7 +540,7 @@ void Ferrowyn_Battle_Player::show_player_stats(int party_index)
 {
 	if (!tav::sprock::guis.empty() && dynamic_cast<Player_Stats_GUI *>(tav::sprock::guis.back()))
 		return;
-	dialogs::play_button_sound();
+	widget_input::play_button_sound();
 	auto *screen = new Player_Stats_GUI(party_index, player_stats_callback, this);
 	tav::sprock::guis.push_back(screen);
 	stats_gui = screen;

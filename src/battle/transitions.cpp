@@ -5,6 +5,7 @@
 
 #include "battle/battle_game.h"
 #include "battle/battle_milestones.h"
+#include "battle/battle_rules.h"
 #include "core/general.h"
 #include "core/globals.h"
 #include "driven/driven_mode.h"
@@ -27,8 +28,6 @@ using tav::util::Point;
 using tav::util::Size;
 
 namespace {
-
-constexpr int luck_extra = 0;
 
 bool in_desert()
 {
@@ -76,7 +75,7 @@ velk::Player_Stats new_second_member()
 	member.base.fixed.max_mp = 25;
 	member.base.fixed.attack = 25;
 	member.base.fixed.defense = 25;
-	member.base.fixed.set_extra(luck_extra, 10);
+	member.base.fixed.set_extra(battle_rules::luck_extra, 10);
 	member.base.hp = member.base.fixed.max_hp;
 	member.base.mp = member.base.fixed.max_mp;
 	strengthen_when_asked(member);

@@ -10,13 +10,6 @@
 #include "sprock/shader.h"
 #include "sprock/sprock.h"
 
-namespace {
-
-constexpr unsigned darkness_ms = 5000;
-constexpr unsigned darkness_half_ms = 2500;
-
-} // namespace
-
 Darkness_Phase darkness_phase(unsigned elapsed_ms)
 {
 	Darkness_Phase phase;

@@ -10,6 +10,10 @@ namespace tav::gfx {
 class Image;
 }
 
+// How long the darkness runs, as two halves.
+constexpr unsigned darkness_ms = 5000;
+constexpr unsigned darkness_half_ms = darkness_ms / 2;
+
 // Where the darkness is elapsed ms after it began: it runs 5000 ms as two 2500 ms halves, black
 // first, then swapped.
 struct Darkness_Phase {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/globals.h"
+#include "core/maths.h"
 #include "sprock/gfx.h"
 #include "sprock/gui.h"
 #include "sprock/image.h"
@@ -196,6 +197,11 @@ void end_pulse_brighten()
 	use_default_shader();
 }
 
+SDL_Color palette_colour(int index)
+{
+	return tav::sprock::palette[index & 255];
+}
+
 SDL_Color brighten(SDL_Color c, float amount)
 {
 	auto channel = [amount](Uint8 v) { return static_cast<Uint8>(std::min(255, static_cast<int>(v * (1.0f + amount)))); };
@@ -347,7 +353,7 @@ bool is_mapped_key(int key)
 
 float ship_angle_at(velk::Ticks now)
 {
-	const float half_degree = 0.5f * static_cast<float>(M_PI) / 180.0f;
+	const float half_degree = 0.5f * pi / 180.0f;
 	const float a = static_cast<float>(now % 8000);
 	if (a < 2000) {
 		return -(a / 2000) * half_degree;

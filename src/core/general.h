@@ -81,6 +81,8 @@ float pulse_brightness(Uint32 ticks, float amount, int period);
 // Makes a brightening shader current, pulsing with the platform clock.
 void start_pulse_brighten(float amount, bool both, bool textured, int period);
 void end_pulse_brighten();
+// The platform palette's colour at the index, taken modulo 256.
+SDL_Color palette_colour(int index);
 SDL_Color brighten(SDL_Color c, float amount);
 SDL_Color make_translucent(SDL_Color c, float factor);
 // The image with a drop shadow (type 1) or an outline (type 2) in the shadow colour, tinted.

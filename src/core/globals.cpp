@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/battle_rules.h"
 #include "driven/encounter_launch.h"
 #include "battle/spells.h"
 #include "core/dialogue_step.h"
@@ -62,7 +63,6 @@ constexpr std::array<Level_Row, 6> level_rows = {{
 	{10000, 50, 25, 5, 5, 5},
 	{15000, 649, 100, 15, 15, 5},
 }};
-constexpr int luck_extra = 0;
 
 constexpr int num_item_sounds = 18;
 struct Item_Sound {
@@ -152,12 +152,10 @@ std::unique_ptr<Shader> load_fragment_shader(const std::string &file, Shader::Pr
 
 // ---- the icicle's triangles, back to front ----
 
-constexpr int floats_per_vertex = 12;
-constexpr int floats_per_triangle = 3 * floats_per_vertex;
-
 float centre_z(const float *triangle)
 {
-	return (triangle[2] + triangle[floats_per_vertex + 2] + triangle[2 * floats_per_vertex + 2]) / 3.0f;
+	constexpr int stride = tav::gfx::Model::floats_per_vertex;
+	return (triangle[2] + triangle[stride + 2] + triangle[2 * stride + 2]) / 3.0f;
 }
 
 int icicle_compare_vertices(const void *a, const void *b)
@@ -169,11 +167,6 @@ int icicle_compare_vertices(const void *a, const void *b)
 
 // ---- screens and steps the engine asks for, until the game's own are built ----
 // The dialogue box, the title screen and the question box are the only upward reaches from here.
-
-SDL_Color palette_colour(int index)
-{
-	return tav::sprock::palette[index & 255];
-}
 
 velk::Game *top_game()
 {
@@ -192,8 +185,9 @@ void sort_icicle_triangles(tav::gfx::Model &model)
 	tav::gfx::Model::Node *node = model.find("Model");
 	if (!node)
 		throw tav::util::Error("Cannot use gfx/models/icicle.vqm: it has no node \"Model\"");
-	size_t triangles = node->vertices.size() / floats_per_triangle;
-	std::qsort(node->vertices.data(), triangles, floats_per_triangle * sizeof(float), icicle_compare_vertices);
+	size_t triangles = node->vertices.size() / tav::gfx::Model::floats_per_triangle;
+	std::qsort(node->vertices.data(), triangles, tav::gfx::Model::floats_per_triangle * sizeof(float),
+		icicle_compare_vertices);
 	node->animated_vertices = node->vertices;
 }
 
@@ -205,6 +199,18 @@ Ferrowyn_Globals *game_globals()
 velk::Globals::Instance *saved_game()
 {
 	return velk::globals ? velk::globals->instance.get() : nullptr;
+}
+
+void set_party_following(bool following)
+{
+	if (velk::Globals::Instance *game = saved_game())
+		game->party_following_player = following;
+}
+
+int party_size()
+{
+	velk::Globals::Instance *game = saved_game();
+	return game ? static_cast<int>(game->players.size()) : 0;
 }
 
 bool milestone(int n)
@@ -280,7 +286,7 @@ void Ferrowyn_Globals::fill_engine_tables()
 		level.stats.max_mp = row.max_mp;
 		level.stats.attack = row.attack;
 		level.stats.defense = row.defense;
-		level.stats.set_extra(luck_extra, row.luck);
+		level.stats.set_extra(battle_rules::luck_extra, row.luck);
 		levels.push_back(level);
 	}
 	item_sounds.resize(num_item_sounds);

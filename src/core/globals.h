@@ -139,6 +139,10 @@ Ferrowyn_Globals *game_globals();
 
 // The game being played (the engine's saved instance), or null outside one.
 velk::Globals::Instance *saved_game();
+// Whether the follower walks behind the leader in the game being played (nothing outside one).
+void set_party_following(bool following);
+// How many members the party of the game being played has (0 outside one).
+int party_size();
 // Whether the story's milestone is complete in the game being played (false outside one).
 bool milestone(int n);
 // Sets or clears the milestone of the game being played (nothing outside one).

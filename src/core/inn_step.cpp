@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "core/question_step.h"
+#include "core/story/area_script.h"
 #include "menus/dialogs.h"
 #include "sprock/mml.h"
 #include "sprock/sprock.h"
@@ -31,24 +32,9 @@
 
 namespace {
 
-constexpr int text_innkeeper = 1086;
 constexpr int text_bed_question_caption = 1457;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
 constexpr int fade_ms = 2000;
 constexpr int dark_pause_ms = 1000;
-
-velk::Map_Entity *party_member(int index)
-{
-	velk::Area_Game *area = velk::globals ? velk::globals->area_game : nullptr;
-	return area ? area->get_player(index) : nullptr;
-}
-
-void set_following(bool following)
-{
-	if (velk::Globals::Instance *inst = saved_game())
-		inst->party_following_player = following;
-}
 
 void heal_party()
 {
@@ -89,14 +75,6 @@ void lie_on(velk::Map_Entity *entity, tav::util::Point<int> tile)
 // presses are paused for the night, so a back press reaching its input would also open the quit
 // question, which stops the game clock: the night would never go on. Holding the leader's input
 // task (the leader lies still in bed meanwhile) keeps the press away from it.
-void hold_leader_input(bool hold)
-{
-	velk::Map_Entity *leader = party_member(0);
-	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
-	if (input && input->get_task())
-		input->get_task()->set_paused(hold);
-}
-
 void hold_leader_input_on(void *) { hold_leader_input(true); }
 void hold_leader_input_off(void *) { hold_leader_input(false); }
 
@@ -135,7 +113,7 @@ void Inn_Step::say(const std::string &text)
 
 void Inn_Step::start()
 {
-	do_question(tag(), question, dialogue_type, {velk::translate(text_yes), velk::translate(text_no)}, this);
+	do_question(tag(), question, dialogue_type, yes_no_answers(), this);
 }
 
 void Inn_Step::done_signal(velk::Step *step)
@@ -182,20 +160,20 @@ void Inn_Step::tell_notify()
 void Inn_Step::begin_night()
 {
 	tell_notify();
-	set_following(false);
+	set_party_following(false);
 	heal_party();
 	std::string music_name;
 	if (tav::sprock::music && tav::sprock::music->is_playing())
 		music_name = tav::sprock::music->get_name();
 
 	velk::Area_Game *area = velk::globals->area_game;
-	velk::Map_Entity *leader = party_member(0);
+	velk::Map_Entity *leader = party_leader();
 	if (area == nullptr || leader == nullptr) {
 		done = true;
 		return;
 	}
 	// A party of one sleeps alone: only the leader's tile is waited for.
-	velk::Map_Entity *follower = party_member(1);
+	velk::Map_Entity *follower = party_follower();
 	const tav::util::Point<int> leader_bed = {bed.x - 1, bed.y};
 	const tav::util::Point<int> follower_bed = {bed.x + 1, bed.y};
 
@@ -222,7 +200,7 @@ void Inn_Step::begin_night()
 	add(leader_task, new velk::Delay_Step(dark_pause_ms, leader_task));
 
 	auto *gui = new Positioned_Multiple_Choice_GUI(false, velk::translate(text_bed_question_caption),
-		{velk::translate(text_yes), velk::translate(text_no)}, 1, 0, 0, 0, 0, 0, 0, 0.03f, 0.03f,
+		yes_no_answers(), 1, 0, 0, 0, 0, 0, 0, 0.03f, 0.03f,
 		save_question_answered, &save_question, 2, 100, true, 0.571f, nullptr);
 	auto *gui_step = new velk::Generic_GUI_Step(gui, true, leader_task);
 	save_question.gui_step = velk::Step::handle_of(gui_step);
@@ -262,7 +240,7 @@ void Inn_Step::begin_night()
 
 void Inn_Step::night_over(void *data)
 {
-	set_following(true);
+	set_party_following(true);
 	static_cast<Inn_Step *>(data)->done = true;
 }
 
@@ -276,8 +254,8 @@ void Inn_Step::save_question_answered(void *record)
 		return;
 	}
 	Inn_Step *inn = question->inn;
-	velk::Map_Entity *leader = party_member(0);
-	velk::Map_Entity *follower = party_member(1);
+	velk::Map_Entity *leader = party_leader();
+	velk::Map_Entity *follower = party_follower();
 	// The saved game has the party standing on the bed tile, facing south.
 	if (leader) {
 		inn->leader_position = leader->get_position();
@@ -296,7 +274,7 @@ void Inn_Step::save_question_answered(void *record)
 	task->get_steps().push_back(wake);
 	system->get_tasks().push_back(task);
 	area->get_systems().push_back(system);
-	set_following(true);
+	set_party_following(true);
 	show_save_screen(wake);
 }
 
@@ -304,9 +282,9 @@ void Inn_Step::woken_after_saving(void *record)
 {
 	auto *question = static_cast<Inn_Save_Question *>(record);
 	Inn_Step *inn = question->inn;
-	lie_on(party_member(0), inn->leader_position);
-	lie_on(party_member(1), inn->follower_position);
-	set_following(false);
+	lie_on(party_leader(), inn->leader_position);
+	lie_on(party_follower(), inn->follower_position);
+	set_party_following(false);
 	if (velk::Generic_GUI_Step *step = question->gui_step.get())
 		step->set_done(true);
 }

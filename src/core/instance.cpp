@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "battle/battle_rules.h"
 #include "driven/driven_mode.h"
 #include "core/saved_objects.h"
 #include "sprock/tilemap.h"
@@ -27,7 +28,6 @@ constexpr int first_member_max_mp = 25;
 constexpr int first_member_attack = 25;
 constexpr int first_member_defense = 25;
 constexpr int first_member_luck = 10;
-constexpr int luck_extra = 0;
 
 // A counter read from a save: never below zero.
 int read_counter(JSON::Node *node, const char *key, int fallback)
@@ -134,7 +134,7 @@ void Ferrowyn_Globals::Instance::add_new_game_party()
 	member.base.fixed.max_mp = first_member_max_mp;
 	member.base.fixed.attack = first_member_attack;
 	member.base.fixed.defense = first_member_defense;
-	member.base.fixed.set_extra(luck_extra, first_member_luck);
+	member.base.fixed.set_extra(battle_rules::luck_extra, first_member_luck);
 	member.base.hp = first_member_max_hp;
 	member.base.mp = first_member_max_mp;
 	strengthen_when_asked(member);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "battle/battle_rules.h"
+#include "core/general.h"
 #include "core/globals.h"
 #include "sprock/error.h"
 #include "sprock/mml.h"
@@ -28,7 +30,7 @@ struct Entry {
 
 constexpr const char *scroll_description = "A dusty Magic Scroll.";
 
-constexpr std::array<Entry, 17> items = {{
+constexpr std::array<Entry, 17> item_table = {{
 	{1, "Potion", 5, "A small vial.$Heals 100 HP."},
 	{2, "Cure", 8, "Special tonic.$Cures status ailments."},
 	{3, "Holy Water", 25, "Blessed water.$Revives KO'd party member."},
@@ -48,6 +50,9 @@ constexpr std::array<Entry, 17> items = {{
 	{17, "Cactus Fruit", 5, "Yum! Or not!"},
 }};
 
+using battle_rules::element_fire;
+using battle_rules::element_ice;
+
 struct Weapon {
 	Entry entry;
 	const char *sprite;
@@ -56,8 +61,6 @@ struct Weapon {
 	int luck;
 };
 
-constexpr int element_fire = 1;
-constexpr int element_ice = 3;
 
 constexpr std::array<Weapon, 11> weapons = {{
 	{{1, "Axe", 20, "A blunt axe.$Good for chopping wood."}, "axe", 5, element_fire, 0},
@@ -131,7 +134,6 @@ constexpr int weapon_shank = 4;
 constexpr int weapon_spear = 6;
 constexpr int weapon_ice_sickle = 8;
 
-constexpr int luck_extra = 0;
 constexpr int learned_spell_text = 1727;
 constexpr int cured_text = 1439;
 constexpr int mp_restored_text = 1440;
@@ -169,7 +171,7 @@ const Entry *find_entry(velk::Object_Type type, int id)
 {
 	switch (type) {
 	case velk::OBJECT_ITEM:
-		return find_by_id(items, id);
+		return find_by_id(item_table, id);
 	case velk::OBJECT_WEAPON: {
 		const Weapon *weapon = find_by_id(weapons, id);
 		return weapon ? &weapon->entry : nullptr;
@@ -183,11 +185,6 @@ const Entry *find_entry(velk::Object_Type type, int id)
 	default:
 		return nullptr;
 	}
-}
-
-SDL_Color palette_colour(int index)
-{
-	return tav::sprock::palette[index];
 }
 
 // The inventory slot of the object, for the log only; -1 without a game in progress.
@@ -328,11 +325,11 @@ tav::gfx::Sprite *Ferrowyn_Object_Interface::get_sprite(velk::Object object)
 velk::Fixed_Stats Ferrowyn_Object_Interface::get_weapon_stats(int id)
 {
 	velk::Fixed_Stats stats;
-	stats.set_extra(luck_extra, 0);
+	stats.set_extra(battle_rules::luck_extra, 0);
 	if (const Weapon *weapon = find_by_id(weapons, id)) {
 		stats.attack = weapon->attack;
 		stats.strength = weapon->element;
-		stats.set_extra(luck_extra, weapon->luck);
+		stats.set_extra(battle_rules::luck_extra, weapon->luck);
 	}
 	return stats;
 }
@@ -340,7 +337,7 @@ velk::Fixed_Stats Ferrowyn_Object_Interface::get_weapon_stats(int id)
 velk::Fixed_Stats Ferrowyn_Object_Interface::get_armour_stats(int id)
 {
 	velk::Fixed_Stats stats;
-	stats.set_extra(luck_extra, 0);
+	stats.set_extra(battle_rules::luck_extra, 0);
 	if (const Armour *armour = find_by_id(armours, id))
 		stats.defense = armour->defense;
 	return stats;

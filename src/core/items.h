@@ -26,6 +26,14 @@ public:
 	velk::Fixed_Stats get_armour_stats(int id) override;
 };
 
+// Ids in the item table (objects of type item) that chests and battles hand out.
+constexpr int potion_item = 1;
+constexpr int cure_item = 2;
+constexpr int holy_water_item = 3;
+constexpr int elixir_item = 4;
+constexpr int potion_plus_item = 11;
+constexpr int potion_omega_item = 16;
+
 // Item ids that teach a spell.
 bool is_scroll(int id);
 // Scrolls of white (healing) magic.

@@ -90,3 +90,8 @@ void do_question(std::string tag, std::string text, velk::Dialogue_Type type, st
 	system->get_tasks().push_back(box_task);
 	game->get_systems().push_back(system);
 }
+
+std::vector<std::string> yes_no_answers()
+{
+	return {velk::translate(text_yes), velk::translate(text_no)};
+}

@@ -32,6 +32,11 @@ private:
 	bool done = false;
 };
 
+// The answers of a yes-or-no question (text ids), and the two translated, Yes first.
+constexpr int text_yes = 1729;
+constexpr int text_no = 1730;
+std::vector<std::string> yes_no_answers();
+
 // Asks in the battle game when one exists, else in the area game; monitor (may be null) is told
 // once an answer was picked.
 void do_question(std::string tag, std::string text, velk::Dialogue_Type type, std::vector<std::string> choices,

@@ -18,8 +18,6 @@
 #include "velk/stats.h"
 #include "wulx3/wulx3.h"
 
-using namespace dialogs;
-
 // ---- the battle lists ----
 
 Battle_List_Base::Battle_List_Base(int back_value, Dialog_Callback callback, void *callback_data)
@@ -32,10 +30,10 @@ Battle_List_Base::~Battle_List_Base() = default;
 void Battle_List_Base::finish(Widget_List *new_list)
 {
 	list = new_list;
-	Widget *root = make_root(false);
-	window = new Widget_Window(106, 2 * font_height() + 10);
+	Widget *root = dialogs::make_root(false);
+	window = new Widget_Window(106, 2 * dialogs::font_height() + 10);
 	window->set_parent(root);
-	WULX_Widget *content = make_content(window);
+	WULX_Widget *content = dialogs::make_content(window);
 	list->set_parent(content);
 	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
 	gui->set_focus(list);
@@ -59,8 +57,8 @@ void Battle_List_Base::handle_event(WULX_Event *event)
 	if (answered) {
 		return;
 	}
-	if (is_back(event) && (back_value >= 0 || back_value == -2)) {
-		play_button_sound();
+	if (dialogs::is_back(event) && (back_value >= 0 || back_value == -2)) {
+		widget_input::play_button_sound();
 		if (back_value >= 0) {
 			answer(back_value, true);
 		} else {
@@ -108,7 +106,7 @@ Battle_List_GUI::Battle_List_GUI(std::vector<std::pair<int, std::string>> rows, 
 	Dialog_Callback callback, void *callback_data)
 	: Battle_List_Base(back_value, callback, callback_data)
 {
-	quantity_list = new Widget_Quantity_List(1.0f, 2 * font_height());
+	quantity_list = new Widget_Quantity_List(1.0f, 2 * dialogs::font_height());
 	quantity_list->set_items(std::move(rows));
 	finish(quantity_list);
 }
@@ -124,7 +122,7 @@ Battle_Vampire_List_GUI::Battle_Vampire_List_GUI(std::vector<std::pair<std::stri
 	int back_value, Dialog_Callback callback, void *callback_data)
 	: Battle_List_Base(back_value, callback, callback_data)
 {
-	auto *vampire_list = new Widget_Vampire_List(1.0f, 2 * font_height());
+	auto *vampire_list = new Widget_Vampire_List(1.0f, 2 * dialogs::font_height());
 	vampire_list->set_items(std::move(rows));
 	finish(vampire_list);
 }
@@ -166,13 +164,13 @@ Get_Number_GUI::Get_Number_GUI(std::string caption, int stops, int initial, Dial
 	ok_button->set_parent(button_row);
 	cancel_button->set_parent(button_row);
 
-	Widget *root = make_root(true);
+	Widget *root = dialogs::make_root(true);
 	auto *box = new Widget_Window(112, caption_label->get_height() + slider->get_height() +
 		value_label->get_height() + ok_button->get_height() + 18);
 	box->set_centre_x(true);
 	box->set_centre_y(true);
 	box->set_parent(root);
-	WULX_Widget *content = make_content(box);
+	WULX_Widget *content = dialogs::make_content(box);
 	caption_label->set_parent(content);
 	slider->set_parent(content);
 	value_label->set_parent(content);
@@ -201,8 +199,8 @@ void Get_Number_GUI::handle_event(WULX_Event *event)
 	if (answered) {
 		return;
 	}
-	if (is_back(event)) {
-		play_button_sound();
+	if (dialogs::is_back(event)) {
+		widget_input::play_button_sound();
 		answer(-1);
 		return;
 	}
@@ -232,9 +230,9 @@ Button_GUI::Button_GUI(std::string text, int h_align, int v_align, int pad_left,
 {
 	button = new Widget_Text_Button(std::move(text));
 	window = new Widget_Window(button->get_width() + 6, button->get_height() + 6);
-	Widget *root = make_root(false);
+	Widget *root = dialogs::make_root(false);
 	window->set_parent(root);
-	WULX_Widget *content = make_content(window);
+	WULX_Widget *content = dialogs::make_content(window);
 	button->set_parent(content);
 	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
 	gui->set_focus(button);
@@ -267,8 +265,8 @@ void Button_GUI::handle_event(WULX_Event *event)
 	if (answered) {
 		return;
 	}
-	if (is_back(event)) {
-		play_button_sound();
+	if (dialogs::is_back(event)) {
+		widget_input::play_button_sound();
 		answer(true);
 		return;
 	}
@@ -363,9 +361,9 @@ Player_Stats_GUI::Player_Stats_GUI(int member, Dialog_Callback callback, void *c
 		portrait_h + hp_label->get_height() + mp_label->get_height() + ok_button->get_height() + 10);
 	window->set_centre_x(true);
 	window->set_centre_y(true);
-	Widget *root = make_root(true);
+	Widget *root = dialogs::make_root(true);
 	window->set_parent(root);
-	WULX_Widget *content = make_content(window);
+	WULX_Widget *content = dialogs::make_content(window);
 	if (portrait != nullptr) {
 		portrait->set_parent(content);
 	}
@@ -395,8 +393,8 @@ void Player_Stats_GUI::handle_event(WULX_Event *event)
 	if (answered) {
 		return;
 	}
-	if (is_back(event)) {
-		play_button_sound();
+	if (dialogs::is_back(event)) {
+		widget_input::play_button_sound();
 		answer(true);
 		return;
 	}

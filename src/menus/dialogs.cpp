@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/entity_steps.h"
+#include "core/question_step.h"
 #include "menus/widgets/button.h"
 #include "menus/widgets/list.h"
 #include "menus/widgets/widget.h"
@@ -91,14 +92,7 @@ WULX_Widget *make_content(WULX_Widget *window)
 	return content;
 }
 
-void play_button_sound()
-{
-	widget_input::play_button_sound();
-}
-
 } // namespace dialogs
-
-using namespace dialogs;
 
 // ---- placement ----
 
@@ -137,20 +131,20 @@ Multiple_Choice_GUI::Multiple_Choice_GUI(bool darken, std::string caption_text, 
 {
 	set_transition(true);
 	use_shrink_transition(true);
-	const int fh = bold_height();
+	const int fh = dialogs::bold_height();
 	int w = width, h = 0, lines = 0;
 	get_height(w, h, lines);
 	if (fit) {
 		for (const std::string &choice : choices) {
-			w = std::max(w, text_width(choice)) + 1;
+			w = std::max(w, dialogs::text_width(choice)) + 1;
 		}
 		w += 6;
 	}
 
-	Widget *root = make_root(darken);
+	Widget *root = dialogs::make_root(darken);
 	window = new Widget_Window(w + 6, caption.empty() ? h + 6 : h + 12);
 	window->set_parent(root);
-	WULX_Widget *content = make_content(window);
+	WULX_Widget *content = dialogs::make_content(window);
 	if (!caption.empty()) {
 		caption_label = new Widget_Label(caption, w - 6, true);
 		caption_label->set_centre_x(true);
@@ -175,14 +169,14 @@ Multiple_Choice_GUI::~Multiple_Choice_GUI() = default;
 
 void Multiple_Choice_GUI::get_height(int &width, int &height, int &lines)
 {
-	const int fh = bold_height();
+	const int fh = dialogs::bold_height();
 	if (caption.empty()) {
 		lines = 0;
 		height = fh * rows + 4;
 		return;
 	}
 	int widest = 0;
-	measure_bold(caption, width, fh, lines, widest);
+	dialogs::measure_bold(caption, width, fh, lines, widest);
 	if (fit) {
 		width = std::min(width, widest);
 	}
@@ -207,14 +201,14 @@ void Multiple_Choice_GUI::handle_event(WULX_Event *event)
 	if (answered) {
 		return;
 	}
-	if (is_back(event)) {
+	if (dialogs::is_back(event)) {
 		if (back_value >= 0) {
-			play_button_sound();
+			widget_input::play_button_sound();
 			answer(back_value);
 			return;
 		}
 		if (back_value == -2) {
-			play_button_sound();
+			widget_input::play_button_sound();
 			answered = true;
 			exit();
 			return;
@@ -265,7 +259,7 @@ void Positioned_Multiple_Choice_GUI::resize(tav::util::Size<int> size)
 	if (fit) {
 		w += 7;
 		for (const std::string &item : list->get_items()) {
-			w = std::max(w, text_width(item) + 7);
+			w = std::max(w, dialogs::text_width(item) + 7);
 		}
 		ww = w + 6;
 		if (list->visible_rows() < list->get_size()) {
@@ -279,7 +273,7 @@ void Positioned_Multiple_Choice_GUI::resize(tav::util::Size<int> size)
 	window->set_width(ww);
 	window->set_height(caption_label != nullptr ? h + 12 : h + 6);
 	list->set_width(w);
-	list->set_height(bold_height() * rows + 4);
+	list->set_height(dialogs::bold_height() * rows + 4);
 	if (caption_label != nullptr) {
 		caption_label->set_max_width(w);
 	}
@@ -325,12 +319,12 @@ Yes_No_GUI::Yes_No_GUI(std::string text, bool back_cancels, Dialog_Callback call
 {
 	set_transition(true);
 	use_shrink_transition(true);
-	const int fh = bold_height();
+	const int fh = dialogs::bold_height();
 	int bw = static_cast<int>(tav::sprock::screen_size.w * 0.75f);
 	int lines = 0, tw = 0;
-	measure_bold(text, bw - 12, fh + 1, lines, tw);
-	yes_button = new Widget_Text_Button(velk::translate(1729));
-	no_button = new Widget_Text_Button(velk::translate(1730));
+	dialogs::measure_bold(text, bw - 12, fh + 1, lines, tw);
+	yes_button = new Widget_Text_Button(velk::translate(text_yes));
+	no_button = new Widget_Text_Button(velk::translate(text_no));
 	if (shrink_to_fit) {
 		const int buttons = yes_button->get_width() + no_button->get_width();
 		const int c = buttons + 1 < tw ? tw + 12 : buttons + 14;
@@ -351,12 +345,12 @@ Yes_No_GUI::Yes_No_GUI(std::string text, bool back_cancels, Dialog_Callback call
 	yes_button->set_parent(button_row);
 	no_button->set_parent(button_row);
 
-	Widget *root = make_root(true);
+	Widget *root = dialogs::make_root(true);
 	window = new Widget_Window(bw, (fh + 1) * lines + yes_button->get_height() + 12);
 	window->set_centre_x(true);
 	window->set_centre_y(true);
 	window->set_parent(root);
-	WULX_Widget *content = make_content(window);
+	WULX_Widget *content = dialogs::make_content(window);
 	label->set_parent(content);
 	button_row->set_parent(content);
 	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
@@ -397,8 +391,8 @@ void Yes_No_GUI::handle_event(WULX_Event *event)
 	if (in_transition() || answered) {
 		return;
 	}
-	if (back_cancels && is_back(event)) {
-		play_button_sound();
+	if (back_cancels && dialogs::is_back(event)) {
+		widget_input::play_button_sound();
 		answer(false, true);
 		return;
 	}
@@ -450,9 +444,9 @@ Notification_GUI::Notification_GUI(std::string text, Dialog_Callback callback, v
 {
 	set_transition(true);
 	use_shrink_transition(true);
-	const int fh = bold_height();
+	const int fh = dialogs::bold_height();
 	int lines = 0, tw = 0;
-	measure_bold(text, 118, fh + 1, lines, tw);
+	dialogs::measure_bold(text, 118, fh + 1, lines, tw);
 	ok_button = new Widget_Text_Button(velk::translate(1434));
 	int bw = 130;
 	if (shrink_to_fit) {
@@ -467,12 +461,12 @@ Notification_GUI::Notification_GUI(std::string text, Dialog_Callback callback, v
 	ok_button->set_centre_x(true);
 	ok_button->set_float_bottom(true);
 
-	Widget *root = make_root(true);
+	Widget *root = dialogs::make_root(true);
 	window = new Widget_Window(bw, (fh + 1) * lines + ok_button->get_height() + 12);
 	window->set_centre_x(true);
 	window->set_centre_y(true);
 	window->set_parent(root);
-	WULX_Widget *content = make_content(window);
+	WULX_Widget *content = dialogs::make_content(window);
 	label->set_parent(content);
 	ok_button->set_parent(content);
 	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
@@ -499,8 +493,8 @@ void Notification_GUI::handle_event(WULX_Event *event)
 	if (answered) {
 		return;
 	}
-	if (is_back(event)) {
-		play_button_sound();
+	if (dialogs::is_back(event)) {
+		widget_input::play_button_sound();
 		answer();
 		return;
 	}

@@ -97,7 +97,6 @@ int text_width(const std::string &text);
 Widget *make_root(bool darken);
 // The content container of a box: full size, padding 3.
 WULX_Widget *make_content(WULX_Widget *window);
-void play_button_sound();
 // How many lines and how wide the widest is, for text wrapped at max_width in the bold font.
 void measure_bold(const std::string &text, int max_width, int line_height, int &lines, int &widest);
 } // namespace dialogs

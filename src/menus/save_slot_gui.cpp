@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/globals.h"
+#include "menus/menu_palette.h"
 #include "menus/widgets/list.h"
 #include "menus/widgets/row_lists.h"
 #include "menus/widgets/widget.h"
@@ -97,9 +98,7 @@ constexpr int text_to_manual = 1643;
 constexpr int text_to_auto = 1644;
 constexpr int text_erase = 1507;
 constexpr int text_overwrite = 1509;
-constexpr int text_load = 1510;
-constexpr int hint_colour_entry = 14;
-constexpr int hint_outline_entry = 27;
+constexpr int text_load_question = 1510;
 
 tav::gfx::Image *selection_arrow()
 {
@@ -300,7 +299,7 @@ void Save_Slot_GUI::update()
 		if (saving) {
 			ask(text_overwrite, overwrite_callback, false);
 		} else {
-			ask(text_load, load_callback, false);
+			ask(text_load_question, load_callback, false);
 		}
 	} else if (corrupt[row]) {
 		ask(text_erase, erase_callback, true);
@@ -394,9 +393,9 @@ void Save_Slot_GUI::draw_hint()
 	if (font == nullptr) {
 		return;
 	}
-	font->enable_shadow(tav::sprock::palette[hint_outline_entry], tav::gfx::Font::FULL_SHADOW);
+	font->enable_shadow(tav::sprock::palette[hint_outline], tav::gfx::Font::FULL_SHADOW);
 	const float x = is_auto ? h.arrow.x + arrow_size().w + 2 : h.arrow.x - h.text_width - 2;
-	font->draw(tav::sprock::palette[hint_colour_entry], h.text, {x, h.text_y + 0.5f}, true, false);
+	font->draw(tav::sprock::palette[hint_colour], h.text, {x, h.text_y + 0.5f}, true, false);
 	font->disable_shadow();
 	tav::gfx::Font::end_batches();
 }

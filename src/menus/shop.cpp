@@ -7,9 +7,11 @@
 
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/texts.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/menu/page_rows.h"
+#include "menus/menu_palette.h"
 #include "menus/shop_rules.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
@@ -31,15 +33,9 @@ using tav::util::Size;
 
 namespace {
 
-constexpr int text_no_room = 1003;
-constexpr int text_hp = 1338;
-constexpr int text_mp = 1337;
 constexpr int text_weapon = 1492;
-constexpr int text_attack = 1347;
 constexpr int text_armour = 1532;
 constexpr int text_defence = 1496;
-constexpr int text_gold = 1482;
-constexpr int text_no_items = 1485;
 constexpr int text_no_weapons = 1494;
 constexpr int text_no_armour = 1497;
 constexpr int text_buy_question = 1526;
@@ -50,9 +46,6 @@ constexpr int text_buy_how_many = 1541;
 constexpr int text_sell_how_many = 1542;
 constexpr int text_purse_full = 5350;
 
-constexpr int gold_colour = 11;
-constexpr int gold_shadow = 24;
-constexpr int portrait_shadow = 24;
 constexpr int page_name_colour = 20;
 
 // What the quantity and confirmation dialogs of one trade share; the dialogs own it, so a flow
@@ -68,12 +61,6 @@ struct Sell_Data : std::enable_shared_from_this<Sell_Data> {
 	int count = 0;
 	Shop_GUI *shop = nullptr;
 };
-
-int party_size()
-{
-	velk::Globals::Instance *inst = saved_game();
-	return inst ? static_cast<int>(inst->players.size()) : 0;
-}
 
 int gold()
 {
@@ -193,19 +180,9 @@ void sell_quantity_callback(void *record)
 	tav::sprock::guis.push_back(owning(new Yes_No_GUI(question, true, sell_callback, data.get(), true), data));
 }
 
-Widget_Label *header_label(const std::string &text)
+Widget_Label *plain_label(const std::string &text)
 {
 	return new Widget_Label(text, -1, false);
-}
-
-void add(WULX_Widget *parent, WULX_Widget *child)
-{
-	child->set_parent(parent);
-}
-
-int text_width(const std::string &text)
-{
-	return tav::sprock::font ? tav::sprock::font->get_text_width(text, true) : 0;
 }
 
 tav::gfx::Image *mini_portrait(int character)
@@ -309,7 +286,7 @@ Shop_GUI::Shop_GUI(int character, int top, int selected, bool buying, velk::Obje
 	list->set_padding_left(3);
 	list->set_padding_right(3);
 	list->set_reserved_size(static_cast<int>(81 - (3 * fh + 4)));
-	add(window, list);
+	add_child(window, list);
 
 	gui = new WULX(window, w, h);
 	set_text(top, selected);
@@ -319,18 +296,18 @@ Shop_GUI::Shop_GUI(int character, int top, int selected, bool buying, velk::Obje
 void Shop_GUI::build_header(WULX_Widget *parent)
 {
 	auto *header = new Widget(WULX_Widget::FIT_Y, 1.0f);
-	add(parent, header);
+	add_child(parent, header);
 	if (tav::gfx::Image *image = mini_portrait(character)) {
 		portrait = new Widget_Image(image, false);
 		portrait->set_shadow_colour(tav::sprock::palette[portrait_shadow]);
 		portrait->set_padding_top(4);
 		portrait->set_padding_left(4);
-		add(header, portrait);
+		add_child(header, portrait);
 	}
-	status_label = header_label("");
+	status_label = plain_label("");
 	status_label->set_padding_top(2);
 	status_label->set_padding_left(5);
-	add(header, status_label);
+	add_child(header, status_label);
 
 	int caption1 = text_hp, caption2 = text_mp;
 	if (type == velk::OBJECT_WEAPON) {
@@ -341,36 +318,36 @@ void Shop_GUI::build_header(WULX_Widget *parent)
 		caption1 = text_armour;
 		caption2 = text_defence;
 	}
-	caption1_label = header_label(velk::translate(caption1));
+	caption1_label = plain_label(velk::translate(caption1));
 	caption1_label->set_break_line(true);
 	caption1_label->set_padding_left(3);
-	add(header, caption1_label);
-	value1_label = header_label("");
-	add(header, value1_label);
-	Widget_Label *gold_caption = header_label(velk::translate(text_gold));
+	add_child(header, caption1_label);
+	value1_label = plain_label("");
+	add_child(header, value1_label);
+	Widget_Label *gold_caption = plain_label(velk::translate(text_gold));
 	gold_caption->set_float_right(true);
 	gold_caption->set_padding_right(3);
 	gold_caption->set_text_colour(tav::sprock::palette[gold_colour]);
 	gold_caption->set_shadow_colour(tav::sprock::palette[gold_shadow]);
-	add(header, gold_caption);
+	add_child(header, gold_caption);
 
-	caption2_label = header_label(velk::translate(caption2));
+	caption2_label = plain_label(velk::translate(caption2));
 	caption2_label->set_break_line(true);
 	caption2_label->set_padding_left(3);
-	add(header, caption2_label);
-	value2_label = header_label("");
-	add(header, value2_label);
-	gold_label = header_label("");
+	add_child(header, caption2_label);
+	value2_label = plain_label("");
+	add_child(header, value2_label);
+	gold_label = plain_label("");
 	gold_label->set_clear_float_x(true);
 	gold_label->set_float_right(true);
 	gold_label->set_padding_right(3);
 	gold_label->set_text_colour(tav::sprock::palette[gold_colour]);
 	gold_label->set_shadow_colour(tav::sprock::palette[gold_shadow]);
-	add(header, gold_label);
+	add_child(header, gold_label);
 
 	// Both values start at the same x.
-	const int w1 = text_width(caption1_label->get_text());
-	const int w2 = text_width(caption2_label->get_text());
+	const int w1 = dialogs::text_width(caption1_label->get_text());
+	const int w2 = dialogs::text_width(caption2_label->get_text());
 	const int d = std::max(w1, w2) + 5;
 	value1_label->set_padding_left(d - w1);
 	value2_label->set_padding_left(d - w2);
@@ -480,11 +457,11 @@ void Shop_GUI::show_nothing_to_list()
 	else if (type == velk::OBJECT_ARMOUR) {
 		text = text_no_armour;
 	}
-	empty_label = header_label(velk::translate(text));
+	empty_label = plain_label(velk::translate(text));
 	empty_label->set_padding_top(10);
 	empty_label->set_centre_x(true);
 	empty_label->set_break_line(true);
-	add(window, empty_label);
+	add_child(window, empty_label);
 	layout();
 }
 

@@ -55,8 +55,8 @@ constexpr int text_footer = 1642;
 // The slot row's word for a save that cannot be read, shown as the notice too.
 constexpr int text_unreadable_save = 1547;
 
-constexpr int gradient_top = 27;
-constexpr int gradient_bottom = 24;
+constexpr int title_gradient_top = 27;
+constexpr int title_gradient_bottom = 24;
 constexpr float button_row_bottom = 0.18f;
 constexpr float logo_raise = 0.15f;
 constexpr int still_ticks = 60;
@@ -461,7 +461,8 @@ void Title_GUI::draw()
 	}
 	const Size<int> screen = tav::sprock::screen_size;
 	const SDL_Color *palette = tav::sprock::palette;
-	SDL_Color *corners = start_bander(num_bands(screen.h), palette[gradient_top], palette[gradient_bottom], 1.0f);
+	SDL_Color *corners =
+		start_bander(num_bands(screen.h), palette[title_gradient_top], palette[title_gradient_bottom], 1.0f);
 	tav::gfx::draw_filled_rectangle(corners, {0.0f, 0.0f}, Size<float>(screen));
 	end_bander();
 

@@ -22,9 +22,6 @@ int palla_battle_done = 0;
 
 namespace {
 
-constexpr int wren = 0;
-constexpr int brann = 1;
-
 // The talks in the order they are tried; the first whose place fits and whose milestone is
 // still open plays.
 struct Talk_Rule {
@@ -36,11 +33,11 @@ struct Talk_Rule {
 const std::vector<Talk_Rule> &talk_rules()
 {
 	static const std::vector<Talk_Rule> rules = {
-		{"", false, {10, {{wren, 1307}, {brann, 1309}, {wren, 1311}}}},
-		{"", false, {11, {{brann, 1313}, {wren, 1315}}}},
-		{"hh1", true, {16, {{wren, 1317}, {brann, 1319}, {wren, 1321}}}},
-		{"hh2", true, {17, {{wren, 1323}, {brann, 1325}}}},
-		{"mountain", false, {32, {{wren, 1656}}}},
+		{"", false, {10, {{text_wren, 1307}, {text_brann, 1309}, {text_wren, 1311}}}},
+		{"", false, {11, {{text_brann, 1313}, {text_wren, 1315}}}},
+		{"hh1", true, {16, {{text_wren, 1317}, {text_brann, 1319}, {text_wren, 1321}}}},
+		{"hh2", true, {17, {{text_wren, 1323}, {text_brann, 1325}}}},
+		{"mountain", false, {32, {{text_wren, 1656}}}},
 	};
 	return rules;
 }

@@ -8,6 +8,7 @@
 #include "battle/encounters.h"
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/maths.h"
 #include "core/question_step.h"
 #include "core/story/ship.h"
 #include "core/story/story_entities.h"
@@ -40,7 +41,7 @@ using tav::util::Size;
 
 namespace {
 
-constexpr int dust_count = 120;
+constexpr int map_dust_count = 120;
 constexpr int dust_field_tiles = 20;
 constexpr int default_min_battle_steps = 25;
 constexpr int default_max_battle_steps = 50;
@@ -84,8 +85,8 @@ bool is_desert_area_name(const std::string &name)
 Ferrowyn_Area_Game::Ferrowyn_Area_Game() : next_fadeout_colour(tav::sprock::black)
 {
 	const int field = dust_field();
-	dust.reserve(dust_count);
-	for (int i = 0; i < dust_count; i++) {
+	dust.reserve(map_dust_count);
+	for (int i = 0; i < map_dust_count; i++) {
 		Dust_Particle mote;
 		mote.x = static_cast<float>(tav::util::rand(0, field - 1));
 		mote.y = static_cast<float>(tav::util::rand(0, field - 1));
@@ -481,7 +482,7 @@ void Ferrowyn_Area_Game::draw_dust(Point<float> offset)
 	for (const Dust_Particle &mote : dust) {
 		const float px = mote.x + offset.x;
 		const int period = dust_field() / mote.wave_divisor;
-		const float a = 2.0f * static_cast<float>(M_PI) * (static_cast<int>(mote.x) % period) / period;
+		const float a = 2.0f * pi * (static_cast<int>(mote.x) % period) / period;
 		const float py = mote.y + 10.0f * std::sin(a) + offset.y;
 		if (px < -w / 2 || py < -h / 2 || px > screen.w + w / 2 || py > screen.h + h / 2) {
 			continue;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/general.h"
+#include "core/globals.h"
 #include "core/instance.h"
 #include "core/saves.h"
 #include "core/story/area_script.h"
@@ -351,9 +352,7 @@ velk::Battle_Game *Area_Hooks_Ferrowyn::get_random_battle()
 
 void set_following(void *data)
 {
-	if (velk::globals && velk::globals->instance) {
-		velk::globals->instance->party_following_player = data != nullptr;
-	}
+	set_party_following(data != nullptr);
 }
 
 void reset_anim(void *data)

@@ -8,6 +8,7 @@
 #include <random>
 #include <utility>
 
+#include "core/general.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
 #include "sprock/mt19937ar.h"
@@ -65,15 +66,12 @@ Grid double_grid(const Grid &old, int rows, int columns)
 	return grid;
 }
 
-unsigned char scaled(unsigned char channel, float factor)
-{
-	return static_cast<unsigned char>(channel * factor);
-}
-
 SDL_Color beam_colour()
 {
 	const SDL_Color p = tav::sprock::palette[12];
-	return {scaled(p.r, 0.1f), scaled(p.g, 0.1f), scaled(p.b, 0.1f), 25};
+	SDL_Color beam = make_translucent(p, 0.1f);
+	beam.a = 25;
+	return beam;
 }
 
 // Keeps the render target, the matrices and the depth offset of the caller, and gives them back.
@@ -332,7 +330,7 @@ void Area_Hooks_Ferrowyn::draw_torches(SDL_Color colour, Point<float> offset, st
 		const Size<int> m = map->get_size();
 		const float height = static_cast<float>(m.h * ts);
 		const SDL_Color p = tav::sprock::palette[18];
-		const SDL_Color faint{scaled(p.r, 0.1f), scaled(p.g, 0.1f), scaled(p.b, 0.1f), scaled(p.a, 0.1f)};
+		const SDL_Color faint = make_translucent(p, 0.1f);
 		const SDL_Color clear = tav::sprock::transparent;
 		const float clear_x = offset.x + band_clear_until * ts;
 		const float full_x = offset.x + band_full_from * ts;

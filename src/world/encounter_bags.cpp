@@ -15,7 +15,7 @@ using tav::util::Point;
 
 namespace {
 
-bool holds(const tav::util::Rectangle<int> &r, Point<int> p)
+bool rectangle_holds(const tav::util::Rectangle<int> &r, Point<int> p)
 {
 	return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
 }
@@ -37,7 +37,7 @@ bool on_battle_ground(const world::Area_Table &table, velk::Area *area, Point<in
 			continue;
 		}
 		for (const tav::util::Rectangle<int> &r : table.battle_ground) {
-			if (holds(r, sheet)) {
+			if (rectangle_holds(r, sheet)) {
 				return true;
 			}
 		}
@@ -51,7 +51,7 @@ bool battle_ground_allows(Area_Hooks_Ferrowyn &hooks, int x, int y)
 {
 	const world::Area_Table &table = hooks.get_table();
 	for (const tav::util::Rectangle<int> &calm : table.calm) {
-		if (holds(calm, {x, y})) {
+		if (rectangle_holds(calm, {x, y})) {
 			return false;
 		}
 	}

@@ -32,13 +32,9 @@
 namespace {
 
 // Speakers and texts.
-constexpr int wren = 0;
-constexpr int brann = 1;
-constexpr int gayan = 1645;
 constexpr int everyone = 1680;
 constexpr int echo = 1681;
 
-constexpr float cry_volume = 2.0f;
 constexpr int pause_ms = 1000;
 
 } // namespace
@@ -111,9 +107,9 @@ velk::System *play_gayan_aftermath(velk::Battle_Game *battle)
 		steps.push_back(new Scene_Walk_Step(him, hooks->place("gayan_steps_forward"), task));
 	}
 	play(his, "stand_s");
-	say(gayan, 1666);
-	sound(g && g->sample_cry ? g->sample_cry.get() : nullptr, cry_volume);
-	say(gayan, 1667);
+	say(text_gayan, 1666);
+	sound(g && g->sample_cry ? g->sample_cry.get() : nullptr, mountains::gayan_cry_volume);
+	say(text_gayan, 1667);
 	play(sprites[0], "sit_n");
 	steps.push_back(new velk::Delay_Step(pause_ms, task));
 	play(sprites[0], "stand_n");
@@ -121,28 +117,28 @@ velk::System *play_gayan_aftermath(velk::Battle_Game *battle)
 	play(sprites[1], "sit_n");
 	steps.push_back(new velk::Delay_Step(pause_ms, task));
 	play(sprites[1], "stand_n");
-	say(brann, 1669);
+	say(text_brann, 1669);
 	tav::audio::Sound *jump = g && g->sfx_jump ? g->sfx_jump.get() : nullptr;
 	sound(jump, 1.0f);
 	play(his, "jump");
 	sound(jump, 1.0f);
 	play(his, "jump");
 	play(his, "stand_s");
-	say(gayan, 1670);
-	say(wren, 1671);
-	say(gayan, 1672);
-	say(wren, 1673);
-	say(gayan, 1674);
-	say(wren, 1675);
+	say(text_gayan, 1670);
+	say(text_wren, 1671);
+	say(text_gayan, 1672);
+	say(text_wren, 1673);
+	say(text_gayan, 1674);
+	say(text_wren, 1675);
 	play(his, "laugh");
 	play(his, "laugh");
 	play(his, "stand_s");
-	say(gayan, 1676);
-	say(wren, 1677);
+	say(text_gayan, 1676);
+	say(text_wren, 1677);
 	play(sprites[1], "stand_w");
-	say(brann, 1678);
+	say(text_brann, 1678);
 	play(sprites[1], "stand_n");
-	say(gayan, 1679);
+	say(text_gayan, 1679);
 	say(everyone, 1668);
 	play(sprites[0], "laugh");
 	play(sprites[1], "laugh");

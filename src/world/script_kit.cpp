@@ -115,9 +115,7 @@ velk::Step *notice(int text_id, velk::Dialogue_Position position, velk::Task *ta
 
 void say(int speaker_id, const std::string &text, velk::Step *monitor)
 {
-	if (velk::globals) {
-		velk::globals->do_dialogue(speaker_tag(speaker_id), text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, monitor);
-	}
+	say_tagged(speaker_tag(speaker_id), text, monitor);
 }
 
 void say(int speaker_id, int text_id, velk::Step *monitor)

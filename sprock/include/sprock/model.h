@@ -22,6 +22,10 @@ class Image;
 // vertex cache's own layout, three vertices per triangle.
 class Model {
 public:
+	// The layout of the vertex arrays: floats per vertex, and per triangle.
+	static constexpr int floats_per_vertex = 12;
+	static constexpr int floats_per_triangle = 3 * floats_per_vertex;
+
 	// One bone's influence on one mesh.
 	struct Weights {
 		std::string name;	  // the bone (node) these weights follow

@@ -3,23 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "core/maths.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/primitives.h"
 #include "sprock/sprock.h"
 #include "velk/globals.h"
-
-namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
-
-float unit_draw()
-{
-	return tav::util::rand(0, 1000) / 1000.0f;
-}
-
-} // namespace
 
 Fire_Step::Fire_Step(tav::util::Point<int> source, velk::Task *task) :
 	velk::Step(task), source_pos(source), start_angle(pi / 2), angle(pi / 2),

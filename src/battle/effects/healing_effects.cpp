@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <string>
 
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/maths.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -22,8 +22,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
 
 Uint8 channel(float value)
 {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
+#include "core/maths.h"
 #include "sprock/error.h"
 #include "sprock/image.h"
 #include "sprock/mt19937ar.h"
@@ -14,13 +14,6 @@
 #include "velk/globals.h"
 
 namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
-
-float unit_draw()
-{
-	return tav::util::rand(0, 1000) / 1000.0f;
-}
 
 float ease(float v)
 {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numbers>
 
+#include "core/maths.h"
 #include "sprock/cd.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -14,22 +14,21 @@
 #include "sprock/sprock.h"
 #include "velk/globals.h"
 
+using tav::util::Point;
+
 namespace {
 
-using Point = Bolt_Step::Point;
-constexpr float pi = std::numbers::pi_v<float>;
-
-Point dir(float angle)
+Point<float> dir(float angle)
 {
 	return {std::cos(angle), std::sin(angle)};
 }
 
-float angle_of(Point v)
+float angle_of(Point<float> v)
 {
 	return std::atan2(v.y, v.x);
 }
 
-float length(Point v)
+float length(Point<float> v)
 {
 	return std::hypot(v.x, v.y);
 }
@@ -40,7 +39,7 @@ int draw_from(std::mt19937 &gen, int lo, int hi)
 	return tav::util::range_from_draw(static_cast<uint32_t>(gen()), lo, hi);
 }
 
-void filled_quad(SDL_Color colour, Point a, Point b, Point c, Point d)
+void filled_quad(SDL_Color colour, Point<float> a, Point<float> b, Point<float> c, Point<float> d)
 {
 	tav::gfx::draw_filled_triangle(colour, a, b, c);
 	tav::gfx::draw_filled_triangle(colour, a, c, d);
@@ -48,13 +47,13 @@ void filled_quad(SDL_Color colour, Point a, Point b, Point c, Point d)
 
 // The corner where the outline of one side of a joint meets: p's edge running along from_angle and q's edge
 // arriving along to_angle; p itself when the two are (nearly) the same point or the edges do not meet.
-Point joint_corner(Point p, Point q, float from_angle, float to_angle, bool close)
+Point<float> joint_corner(Point<float> p, Point<float> q, float from_angle, float to_angle, bool close)
 {
 	if (close)
 		return p;
-	const Point a2 = p + dir(from_angle) * 50.0f;
-	const Point b1 = q - dir(to_angle) * 50.0f;
-	Point crossing;
+	const Point<float> a2 = p + dir(from_angle) * 50.0f;
+	const Point<float> b1 = q - dir(to_angle) * 50.0f;
+	Point<float> crossing;
 	if (tav::cd::line_line(&p, &a2, &b1, &q, &crossing))
 		return crossing;
 	return p;
@@ -73,17 +72,17 @@ void draw_polyline(const Bolt_Step::Polyline &line, int head, bool use_cosines, 
 	const std::function<Segment_Width(int)> &width_of, const std::function<void(int)> &before_segment)
 {
 	const int n = static_cast<int>(line.size());
-	Point previous_start = n > 0 ? line[0] : Point{};
+	Point<float> previous_start = n > 0 ? line[0] : Point<float>{};
 	for (int i = 1; i < n; i++) {
 		if (before_segment)
 			before_segment(i);
 		const Segment_Width w = width_of(i);
 		if (w.start <= 0)
 			continue;
-		const Point s = line[i - 1];
-		const Point e = line[i];
-		Point start = s;
-		Point pa, pb, qa, qb, x1, x2;
+		const Point<float> s = line[i - 1];
+		const Point<float> e = line[i];
+		Point<float> start = s;
+		Point<float> pa, pb, qa, qb, x1, x2;
 		const bool joint = i >= 2;
 		if (joint) {
 			const float a2 = angle_of(s - previous_start);
@@ -106,10 +105,10 @@ void draw_polyline(const Bolt_Step::Polyline &line, int head, bool use_cosines, 
 			x1 = joint_corner(pa, qa, a2, a_shifted, length(pa - qa) <= 1);
 			x2 = joint_corner(pb, qb, a2, a_shifted, length(pb - qb) < 1);
 		}
-		const Point along = e - start;
+		const Point<float> along = e - start;
 		const float len = length(along);
-		const Point normal = len > 0 ? Point{-along.y / len, along.x / len} : Point{0, 0};
-		const Point half = normal * (w.start / 2);
+		const Point<float> normal = len > 0 ? Point<float>{-along.y / len, along.x / len} : Point<float>{0, 0};
+		const Point<float> half = normal * (w.start / 2);
 		if (i == head)
 			tav::gfx::draw_filled_triangle(colour, start + half, start - half, e);
 		else
@@ -149,7 +148,7 @@ int Bolt_Step::get_count()
 	return static_cast<int>(live.size());
 }
 
-std::vector<Point> Bolt_Step::get_ends()
+std::vector<Point<float>> Bolt_Step::get_ends()
 {
 	std::vector<Point> ends;
 	for (const Bolt_Step *bolt : live)

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/general.h"
 #include "core/globals.h"
+#include "core/maths.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -21,13 +22,6 @@
 
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
-
-float unit_draw()
-{
-	return tav::util::rand(0, 1000) / 1000.0f;
-}
-
 // Flip flags in the order the puffs and clouds take them: none, vertical, horizontal, both.
 int flip_flags(int n)
 {
@@ -39,12 +33,6 @@ tav::gfx::Model *zeus_model()
 {
 	Ferrowyn_Globals *g = game_globals();
 	return g ? g->zeus_model.get() : nullptr;
-}
-
-SDL_Color scaled(SDL_Color c, float f)
-{
-	return {static_cast<Uint8>(c.r * f), static_cast<Uint8>(c.g * f), static_cast<Uint8>(c.b * f),
-	        static_cast<Uint8>(c.a * f)};
 }
 
 glm::vec4 window_viewport()
@@ -352,7 +340,7 @@ void vBolt_Step::draw_figure(int e)
 	    static_cast<float>(tav::sprock::screen_offset.x + static_cast<int>(scale * box.x)),
 	    static_cast<float>(tav::sprock::screen_offset.y + static_cast<int>(scale * box.y))};
 	const tav::util::Size<int> source_size{static_cast<int>(scale * box.w), static_cast<int>(scale * box.h)};
-	work->stretch_region_tinted(scaled(tav::sprock::white, b), source, source_size,
+	work->stretch_region_tinted(make_translucent(tav::sprock::white, b), source, source_size,
 	                            tav::util::Point<float>(static_cast<float>(box.x), static_cast<float>(box.y)),
 	                            box.size(), 0);
 }
@@ -371,7 +359,7 @@ void vBolt_Step::draw_poofs(int e)
 	                                     static_cast<float>(cloud->size.h / 2)};
 	cloud->start_batch(false);
 	for (const Poof &poof : poofs) {
-		const SDL_Color tint = scaled(scaled(tav::sprock::white, poof.brightness), fade);
+		const SDL_Color tint = make_translucent(make_translucent(tav::sprock::white, poof.brightness), fade);
 		cloud->draw_tinted_rotated_scaled(tint, centre, poof.position, poof.angle, poof.scale, poof.flags);
 	}
 	cloud->end_batch();

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int mouth_vertex = 799;
-constexpr int floats_per_vertex = 12;
 // Where each fireball lands, from the target's position.
 constexpr tav::util::Point<int> fireball_offsets[vFire_Step::fireball_count] = {{14, 32}, {22, 47}, {29, 37}};
 
@@ -146,13 +145,13 @@ tav::util::Point<float> vFire_Step::get_mouth_pos() const
 	glm::vec3 mouth(0.0f);
 	tav::gfx::Model *dragon = dragon_model();
 	tav::gfx::Model::Node *node = dragon ? dragon->find("Model") : nullptr;
-	const size_t needed = static_cast<size_t>(mouth_vertex + 1) * floats_per_vertex;
+	const size_t needed = static_cast<size_t>(mouth_vertex + 1) * tav::gfx::Model::floats_per_vertex;
 	if (node) {
 		// As drawn when the model has been posed, else as built.
 		const std::vector<float> &v =
 		    node->animated_vertices.size() >= needed ? node->animated_vertices : node->vertices;
 		if (v.size() >= needed) {
-			const float *p = &v[static_cast<size_t>(mouth_vertex) * floats_per_vertex];
+			const float *p = &v[static_cast<size_t>(mouth_vertex) * tav::gfx::Model::floats_per_vertex];
 			mouth = {p[0], p[1], p[2]};
 		}
 	}

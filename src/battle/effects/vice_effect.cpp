@@ -9,6 +9,7 @@
 
 #include "battle/battle_game.h"
 #include "core/globals.h"
+#include "core/maths.h"
 #include "sprock/gfx.h"
 #include "sprock/model.h"
 #include "sprock/mt19937ar.h"
@@ -21,16 +22,8 @@
 
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
-constexpr int floats_per_vertex = 12;
-constexpr int floats_per_triangle = 3 * floats_per_vertex;
 // 75 pixels right and up of the target, on the diagonal: 75 times the square root of 2.
 constexpr float approach = 106.06602f;
-
-float unit_draw()
-{
-	return tav::util::rand(0, 1000) / 1000.0f;
-}
 
 // A drift of 0.015 to 0.025 either way.
 float signed_drift()
@@ -117,7 +110,7 @@ std::vector<vIce_Step::Icicle_Particle> vIce_Step::gen_icicle_particles(tav::gfx
 	tav::gfx::Model::Node *node = icicle ? icicle->find("Model") : nullptr;
 	if (!node)
 		return particles;
-	const int triangles = static_cast<int>(node->vertices.size()) / floats_per_triangle;
+	const int triangles = static_cast<int>(node->vertices.size()) / tav::gfx::Model::floats_per_triangle;
 	for (int i = 0; i < triangles; i++) {
 		Icicle_Particle p;
 		p.vx = signed_drift();
@@ -225,7 +218,7 @@ void vIce_Step::draw_icicle(tav::util::Point<float> at, std::vector<Icicle_Parti
 	tav::gfx::Model::Node *node = icicle ? icicle->find("Model") : nullptr;
 	if (!tav::sprock::opengl || !node || !g->lit_3d_shader)
 		return;
-	const int triangles = static_cast<int>(node->vertices.size()) / floats_per_triangle;
+	const int triangles = static_cast<int>(node->vertices.size()) / tav::gfx::Model::floats_per_triangle;
 	if (triangles <= 0)
 		return;
 	target = at;
@@ -274,8 +267,8 @@ void vIce_Step::draw_icicle(tav::util::Point<float> at, std::vector<Icicle_Parti
 		const float q = f < 1 ? (p - f) / (1 - f) : 0;
 		const glm::mat4 whole = flight_matrix(p) * root_matrix;
 		for (int i = 0; i < triangles; i++) {
-			const float *source = &node->vertices[static_cast<size_t>(i) * floats_per_triangle];
-			float *out = &drawn[static_cast<size_t>(i) * floats_per_triangle];
+			const float *source = &node->vertices[static_cast<size_t>(i) * tav::gfx::Model::floats_per_triangle];
+			float *out = &drawn[static_cast<size_t>(i) * tav::gfx::Model::floats_per_triangle];
 			glm::mat4 m = whole;
 			glm::vec3 shift(0.0f);
 			float fade = 1;
@@ -295,8 +288,8 @@ void vIce_Step::draw_icicle(tav::util::Point<float> at, std::vector<Icicle_Parti
 					shift = glm::vec3(particles[i].vx, particles[i].vy, particles[i].vz) * k;
 			}
 			for (int v = 0; v < 3; v++) {
-				const float *sv = source + v * floats_per_vertex;
-				float *ov = out + v * floats_per_vertex;
+				const float *sv = source + v * tav::gfx::Model::floats_per_vertex;
+				float *ov = out + v * tav::gfx::Model::floats_per_vertex;
 				for (int c = 8; c < 12; c++)
 					ov[c] = sv[c] * fade;
 				if (fade <= 0)

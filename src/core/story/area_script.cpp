@@ -4,6 +4,9 @@
 #include "core/general.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
+#include "velk/globals.h"
+#include "velk/input.h"
+#include "velk/map_entity.h"
 #include "velk/system.h"
 #include "velk/task.h"
 
@@ -55,6 +58,14 @@ velk::Map_Entity *party_follower()
 	return party_entity(1);
 }
 
+void hold_leader_input(bool hold)
+{
+	velk::Map_Entity *leader = party_leader();
+	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
+	if (input && input->get_task())
+		input->get_task()->set_paused(hold);
+}
+
 Ferrowyn_Globals::Instance *story_instance()
 {
 	return velk::globals ? dynamic_cast<Ferrowyn_Globals::Instance *>(velk::globals->instance.get()) : nullptr;
@@ -68,4 +79,11 @@ std::string speaker_tag(const std::string &speaker)
 std::string speaker_tag(int text_id)
 {
 	return speaker_tag(velk::translate(text_id));
+}
+
+void say_tagged(const std::string &tag, const std::string &text, velk::Step *monitor)
+{
+	if (velk::globals) {
+		velk::globals->do_dialogue(tag, text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, monitor);
+	}
 }

@@ -3,6 +3,7 @@
 
 #include "core/entity_steps.h"
 #include "core/globals.h"
+#include "core/optional_resource.h"
 #include "core/question_step.h"
 #include "core/story/area_script.h"
 #include "core/story/ship.h"
@@ -39,7 +40,7 @@ constexpr int no_frame = 1000;
 constexpr float rise_speed = 0.8f;
 constexpr float land_speed = 1.6f;
 
-velk::Object make(velk::Object_Type type, int id)
+velk::Object single_object(velk::Object_Type type, int id)
 {
 	if (velk::globals->object_interface)
 		return velk::globals->object_interface->make_object(type, id, 1);
@@ -62,17 +63,6 @@ void play_splash()
 {
 	if (Ferrowyn_Globals *g = game_globals())
 		velk::play_sound(g->sfx_splash.get());
-}
-
-tav::gfx::Sprite *load_sprite(const std::string &name)
-{
-	try {
-		return new tav::gfx::Sprite(name);
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The fishing sprite \"%s\" cannot be loaded: %s\n", name.c_str(), e.error_message.c_str());
-		return nullptr;
-	}
 }
 
 // The leader's sprite reaches the step through the step's own handle. Its callback is pending only
@@ -123,7 +113,7 @@ void Fishing_Step::done_signal(velk::Step *step)
 		return;
 	}
 	velk::Globals::Instance *inst = velk::globals->instance.get();
-	const int bait = inst ? inst->inventory.find(make(velk::OBJECT_ITEM, bait_item)) : -1;
+	const int bait = inst ? inst->inventory.find(single_object(velk::OBJECT_ITEM, bait_item)) : -1;
 	if (bait >= 0) {
 		cast(bait);
 		return;
@@ -218,9 +208,9 @@ void Fishing_Step::land_catch()
 		return;
 	}
 	inst->fish_caught++;
-	velk::Object prize = make(velk::OBJECT_ITEM, fish_item);
+	velk::Object prize = single_object(velk::OBJECT_ITEM, fish_item);
 	if (inst->fish_caught == prizes) {
-		prize = make(velk::OBJECT_SPECIAL, special_catch);
+		prize = single_object(velk::OBJECT_SPECIAL, special_catch);
 		report_achievement(achievement_special_catch);
 	}
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
@@ -295,7 +285,8 @@ void Fishing_Prize_Step::leap(Point<int> p, int caught_before)
 	auto *figure = new Sailor(prize_name);
 	figure->start(area);
 	figure->set_position({p.x, p.y - 1});
-	figure->set_sprite(load_sprite(caught_before == Fishing_Step::prizes - 1 ? "second_chance" : "fish"));
+	const char *const catch_sprite = caught_before == Fishing_Step::prizes - 1 ? "second_chance" : "fish";
+	figure->set_sprite(load_optional<tav::gfx::Sprite>("sprite", catch_sprite).release());
 	area->add_entity(figure);
 	if (velk::Map_Entity *ship = area->find_entity(ship_name)) {
 		figure->set_use_pivot(true);
@@ -321,7 +312,7 @@ void Fishing_Prize_Step::spawn_splash(Point<int> tile)
 	auto *splash = new velk::Map_Entity("splash");
 	splash->start(area);
 	splash->set_position(tile);
-	splash->set_sprite(load_sprite("splash"));
+	splash->set_sprite(load_optional<tav::gfx::Sprite>("sprite", "splash").release());
 	area->add_entity(splash);
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		return {new Play_Animation_And_Delete_Step(splash, "only", task)};

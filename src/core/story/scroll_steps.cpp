@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/question_step.h"
 #include "core/story/area_script.h"
+#include "core/texts.h"
 #include "sprock/mml.h"
 #include "velk/inventory.h"
 #include "velk/output.h"
@@ -11,21 +12,12 @@
 
 namespace {
 
-constexpr int text_dealer = 1111;
-constexpr int text_no_room = 1003;
 constexpr int text_too_poor = 1363; // one %d: the price
 constexpr int text_not_bought = 1366;
 constexpr int text_help_question = 1728;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
 constexpr int text_help_page1 = 1514;
 constexpr int text_help_page2 = 1515;
 constexpr int text_help_declined = 1516;
-
-void say(const std::string &tag, const std::string &text, velk::Step *monitor)
-{
-	velk::globals->do_dialogue(tag, text, velk::DIALOGUE_SPEECH, velk::DIALOGUE_AUTO, monitor);
-}
 
 } // namespace
 
@@ -49,15 +41,15 @@ bool Buy_Scroll_Step::run()
 void Buy_Scroll_Step::done_signal(velk::Step *step)
 {
 	done = true;
-	const std::string tag = speaker_tag(text_dealer);
+	const std::string tag = speaker_tag(text_scroll_dealer);
 	auto *question = dynamic_cast<Question_Step *>(step);
 	if (question == nullptr || question->get_choice() != 0) {
-		say(tag, velk::translate(text_not_bought), nullptr);
+		say_tagged(tag, velk::translate(text_not_bought), nullptr);
 		return;
 	}
 	velk::Globals::Instance *inst = velk::globals->instance.get();
 	if (inst == nullptr || price > inst->get_gold()) {
-		say(tag, velk::format_translation(text_too_poor, {price}), nullptr);
+		say_tagged(tag, velk::format_translation(text_too_poor, {price}), nullptr);
 		return;
 	}
 	velk::Object scroll = velk::globals->object_interface
@@ -65,13 +57,13 @@ void Buy_Scroll_Step::done_signal(velk::Step *step)
 							  : velk::Object_Interface().make_object(velk::OBJECT_ITEM, item_id, 1);
 	// The scroll goes in first: with no room for it the gold stays with the party.
 	if (inst->inventory.add(scroll) != scroll.quantity) {
-		say(tag, velk::translate(text_no_room), nullptr);
+		say_tagged(tag, velk::translate(text_no_room), nullptr);
 		return;
 	}
 	inst->add_gold(-price);
 	if (Ferrowyn_Globals *g = game_globals())
 		velk::play_sound(g->sfx_buysell.get());
-	const std::string dealer = velk::translate(text_dealer);
+	const std::string dealer = velk::translate(text_scroll_dealer);
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		return {new Scroll_Help_Step(dealer, task)};
 	});
@@ -108,7 +100,7 @@ void Scroll_Help_Step::start()
 	}
 	inst->set_milestone_complete(offered_milestone, true);
 	do_question(tag(), velk::translate(text_help_question), velk::DIALOGUE_SPEECH,
-		{velk::translate(text_yes), velk::translate(text_no)}, this);
+		yes_no_answers(), this);
 }
 
 void Scroll_Help_Step::done_signal(velk::Step *step)
@@ -119,7 +111,7 @@ void Scroll_Help_Step::done_signal(velk::Step *step)
 	}
 	auto *question = dynamic_cast<Question_Step *>(step);
 	if (question != nullptr && question->get_choice() == 0)
-		say(tag(), velk::translate(text_help_page1) + "^" + velk::translate(text_help_page2), this);
+		say_tagged(tag(), velk::translate(text_help_page1) + "^" + velk::translate(text_help_page2), this);
 	else
-		say(tag(), velk::translate(text_help_declined), this);
+		say_tagged(tag(), velk::translate(text_help_declined), this);
 }

@@ -6,6 +6,9 @@
 
 #include "velk/step.h"
 
+// The dealer's line once he has no scroll left to offer (a text id).
+constexpr int text_dealer_nothing_more = 1554;
+
 // Answers the dealer's question (the step to signal of do_question; answer 0 buys): takes the
 // gold and gives the scroll, then offers the scroll help; or says why not.
 class Buy_Scroll_Step : public velk::Step {

@@ -16,7 +16,6 @@ using tav::util::Point;
 
 namespace {
 
-constexpr int text_captain = 87;
 constexpr int text_setting_sail = 1368;
 constexpr int text_turning_back = 1370;
 constexpr int text_refused = 1372;

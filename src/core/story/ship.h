@@ -10,6 +10,10 @@
 #include "velk/npc.h"
 #include "velk/step.h"
 
+// The captain's question (a text id) and its answer that sets sail.
+constexpr int text_captain_question = 1261;
+constexpr int text_set_sail = 1258;
+
 // Answers the captain's question (the step to signal of do_question, the captain as speaker):
 // answer 0 sets sail, answer 1 turns back while the party is on the boat trip, anything else
 // is refused.

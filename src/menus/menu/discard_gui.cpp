@@ -6,6 +6,7 @@
 
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/texts.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/menu/page_rows.h"
@@ -17,9 +18,8 @@
 
 namespace {
 
-constexpr int text_no_items = 1485;
 constexpr int text_how_many = 1500;
-constexpr int list_rows = 5;
+constexpr int discard_list_rows = 5;
 constexpr int list_padding_top = 5;
 
 } // namespace
@@ -28,7 +28,8 @@ Discard_GUI::Discard_GUI(int character) : List_Page(character, PAGE_DISCARD)
 {
 	left_arrow = true;
 	right_arrow = false;
-	add_list(new Widget_Quantity_List(1.0f, list_height(list_rows)), list_rows, list_padding_top);
+	add_list(new Widget_Quantity_List(1.0f, list_height(discard_list_rows)), discard_list_rows,
+		list_padding_top);
 	keep_list_clear_of_corner();
 	finish_page();
 	set_text();

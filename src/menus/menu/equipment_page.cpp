@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int list_rows = 3;
-
 struct Texts {
 	int worn_caption;
 	int total_caption;
@@ -47,7 +45,7 @@ Equipment_Page::Equipment_Page(int character, int top, int selected, int page, v
 	left_arrow = true;
 	right_arrow = true;
 	make_header(texts_for(type).worn_caption, texts_for(type).total_caption);
-	add_list(new Widget_Quantity_List(1.0f, list_height(list_rows)), list_rows, 0);
+	add_list(new Widget_Quantity_List(1.0f, list_height(header_list_rows)), header_list_rows, 0);
 	finish_page();
 	set_text(top, selected);
 }

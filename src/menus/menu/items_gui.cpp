@@ -4,6 +4,7 @@
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/items.h"
+#include "core/texts.h"
 #include "menus/menu/page_rows.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr int text_no_items = 1485;
-constexpr int list_rows = 3;
-
 velk::Inventory *party_inventory()
 {
 	return velk::globals && velk::globals->instance ? &velk::globals->instance->inventory : nullptr;
@@ -30,7 +28,7 @@ velk::Inventory *party_inventory()
 
 Items_GUI::Items_GUI(int character, int top, int selected) : List_Page(character, PAGE_ITEMS)
 {
-	make_hp_mp_page(list_rows);
+	make_hp_mp_page(header_list_rows);
 	set_text(top, selected);
 }
 

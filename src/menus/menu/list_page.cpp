@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/general.h"
+#include "core/texts.h"
+#include "menus/menu_palette.h"
 #include "menus/widgets/list.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
@@ -18,9 +20,6 @@ using tav::util::itos;
 
 namespace {
 
-constexpr int text_hp = 1338;
-constexpr int text_mp = 1337;
-constexpr int portrait_shadow = 24;
 constexpr int empty_label_padding = 10;
 
 Widget_Label *header_label(int padding_left, bool breaks_line)
@@ -31,7 +30,7 @@ Widget_Label *header_label(int padding_left, bool breaks_line)
 	return label;
 }
 
-int font_height()
+int list_line_height()
 {
 	return tav::sprock::font ? tav::sprock::font->get_height() : 8;
 }
@@ -85,7 +84,7 @@ void List_Page::make_header(int first_caption, int second_caption)
 
 int List_Page::list_height(int rows)
 {
-	return rows * font_height();
+	return rows * list_line_height();
 }
 
 void List_Page::make_hp_mp_page(int rows)
@@ -106,7 +105,7 @@ void List_Page::add_list(Widget_List *new_list, int rows, int padding_top)
 	if (padding_top > 0) {
 		list->set_padding_top(padding_top);
 	}
-	list->set_reserved_size(static_cast<int>(81 - (rows * font_height() + 4)));
+	list->set_reserved_size(static_cast<int>(81 - (rows * list_line_height() + 4)));
 	list->set_parent(window);
 }
 

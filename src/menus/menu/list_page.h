@@ -33,6 +33,8 @@ protected:
 
 	// The header under the window; its captions are text ids.
 	void make_header(int first_caption, int second_caption);
+	// How many rows the list under the member header shows on Items, Spells and the equipment pages.
+	static constexpr int header_list_rows = 3;
 	// The height of a list `rows` lines of the font tall (8 pixels a line without a font).
 	static int list_height(int rows);
 	// The list under the header, `rows` font heights tall.

@@ -31,7 +31,7 @@ struct Page_Row {
 	int hotkey;
 };
 
-constexpr std::array<Page_Row, NUM_MENU_PAGES> pages = {{
+constexpr std::array<Page_Row, NUM_MENU_PAGES> menu_pages = {{
 	{"Map", 1739, 'm'},
 	{"Progress", 1458, 'p'},
 	{"Stats", 1459, 't'},
@@ -111,17 +111,17 @@ Point<int> settings_button_position()
 
 std::string menu_name(int page)
 {
-	return valid_page(page) ? pages[static_cast<size_t>(page)].name : "";
+	return valid_page(page) ? menu_pages[static_cast<size_t>(page)].name : "";
 }
 
 int menu_caption_id(int page)
 {
-	return valid_page(page) ? pages[static_cast<size_t>(page)].caption : -1;
+	return valid_page(page) ? menu_pages[static_cast<size_t>(page)].caption : -1;
 }
 
 int menu_hotkey(int page)
 {
-	return valid_page(page) ? pages[static_cast<size_t>(page)].hotkey : 0;
+	return valid_page(page) ? menu_pages[static_cast<size_t>(page)].hotkey : 0;
 }
 
 int translated_hotkey(const std::string &language, int letter)
@@ -184,19 +184,11 @@ bool instance_has_vampires()
 	return instance != nullptr && instance->num_vampires() >= 1;
 }
 
-int menu_party_size()
-{
-	if (velk::globals == nullptr || velk::globals->instance == nullptr) {
-		return 0;
-	}
-	return static_cast<int>(velk::globals->instance->players.size());
-}
-
 // ---- the page base ----
 
 Main_Menu_GUI::Main_Menu_GUI(int character, int page) : Menu_GUI(character), page(page)
 {
-	if (menu_page_swaps(page) && menu_party_size() > 1) {
+	if (menu_page_swaps(page) && party_size() > 1) {
 		velk::set_onscreen_controller_b3_enabled(true, velk::globals->key_switch);
 	}
 	else {
@@ -337,7 +329,7 @@ void Main_Menu_GUI::maybe_show_third_button_help()
 
 bool Main_Menu_GUI::handle_swap(WULX_Event *event)
 {
-	if (!menu_page_swaps(page) || menu_party_size() < 2) {
+	if (!menu_page_swaps(page) || party_size() < 2) {
 		return false;
 	}
 	const bool swap_key = event->type == WULX_KEY_DOWN && event->keyboard.code == velk::globals->key_switch;

@@ -47,7 +47,6 @@ bool menu_page_swaps(int page);
 // Live game facts the tables take.
 bool party_has_spells();
 bool instance_has_vampires();
-int menu_party_size();
 
 class Main_Menu_GUI;
 // A new page of the kind for the member (the list pages start at their first row).

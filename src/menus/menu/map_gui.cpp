@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "menus/menu/widget_map.h"
+#include "menus/menu_palette.h"
 #include "menus/widgets/widget.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr int text_hint = 1741;
 constexpr int leader_colour = 10;
 constexpr int follower_colour = 13;
-constexpr int hint_colour = 14;
-constexpr int hint_outline = 27;
 
 void put_pixel(SDL_Color colour, int c, int r)
 {

@@ -7,6 +7,7 @@
 
 #include "core/general.h"
 #include "core/globals.h"
+#include "menus/menu_palette.h"
 #include "sprock/audio.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
@@ -28,11 +29,8 @@ using tav::util::Size;
 
 namespace {
 
-constexpr int gradient_top = 17;
-constexpr int gradient_bottom = 19;
-constexpr int hint_colour = 14;
-constexpr int portrait_shadow = 24;
-constexpr int hint_outline = 27;
+constexpr int menu_gradient_top = 17;
+constexpr int menu_gradient_bottom = 19;
 constexpr float darkened_brightness = 0.5f;
 
 void use_darkened_shader()
@@ -50,14 +48,6 @@ void use_plain_shader()
 	if (general_resources().darken_both_shader != nullptr) {
 		use_default_shader();
 	}
-}
-
-size_t party_size()
-{
-	if (velk::globals == nullptr || velk::globals->instance == nullptr) {
-		return 0;
-	}
-	return velk::globals->instance->players.size();
 }
 
 void push_key_down(int code)
@@ -340,7 +330,8 @@ void Menu_GUI::draw()
 {
 	const Size<int> screen = tav::sprock::screen_size;
 	const SDL_Color *palette = tav::sprock::palette;
-	SDL_Color *corners = start_bander(num_bands(screen.h), palette[gradient_top], palette[gradient_bottom], 1.0f);
+	SDL_Color *corners =
+		start_bander(num_bands(screen.h), palette[menu_gradient_top], palette[menu_gradient_bottom], 1.0f);
 	tav::gfx::draw_filled_rectangle(corners, {0.0f, 0.0f}, Size<float>(screen));
 	end_bander();
 

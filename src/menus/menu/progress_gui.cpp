@@ -14,7 +14,7 @@ namespace {
 
 constexpr int text_resume = 1471;
 constexpr int text_save = 1472;
-constexpr int text_quit = 1473;
+constexpr int text_menu_quit = 1473;
 
 bool area_allows_saving()
 {
@@ -50,7 +50,7 @@ Progress_GUI::Progress_GUI(int character) : Main_Menu_GUI(character, PAGE_PROGRE
 	save_button->set_padding_top(step);
 	save_button->set_clear_float_x(true);
 	save_button->set_enabled(area_allows_saving());
-	quit_button = centred_button(text_quit);
+	quit_button = centred_button(text_menu_quit);
 	quit_button->set_padding_top(2 * step);
 	quit_button->set_clear_float_x(true);
 	resume_button->set_parent(column);

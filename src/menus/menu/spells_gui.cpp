@@ -22,7 +22,6 @@ constexpr int text_not_enough_mp = 1488;
 constexpr int text_everyone = 1489;
 constexpr int text_cast_on = 1490;
 constexpr int text_no_spells = 1491;
-constexpr int list_rows = 3;
 constexpr int target_list_height = 100;
 constexpr int target_rows = 3;
 constexpr int target_min_width = 150;
@@ -42,7 +41,7 @@ std::vector<velk::Player_Stats> *party()
 
 Spells_GUI::Spells_GUI(int character, int top, int selected) : List_Page(character, PAGE_SPELLS)
 {
-	make_hp_mp_page(list_rows);
+	make_hp_mp_page(header_list_rows);
 	set_text(top, selected);
 }
 

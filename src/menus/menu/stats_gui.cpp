@@ -1,8 +1,11 @@
 // The Stats page: the member's numbers with the equipment counted, read once when the page is made.
 #include "menus/menu/stats_gui.h"
 
+#include "battle/battle_rules.h"
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/texts.h"
+#include "menus/menu_palette.h"
 #include "menus/widgets/widget.h"
 #include "sprock/image.h"
 #include "sprock/sprock.h"
@@ -16,17 +19,12 @@ using tav::util::itos;
 
 namespace {
 
-constexpr int text_hp = 1338;
-constexpr int text_mp = 1337;
 constexpr int text_level = 1476;
 constexpr int text_experience = 1477;
 constexpr int text_next_level = 1478;
-constexpr int text_attack = 1479;
-constexpr int text_defence = 1480;
+constexpr int text_stats_attack = 1479;
+constexpr int text_stats_defence = 1480;
 constexpr int text_luck = 1481;
-constexpr int text_gold = 1482;
-constexpr int gold_colour = 11;
-constexpr int gold_shadow = 24;
 
 Widget_Label *caption(int id, bool breaks_line)
 {
@@ -54,11 +52,6 @@ Widget *group(bool breaks_line)
 	auto *w = new Widget();
 	w->set_break_line(breaks_line);
 	return w;
-}
-
-void add(WULX_Widget *parent, WULX_Widget *child)
-{
-	child->set_parent(parent);
 }
 
 tav::gfx::Image *portrait(int character)
@@ -92,7 +85,9 @@ Stats_Values stats_values(const velk::Player_Stats &member)
 	}
 	v.attack = itos(base.fixed.attack + member.weapon.stats.attack + member.armour.stats.attack);
 	v.defence = itos(base.fixed.defense + member.armour.stats.defense + member.weapon.stats.defense);
-	v.luck = itos(base.fixed.get_extra(0) + member.weapon.stats.get_extra(0) + member.armour.stats.get_extra(0));
+	using battle_rules::luck_extra;
+	v.luck = itos(base.fixed.get_extra(luck_extra) + member.weapon.stats.get_extra(luck_extra) +
+		member.armour.stats.get_extra(luck_extra));
 	return v;
 }
 
@@ -108,70 +103,70 @@ Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 	}
 
 	auto *top = new Widget(WULX_Widget::FIT_Y, 1.0f);
-	add(window, top);
+	add_child(window, top);
 	if (tav::gfx::Image *image = portrait(character)) {
 		auto *picture = new Widget_Image(image, false);
 		picture->set_padding_top(3);
 		picture->set_padding_left(3);
-		add(top, picture);
+		add_child(top, picture);
 	}
 	Widget *beside_portrait = group(false);
-	add(top, beside_portrait);
+	add_child(top, beside_portrait);
 	const std::string name = stats ? translate_name(stats->name) : "";
 	auto *name_label = new Widget_Label(name + (velk::globals ? velk::globals->tag_end() : ""), -1, false);
 	name_label->set_padding_top(4);
 	name_label->set_padding_left(3);
-	add(beside_portrait, name_label);
+	add_child(beside_portrait, name_label);
 	labels[STATUS]->set_padding_top(4);
 	labels[STATUS]->set_padding_left(1);
-	add(beside_portrait, labels[STATUS]);
+	add_child(beside_portrait, labels[STATUS]);
 	Widget *hp_captions = group(true);
-	add(beside_portrait, hp_captions);
-	add(hp_captions, caption(text_hp, false));
-	add(hp_captions, caption(text_mp, true));
+	add_child(beside_portrait, hp_captions);
+	add_child(hp_captions, caption(text_hp, false));
+	add_child(hp_captions, caption(text_mp, true));
 	Widget *hp_values = group(false);
-	add(beside_portrait, hp_values);
-	add(hp_values, labels[HP]);
+	add_child(beside_portrait, hp_values);
+	add_child(hp_values, labels[HP]);
 	labels[MP]->set_break_line(true);
-	add(hp_values, labels[MP]);
+	add_child(hp_values, labels[MP]);
 
 	Widget *left = column(0.555f);
-	add(window, left);
+	add_child(window, left);
 	Widget *level_captions = group(true);
-	add(left, level_captions);
-	add(level_captions, caption(text_level, false));
-	add(level_captions, caption(text_experience, true));
-	add(level_captions, caption(text_next_level, true));
+	add_child(left, level_captions);
+	add_child(level_captions, caption(text_level, false));
+	add_child(level_captions, caption(text_experience, true));
+	add_child(level_captions, caption(text_next_level, true));
 	Widget *level_values = group(false);
-	add(left, level_values);
-	add(level_values, labels[LEVEL]);
+	add_child(left, level_values);
+	add_child(level_values, labels[LEVEL]);
 	labels[EXPERIENCE]->set_break_line(true);
-	add(level_values, labels[EXPERIENCE]);
+	add_child(level_values, labels[EXPERIENCE]);
 	labels[NEXT_LEVEL]->set_break_line(true);
-	add(level_values, labels[NEXT_LEVEL]);
+	add_child(level_values, labels[NEXT_LEVEL]);
 
 	Widget *right = column(0.44f);
-	add(window, right);
+	add_child(window, right);
 	Widget *right_captions = group(false);
-	add(right, right_captions);
-	add(right_captions, caption(text_attack, false));
-	add(right_captions, caption(text_defence, true));
-	add(right_captions, caption(text_luck, true));
+	add_child(right, right_captions);
+	add_child(right_captions, caption(text_stats_attack, false));
+	add_child(right_captions, caption(text_stats_defence, true));
+	add_child(right_captions, caption(text_luck, true));
 	Widget_Label *gold_caption = caption(text_gold, true);
 	gold_caption->set_text_colour(tav::sprock::palette[gold_colour]);
 	gold_caption->set_shadow_colour(tav::sprock::palette[gold_shadow]);
-	add(right_captions, gold_caption);
+	add_child(right_captions, gold_caption);
 	Widget *right_values = group(false);
-	add(right, right_values);
-	add(right_values, labels[ATTACK]);
+	add_child(right, right_values);
+	add_child(right_values, labels[ATTACK]);
 	labels[DEFENCE]->set_break_line(true);
-	add(right_values, labels[DEFENCE]);
+	add_child(right_values, labels[DEFENCE]);
 	labels[LUCK]->set_break_line(true);
-	add(right_values, labels[LUCK]);
+	add_child(right_values, labels[LUCK]);
 	labels[GOLD]->set_break_line(true);
 	labels[GOLD]->set_text_colour(tav::sprock::palette[gold_colour]);
 	labels[GOLD]->set_shadow_colour(tav::sprock::palette[gold_shadow]);
-	add(right_values, labels[GOLD]);
+	add_child(right_values, labels[GOLD]);
 
 	set_text();
 	finish_layout(window);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int text_first_cost = 1498;
 constexpr int text_second_cost = 1499;
-constexpr int list_rows = 4;
+constexpr int vampire_list_rows = 4;
 
 std::vector<std::string> abilities()
 {
@@ -54,7 +54,7 @@ Vampires_GUI::Vampires_GUI(int character) : List_Page(character, PAGE_VAMPIRES)
 	first_value->set_parent(values);
 	second_value = label("", 5, true);
 	second_value->set_parent(values);
-	add_list(new Widget_Vampire_List(1.0f, list_height(list_rows)), list_rows, 0);
+	add_list(new Widget_Vampire_List(1.0f, list_height(vampire_list_rows)), vampire_list_rows, 0);
 	finish_page();
 	set_text();
 }

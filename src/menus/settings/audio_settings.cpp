@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/settings.h"
+#include "menus/settings/settings_gui.h"
 #include "menus/widgets/slider.h"
 #include "menus/widgets/widget.h"
 #include "sprock/mml.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int caption_text = 1328;
 constexpr int sfx_text = 1326;
 constexpr int music_text = 1327;
 
@@ -38,7 +38,7 @@ float music_master_volume(float m, bool area_paused)
 	return area_paused ? 0.333f * m : m;
 }
 
-Audio_Settings_GUI::Audio_Settings_GUI() : Settings_Screen(velk::translate(caption_text))
+Audio_Settings_GUI::Audio_Settings_GUI() : Settings_Screen(Settings_GUI::row_name(Settings_GUI::AUDIO))
 {
 	auto *root = new Widget(1.0f, 1.0f);
 	root->set_background_colour(tav::sprock::palette[24]);

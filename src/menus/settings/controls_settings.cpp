@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "menus/dialogs.h"
+#include "menus/settings/settings_gui.h"
 #include "menus/widgets/row_lists.h"
 #include "menus/widgets/widget.h"
 #include "sprock/input.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int text_apply_question = 1373;
 constexpr int text_press_key = 1374;
 constexpr int text_press_button = 1375;
-constexpr int text_keyboard_caption = 1376;
-constexpr int text_pad_caption = 1377;
 constexpr int text_duplicates_question = 1393;
 
 // The settings key lives in the game's globals; without them, in the staged settings.
@@ -60,7 +59,8 @@ int find_duplicate_binding(const std::array<int, controls_key_rows> &bindings, i
 }
 
 Controls_Settings_GUI::Controls_Settings_GUI(bool keyboard)
-	: Settings_Screen(velk::translate(keyboard ? text_keyboard_caption : text_pad_caption)), keyboard(keyboard)
+	: Settings_Screen(Settings_GUI::row_name(keyboard ? Settings_GUI::KEYBOARD : Settings_GUI::GAME_PAD)),
+	  keyboard(keyboard)
 {
 	controls_list = new Widget_Controls_List(0.9f, 1);
 	build_list_tree(controls_list);

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "menus/dialogs.h"
+#include "menus/settings/settings_gui.h"
 #include "menus/title_gui.h"
 #include "menus/widgets/list.h"
 #include "sprock/sprock.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int caption_text = 1518;
-constexpr int closing_notice_text = 1593;
 
 // When the notice is dismissed: every screen below it leaves, except the title, which takes the
 // new texts.
@@ -73,7 +72,8 @@ bool change_language(const std::string &value)
 	return true;
 }
 
-Language_Settings_GUI::Language_Settings_GUI() : Settings_Screen(velk::translate(caption_text))
+Language_Settings_GUI::Language_Settings_GUI()
+	: Settings_Screen(Settings_GUI::row_name(Settings_GUI::LANGUAGE))
 {
 	build_list_tree(new Widget_List(0.9f, 0));
 	set_text();

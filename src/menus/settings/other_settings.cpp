@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "menus/dialogs.h"
+#include "menus/settings/settings_gui.h"
 #include "menus/title_gui.h"
 #include "menus/widgets/checkbox.h"
 #include "menus/widgets/widget.h"
@@ -18,12 +19,10 @@
 
 namespace {
 
-constexpr int caption_text = 1506;
 constexpr int tv_safe_text = 1502;
 constexpr int onscreen_controller_text = 1503;
 constexpr int rumble_text = 1504;
 constexpr int hires_font_text = 1754;
-constexpr int closing_notice_text = 1593;
 
 bool touchscreen_overridden = false;
 bool touchscreen_override_value = false;
@@ -81,7 +80,7 @@ void set_touchscreen_override(bool active, bool has_touchscreen)
 	touchscreen_override_value = has_touchscreen;
 }
 
-Other_Settings_GUI::Other_Settings_GUI() : Settings_Screen(velk::translate(caption_text))
+Other_Settings_GUI::Other_Settings_GUI() : Settings_Screen(Settings_GUI::row_name(Settings_GUI::OTHER))
 {
 	velk::Globals *g = velk::globals;
 	auto *root = new Widget(1.0f, 1.0f);

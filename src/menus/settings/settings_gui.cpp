@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int row_texts[Settings_GUI::NUM_SETTINGS] = {1518, 1519, 1328, 1506, 1376, 1377, 1524};
-constexpr int caption_text = 1517;
+constexpr int settings_caption_text = 1517;
 const char *const notices_page = "3rd_party.html";
 constexpr int missing_notices_text = 5044;
 
@@ -76,6 +76,11 @@ void Settings_GUI::static_start()
 	b4_enabled = false;
 }
 
+std::string Settings_GUI::row_name(Setting setting)
+{
+	return velk::translate(row_texts[setting]);
+}
+
 Settings_GUI::Settings_GUI(bool slide_in, Setting selected, int top)
 {
 	if (!settings_active()) {
@@ -91,7 +96,7 @@ Settings_GUI::Settings_GUI(bool slide_in, Setting selected, int top)
 	}
 
 	set_fading(slide_in, false);
-	set_caption(velk::translate(caption_text));
+	set_caption(velk::translate(settings_caption_text));
 
 	auto *root = new Widget(1.0f, 1.0f);
 	root->set_background_colour({0, 0, 0, 0});
@@ -107,8 +112,8 @@ Settings_GUI::Settings_GUI(bool slide_in, Setting selected, int top)
 	list->set_parent(root);
 
 	std::vector<std::string> rows;
-	for (int id : row_texts) {
-		rows.push_back(velk::translate(id));
+	for (int row = 0; row < NUM_SETTINGS; row++) {
+		rows.push_back(row_name(static_cast<Setting>(row)));
 	}
 	list->set_items(rows);
 	list->set_selected(selected);

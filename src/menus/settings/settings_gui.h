@@ -24,6 +24,8 @@ public:
 	static bool b4_enabled;
 	// Once at start-up: nothing hidden.
 	static void static_start();
+	// A row's name, translated: also the caption of the screen the row opens.
+	static std::string row_name(Setting setting);
 
 	// slide_in false shows the menu at rest at once; selected is the highlighted row, top the
 	// first visible one. The caller pushes the menu onto the screen stack.

@@ -18,6 +18,9 @@ void draw_settings_caption(const std::string &caption);
 // Where that caption is drawn.
 tav::util::Rectangle<int> settings_caption_box(const std::string &caption);
 
+// The notice that the settings close to show a change (a text id).
+constexpr int closing_notice_text = 1593;
+
 class Settings_Screen : public tav::gui::GUI, public Settings_Screen_Mark {
 public:
 	// caption: the translated text drawn at the top.

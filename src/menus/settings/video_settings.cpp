@@ -5,6 +5,7 @@
 
 #include "core/launcher.h"
 #include "core/settings.h"
+#include "menus/settings/settings_gui.h"
 #include "menus/widgets/list.h"
 #include "sprock/gfx.h"
 #include "sprock/sprock.h"
@@ -15,7 +16,6 @@ using tav::util::Size;
 
 namespace {
 
-constexpr int text_caption = 1519;
 constexpr int text_window_heading = 1544;
 constexpr int text_fullscreen_heading = 1545;
 
@@ -55,7 +55,7 @@ std::string video_size_row(Size<int> size)
 	return "   " + std::to_string(size.w) + "x" + std::to_string(size.h);
 }
 
-Video_Settings_GUI::Video_Settings_GUI() : Settings_Screen(velk::translate(text_caption))
+Video_Settings_GUI::Video_Settings_GUI() : Settings_Screen(Settings_GUI::row_name(Settings_GUI::VIDEO))
 {
 	auto *rows = new Widget_List(0.9f, 1);
 	build_list_tree(rows);

@@ -4,28 +4,16 @@
 #include <algorithm>
 
 #include "core/general.h"
+#include "menus/dialogs.h"
 #include "sprock/primitives.h"
 #include "sprock/sprock.h"
 
 using tav::util::Point;
 using tav::util::Size;
 
-namespace {
-
-int font_height()
-{
-	return tav::sprock::font != nullptr ? tav::sprock::font->get_height() : 0;
-}
-
-int text_width(const std::string &text)
-{
-	return tav::sprock::font != nullptr ? tav::sprock::font->get_text_width(text, true) : 0;
-}
-
-} // namespace
-
 Widget_Checkbox::Widget_Checkbox(std::string text, bool checked)
-	: Widget(text_width(text) + 12, std::max(font_height(), 6)), text(std::move(text)), checked(checked)
+	: Widget(dialogs::text_width(text) + 12, std::max(dialogs::font_height(), 6)), text(std::move(text)),
+	  checked(checked)
 {
 	set_accepts_focus(true);
 }
@@ -38,7 +26,7 @@ tav::util::Rectangle<int> Widget_Checkbox::focus_frame() const
 void Widget_Checkbox::draw()
 {
 	const float x = get_x(), y = get_y();
-	const int fh = font_height();
+	const int fh = dialogs::font_height();
 	const float ty = y + fixed_height / 2 - fh / 2;
 	tav::gfx::Font *font = tav::sprock::font;
 	if (font != nullptr) {
@@ -52,7 +40,7 @@ void Widget_Checkbox::draw()
 		}
 	}
 	const SDL_Color *palette = tav::sprock::palette;
-	const float bx = x + 5 + text_width(text);
+	const float bx = x + 5 + dialogs::text_width(text);
 	const float by = y + fixed_height * 0.5f - 3;
 	if (is_focussed()) {
 		start_pulse_brighten(0.25f, true, false, 500);

@@ -2,6 +2,7 @@
 #include "menus/widgets/row_lists.h"
 
 #include "core/general.h"
+#include "menus/dialogs.h"
 #include "sprock/image.h"
 #include "sprock/primitives.h"
 #include "sprock/sprock.h"
@@ -12,11 +13,6 @@ using tav::util::Point;
 using tav::util::Size;
 
 namespace {
-
-int text_width(const std::string &text)
-{
-	return tav::sprock::font != nullptr ? tav::sprock::font->get_text_width(text, true) : 0;
-}
 
 void draw_text(SDL_Color colour, const std::string &text, float x, float y)
 {
@@ -43,7 +39,7 @@ void Widget_Vampire_List::set_items(std::vector<std::pair<std::string, std::stri
 	std::vector<std::string> names;
 	int widest = 0;
 	for (auto &[cost, name] : rows) {
-		widest = std::max(widest, text_width(cost));
+		widest = std::max(widest, dialogs::text_width(cost));
 		cost_texts.push_back(cost);
 		names.push_back(translate_name(name));
 	}
@@ -55,7 +51,7 @@ void Widget_Vampire_List::draw_row(int index, SDL_Color text_colour, SDL_Color, 
 {
 	const int x = get_x();
 	if (const std::string *cost = entry(cost_texts, index)) {
-		draw_text(text_colour, *cost, x + 2 + cost_width - text_width(*cost), y);
+		draw_text(text_colour, *cost, x + 2 + cost_width - dialogs::text_width(*cost), y);
 	}
 	draw_text(text_colour, items[index], x + 7 + cost_width, y);
 }
@@ -95,13 +91,13 @@ void Widget_Save_Game_List::draw_row(int index, SDL_Color text_colour, SDL_Color
 		members.push_back({general_resources().mini_brann, tav::util::itos(b)});
 	int total = 0;
 	for (const auto &[portrait, number] : members)
-		total += image_width(portrait) + 2 + text_width(number) + 2;
+		total += image_width(portrait) + 2 + dialogs::text_width(number) + 2;
 	float at = x + get_width() - total - 2;
 	for (const auto &[portrait, number] : members) {
 		draw_shadowed_image(shadow_colour, portrait, {at, static_cast<float>(y + 2)}, tav::gfx::Font::DROP_SHADOW);
 		at += image_width(portrait) + 2;
 		draw_text(text_colour, number, at, y);
-		at += text_width(number) + 2;
+		at += dialogs::text_width(number) + 2;
 	}
 }
 
@@ -120,7 +116,7 @@ void Widget_Controls_List::draw_row(int index, SDL_Color, SDL_Color, int y)
 	draw_text(white, translate_name(items[index]), x + 3, y);
 	if (const std::string *binding = entry(bindings, index)) {
 		const int margin = is_scrollable() ? up_arrow_width() + 6 : 4;
-		draw_text(white, *binding, x + get_width() - text_width(*binding) - margin, y);
+		draw_text(white, *binding, x + get_width() - dialogs::text_width(*binding) - margin, y);
 	}
 }
 

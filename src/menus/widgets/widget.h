@@ -28,6 +28,12 @@ bool is_action_key(const WULX_Event *e);
 bool is_action_button(const WULX_Event *e);
 } // namespace widget_input
 
+// Puts child under parent, after its other children: trees are built parent first.
+inline void add_child(WULX_Widget *parent, WULX_Widget *child)
+{
+	child->set_parent(parent);
+}
+
 class Widget : public WULX_Widget {
 public:
 	static SDL_Color default_background_colour;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/dialogue_step.h"
+#include "core/items.h"
 #include "core/question_step.h"
 #include "core/saves.h"
 #include "core/story/area_script.h"
@@ -25,12 +26,11 @@
 #include "velk/shop_step.h"
 #include "velk/task.h"
 #include "world/area_game.h"
+#include "world/regions/desert.h"
 #include "world/regions/ship_crew.h"
 #include "world/script_kit.h"
 
 using tav::util::Point;
-
-namespace beaches {
 
 namespace {
 
@@ -42,23 +42,13 @@ using script_kit::say;
 using script_kit::speech;
 using script_kit::is_leader;
 
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
-constexpr int text_captain = 87;
-constexpr int text_druid = 93;
-constexpr int text_scroll_dealer = 1111;
-constexpr int text_question = 1261;
-constexpr int text_set_sail = 1258;
 constexpr int text_not_yet = 1259;
 constexpr int text_sail_back_west = 1286;
 constexpr int text_east_greeting_a = 1284;
 constexpr int text_east_greeting_b = 1285;
 constexpr int text_ice_scroll_offer = 1294;
-constexpr int text_weapons_greeting = 1296;
-constexpr int text_armour_greeting = 1298;
-constexpr int text_nothing_more = 1554;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
+constexpr int text_east_weapons_greeting = 1296;
+constexpr int text_east_armour_greeting = 1298;
 
 // The captain's first talk at the western beach: who speaks which line, in order.
 const std::pair<int, int> first_talk[] = {
@@ -75,7 +65,6 @@ constexpr int long_sword = 7;
 constexpr int long_sword_price = 1000;
 constexpr int plate_mail = 4;
 constexpr int plate_mail_price = 500;
-constexpr int elixir_item = 4;
 
 // The captain's question; his step acts on the answer (set sail, or stay with his reply).
 void ask_captain(int stay_or_sail_text)
@@ -83,7 +72,7 @@ void ask_captain(int stay_or_sail_text)
 	velk::Task *task = add_area_steps([](velk::Task *t) -> std::vector<velk::Step *> { return {new Captain_Step(t)}; });
 	if (task == nullptr)
 		return;
-	do_question(speaker_tag(text_captain), velk::translate(text_question), velk::DIALOGUE_SPEECH,
+	do_question(speaker_tag(text_captain), velk::translate(text_captain_question), velk::DIALOGUE_SPEECH,
 		{velk::translate(stay_or_sail_text), velk::translate(text_not_yet)}, task->get_steps().front());
 }
 
@@ -97,6 +86,8 @@ void ask_about_boatin_callback(void *data)
 }
 
 } // namespace
+
+namespace beaches {
 
 bool offers_ice_scroll()
 {
@@ -116,8 +107,6 @@ bool offers_ice_scroll()
 
 } // namespace beaches
 
-using namespace beaches;
-
 // ---- the western beach ----
 
 Area_Hooks_Beach_W::Area_Hooks_Beach_W(velk::Area *area) : Area_Hooks_Ferrowyn(area)
@@ -132,7 +121,7 @@ bool Area_Hooks_Beach_W::start(bool new_game, bool was_loaded, std::string saved
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	if (!was_loaded)
 		add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, elixir_item, 1));
-	if (milestone(milestone_ship_at_west_beach)) {
+	if (milestone(beaches::milestone_ship_at_west_beach)) {
 		if (area->find_entity("sailship_low") == nullptr)
 			captain = ship_crew::add_ship_and_crew(*this);
 		else
@@ -159,11 +148,11 @@ bool Area_Hooks_Beach_W::activate(velk::Map_Entity *activator, velk::Map_Entity 
 	if (!is_leader(activator) || activated == nullptr || activated != captain)
 		return false;
 	captain->set_direction(velk::DIRECTION_SOUTH, true, false);
-	if (milestone(milestone_captain_met)) {
+	if (milestone(beaches::milestone_captain_met)) {
 		ask_about_boatin();
 		return true;
 	}
-	set_milestone(milestone_captain_met, true);
+	set_milestone(beaches::milestone_captain_met, true);
 	add_area_steps([this](velk::Task *task) {
 		std::vector<velk::Step *> steps;
 		for (const auto &[who, line] : first_talk)
@@ -193,7 +182,7 @@ bool Area_Hooks_Beach_W::is_corner_portal(Point<int> tile)
 
 Area_Hooks_Beach_E::Area_Hooks_Beach_E(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
-	set_milestone(milestone_in_desert, false);
+	set_milestone(desert::milestone_in_desert, false);
 	watch(&captain);
 	watch(&scroll_dealer);
 	watch(&weapons_dealer);
@@ -227,12 +216,12 @@ void Area_Hooks_Beach_E::started()
 {
 	// The first arrival saves the game as it came ashore; that one autosave is enough (a second
 	// one straight after would only push an older autosave out of the rotation).
-	if (!milestone(milestone_east_reached)) {
+	if (!milestone(beaches::milestone_east_reached)) {
 		if (areas_created() > 1) {
 			autosave(true);
 			autosaved_on_arrival = true;
 		}
-		set_milestone(milestone_east_reached, true);
+		set_milestone(beaches::milestone_east_reached, true);
 		velk::globals->do_dialogue(speaker_tag(text_captain), script_kit::pages({text_east_greeting_a, text_east_greeting_b}),
 			velk::DIALOGUE_SPEECH, velk::DIALOGUE_BOTTOM, nullptr);
 	}
@@ -270,18 +259,18 @@ bool Area_Hooks_Beach_E::activate(velk::Map_Entity *activator, velk::Map_Entity 
 		return true;
 	}
 	if (activated == scroll_dealer) {
-		if (!offers_ice_scroll()) {
-			say(text_scroll_dealer, text_nothing_more);
+		if (!beaches::offers_ice_scroll()) {
+			say(text_scroll_dealer, text_dealer_nothing_more);
 			return true;
 		}
 		Buy_Scroll_Step *purchase = nullptr;
 		velk::Task *task = add_area_steps([&purchase](velk::Task *t) -> std::vector<velk::Step *> {
-			purchase = new Buy_Scroll_Step(ice_scroll_item, ice_scroll_price, t);
+			purchase = new Buy_Scroll_Step(beaches::ice_scroll_item, beaches::ice_scroll_price, t);
 			return {new velk::Pause_Presses_Step(true, false, t), purchase, new velk::Pause_Presses_Step(false, false, t)};
 		});
 		if (task != nullptr)
 			do_question(speaker_tag(text_scroll_dealer), velk::translate(text_ice_scroll_offer), velk::DIALOGUE_SPEECH,
-				{velk::translate(text_yes), velk::translate(text_no)}, purchase);
+				yes_no_answers(), purchase);
 		return true;
 	}
 	if (activated == weapons_dealer || activated == armour_dealer) {
@@ -298,7 +287,7 @@ void Area_Hooks_Beach_E::open_shop(velk::Map_Entity *dealer, bool weapons)
 	const velk::Object_Type type = weapons ? velk::OBJECT_WEAPON : velk::OBJECT_ARMOUR;
 	const velk::Object ware = weapons ? make_object(velk::OBJECT_WEAPON, long_sword, long_sword_price)
 									  : make_object(velk::OBJECT_ARMOUR, plate_mail, plate_mail_price);
-	const int greeting = weapons ? text_weapons_greeting : text_armour_greeting;
+	const int greeting = weapons ? text_east_weapons_greeting : text_east_armour_greeting;
 	add_area_steps([&](velk::Task *task) -> std::vector<velk::Step *> {
 		return {new velk::Pause_Presses_Step(true, false, task),
 			speech(text_druid, greeting, velk::DIALOGUE_BOTTOM, task),

@@ -19,7 +19,6 @@ namespace beaches {
 constexpr int milestone_ship_at_west_beach = 20; // the ship lies at the western beach
 constexpr int milestone_captain_met = 25;		 // the captain's first talk
 constexpr int milestone_east_reached = 26;		 // the first arrival at the eastern beach
-constexpr int milestone_in_desert = 29;			 // the desert's own flag, cleared on this shore
 
 // The eastern dealers' wares: the Ice Scroll (item 14) for 1000 gold, the Long Sword (weapon 7)
 // for 1000 and the Plate Mail (armour 4) for 500.

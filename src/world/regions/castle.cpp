@@ -32,17 +32,22 @@
 #include "world/script_kit.h"
 
 using tav::util::Point;
-using namespace script_kit;
-using namespace castle;
 
 namespace {
 
+using script_kit::make_object;
+using script_kit::is_leader;
+using script_kit::put_on_map;
+using script_kit::add_character;
+using script_kit::add_npc;
+using script_kit::hidden_chest;
+using script_kit::add_chest;
+using script_kit::speech;
+using script_kit::say;
+
 const char *const mighty_man = "Mighty Man";
 
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
 constexpr int text_mighty_man = 279;
-constexpr int text_scroll_dealer = 1111;
 constexpr int text_rest_question = 1262;
 constexpr int text_sign = 1556;
 constexpr int text_road_barred = 1558;
@@ -210,7 +215,7 @@ bool Area_Hooks_Castle_Back::activate(velk::Map_Entity *, velk::Map_Entity *acti
 
 bool Area_Hooks_Castle_Back::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
-	if (!is_leader(entity) || milestone(milestone_audience) || !in_place("guarded_rows", tile)) {
+	if (!is_leader(entity) || milestone(castle::milestone_audience) || !in_place("guarded_rows", tile)) {
 		return false;
 	}
 	for (velk::Map_Entity *guard : {mm1, mm2}) {
@@ -248,8 +253,8 @@ bool Area_Hooks_Castle_Scroll_Dealer::activate(velk::Map_Entity *, velk::Map_Ent
 	if (activated == nullptr || activated != scroll_dealer) {
 		return false;
 	}
-	const bool gift_given = milestone(milestone_scroll_gift);
-	set_milestone(milestone_scroll_gift);
+	const bool gift_given = milestone(castle::milestone_scroll_gift);
+	set_milestone(castle::milestone_scroll_gift);
 	add_area_steps([gift_given](velk::Task *task) {
 		std::vector<velk::Step *> steps;
 		steps.push_back(new velk::Pause_Presses_Step(true, false, task));
@@ -419,7 +424,7 @@ bool Area_Hooks_Castle_Throne::start(bool new_game, bool was_loaded, std::string
 
 void Area_Hooks_Castle_Throne::started()
 {
-	if (!milestone(milestone_audience)) {
+	if (!milestone(castle::milestone_audience)) {
 		play_audience();
 	}
 	Area_Hooks_Ferrowyn::started();
@@ -433,7 +438,7 @@ void Area_Hooks_Castle_Throne::play_audience()
 	}
 	velk::Map_Entity *partner = party_follower();
 	// Set first, so the audience is never held twice whatever happens while it runs.
-	set_milestone(milestone_audience);
+	set_milestone(castle::milestone_audience);
 	set_following(nullptr);
 	velk::pause_presses(true, false);
 	velk::Map_Entity *queen = area->find_entity("queen");

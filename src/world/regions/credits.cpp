@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/general.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -16,8 +17,6 @@
 using tav::util::Point;
 using tav::util::Size;
 
-namespace credits {
-
 namespace {
 
 // The credits' texts in order; 0 is a blank line.
@@ -25,12 +24,12 @@ constexpr int blank = 0;
 constexpr int text_studio_line = 1642;
 
 // Each entry: a run of blank lines (count) or one text.
-struct Entry {
+struct Credits_Entry {
 	int text;
 	int count;
 };
 
-const Entry layout[] = {
+const Credits_Entry credits_layout[] = {
 	{blank, 4}, {1685, 1}, {1686, 1}, {blank, 1}, {1687, 1}, {blank, 4}, {1688, 1}, {blank, 1}, {1689, 1},
 	{1690, 1}, {blank, 4}, {1691, 1}, {blank, 1}, {1692, 1}, {blank, 4}, {1693, 1}, {blank, 1}, {1694, 1},
 	{1755, 1}, {blank, 4}, {1695, 1}, {blank, 1}, {1696, 1}, {blank, 4}, {1697, 1}, {1738, 1}, {blank, 1},
@@ -40,10 +39,12 @@ const Entry layout[] = {
 
 } // namespace
 
+namespace credits {
+
 std::vector<std::string> credits_lines()
 {
 	std::vector<std::string> lines;
-	for (const Entry &e : layout) {
+	for (const Credits_Entry &e : credits_layout) {
 		for (int i = 0; i < e.count; i++) {
 			lines.push_back(e.text == blank ? std::string() : velk::translate(e.text));
 		}
@@ -53,8 +54,6 @@ std::vector<std::string> credits_lines()
 }
 
 } // namespace credits
-
-using namespace credits;
 
 // ---- the clock ----
 
@@ -74,7 +73,7 @@ void Credits_Roll::tick(velk::Ticks now, int screen_height, int line_height)
 	case Phase::done:
 		return;
 	case Phase::fading_in:
-		if (now - start_time >= fade_in_ms) {
+		if (now - start_time >= credits::fade_in_ms) {
 			phase = Phase::scrolling;
 			if (on_shown) {
 				on_shown();
@@ -84,7 +83,7 @@ void Credits_Roll::tick(velk::Ticks now, int screen_height, int line_height)
 	case Phase::scrolling: {
 		scroll_ticks++;
 		// The last line's top comes to rest a little above the middle of the screen.
-		const float goal = static_cast<float>(line_height * num_lines) +
+		const float goal = static_cast<float>(line_height * credits::num_lines) +
 						   static_cast<float>(screen_height - 5 * line_height) * 0.5f + 4.0f;
 		if (-get_scroll() >= goal) {
 			phase = Phase::holding;
@@ -93,12 +92,12 @@ void Credits_Roll::tick(velk::Ticks now, int screen_height, int line_height)
 		return;
 	}
 	case Phase::holding:
-		if (now - scroll_end_time >= hold_ms) {
+		if (now - scroll_end_time >= credits::hold_ms) {
 			phase = Phase::fading_out;
 		}
 		return;
 	case Phase::fading_out:
-		if (now - scroll_end_time >= hold_ms + fade_out_ms) {
+		if (now - scroll_end_time >= credits::hold_ms + credits::fade_out_ms) {
 			phase = Phase::done;
 			if (on_end) {
 				on_end();
@@ -116,9 +115,10 @@ float Credits_Roll::get_black(velk::Ticks now) const
 	case Phase::holding:
 		return 0.0f;
 	case Phase::fading_in:
-		return std::clamp(static_cast<float>(now - start_time) / fade_in_ms, 0.0f, 1.0f);
+		return std::clamp(static_cast<float>(now - start_time) / credits::fade_in_ms, 0.0f, 1.0f);
 	case Phase::fading_out:
-		return std::clamp(static_cast<float>(now - scroll_end_time - hold_ms) / fade_out_ms, 0.0f, 1.0f);
+		return std::clamp(
+			static_cast<float>(now - scroll_end_time - credits::hold_ms) / credits::fade_out_ms, 0.0f, 1.0f);
 	case Phase::done:
 		return 1.0f;
 	}
@@ -140,13 +140,6 @@ namespace {
 // The image drawing flags: mirrored left to right, upside down.
 constexpr int flip_horizontally = 1;
 constexpr int flip_vertically = 2;
-
-SDL_Color scaled(SDL_Color c, float f)
-{
-	f = std::clamp(f, 0.0f, 1.0f);
-	return SDL_Color{static_cast<Uint8>(c.r * f), static_cast<Uint8>(c.g * f), static_cast<Uint8>(c.b * f),
-		static_cast<Uint8>(c.a * f)};
-}
 
 void draw_gradients(tav::gfx::Image *side, tav::gfx::Image *top_bottom, Size<int> screen)
 {
@@ -217,18 +210,18 @@ void draw_credits(const Credits_Roll &roll, const std::vector<std::string> &line
 		if (text.empty()) {
 			continue;
 		}
-		use->draw(scaled(colour, fade), text, Point<float>(screen.w / 2.0f, y), true, true);
+		use->draw(make_translucent(colour, std::clamp(fade, 0.0f, 1.0f)), text, Point<float>(screen.w / 2.0f, y), true, true);
 	}
 	if (logo) {
 		const int line_height = credits_line_height();
 		logo->draw(Point<float>(static_cast<float>(screen.w / 2 - logo->size.w / 2),
-			static_cast<float>(screen.h) + scroll + static_cast<float>(line_height * logo_line)));
+			static_cast<float>(screen.h) + scroll + static_cast<float>(line_height * credits::logo_line)));
 	}
 	tav::gfx::Font::end_batches();
 
 	const float black = roll.get_black(now);
 	if (roll.get_phase() >= Credits_Roll::Phase::fading_out && black > 0.0f) {
-		tav::gfx::draw_filled_rectangle(scaled(tav::sprock::black, black), Point<float>(0, 0),
+		tav::gfx::draw_filled_rectangle(make_translucent(tav::sprock::black, black), Point<float>(0, 0),
 			Size<float>(static_cast<float>(screen.w), static_cast<float>(screen.h)));
 	}
 }

@@ -8,6 +8,8 @@
 #include "core/dialogue_step.h"
 #include "core/entity_steps.h"
 #include "core/globals.h"
+#include "core/items.h"
+#include "core/optional_resource.h"
 #include "core/saves.h"
 #include "core/story/area_script.h"
 #include "sprock/cd.h"
@@ -50,16 +52,22 @@
 
 using tav::util::Point;
 using tav::util::Size;
-using namespace script_kit;
-using namespace dark_house;
 
 namespace {
 
-
-// Speakers.
-constexpr int wren = 0;
-constexpr int brann = 1;
-constexpr int palla_speaker = 91;
+using script_kit::make_object;
+using script_kit::is_leader;
+using script_kit::add_character;
+using script_kit::add_npc;
+using script_kit::chest_sprite;
+using script_kit::hidden_chest;
+using script_kit::add_chest;
+using script_kit::add_revive;
+using script_kit::speech;
+using script_kit::say;
+using script_kit::pages;
+using script_kit::keep_boss_retry_save;
+using script_kit::Scene_Animation_Step;
 
 // Texts.
 constexpr int text_palla_in_hall = 1192;
@@ -68,9 +76,6 @@ constexpr int text_wing_greeting = 1194;
 // Objects.
 constexpr int bolt_scroll = 8;
 constexpr int rusty_mail = 3;
-constexpr int elixir = 4;
-constexpr int potion = 1;
-constexpr int holy_water = 3;
 constexpr int chain_mail = 2;
 constexpr int tomahawk = 5;
 constexpr int vampire_pendant = 3;
@@ -165,28 +170,6 @@ void set_solid_zone(velk::Area *area, Point<int> topleft, Size<int> size, bool s
 	tav::gfx::Tilemap *map = area ? area->get_tilemap() : nullptr;
 	if (map != nullptr) {
 		map->set_solid(-1, topleft, size, solid);
-	}
-}
-
-std::unique_ptr<tav::gfx::Image> load_image(const std::string &name)
-{
-	try {
-		return std::make_unique<tav::gfx::Image>(name);
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The picture %s cannot be loaded: %s\n", name.c_str(), e.error_message.c_str());
-		return nullptr;
-	}
-}
-
-std::unique_ptr<tav::audio::MML> load_sound(const std::string &name)
-{
-	try {
-		return std::make_unique<tav::audio::MML>(name);
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sound %s cannot be loaded: %s\n", name.c_str(), e.error_message.c_str());
-		return nullptr;
 	}
 }
 
@@ -340,10 +323,10 @@ bool Area_Hooks_HH::start(bool new_game, bool was_loaded, std::string saved)
 		add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ARMOUR, rusty_mail, 1));
 	}
 	if (area->find_entity("chest3") == nullptr) {
-		add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_ITEM, elixir, 1));
+		add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_ITEM, elixir_item, 1));
 	}
-	if (milestone(milestone_pendant_woken) && !milestone(milestone_palla_in_hall)) {
-		set_milestone(milestone_palla_in_hall);
+	if (milestone(dark_house::milestone_pendant_woken) && !milestone(dark_house::milestone_palla_in_hall)) {
+		set_milestone(dark_house::milestone_palla_in_hall);
 		palla = add_character(area, "palla", "palla", place("palla"), velk::DIRECTION_SOUTH);
 	}
 	return true;
@@ -379,7 +362,7 @@ void Area_Hooks_HH::started()
 	if (palla != nullptr) {
 		play_palla_scene();
 	}
-	set_battle_window(hall_min_steps, hall_max_steps);
+	set_battle_window(dark_house::hall_min_steps, dark_house::hall_max_steps);
 	Area_Hooks_Ferrowyn::started();
 }
 
@@ -400,7 +383,7 @@ void Area_Hooks_HH::play_palla_scene()
 	steps.push_back(new velk::Play_Sound_Step(jump_sound(), false, false, 1.0f, task));
 	steps.push_back(new Scene_Animation_Step(sprite_of(palla), "jump", task));
 	steps.push_back(new velk::Set_Direction_Step(palla, velk::DIRECTION_SOUTH, true, false, task));
-	steps.push_back(speech(palla_speaker, text_palla_in_hall, velk::DIALOGUE_BOTTOM, task));
+	steps.push_back(speech(text_palla, text_palla_in_hall, velk::DIALOGUE_BOTTOM, task));
 	steps.push_back(new velk::Generic_Immediate_Callback_Step(&Area_Hooks_HH::end_palla_leave, this, task));
 	// She walks off while the screen fades; the hall's end stops her walk before she goes.
 	steps.push_back(new Scene_Walk_Step(palla, place("palla_leaves"), task));
@@ -416,7 +399,7 @@ void Area_Hooks_HH::end_palla_leave(void *hall)
 
 void Area_Hooks_HH::end_palla_leave()
 {
-	remove_from_stored_area("hh_basement", "palla");
+	dark_house::remove_from_stored_area("hh_basement", "palla");
 	velk::Area_Game *game = area_game();
 	if (Ferrowyn_Area_Game *ours = ferrowyn_area_game()) {
 		ours->set_next_fadeout_colour(tav::sprock::white);
@@ -424,8 +407,8 @@ void Area_Hooks_HH::end_palla_leave()
 	if (game != nullptr) {
 		game->set_pause_entity_movement_on_next_area_change(false);
 	}
-	area->set_next_area(palace_after_palla,
-		{place_in(palace_after_palla, "hall_arrival"), place_in(palace_after_palla, "hall_arrival_follower")},
+	const std::string palace = dark_house::palace_after_palla;
+	area->set_next_area(palace, {place_in(palace, "hall_arrival"), place_in(palace, "hall_arrival_follower")},
 		{velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
 }
 
@@ -502,7 +485,7 @@ Area_Hooks_HH_Wing::Area_Hooks_HH_Wing(velk::Area *area, int seed_a, int seed_b)
 
 void Area_Hooks_HH_Wing::started()
 {
-	set_battle_window(wing_min_steps, wing_max_steps);
+	set_battle_window(dark_house::wing_min_steps, dark_house::wing_max_steps);
 	Area_Hooks_Dark_Room::started();
 }
 
@@ -521,13 +504,13 @@ bool Area_Hooks_HH1::start(bool new_game, bool was_loaded, std::string saved)
 		int id;
 		int quantity;
 	} chests[] = {
-		{"chest_potions", false, velk::OBJECT_ITEM, potion, 3},
-		{"chest_holy_water", false, velk::OBJECT_ITEM, holy_water, 1},
-		{"chest_elixirs", false, velk::OBJECT_ITEM, elixir, 2},
+		{"chest_potions", false, velk::OBJECT_ITEM, potion_item, 3},
+		{"chest_holy_water", false, velk::OBJECT_ITEM, holy_water_item, 1},
+		{"chest_elixirs", false, velk::OBJECT_ITEM, elixir_item, 2},
 		{"chest_mail_1", false, velk::OBJECT_ARMOUR, chain_mail, 1},
 		{"chest_mail_2", false, velk::OBJECT_ARMOUR, chain_mail, 1},
-		{"hidden_holy_water", true, velk::OBJECT_ITEM, holy_water, 1},
-		{"hidden_elixir", true, velk::OBJECT_ITEM, elixir, 1},
+		{"hidden_holy_water", true, velk::OBJECT_ITEM, holy_water_item, 1},
+		{"hidden_elixir", true, velk::OBJECT_ITEM, elixir_item, 1},
 	};
 	for (const auto &c : chests) {
 		add_chest(area, "chest", place(c.place), make_object(c.type, c.id, c.quantity), c.hidden ? hidden_chest : chest_sprite);
@@ -537,9 +520,9 @@ bool Area_Hooks_HH1::start(bool new_game, bool was_loaded, std::string saved)
 
 void Area_Hooks_HH1::started()
 {
-	if (!milestone(milestone_wing_greeting)) {
-		set_milestone(milestone_wing_greeting);
-		say(wren, text_wing_greeting);
+	if (!milestone(dark_house::milestone_wing_greeting)) {
+		set_milestone(dark_house::milestone_wing_greeting);
+		say(text_wren, text_wing_greeting);
 	}
 	Area_Hooks_HH_Wing::started();
 }
@@ -557,10 +540,10 @@ bool Area_Hooks_HH2::start(bool new_game, bool was_loaded, std::string saved)
 		int id;
 		int quantity;
 	} chests[] = {
-		{"chest_elixir_1", elixir, 1},
-		{"chest_elixir_2", elixir, 1},
-		{"chest_holy_water", holy_water, 1},
-		{"chest_potions", potion, 5},
+		{"chest_elixir_1", elixir_item, 1},
+		{"chest_elixir_2", elixir_item, 1},
+		{"chest_holy_water", holy_water_item, 1},
+		{"chest_potions", potion_item, 5},
 	};
 	for (const auto &c : chests) {
 		add_chest(area, "chest", place(c.place), make_object(velk::OBJECT_ITEM, c.id, c.quantity));
@@ -580,8 +563,8 @@ Area_Hooks_HH3::~Area_Hooks_HH3() = default;
 bool Area_Hooks_HH3::start(bool new_game, bool was_loaded, std::string saved)
 {
 	Area_Hooks_Dark_Room::start(new_game, was_loaded, saved);
-	arrow_image = load_image("misc/big_down_arrow.tga");
-	platform_sound = load_sound("sfx/platform.mml");
+	arrow_image = load_optional<tav::gfx::Image>("picture", "misc/big_down_arrow.tga");
+	platform_sound = load_optional<tav::audio::MML>("sound", "sfx/platform.mml");
 	if (was_loaded) {
 		platform = area->find_entity("platform");
 	} else {
@@ -896,7 +879,7 @@ bool Area_Hooks_HH_Basement::start(bool new_game, bool was_loaded, std::string s
 	Area_Hooks_Dark_Room::start(new_game, was_loaded, saved);
 	if (was_loaded) {
 		palla = area->find_entity("palla");
-		if (palla != nullptr && milestone(milestone_palla_begun)) {
+		if (palla != nullptr && milestone(dark_house::milestone_palla_begun)) {
 			if (tav::gfx::Sprite *sprite = palla->get_sprite()) {
 				sprite->set_animation("lay");
 			}
@@ -919,7 +902,7 @@ bool Area_Hooks_HH_Basement::start(bool new_game, bool was_loaded, std::string s
 
 bool Area_Hooks_HH_Basement::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
-	if (milestone(milestone_palla_begun) || velk::globals->retrying_boss || !is_leader(entity) ||
+	if (milestone(dark_house::milestone_palla_begun) || velk::globals->retrying_boss || !is_leader(entity) ||
 		!in_place("trigger", tile)) {
 		return false;
 	}
@@ -933,7 +916,8 @@ bool Area_Hooks_HH_Basement::on_tile(velk::Map_Entity *entity)
 	if (Area_Hooks_Dark_Room::on_tile(entity)) {
 		return true;
 	}
-	if (milestone(milestone_palla_begun) || !is_leader(entity) || !in_place("trigger", entity->get_position())) {
+	if (milestone(dark_house::milestone_palla_begun) || !is_leader(entity) ||
+	    !in_place("trigger", entity->get_position())) {
 		return false;
 	}
 	play_palla_scene();
@@ -942,10 +926,10 @@ bool Area_Hooks_HH_Basement::on_tile(velk::Map_Entity *entity)
 
 void Area_Hooks_HH_Basement::play_palla_scene()
 {
-	set_milestone(milestone_palla_trigger);
+	set_milestone(dark_house::milestone_palla_trigger);
 	// The follower's walk is the scene's own: it is placed whether it stood, walked or was stopped.
-	set_milestone(milestone_follower_placed);
-	set_milestone(milestone_palla_begun);
+	set_milestone(dark_house::milestone_follower_placed);
+	set_milestone(dark_house::milestone_palla_begun);
 	aftermath::palla_battle_done = 0;
 	set_following(nullptr);
 	velk::pause_presses(true, false);
@@ -969,30 +953,30 @@ void Area_Hooks_HH_Basement::play_palla_scene()
 	tav::gfx::Sprite *sprite = sprite_of(palla);
 	steps.push_back(new Scene_Walk_Step(lead, place("wren_before_palla"), task));
 	steps.push_back(party_at(lead, place("wren_before_palla"), second, place("brann_before_palla"), task));
-	say(wren, {1196});
-	say(palla_speaker, {1198});
-	say(brann, {1200});
-	say(palla_speaker, {1202});
-	say(wren, {1204, 1205});
+	say(text_wren, {1196});
+	say(text_palla, {1198});
+	say(text_brann, {1200});
+	say(text_palla, {1202});
+	say(text_wren, {1204, 1205});
 	steps.push_back(new Scene_Animation_Step(sprite, "point_sword", task));
-	say(palla_speaker, {1207, 1208, 1209});
+	say(text_palla, {1207, 1208, 1209});
 	steps.push_back(new velk::Set_Direction_Step(palla, velk::DIRECTION_SOUTH, true, false, task));
 	steps.push_back(new Start_Battle_Step(new Battle_Palla(), task));
 	steps.push_back(new velk::Wait_For_Integer_Step(&aftermath::palla_battle_done, 1, task));
 	steps.push_back(new Scene_Animation_Step(sprite, "lay", task));
-	say(palla_speaker, {1211});
-	say(brann, {1213});
-	say(palla_speaker, {1215, 1216, 1217});
+	say(text_palla, {1211});
+	say(text_brann, {1213});
+	say(text_palla, {1215, 1216, 1217});
 	steps.push_back(new velk::Give_Object_Step(make_object(velk::OBJECT_SPECIAL, vampire_pendant, 1),
 		velk::DIALOGUE_AUTO, task));
-	say(wren, {1219});
-	say(palla_speaker, {1221, 1222, 1223, 1224, 1225, 1226});
-	say(wren, {1228, 1229});
-	say(brann, {1231, 1232});
-	say(wren, {1234});
-	say(palla_speaker, {1236, 1237, 1238, 1239});
-	say(wren, {1241});
-	say(palla_speaker, {1243});
+	say(text_wren, {1219});
+	say(text_palla, {1221, 1222, 1223, 1224, 1225, 1226});
+	say(text_wren, {1228, 1229});
+	say(text_brann, {1231, 1232});
+	say(text_wren, {1234});
+	say(text_palla, {1236, 1237, 1238, 1239});
+	say(text_wren, {1241});
+	say(text_palla, {1243});
 	steps.push_back(new velk::Pause_Presses_Step(false, false, task));
 	steps.push_back(new Autosave_Step(task));
 	scenes.keep(tasks);

@@ -27,14 +27,17 @@
 #include "world/script_kit.h"
 
 using tav::util::Point;
-using namespace script_kit;
-
-namespace desert {
 
 namespace {
 
-constexpr int text_brann = 1;
-constexpr int text_druid = 93;
+using script_kit::make_object;
+using script_kit::is_leader;
+using script_kit::add_character;
+using script_kit::add_chest;
+using script_kit::speech;
+using script_kit::notice;
+using script_kit::say;
+
 constexpr int text_back_at_start = 1300;
 constexpr int text_vice_learned = 1301;
 constexpr int text_druid_after = 1303;
@@ -43,7 +46,7 @@ const char *const vice = "vIce";
 // The wind plays through the pause of the sound effects, scaled by their volume.
 constexpr int wind_sound_kind = 100;
 
-class Game_Wind_Sounds : public Wind_Sounds {
+class Game_Wind_Sounds : public desert::Wind_Sounds {
 public:
 	bool loop_playing() override
 	{
@@ -95,12 +98,9 @@ private:
 	}
 };
 
-velk::Ticks now()
-{
-	return velk::Globals::get_ticks();
-}
-
 } // namespace
+
+namespace desert {
 
 Wind_Sounds &game_wind_sounds()
 {
@@ -147,30 +147,29 @@ void Wind::play_gust(Wind_Sounds &sounds)
 
 } // namespace desert
 
-using namespace desert;
-
 // ---- every screen ----
 
 Area_Hooks_Desert::Area_Hooks_Desert(velk::Area *area) : Area_Hooks_Ferrowyn(area) {}
 
 void Area_Hooks_Desert::mark_in_desert()
 {
-	set_milestone(milestone_in_desert, true);
+	set_milestone(desert::milestone_in_desert, true);
 }
 
 void Area_Hooks_Desert::started()
 {
-	const bool from_outside = the_wind().enter(game_wind_sounds(), now());
+	const bool from_outside =
+		desert::the_wind().enter(desert::game_wind_sounds(), velk::Globals::get_ticks());
 	if (from_outside && sets_battle_window() && velk::globals) {
-		velk::globals->min_battle_steps = min_battle_steps;
-		velk::globals->max_battle_steps = max_battle_steps;
+		velk::globals->min_battle_steps = desert::min_battle_steps;
+		velk::globals->max_battle_steps = desert::max_battle_steps;
 	}
 	Area_Hooks_Ferrowyn::started();
 }
 
 void Area_Hooks_Desert::run()
 {
-	the_wind().tick(game_wind_sounds(), now());
+	desert::the_wind().tick(desert::game_wind_sounds(), velk::Globals::get_ticks());
 }
 
 bool Area_Hooks_Desert::on_tile(velk::Map_Entity *entity)
@@ -206,7 +205,7 @@ Area_Hooks_Desert1::Area_Hooks_Desert1(velk::Area *area) : Area_Hooks_Desert(are
 
 void Area_Hooks_Desert1::started()
 {
-	if (milestone(milestone_in_desert) && velk::globals) {
+	if (milestone(desert::milestone_in_desert) && velk::globals) {
 		say(text_brann, text_back_at_start);
 	}
 	mark_in_desert();
@@ -245,7 +244,7 @@ bool Area_Hooks_Desert2::on_tile(velk::Map_Entity *entity)
 	}
 	tav::gfx::Tilemap *map = area->get_tilemap();
 	if (map && is_leader(entity) && entity->get_position().y == map->get_size().h - 1) {
-		set_milestone(milestone_in_desert, false);
+		set_milestone(desert::milestone_in_desert, false);
 	}
 	return true;
 }

@@ -3,6 +3,7 @@
 
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/texts.h"
 #include "sprock/error.h"
 #include "sprock/input.h"
 #include "sprock/mml.h"
@@ -26,8 +27,6 @@
 using tav::util::Point;
 using tav::util::Size;
 
-namespace forest {
-
 namespace {
 
 using script_kit::make_object;
@@ -35,7 +34,6 @@ using script_kit::add_chest;
 using script_kit::chest_sprite;
 using script_kit::is_leader;
 
-constexpr int text_press = 1024;
 constexpr int text_save_touch = 1061;
 constexpr int text_save_after_button = 1064;
 constexpr int text_save_page_1 = 1067;
@@ -74,6 +72,8 @@ bool is_feller(velk::Map_Entity *entity)
 
 } // namespace
 
+namespace forest {
+
 std::string save_tip_button_line()
 {
 	if (tav::input::is_joystick_connected()) {
@@ -94,8 +94,6 @@ std::string save_tip_text()
 
 } // namespace forest
 
-using namespace forest;
-
 // ---- the clearing of the saving stones ----
 
 Area_Hooks_Forest_Save::Area_Hooks_Forest_Save(velk::Area *area) : Area_Hooks_Ferrowyn(area) {}
@@ -105,11 +103,13 @@ bool Area_Hooks_Forest_Save::on_tile(velk::Map_Entity *entity)
 	if (Area_Hooks_Ferrowyn::on_tile(entity)) {
 		return true;
 	}
-	if (!is_leader(entity) || !in_place("save_tip", entity->get_position()) || milestone(milestone_save_tip)) {
+	if (!is_leader(entity) || !in_place("save_tip", entity->get_position()) ||
+	    milestone(forest::milestone_save_tip)) {
 		return false;
 	}
-	set_milestone(milestone_save_tip);
-	velk::globals->do_dialogue("", save_tip_text(), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM, nullptr);
+	set_milestone(forest::milestone_save_tip);
+	velk::globals->do_dialogue("", forest::save_tip_text(), velk::DIALOGUE_MESSAGE, velk::DIALOGUE_BOTTOM,
+		nullptr);
 	return true;
 }
 
@@ -194,7 +194,7 @@ void Area_Hooks_Forest1::leave_ledge()
 void Area_Hooks_Forest1::dialogue_done(velk::Map_Entity *entity)
 {
 	if (is_feller(entity)) {
-		play_feller_farewell(add_scene(), entity, ring_of_forest1);
+		play_feller_farewell(add_scene(), entity, forest::ring_of_forest1);
 	}
 }
 
@@ -254,7 +254,7 @@ bool Area_Hooks_Forest2::try_tile(velk::Map_Entity *entity, Point<int> tile)
 void Area_Hooks_Forest2::dialogue_done(velk::Map_Entity *entity)
 {
 	if (is_feller(entity)) {
-		play_feller_farewell(add_scene(), entity, ring_of_forest2);
+		play_feller_farewell(add_scene(), entity, forest::ring_of_forest2);
 	}
 }
 

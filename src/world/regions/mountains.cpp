@@ -8,6 +8,9 @@
 #include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/items.h"
+#include "core/maths.h"
+#include "core/optional_resource.h"
 #include "core/story/area_script.h"
 #include "core/story/revive_spot.h"
 #include "sprock/error.h"
@@ -49,8 +52,6 @@
 using tav::util::Point;
 using tav::util::Size;
 
-namespace mountains {
-
 namespace {
 
 using script_kit::speech;
@@ -59,9 +60,6 @@ using script_kit::add_chest;
 using script_kit::move_direction;
 
 // Texts.
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
-constexpr int text_gayan = 1645;
 constexpr int text_gayan_scene[] = {1657, 1658, 1659, 1660, 1661, 1662};
 constexpr int text_altar[] = {1702, 1703, 1704};
 constexpr int text_vfire_notices[] = {1705, 1706};
@@ -69,12 +67,8 @@ constexpr int text_altar_after = 1707;
 
 // Chests: (type, id, quantity).
 constexpr int jade_armour = 6;
-constexpr int potion_omega = 16;
-constexpr int elixir = 4;
 constexpr int flame_sword = 11;
 
-// The cry's volume over the effects volume.
-constexpr float cry_volume = 2.0f;
 // The sky's vertical parallax runs over this many tiles of the map.
 constexpr int sky_parallax_rows = 23;
 // The pause before the altar's pendants appear and the one while the members part.
@@ -88,17 +82,6 @@ velk::Map_Entity *player(int index)
 {
 	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
 	return game ? game->get_player(index) : nullptr;
-}
-
-std::unique_ptr<tav::gfx::Image> load_picture(const std::string &name)
-{
-	try {
-		return std::make_unique<tav::gfx::Image>(name);
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The picture %s cannot be loaded: %s\n", name.c_str(), e.error_message.c_str());
-		return nullptr;
-	}
 }
 
 bool starts_with(const std::string &text, const std::string &prefix)
@@ -121,6 +104,8 @@ bool on_screen(float cx, float cy, float hw, float hh, Size<int> screen)
 
 } // namespace
 
+namespace mountains {
+
 Point<float> sky_position(Point<float> leader_pixels, int map_width, int tile_size, Size<int> screen, Size<int> sky)
 {
 	const float across = static_cast<float>(map_width - tile_size - screen.w);
@@ -132,20 +117,18 @@ Point<float> sky_position(Point<float> leader_pixels, int map_width, int tile_si
 
 } // namespace mountains
 
-using namespace mountains;
-
 // ---- the pass ----
 
 Area_Hooks_Mountains1::Area_Hooks_Mountains1(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
 	watch(&gayan);
-	for (int i = 0; i < num_cloud_shapes; i++) {
+	for (int i = 0; i < mountains::num_cloud_shapes; i++) {
 		const int height = tav::util::rand(8, 16);
 		const int width = tav::util::rand(static_cast<int>(height * 1.5f), static_cast<int>(height * 2.0f));
 		cloud_sizes.push_back({width, height});
 	}
-	for (int i = 0; i < num_clouds; i++) {
-		Cloud cloud;
+	for (int i = 0; i < mountains::num_clouds; i++) {
+		mountains::Cloud cloud;
 		make_cloud(i, cloud);
 		clouds.push_back(cloud);
 	}
@@ -153,14 +136,14 @@ Area_Hooks_Mountains1::Area_Hooks_Mountains1(velk::Area *area) : Area_Hooks_Ferr
 
 Area_Hooks_Mountains1::~Area_Hooks_Mountains1() = default;
 
-void Area_Hooks_Mountains1::make_cloud(int index, Cloud &cloud)
+void Area_Hooks_Mountains1::make_cloud(int index, mountains::Cloud &cloud)
 {
-	cloud.image = tav::util::rand(0, num_cloud_shapes - 1);
+	cloud.image = tav::util::rand(0, mountains::num_cloud_shapes - 1);
 	const Size<int> base = cloud_sizes[static_cast<size_t>(cloud.image)];
 	// The double-size picture's half is the shape's base size.
 	cloud.half_width = static_cast<float>(base.w);
 	cloud.half_height = static_cast<float>(base.h);
-	if (index < num_clouds / 5) {
+	if (index < mountains::num_clouds / 5) {
 		// The sky's size is known once its picture is loaded; until then a screen's worth.
 		const Size<int> sky_size = sky ? sky->size : Size<int>{tav::sprock::screen_size.w * 2, tav::sprock::screen_size.h * 2};
 		cloud.x = tav::util::rand(0, sky_size.w + static_cast<int>(3 * cloud.half_width)) - 1.5f * cloud.half_width;
@@ -176,34 +159,35 @@ void Area_Hooks_Mountains1::make_cloud(int index, Cloud &cloud)
 		cloud.y = static_cast<float>(tav::util::rand(0, 2 * h / 3));
 		cloud.ground_offset = 0;
 	}
-	cloud.speed = 0.1f + 0.1f * (tav::util::rand(0, 1000) / 1000.0f);
+	cloud.speed = 0.1f + 0.1f * unit_draw();
 }
 
 void Area_Hooks_Mountains1::load_pictures()
 {
 	if (!sky) {
-		sky = load_picture("misc/mountains_bg.tga");
+		sky = load_optional<tav::gfx::Image>("picture", "misc/mountains_bg.tga");
 		if (sky) {
 			// The sky clouds were placed before the sky's size was known.
-			for (int i = 0; i < num_clouds / 5; i++) {
+			for (int i = 0; i < mountains::num_clouds / 5; i++) {
 				make_cloud(i, clouds[static_cast<size_t>(i)]);
 			}
 		}
 	}
 	if (!logo) {
-		logo = load_picture("misc/tavrosk_logo.tga");
+		logo = load_optional<tav::gfx::Image>("picture", "misc/tavrosk_logo.tga");
 	}
 	if (!side_gradient) {
-		side_gradient = load_picture("misc/credits_gradient.tga");
+		side_gradient = load_optional<tav::gfx::Image>("picture", "misc/credits_gradient.tga");
 	}
 	if (!top_bottom_gradient) {
-		top_bottom_gradient = load_picture("misc/credits_gradient_top_bottom.tga");
+		top_bottom_gradient =
+			load_optional<tav::gfx::Image>("picture", "misc/credits_gradient_top_bottom.tga");
 	}
 }
 
 void Area_Hooks_Mountains1::create_cloud_images()
 {
-	for (int k = 0; k < num_cloud_shapes; k++) {
+	for (int k = 0; k < mountains::num_cloud_shapes; k++) {
 		const Size<int> base = cloud_sizes[static_cast<size_t>(k)];
 		for (int times : {2, 3}) {
 			auto image = std::make_unique<tav::gfx::Image>(Size<int>{base.w * times, base.h * times});
@@ -212,7 +196,8 @@ void Area_Hooks_Mountains1::create_cloud_images()
 			const Size<int> s = image->size;
 			tav::gfx::draw_filled_ellipse(tav::sprock::white, Point<float>(s.w / 2.0f, s.h / 2.0f), s.w / 2.0f,
 				s.h / 2.0f);
-			cloud_images[static_cast<size_t>(times == 2 ? k : num_cloud_shapes + k)] = std::move(image);
+			const int slot = times == 2 ? k : mountains::num_cloud_shapes + k;
+			cloud_images[static_cast<size_t>(slot)] = std::move(image);
 		}
 	}
 	tav::gfx::set_target_backbuffer();
@@ -232,8 +217,8 @@ bool Area_Hooks_Mountains1::start(bool new_game, bool was_loaded, std::string sa
 		return true;
 	}
 	add_chest(area, "chest1", place("chest1"), make_object(velk::OBJECT_ARMOUR, jade_armour, 1));
-	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ITEM, potion_omega, 5));
-	add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_ITEM, elixir, 3));
+	add_chest(area, "chest2", place("chest2"), make_object(velk::OBJECT_ITEM, potion_omega_item, 5));
+	add_chest(area, "chest3", place("chest3"), make_object(velk::OBJECT_ITEM, elixir_item, 3));
 	add_gayan();
 	return true;
 }
@@ -254,7 +239,7 @@ void Area_Hooks_Mountains1::started()
 	// A retry's reload reads the map afresh: a party that starts on the stair or up on the shelf
 	// must be up there again, or its walk to Gayan would find the shelf cut off.
 	const bool on_the_shelf = at == place("stair_west") || at == place("stair_east") ||
-							  (leader && leader->get_layer() == upper_layer);
+							  (leader && leader->get_layer() == mountains::upper_layer);
 	if (out_of_the_cave || on_the_shelf) {
 		go_to_upper_level();
 	}
@@ -277,7 +262,7 @@ void Area_Hooks_Mountains1::go_to_upper_level()
 	}
 	for (int i = 0; i < 2; i++) {
 		if (velk::Map_Entity *member = player(i)) {
-			member->set_layer(upper_layer);
+			member->set_layer(mountains::upper_layer);
 		}
 	}
 	upper_level = true;
@@ -291,7 +276,7 @@ bool Area_Hooks_Mountains1::battles_allowed_now()
 bool Area_Hooks_Mountains1::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
 	const bool onto_trigger = tile == place("trigger_west") || tile == place("trigger_east");
-	if (entity == nullptr || entity != player(0) || !onto_trigger || milestone(milestone_gayan) ||
+	if (entity == nullptr || entity != player(0) || !onto_trigger || milestone(mountains::milestone_gayan) ||
 		velk::globals->retrying_boss) {
 		return false;
 	}
@@ -315,7 +300,7 @@ bool Area_Hooks_Mountains1::on_tile(velk::Map_Entity *entity)
 	}
 	const bool on_trigger = at == place("trigger_west") || at == place("trigger_east");
 	// Once begun, the scene comes again only when the lost battle is retried.
-	if (on_trigger && (!milestone(milestone_gayan) || velk::globals->retrying_boss)) {
+	if (on_trigger && (!milestone(mountains::milestone_gayan) || velk::globals->retrying_boss)) {
 		play_gayan_scene();
 		return true;
 	}
@@ -324,8 +309,8 @@ bool Area_Hooks_Mountains1::on_tile(velk::Map_Entity *entity)
 
 void Area_Hooks_Mountains1::play_gayan_scene()
 {
-	set_milestone(milestone_gayan);
-	set_milestone(milestone_gayan_follower);
+	set_milestone(mountains::milestone_gayan);
+	set_milestone(mountains::milestone_gayan_follower);
 	set_following(nullptr);
 	velk::pause_presses(true, false);
 	velk::Map_Entity *leader = player(0);
@@ -355,7 +340,8 @@ void Area_Hooks_Mountains1::play_gayan_scene()
 	tav::gfx::Sprite *sprite = gayan ? gayan->get_sprite() : nullptr;
 	auto cry = [&] {
 		if (g && g->sample_cry) {
-			steps.push_back(new velk::Play_Sound_Step(g->sample_cry.get(), false, false, cry_volume, task));
+			steps.push_back(new velk::Play_Sound_Step(g->sample_cry.get(), false, false,
+				mountains::gayan_cry_volume, task));
 		}
 		if (sprite) {
 			steps.push_back(new velk::Play_Animation_Step(sprite, "cry", task));
@@ -394,7 +380,7 @@ void Area_Hooks_Mountains1::run()
 	const float map_w = static_cast<float>(tav::sprock::tile_size * tiles.w);
 	const float sky_w = sky ? static_cast<float>(sky->size.w) : 0.0f;
 	for (size_t i = 0; i < clouds.size(); i++) {
-		Cloud &c = clouds[i];
+		mountains::Cloud &c = clouds[i];
 		c.x -= c.speed;
 		if (c.x < -1.5f * c.half_width) {
 			c.x = (i < clouds.size() / 5 ? sky_w : map_w) + 1.5f * c.half_width;
@@ -446,13 +432,15 @@ void Area_Hooks_Mountains1::draw_sky(Point<float>)
 	const int ts = tav::sprock::tile_size;
 	const Point<float> leader_pixels((leader->get_position().x + leader->get_offset().x) * ts,
 		(leader->get_position().y + leader->get_offset().y) * ts);
-	const Point<float> at = sky_position(leader_pixels, map->get_size().w * ts, ts, screen, sky->size);
+	const Point<float> at =
+		mountains::sky_position(leader_pixels, map->get_size().w * ts, ts, screen, sky->size);
 	sky->draw(at);
 	const SDL_Color shadow = shadow_colour();
 	const size_t sky_clouds = clouds.size() / 5;
 	for (size_t i = 0; i < sky_clouds; i++) {
-		const Cloud &c = clouds[i];
-		tav::gfx::Image *image = cloud_images[static_cast<size_t>(num_cloud_shapes + c.image)].get();
+		const mountains::Cloud &c = clouds[i];
+		const size_t slot = static_cast<size_t>(mountains::num_cloud_shapes + c.image);
+		tav::gfx::Image *image = cloud_images[slot].get();
 		const float cx = at.x + c.x;
 		const float cy = at.y + c.y + c.ground_offset;
 		if (image && on_screen(cx, cy, 1.5f * c.half_width, 1.5f * c.half_height, screen)) {
@@ -460,7 +448,7 @@ void Area_Hooks_Mountains1::draw_sky(Point<float>)
 		}
 	}
 	for (size_t i = 0; i < sky_clouds; i++) {
-		const Cloud &c = clouds[i];
+		const mountains::Cloud &c = clouds[i];
 		tav::gfx::Image *image = cloud_images[static_cast<size_t>(c.image)].get();
 		const float cx = at.x + c.x;
 		const float cy = at.y + c.y;
@@ -502,8 +490,9 @@ void Area_Hooks_Mountains1::draw_cloud_shadows(Point<float> offset)
 	const Size<int> screen = tav::sprock::screen_size;
 	const SDL_Color shadow = shadow_colour();
 	for (size_t i = clouds.size() / 5; i < clouds.size(); i++) {
-		const Cloud &c = clouds[i];
-		tav::gfx::Image *image = cloud_images[static_cast<size_t>(num_cloud_shapes + c.image)].get();
+		const mountains::Cloud &c = clouds[i];
+		const size_t slot = static_cast<size_t>(mountains::num_cloud_shapes + c.image);
+		tav::gfx::Image *image = cloud_images[slot].get();
 		const float cx = c.x + offset.x;
 		const float cy = c.y + offset.y;
 		if (image && on_screen(cx, cy, 1.5f * c.half_width, 1.5f * c.half_height, screen)) {
@@ -614,13 +603,13 @@ bool Area_Hooks_Mountains2::on_tile(velk::Map_Entity *entity)
 	}
 	velk::Map_Entity *leader = player(0);
 	if (entity == nullptr || entity != leader || entity->get_position() != place("altar_step") ||
-		milestone(milestone_altar)) {
+		milestone(mountains::milestone_altar)) {
 		return false;
 	}
-	set_milestone(milestone_altar);
+	set_milestone(mountains::milestone_altar);
 	if (velk::Globals::Instance *saved = saved_game()) {
 		// Only a pendant that is held is taken.
-		for (int pendant : {pendant_first, pendant_second}) {
+		for (int pendant : {mountains::pendant_first, mountains::pendant_second}) {
 			const int slot = saved->inventory.find(make_object(velk::OBJECT_SPECIAL, pendant, 1));
 			if (slot >= 0) {
 				saved->inventory.remove(slot, 1);

@@ -34,6 +34,8 @@ namespace mountains {
 constexpr int milestone_altar = 33;		   // the pendants given up at the altar, vFire learned
 constexpr int milestone_gayan = 37;		   // the leader reached Gayan's row: his scene began
 constexpr int milestone_gayan_follower = 39; // the second member was sent to its place in it
+// Gayan's cry in his scenes on the map: its volume over the effects volume.
+constexpr float gayan_cry_volume = 2.0f;
 // The special objects the altar takes: the two "Vampire Pendant"s.
 constexpr int pendant_first = 3;
 constexpr int pendant_second = 4;

@@ -5,11 +5,13 @@
 
 #include "battle/boss_encounters.h"
 #include "battle/transitions.h"
+#include "core/darkness_overlay.h"
 #include "core/dialogue_step.h"
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/saves.h"
 #include "core/story/area_script.h"
+#include "core/texts.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -43,8 +45,6 @@
 using tav::util::Point;
 using tav::util::Size;
 
-namespace opening {
-
 namespace {
 
 using script_kit::pages;
@@ -57,13 +57,10 @@ using script_kit::add_character;
 using script_kit::move_direction;
 
 // Texts.
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
 constexpr int text_brann_opening = 1018;
 constexpr int text_hint_pad_or_touch = 1019;
 constexpr int text_hint_touch = 1020;
 constexpr int text_hint_arrows = 1023;
-constexpr int text_press = 1024;
 constexpr int text_hint_confirm = 1025;
 constexpr int text_notice_confirm = 1032;
 constexpr int text_south_barred = 1036;
@@ -83,8 +80,6 @@ constexpr int text_after_wren_b = 1060;
 
 // The hint waits this long after Brann's opening line is closed.
 constexpr int hint_delay_ms = 2000;
-// The darkness after the Fiddler, and its two halves.
-constexpr unsigned darkness_ms = 5000;
 // The pause between the growl and the battle.
 constexpr int growl_pause_ms = 1000;
 // Rows of the glade: the boss scene from here up, the warning down to the last.
@@ -92,6 +87,8 @@ constexpr int boss_row = 10;
 constexpr int warning_last_row = 15;
 
 } // namespace
+
+namespace opening {
 
 Input_Device current_input_device()
 {
@@ -139,8 +136,6 @@ std::string confirm_notification(const std::string &confirm_name)
 
 } // namespace opening
 
-using namespace opening;
-
 // ---- the clearing ----
 
 Area_Hooks_Start::Area_Hooks_Start(velk::Area *area) : Area_Hooks_Ferrowyn(area)
@@ -159,9 +154,10 @@ bool Area_Hooks_Start::start(bool new_game, bool was_loaded, std::string saved)
 	add_chest(area, "chest", place("chest"), make_object(velk::OBJECT_ITEM, 1, 3));
 
 	// The device is asked once, when the game begins.
-	const Input_Device device = current_input_device();
-	play_opening_scene(control_hint(device, arrow_keys_bound(), confirm_button_name(device)));
-	tav::gfx::add_notification(confirm_notification(confirm_button_name(device)));
+	const opening::Input_Device device = opening::current_input_device();
+	play_opening_scene(
+		opening::control_hint(device, opening::arrow_keys_bound(), opening::confirm_button_name(device)));
+	tav::gfx::add_notification(opening::confirm_notification(opening::confirm_button_name(device)));
 	return true;
 }
 
@@ -205,7 +201,7 @@ void Area_Hooks_Start::end()
 
 bool Area_Hooks_Start::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
-	if (milestone(milestone_fiddler_beaten) || !in_place("south_exit", tile)) {
+	if (milestone(opening::milestone_fiddler_beaten) || !in_place("south_exit", tile)) {
 		return false;
 	}
 	if (velk::Map_Entity_Input_Step *input = entity ? entity->get_input_step() : nullptr) {
@@ -237,7 +233,7 @@ bool Area_Hooks_Fiddler::start(bool new_game, bool was_loaded, std::string saved
 	if (was_loaded) {
 		bran = area->find_entity("bran");
 		fiddler = area->find_entity("fiddler");
-		effect_allowed = !milestone(milestone_fiddler_beaten);
+		effect_allowed = !milestone(opening::milestone_fiddler_beaten);
 		return true;
 	}
 	bran = add_character(area, "bran", "brann", place("bran"), velk::DIRECTION_EAST);
@@ -257,8 +253,8 @@ bool Area_Hooks_Fiddler::start(bool new_game, bool was_loaded, std::string saved
 
 void Area_Hooks_Fiddler::started()
 {
-	if (!milestone(milestone_glade_entered)) {
-		set_milestone(milestone_glade_entered);
+	if (!milestone(opening::milestone_glade_entered)) {
+		set_milestone(opening::milestone_glade_entered);
 		say(text_brann, text_glade_call);
 	}
 	Area_Hooks_Ferrowyn::started();
@@ -268,7 +264,7 @@ bool Area_Hooks_Fiddler::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
 	// A lost Fiddler battle is fought again from the step that started it: the game as it is
 	// before the leader's step onto the boss rows, and the way of that step.
-	if (is_leader(entity) && !milestone(milestone_fiddler_beaten) && !velk::globals->retrying_boss &&
+	if (is_leader(entity) && !milestone(opening::milestone_fiddler_beaten) && !velk::globals->retrying_boss &&
 		tile.y <= boss_row && entity->get_position().y > boss_row) {
 		script_kit::keep_boss_retry_save(entity->get_position(), tile);
 	}
@@ -280,19 +276,19 @@ bool Area_Hooks_Fiddler::on_tile(velk::Map_Entity *entity)
 	if (Area_Hooks_Ferrowyn::on_tile(entity)) {
 		return true;
 	}
-	if (entity == nullptr || milestone(milestone_fiddler_beaten)) {
+	if (entity == nullptr || milestone(opening::milestone_fiddler_beaten)) {
 		return false;
 	}
 	const int row = entity->get_position().y;
 	if (row <= boss_row) {
-		set_milestone(milestone_fiddler_beaten);
+		set_milestone(opening::milestone_fiddler_beaten);
 		velk::Area_Game *game = velk::globals->area_game;
 		play_boss_scene(game ? game->get_player(0) : nullptr);
 		return true;
 	}
-	if (row <= warning_last_row && !milestone(milestone_warned)) {
+	if (row <= warning_last_row && !milestone(opening::milestone_warned)) {
 		say(text_brann, text_warning);
-		set_milestone(milestone_warned);
+		set_milestone(opening::milestone_warned);
 		return true;
 	}
 	return false;
@@ -337,7 +333,7 @@ void Area_Hooks_Fiddler::remove_entity(velk::Map_Entity *entity)
 	if (!fiddler_leaves) {
 		return;
 	}
-	set_milestone(milestone_fiddler_beaten);
+	set_milestone(opening::milestone_fiddler_beaten);
 	effect_start = static_cast<unsigned>(velk::Globals::get_ticks());
 	effect_started = true;
 	try {

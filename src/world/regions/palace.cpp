@@ -40,8 +40,6 @@
 
 using tav::util::Point;
 
-namespace palace {
-
 namespace {
 
 using script_kit::make_object;
@@ -55,19 +53,12 @@ using script_kit::put_on_map;
 using script_kit::set_sprite;
 
 // Speakers.
-constexpr int text_wren = 0;
-constexpr int text_brann = 1;
-constexpr int text_mayor = 90;
-constexpr int text_scroll_dealer = 1111;
 constexpr int text_prisoner = 1121;
 
 // The Scroll Dealer.
 constexpr int text_offer_heal_plus = 1115;
 constexpr int text_offer_cure = 1120;
 constexpr int text_heal_plus_later = 1553;
-constexpr int text_nothing_more = 1554;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
 constexpr int cure_scroll_item = 7;
 constexpr int cure_scroll_price = 100;
 constexpr int heal_plus_scroll_item = 12;
@@ -89,7 +80,6 @@ constexpr int text_ability_hint = 1183;
 // Both cellars' torchlight: a wash of palette colour 11 and the braziers' holes of light.
 constexpr int torchlight_palette_entry = 11;
 constexpr int torchlight_layer = 3;
-
 
 // A character with no lines of its own, drawn with a sprite the script loads.
 velk::Map_Entity *add_figure(velk::Area *area, const std::string &name, const std::string &sprite, Point<int> tile,
@@ -145,6 +135,8 @@ std::vector<Point<float>> torch_tiles(const Area_Hooks_Ferrowyn &script, const s
 
 } // namespace
 
+namespace palace {
+
 Scroll_Offer scroll_offer(bool has_cure, bool has_heal_plus, bool cellar_found)
 {
 	if (!has_cure) {
@@ -183,8 +175,6 @@ std::string audience_hall_exit(bool cellar_found, bool pendant_given)
 }
 
 } // namespace palace
-
-using namespace palace;
 
 // ---- the entrance hall ----
 
@@ -236,18 +226,19 @@ bool Area_Hooks_PalaceB1::activate(velk::Map_Entity *, velk::Map_Entity *activat
 	if (activated == nullptr || activated != dealer) {
 		return false;
 	}
-	const Scroll_Offer offer =
-		scroll_offer(party_has_scroll_or_spell(cure_scroll_item, "Cure"),
-			party_has_scroll_or_spell(heal_plus_scroll_item, "Heal Plus"), milestone(milestone_cellar_found));
-	if (offer == Scroll_Offer::heal_plus_later) {
+	const palace::Scroll_Offer offer =
+		palace::scroll_offer(palace::party_has_scroll_or_spell(cure_scroll_item, "Cure"),
+			palace::party_has_scroll_or_spell(heal_plus_scroll_item, "Heal Plus"),
+			milestone(palace::milestone_cellar_found));
+	if (offer == palace::Scroll_Offer::heal_plus_later) {
 		say(text_scroll_dealer, text_heal_plus_later);
 		return true;
 	}
-	if (offer == Scroll_Offer::nothing_more) {
-		say(text_scroll_dealer, text_nothing_more);
+	if (offer == palace::Scroll_Offer::nothing_more) {
+		say(text_scroll_dealer, text_dealer_nothing_more);
 		return true;
 	}
-	const bool cure = offer == Scroll_Offer::cure;
+	const bool cure = offer == palace::Scroll_Offer::cure;
 	const int item = cure ? cure_scroll_item : heal_plus_scroll_item;
 	const int price = cure ? cure_scroll_price : heal_plus_scroll_price;
 	Buy_Scroll_Step *sale = nullptr;
@@ -256,7 +247,7 @@ bool Area_Hooks_PalaceB1::activate(velk::Map_Entity *, velk::Map_Entity *activat
 		return {new velk::Pause_Presses_Step(true, false, task), sale, new velk::Pause_Presses_Step(false, false, task)};
 	});
 	do_question(speaker_tag(text_scroll_dealer), velk::translate(cure ? text_offer_cure : text_offer_heal_plus),
-		velk::DIALOGUE_SPEECH, {velk::translate(text_yes), velk::translate(text_no)}, sale);
+		velk::DIALOGUE_SPEECH, yes_no_answers(), sale);
 	return true;
 }
 
@@ -352,8 +343,8 @@ void Area_Hooks_PalaceB2::post_draw(int layer, Point<float> offset)
 Area_Hooks_Palace2::Area_Hooks_Palace2(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
 	// The table's door leads to the entrance hall; the one to the dark house is its script exit.
-	const std::string target =
-		audience_hall_exit(milestone(milestone_cellar_found), milestone(milestone_pendant_given));
+	const std::string target = palace::audience_hall_exit(milestone(palace::milestone_cellar_found),
+		milestone(palace::milestone_pendant_given));
 	if (target != "palace1") {
 		open_script_exit(target);
 	}
@@ -382,10 +373,10 @@ void Area_Hooks_Palace2::started()
 	velk::Map_Entity *leader = party_leader();
 	velk::Map_Entity *follower = party_follower();
 	if (leader != nullptr) {
-		if (!milestone(milestone_first_audience)) {
+		if (!milestone(palace::milestone_first_audience)) {
 			play_first_audience(leader, follower);
 		}
-		else if (milestone(milestone_cellar_found) && !milestone(milestone_pendant_given)) {
+		else if (milestone(palace::milestone_cellar_found) && !milestone(palace::milestone_pendant_given)) {
 			play_pendant_scene(leader, follower);
 		}
 	}
@@ -395,7 +386,7 @@ void Area_Hooks_Palace2::started()
 void Area_Hooks_Palace2::play_first_audience(velk::Map_Entity *leader, velk::Map_Entity *follower)
 {
 	clear_input_stash(leader);
-	set_milestone(milestone_first_audience);
+	set_milestone(palace::milestone_first_audience);
 	velk::Task *task = add_scene();
 	if (task == nullptr) {
 		return;
@@ -427,7 +418,7 @@ void Area_Hooks_Palace2::play_first_audience(velk::Map_Entity *leader, velk::Map
 
 void Area_Hooks_Palace2::play_pendant_scene(velk::Map_Entity *leader, velk::Map_Entity *follower)
 {
-	set_milestone(milestone_pendant_given);
+	set_milestone(palace::milestone_pendant_given);
 	if (Ferrowyn_Globals::Instance *saved = story_instance()) {
 		saved->add_vampire(vbolt, false);
 	}

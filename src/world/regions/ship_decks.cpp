@@ -34,19 +34,14 @@ using script_kit::is_leader;
 using script_kit::say;
 using script_kit::speech;
 
-constexpr int text_captain = 87;
 constexpr int text_merchant = 92;
-constexpr int text_question = 1261;
-constexpr int text_sail_on = 1258;
 constexpr int text_sail_back = 1270;
 constexpr int text_stay = 1271;
 constexpr int text_after_battle = 1268;
 constexpr int text_fishing_question = 1276;
 constexpr int text_bunk_question = 1262;
-constexpr int text_weapons_greeting = 1264;
-constexpr int text_items_greeting = 1266;
-constexpr int text_yes = 1729;
-constexpr int text_no = 1730;
+constexpr int text_deck_weapons_greeting = 1264;
+constexpr int text_deck_items_greeting = 1266;
 
 constexpr int rune_special = 6;
 constexpr int apple_item = 9;
@@ -173,7 +168,7 @@ void Area_Hooks_At_Sea::maybe_cast()
 	after_task->get_steps().push_back(after);
 	cast->add_monitor(after);
 	do_question("", velk::translate(text_fishing_question), velk::DIALOGUE_SPEECH,
-		{velk::translate(text_yes), velk::translate(text_no)}, cast);
+		yes_no_answers(), cast);
 }
 
 bool Area_Hooks_At_Sea::activate(velk::Map_Entity *, velk::Map_Entity *activated)
@@ -190,8 +185,8 @@ void Area_Hooks_At_Sea::talk_to_captain()
 	velk::Task *task = add_area_steps([](velk::Task *t) -> std::vector<velk::Step *> { return {new Captain_Step(t)}; });
 	if (task == nullptr)
 		return;
-	do_question(speaker_tag(text_captain), velk::translate(text_question), velk::DIALOGUE_SPEECH,
-		{velk::translate(text_sail_on), velk::translate(text_sail_back), velk::translate(text_stay)},
+	do_question(speaker_tag(text_captain), velk::translate(text_captain_question), velk::DIALOGUE_SPEECH,
+		{velk::translate(text_set_sail), velk::translate(text_sail_back), velk::translate(text_stay)},
 		task->get_steps().front());
 }
 
@@ -253,12 +248,12 @@ bool Area_Hooks_Below_Deck::activate(velk::Map_Entity *activator, velk::Map_Enti
 	int greeting = 0;
 	if (activated == weapons_merchant) {
 		type = velk::OBJECT_WEAPON;
-		greeting = text_weapons_greeting;
+		greeting = text_deck_weapons_greeting;
 		wares = {make_object(velk::OBJECT_WEAPON, 5, 150), make_object(velk::OBJECT_WEAPON, 6, 800)};
 	}
 	else if (activated == item_merchant) {
 		type = velk::OBJECT_ITEM;
-		greeting = text_items_greeting;
+		greeting = text_deck_items_greeting;
 		wares = {make_object(velk::OBJECT_ITEM, 10, 5), make_object(velk::OBJECT_ITEM, 1, 20),
 			make_object(velk::OBJECT_ITEM, 2, 30), make_object(velk::OBJECT_ITEM, 11, 50),
 			make_object(velk::OBJECT_ITEM, 4, 100), make_object(velk::OBJECT_ITEM, 3, 100)};

@@ -31,8 +31,6 @@
 using tav::util::Point;
 using tav::util::Size;
 
-namespace village {
-
 namespace {
 
 using script_kit::say;
@@ -48,7 +46,6 @@ using script_kit::hidden_chest;
 using script_kit::is_leader;
 
 // Texts.
-constexpr int text_wren = 0;
 constexpr int text_soldier = 84;
 constexpr int text_greeting_1 = 1070;
 constexpr int text_greeting_2 = 1072;
@@ -59,7 +56,6 @@ constexpr int text_greeting_5b = 1079;
 constexpr int text_south_closed = 1081;
 constexpr int text_sign_1 = 1083;
 constexpr int text_sign_2 = 1085;
-constexpr int text_innkeeper = 1086;
 constexpr int text_inn_question = 1087;
 constexpr int text_inn_declined = 1088;
 constexpr int text_inn_accepted = 1089;
@@ -104,6 +100,8 @@ void add_step(velk::Task *task, velk::Step *step)
 
 } // namespace
 
+namespace village {
+
 const std::vector<Dealer> &item_shop_dealers()
 {
 	static const std::vector<Dealer> dealers = {
@@ -142,8 +140,6 @@ std::pair<Point<int>, Point<int>> guards_meeting_tiles(Point<int> leader, int se
 }
 
 } // namespace village
-
-using namespace village;
 
 // ---- the village ----
 
@@ -193,10 +189,10 @@ bool Area_Hooks_Riverside::on_tile(velk::Map_Entity *entity)
 		return true;
 	}
 	if (!is_leader(entity) || !in_place("greeting_row", entity->get_position()) ||
-		milestone(milestone_guards_greeted)) {
+		milestone(village::milestone_guards_greeted)) {
 		return false;
 	}
-	set_milestone(milestone_guards_greeted);
+	set_milestone(village::milestone_guards_greeted);
 	play_greeting(entity->get_position());
 	return true;
 }
@@ -210,7 +206,7 @@ void Area_Hooks_Riverside::play_greeting(Point<int> leader_tile)
 		return;
 	}
 	const auto [meet_first, meet_second] =
-		guards_meeting_tiles(leader_tile, second->get_position().x, place("guards_meet").y);
+		village::guards_meeting_tiles(leader_tile, second->get_position().x, place("guards_meet").y);
 	const Point<int> home_first = first->get_position();
 	const Point<int> home_second = second->get_position();
 
@@ -242,7 +238,8 @@ void Area_Hooks_Riverside::play_greeting(Point<int> leader_tile)
 
 bool Area_Hooks_Riverside::try_tile(velk::Map_Entity *entity, Point<int> tile)
 {
-	if (!is_leader(entity) || milestone(milestone_south_road_open) || !in_place("south_gate", tile)) {
+	if (!is_leader(entity) || milestone(village::milestone_south_road_open) ||
+	    !in_place("south_gate", tile)) {
 		return false;
 	}
 	// A second try while the guards still stand in the gate is refused without a second scene.
@@ -330,7 +327,8 @@ bool Area_Hooks_Riverside_Inn::start(bool new_game, bool was_loaded, std::string
 bool Area_Hooks_Riverside_Inn::activate_with(velk::Map_Entity *activator)
 {
 	velk::Area_Game *game = velk::globals ? velk::globals->area_game : nullptr;
-	if (innkeep == nullptr || game == nullptr || !faces_across_counter(activator, innkeep->get_position())) {
+	if (innkeep == nullptr || game == nullptr ||
+	    !village::faces_across_counter(activator, innkeep->get_position())) {
 		return false;
 	}
 	Reset_Anim_Data *record = reset_record(innkeep);
@@ -363,7 +361,8 @@ bool Area_Hooks_Riverside_Inn_Upper::start(bool new_game, bool was_loaded, std::
 
 // ---- the shops ----
 
-Area_Hooks_Riverside_Shop::Area_Hooks_Riverside_Shop(velk::Area *area, const std::vector<Dealer> &dealers)
+Area_Hooks_Riverside_Shop::Area_Hooks_Riverside_Shop(velk::Area *area,
+	const std::vector<village::Dealer> &dealers)
 	: Area_Hooks_Ferrowyn(area), dealers(dealers), dealer_entities(dealers.size(), nullptr)
 {
 	for (velk::Map_Entity *&entity : dealer_entities) {
@@ -375,7 +374,7 @@ bool Area_Hooks_Riverside_Shop::start(bool new_game, bool was_loaded, std::strin
 {
 	Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	for (size_t i = 0; i < dealers.size(); i++) {
-		const Dealer &row = dealers[i];
+		const village::Dealer &row = dealers[i];
 		if (was_loaded) {
 			dealer_entities[i] = area->find_entity(row.name);
 			continue;
@@ -394,10 +393,10 @@ bool Area_Hooks_Riverside_Shop::activate_with(velk::Map_Entity *activator)
 {
 	for (size_t i = 0; i < dealers.size(); i++) {
 		velk::Map_Entity *dealer = dealer_entities[i];
-		if (dealer == nullptr || !faces_across_counter(activator, dealer->get_position())) {
+		if (dealer == nullptr || !village::faces_across_counter(activator, dealer->get_position())) {
 			continue;
 		}
-		const Dealer &row = dealers[i];
+		const village::Dealer &row = dealers[i];
 		if (tav::gfx::Sprite *sprite = dealer->get_sprite()) {
 			sprite->set_animation("stand_s");
 		}
@@ -406,7 +405,7 @@ bool Area_Hooks_Riverside_Shop::activate_with(velk::Map_Entity *activator)
 			return false;
 		}
 		std::vector<velk::Object> goods;
-		for (const Ware &ware : row.wares) {
+		for (const village::Ware &ware : row.wares) {
 			goods.push_back(make_ware(ware.type, ware.id, ware.price));
 		}
 		add_step(task, new velk::Pause_Presses_Step(true, false, task));
@@ -419,12 +418,12 @@ bool Area_Hooks_Riverside_Shop::activate_with(velk::Map_Entity *activator)
 }
 
 Area_Hooks_Riverside_Item_Shop::Area_Hooks_Riverside_Item_Shop(velk::Area *area)
-	: Area_Hooks_Riverside_Shop(area, item_shop_dealers())
+	: Area_Hooks_Riverside_Shop(area, village::item_shop_dealers())
 {
 }
 
 Area_Hooks_Riverside_Equipment_Shop::Area_Hooks_Riverside_Equipment_Shop(velk::Area *area)
-	: Area_Hooks_Riverside_Shop(area, equipment_shop_dealers())
+	: Area_Hooks_Riverside_Shop(area, village::equipment_shop_dealers())
 {
 }
 
@@ -457,7 +456,7 @@ bool Area_Hooks_Lumberjacks_Dads::activate(velk::Map_Entity *activator, velk::Ma
 	}
 	Reset_Anim_Data *record = reset_record(dad);
 	dad->face(activator != nullptr ? activator : party_leader(), false);
-	if (milestone(milestone_rings_returned)) {
+	if (milestone(village::milestone_rings_returned)) {
 		say_and_turn_back(velk::translate(text_woodsman_thanks), record);
 		return false;
 	}
@@ -490,7 +489,7 @@ void Area_Hooks_Lumberjacks_Dads::say_and_turn_back(const std::string &text, Res
 
 void Area_Hooks_Lumberjacks_Dads::give_reward(Reset_Anim_Data *record)
 {
-	set_milestone(milestone_rings_returned);
+	set_milestone(village::milestone_rings_returned);
 	// The rings leave the bag before anything is shown, so their slots are free for the scrolls.
 	velk::Inventory &bag = velk::globals->instance->inventory;
 	for (int ring : {ring_1, ring_2}) {
@@ -554,7 +553,7 @@ bool Area_Hooks_Captains1::start(bool new_game, bool was_loaded, std::string sav
 		captain = npc;
 	}
 	// Once he has gone to his ship, he is not at home any more.
-	if (captain != nullptr && milestone(milestone_captain_sailed)) {
+	if (captain != nullptr && milestone(village::milestone_captain_sailed)) {
 		area->remove_entity(captain, true);
 		captain = nullptr;
 	}

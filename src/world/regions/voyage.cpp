@@ -8,6 +8,7 @@
 #include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "core/optional_resource.h"
 #include "core/saves.h"
 #include "core/story/area_script.h"
 #include "menus/dialogs.h"
@@ -34,11 +35,8 @@
 
 using tav::util::Point;
 
-namespace voyage {
-
 namespace {
 
-constexpr int text_captain = 87;
 constexpr int text_sail_on = 1277;
 constexpr int text_drop_anchor = 1278;
 constexpr int text_turn_back = 1279;
@@ -80,16 +78,6 @@ void second_splash_over(void *)
 		sea->second_splash_done();
 }
 
-// While the orders box is up the leader's input hears nothing: the back key the box ignores
-// would otherwise reach it and open the quit question over the box.
-void hold_leader_input(bool hold)
-{
-	velk::Map_Entity *leader = party_leader();
-	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
-	if (input && input->get_task())
-		input->get_task()->set_paused(hold);
-}
-
 std::string stand_animation(velk::Direction facing)
 {
 	switch (facing) {
@@ -113,17 +101,6 @@ void show_animation(tav::gfx::Sprite *sprite, const std::string &name)
 		sprite->set_animation(name);
 }
 
-std::unique_ptr<tav::gfx::Sprite> load_sprite(const std::string &name)
-{
-	try {
-		return std::make_unique<tav::gfx::Sprite>(name);
-	}
-	catch (const tav::util::Error &e) {
-		tav::util::errormsg("The sprite %s cannot be loaded: %s\n", name.c_str(), e.error_message.c_str());
-		return nullptr;
-	}
-}
-
 void draw_centred(tav::gfx::Sprite *sprite)
 {
 	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
@@ -137,20 +114,22 @@ void draw_centred(tav::gfx::Sprite *sprite)
 
 } // namespace
 
-Route sea_route(const Area_Hooks_Ferrowyn &sea)
-{
-	return {sea.place("west_mooring"), sea.place("east_mooring"), sea.place("east_turn"), sea.place("east_turn_south"),
-		sea.place("west_turn"), sea.place("west_turn_north")};
-}
-
 namespace {
 
-Shore voyage_arrival(const std::string &area)
+voyage::Shore voyage_arrival(const std::string &area)
 {
 	return {area, place_in(area, "voyage_arrival"), place_in(area, "voyage_arrival_follower")};
 }
 
 } // namespace
+
+namespace voyage {
+
+Route sea_route(const Area_Hooks_Ferrowyn &sea)
+{
+	return {sea.place("west_mooring"), sea.place("east_mooring"), sea.place("east_turn"), sea.place("east_turn_south"),
+		sea.place("west_turn"), sea.place("west_turn_north")};
+}
 
 Shore east_shore()
 {
@@ -227,8 +206,6 @@ Route_Step next_route_step(Point<int> at, bool eastward, const Route &route)
 
 } // namespace voyage
 
-using namespace voyage;
-
 Area_Hooks_Boatin::Area_Hooks_Boatin(velk::Area *area) : Area_Hooks_Ferrowyn(area)
 {
 	watch(&splash);
@@ -255,8 +232,8 @@ bool Area_Hooks_Boatin::start(bool new_game, bool was_loaded, std::string saved)
 	else {
 		Area_Hooks_Ferrowyn::start(new_game, was_loaded, saved);
 	}
-	ship_sprite = load_sprite("sailship");
-	wake_sprite = load_sprite("wake");
+	ship_sprite = load_optional<tav::gfx::Sprite>("sprite", "sailship");
+	wake_sprite = load_optional<tav::gfx::Sprite>("sprite", "wake");
 	Ferrowyn_Globals::Instance *voyage_state = story_instance();
 	const std::string facing =
 		stand_animation(static_cast<velk::Direction>(voyage_state ? voyage_state->boatin_direction : 0));
@@ -289,7 +266,7 @@ void Area_Hooks_Boatin::started()
 	Ferrowyn_Globals::Instance *voyage_state = story_instance();
 	if (velk::globals->retrying_boss) {
 		if (leader)
-			leader->set_position(boatin_retry_pos());
+			leader->set_position(voyage::boatin_retry_pos());
 	}
 	else {
 		if (leader && voyage_state) {
@@ -335,16 +312,17 @@ void Area_Hooks_Boatin::set_path()
 	if (leader == nullptr || voyage_state == nullptr || area == nullptr)
 		return;
 	const bool eastward = voyage_state->boat_w;
-	leader->set_speed(sailing_speed(eastward, voyage_state->is_milestone_complete(26)));
-	const Route_Step step = next_route_step(leader->get_position(), eastward, sea_route(*this));
+	leader->set_speed(voyage::sailing_speed(eastward, voyage_state->is_milestone_complete(26)));
+	const voyage::Route_Step step =
+		voyage::next_route_step(leader->get_position(), eastward, voyage::sea_route(*this));
 	if (!step.arrive) {
 		if (velk::Map_Entity_Input_Step *input = leader->get_input_step())
 			input->set_path(step.target, false, false, false);
 		return;
 	}
 	remember_ship();
-	leader->set_speed(walking_speed);
-	const Shore shore = eastward ? east_shore() : west_shore();
+	leader->set_speed(voyage::walking_speed);
+	const voyage::Shore shore = eastward ? voyage::east_shore() : voyage::west_shore();
 	area->set_next_area(shore.area, {shore.leader, shore.follower}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
 	voyage_state->boat_w = !eastward;
 	voyage_state->boatin = false;
@@ -373,13 +351,13 @@ bool Area_Hooks_Boatin::on_tile(velk::Map_Entity *entity)
 	if (entity == nullptr || entity != party_leader() || voyage_state == nullptr || !voyage_state->boat_w ||
 		voyage_state->boatin_done)
 		return false;
-	const Sea_Event event = sea_event_at(entity->get_position().x);
-	if (event == Sea_Event::none)
+	const voyage::Sea_Event event = voyage::sea_event_at(entity->get_position().x);
+	if (event == voyage::Sea_Event::none)
 		return false;
 	const int index = draw_encounter_index(*this); // the sea boss takes its turn from the bag too
 	sailing = false;
-	entity->set_speed(walking_speed);
-	if (event == Sea_Event::boss) {
+	entity->set_speed(voyage::walking_speed);
+	if (event == voyage::Sea_Event::boss) {
 		if (splash != nullptr)
 			splash->set_visible(true);
 		start_splash(first_splash_over);
@@ -425,7 +403,7 @@ void Area_Hooks_Boatin::second_splash_done()
 	g.retry_boss_direction = velk::DIRECTION_NONE;
 	g.retry_boss_save = velk::save();
 	if (velk::Map_Entity *leader = party_leader())
-		boatin_retry_pos() = leader->get_position();
+		voyage::boatin_retry_pos() = leader->get_position();
 	if (Ferrowyn_Globals::Instance *voyage_state = story_instance())
 		voyage_state->boatin_done = true;
 	boss_battle = true;
@@ -445,15 +423,15 @@ void Area_Hooks_Boatin::battle_ended(velk::Battle_Game *battle)
 	}
 	velk::Map_Entity *leader = party_leader();
 	const int x = leader ? leader->get_position().x : -1;
-	if (x == last_battle_column) {
+	if (x == voyage::last_battle_column) {
 		remember_ship();
 		if (Ferrowyn_Globals::Instance *voyage_state = story_instance())
-			voyage_state->set_milestone_complete(milestone_deck_after_battle, true);
-		const Shore deck = deck_arrival();
+			voyage_state->set_milestone_complete(voyage::milestone_deck_after_battle, true);
+		const voyage::Shore deck = voyage::deck_arrival();
 		area->set_next_area(deck.area, {deck.leader, deck.follower}, {velk::DIRECTION_NORTH, velk::DIRECTION_NORTH});
 		return;
 	}
-	if (is_anchorage(x)) {
+	if (voyage::is_anchorage(x)) {
 		remember_ship();
 		autosave(true);
 	}
@@ -479,13 +457,13 @@ void Area_Hooks_Boatin::choice(int row)
 	if (leader == nullptr || voyage_state == nullptr)
 		return;
 	switch (row) {
-	case order_sail_on:
+	case voyage::order_sail_on:
 		sailing = true;
 		set_path();
 		return;
-	case order_drop_anchor: {
-		if (is_anchorage(leader->get_position().x)) {
-			const Shore deck = deck_arrival();
+	case voyage::order_drop_anchor: {
+		if (voyage::is_anchorage(leader->get_position().x)) {
+			const voyage::Shore deck = voyage::deck_arrival();
 			area->set_next_area(deck.area, {deck.leader, deck.follower}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
 			return;
 		}
@@ -495,10 +473,10 @@ void Area_Hooks_Boatin::choice(int row)
 		script_kit::say(text_captain, text_no_anchorage, task ? task->get_steps().front() : nullptr);
 		return;
 	}
-	case order_turn_back: {
+	case voyage::order_turn_back: {
 		sailing = true;
 		voyage_state->boat_w = false;
-		leader->set_speed(sailing_speed(false, true));
+		leader->set_speed(voyage::sailing_speed(false, true));
 		const Point<int> at = leader->get_position();
 		if (velk::Map_Entity_Input_Step *input = leader->get_input_step())
 			input->set_path({at.x, at.y + 1}, false, false, false);
