@@ -54,15 +54,9 @@ protected:
 	{
 		auto *page = dynamic_cast<Discard_GUI *>(top_page());
 		ASSERT_NE(page, nullptr);
-		if (Widget_List *list = page->get_list()) {
-			const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
-			for (int row = 0; row < list->get_size(); row++) {
-				const int slot = page->get_row_slots().at(static_cast<size_t>(row));
-				s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
-								 (list->is_highlighted(row) ? " (worn)" : ""));
-			}
+		s.rows = menu_test::bag_rows(*page);
+		if (Widget_List *list = page->get_list())
 			s.selected = list->get_selected();
-		}
 		s.empty_label = page->get_empty_label() != nullptr && page->get_empty_label()->get_text() == velk::translate(1485);
 		s.weapon = velk::globals->instance->players.at(0).weapon.id;
 	}

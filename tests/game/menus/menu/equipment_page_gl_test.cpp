@@ -70,15 +70,9 @@ protected:
 	{
 		auto *page = dynamic_cast<Equipment_Page *>(top_page());
 		ASSERT_NE(page, nullptr);
-		if (Widget_List *list = page->get_list()) {
-			const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
-			for (int row = 0; row < list->get_size(); row++) {
-				const int slot = page->get_row_slots().at(static_cast<size_t>(row));
-				s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
-								 (list->is_disabled(row) ? " (off)" : "") + (list->is_highlighted(row) ? " (worn)" : ""));
-			}
+		s.rows = menu_test::bag_rows(*page);
+		if (Widget_List *list = page->get_list())
 			s.selected = list->get_selected();
-		}
 		s.character = page->get_character();
 		s.worn = page->get_first_value()->get_text();
 		s.total = page->get_second_value()->get_text();

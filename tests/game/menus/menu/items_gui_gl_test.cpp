@@ -63,15 +63,9 @@ protected:
 		Shown s;
 		if (page == nullptr)
 			return s;
-		if (Widget_List *list = page->get_list()) {
-			const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
-			for (int row = 0; row < list->get_size(); row++) {
-				const int slot = page->get_row_slots().at(static_cast<size_t>(row));
-				s.rows.push_back(std::to_string(slots[static_cast<size_t>(slot)].quantity) + " " + list->get_item(row) +
-								 (list->is_disabled(row) ? " (off)" : ""));
-			}
+		s.rows = menu_test::bag_rows(*page);
+		if (Widget_List *list = page->get_list())
 			s.selected = list->get_selected();
-		}
 		if (page->get_empty_label())
 			s.empty_label = page->get_empty_label()->get_text();
 		s.hp = page->get_first_value()->get_text();

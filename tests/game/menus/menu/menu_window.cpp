@@ -6,8 +6,10 @@
 #include "core/globals.h"
 #include "beat_loop.h"
 #include "harness_map.h"
+#include "menus/menu/list_page.h"
 #include "menus/menu/main_menu_gui.h"
 #include "menus/title_gui.h"
+#include "menus/widgets/list.h"
 #include "sprock/sprock.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
@@ -59,6 +61,21 @@ void fill_bag(const std::vector<Held> &held)
 		slot = velk::Object();
 	for (size_t i = 0; i < held.size(); i++)
 		bag.get_all()[i] = velk::globals->object_interface->make_object(held[i].type, held[i].id, held[i].quantity);
+}
+
+std::vector<std::string> bag_rows(const List_Page &page)
+{
+	std::vector<std::string> rows;
+	Widget_List *list = page.get_list();
+	if (list == nullptr)
+		return rows;
+	const velk::Inventory::Slots &slots = velk::globals->instance->inventory.get_all();
+	for (int row = 0; row < list->get_size(); row++) {
+		const size_t slot = static_cast<size_t>(page.get_row_slots().at(static_cast<size_t>(row)));
+		rows.push_back(std::to_string(slots[slot].quantity) + " " + list->get_item(row) +
+					   (list->is_disabled(row) ? " (off)" : "") + (list->is_highlighted(row) ? " (worn)" : ""));
+	}
+	return rows;
 }
 
 Main_Menu_GUI *top_page()

@@ -18,6 +18,7 @@
 #include "velk/inventory.h"
 
 class Ferrowyn_Globals;
+class List_Page;
 class Main_Menu_GUI;
 
 namespace menu_test {
@@ -57,6 +58,10 @@ struct Held {
 };
 // Empties the bag, then fills it slot by slot.
 void fill_bag(const std::vector<Held> &held);
+
+// The rows of an inventory page as the tests write them: "quantity name", then " (off)" when the
+// row is disabled and " (worn)" when it is highlighted; none when the page has no list.
+std::vector<std::string> bag_rows(const List_Page &page);
 
 // The menu page on top of the screen stack, or null.
 Main_Menu_GUI *top_page();
