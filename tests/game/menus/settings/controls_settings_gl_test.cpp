@@ -134,8 +134,9 @@ TEST_F(Controls_Settings_GL, EveryKeyRowReboundIsAppliedToItsOwnKeyAndWritten)
 		SCOPED_TRACE(rows[r].config_name);
 		EXPECT_EQ(config_value(rows[r].config_name), std::to_string(rows[r].key));
 		EXPECT_EQ(next_start.*read_back[r], rows[r].key);
-		if (rows[r].in_force)
+		if (rows[r].in_force) {
 			EXPECT_EQ(velk::globals->*rows[r].in_force, rows[r].key);
+		}
 	}
 	auto *game = dynamic_cast<Ferrowyn_Globals *>(velk::globals);
 	ASSERT_NE(game, nullptr);
