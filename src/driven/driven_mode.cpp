@@ -115,7 +115,7 @@ int selected_row(const tav::gui::GUI *screen)
 std::string battle_lines(const velk::Battle_Game *battle)
 {
 	if (battle == nullptr)
-		return "battle_turn: -\nbattle_waits: -\n";
+		return "battle_turn: -\nbattle_turns: -\nbattle_waits: -\n";
 	const std::vector<velk::Battle_Entity *> fighters = battle->get_all_entities();
 	const int turn = battle->get_turn();
 	std::ostringstream out;
@@ -132,6 +132,7 @@ std::string battle_lines(const velk::Battle_Game *battle)
 	else
 		out << "-";
 	out << "\n";
+	out << "battle_turns: " << battle->get_turns_begun() << "\n";
 	const velk::Ticks delay = std::max<velk::Ticks>(0, battle->get_next_turn_time() - velk::Globals::get_ticks());
 	out << "battle_waits: " << battle->get_waiting_for_hit() << " " << delay << " " << battle->get_end_signals() << " "
 	    << (battle->is_done() ? 1 : 0) << "\n";
