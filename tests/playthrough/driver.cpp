@@ -718,10 +718,13 @@ private:
 	// first target, or the route's tactic at each party member's command menu.
 	void fight_while(const std::function<bool()> &stop, const std::string &what, long long limit_ms = battle_budget_ms)
 	{
+		stuck_since = -1;
 		wait_until(
 			[&] {
 				if (value("battle") == "-" || stop())
 					return true;
+				// Read from every dump: any other state seen in between starts the count anew.
+				const bool stuck = stuck_outside_the_tactic();
 				// Over, its messages read, and leaving: a tap now would reach what comes next (a
 				// question after the battle), as a step of the route's own.
 				if (battle_leaving())
@@ -739,7 +742,7 @@ private:
 					tap(key("Return"));
 					wait_game_ms(250);
 				}
-				else if (stuck_outside_the_tactic()) {
+				else if (stuck) {
 					const std::vector<std::string> turn = words(value("battle_turn"));
 					throw Failure(where("the tactic's keys left " + turn[0] + " " + action_name(turn[3]) +
 					                    ", which the tactic never answers (battle_turn " +
@@ -773,7 +776,9 @@ private:
 			stuck_since = -1;
 			return false;
 		}
-		const std::string state = turn[0] + " " + turn[3] + " " + value("screen") + " " + value("row");
+		// The turn's number tells this turn from the member's next one in the same state.
+		const std::string state = value("battle_turns") + " " + turn[0] + " " + turn[3] + " " + value("screen") +
+		                          " " + value("row");
 		if (stuck_since < 0 || state != stuck_state) {
 			stuck_state = state;
 			stuck_since = game_time();
@@ -784,7 +789,8 @@ private:
 	// The dump's party member action, as a failure names it.
 	static std::string action_name(const std::string &action)
 	{
-		static const std::map<std::string, std::string> names = {{"0", "choosing with no command menu"},
+		static const std::map<std::string, std::string> names = {{"-1", "before its first command"},
+			{"0", "choosing with no command menu"},
 			{"1", "choosing the target of an attack"}, {"2", "choosing an item or its target"},
 			{"3", "choosing a spell or its targets"}, {"4", "choosing an ability or its targets"},
 			{"5", "defending"}, {"6", "running away"}, {"7", "browsing the party's statistics"}};
