@@ -17,6 +17,7 @@
 #include "harness_map.h"
 #include "menus/title_gui.h"
 #include "platform_clock.h"
+#include "sprock/mt19937ar.h"
 #include "sprock/sprock.h"
 #include "velk/battle_entity.h"
 #include "velk/battle_game.h"
@@ -214,6 +215,8 @@ TEST_F(Encounter_Launch_GL, the_dump_shows_the_turn_the_menu_row_and_a_target_be
 	if (!started) {
 		return;
 	}
+	// A seed with which the party strikes first (now and then the enemies do).
+	tav::util::srand(1234);
 	set_pending_encounter("Battle_2Bones");
 	loop = std::make_unique<velk::Main_Loop>(velk::get_platform_loop_services());
 	loop->begin();
