@@ -51,6 +51,8 @@ public:
 	Battle_Transition_In_Step(velk::Battle_Game *battle, velk::Task *task);
 	~Battle_Transition_In_Step() override;
 	bool run() override;
+	// True from the battle's making until the wipe has put it into the slot.
+	bool holds_battle() const { return battle != nullptr; }
 
 private:
 	// The second member joins at the end of the first battle's wipe.

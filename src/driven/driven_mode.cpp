@@ -18,6 +18,7 @@
 #include <typeinfo>
 
 #include "battle/party_member.h"
+#include "battle/transitions.h"
 #include "core/dialogue_step.h"
 #include "menus/dialogs.h"
 #include "menus/sliding_menu_gui.h"
@@ -68,16 +69,33 @@ std::string class_name(const std::type_info &type)
 	return status == 0 && name ? name.get() : type.name();
 }
 
-const Dialogue_Step *first_box_shown(velk::Game *game)
+// The first step of that kind among the game's tasks for which holds(step) is true, or null.
+template <class Kind, class Test>
+const Kind *first_step_of(velk::Game *game, Test holds)
 {
 	if (game == nullptr)
 		return nullptr;
 	for (velk::System *system : game->get_systems())
 		for (velk::Task *task : system->get_tasks())
 			for (velk::Step *step : task->get_steps())
-				if (auto *box = dynamic_cast<const Dialogue_Step *>(step); box && box->is_initialised() && !box->is_done())
-					return box;
+				if (auto *found = dynamic_cast<const Kind *>(step); found && holds(*found))
+					return found;
 	return nullptr;
+}
+
+const Dialogue_Step *first_box_shown(velk::Game *game)
+{
+	return first_step_of<Dialogue_Step>(game,
+		[](const Dialogue_Step &box) { return box.is_initialised() && !box.is_done(); });
+}
+
+// Whether a battle has been made (a step's roll, a scene) and its wipe still covers the map: the
+// battle is not in the slot yet, but the party's next press would reach it.
+bool battle_coming(velk::Game *area_game)
+{
+	return first_step_of<Battle_Transition_In_Step>(area_game, [](const Battle_Transition_In_Step &wipe) {
+		return wipe.holds_battle();
+	}) != nullptr;
 }
 
 // The row selected in the list of a choosing screen (the save slots, the settings, a choice box
@@ -97,7 +115,7 @@ int selected_row(const tav::gui::GUI *screen)
 std::string battle_lines(const velk::Battle_Game *battle)
 {
 	if (battle == nullptr)
-		return "battle_turn: -\nbattle_waits: -\n";
+		return "battle_turn: -\nbattle_turns: -\nbattle_waits: -\n";
 	const std::vector<velk::Battle_Entity *> fighters = battle->get_all_entities();
 	const int turn = battle->get_turn();
 	std::ostringstream out;
@@ -114,6 +132,7 @@ std::string battle_lines(const velk::Battle_Game *battle)
 	else
 		out << "-";
 	out << "\n";
+	out << "battle_turns: " << battle->get_turns_begun() << "\n";
 	const velk::Ticks delay = std::max<velk::Ticks>(0, battle->get_next_turn_time() - velk::Globals::get_ticks());
 	out << "battle_waits: " << battle->get_waiting_for_hit() << " " << delay << " " << battle->get_end_signals() << " "
 	    << (battle->is_done() ? 1 : 0) << "\n";
@@ -492,6 +511,8 @@ std::string state_dump_text()
 				out << " " << static_cast<int>(object.type) << ":" << object.id << "x" << object.quantity;
 	out << "\n";
 	out << "battle: " << (g && g->battle_game ? class_name(typeid(*g->battle_game)) : "-") << "\n";
+	// Named in the same dump as the step whose roll made the battle.
+	out << "battle_coming: " << (battle_coming(area_game) ? 1 : 0) << "\n";
 	out << battle_lines(g ? g->battle_game : nullptr);
 	out << "screen: " << (tav::sprock::guis.empty() ? "-" : class_name(typeid(*tav::sprock::guis.back()))) << "\n";
 	// A screen coming in, sliding or going out drops presses: a driver waits for 1 before it presses.

@@ -58,10 +58,14 @@ std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &r
 //   party: <name> <hp>/<max hp> <mp>/<max mp> <level>; ...
 //   bag: <type>:<id>x<quantity> ...
 //   battle: <class> or "-"
+//   battle_coming: <1 from the making of a battle (a step's roll, a scene) until its wipe has put
+//                  it in play, else 0>: a press then would reach the battle, not the map
 //   battle_turn: <name> <hp> <acting> <action>   the fighter whose turn it is, 1 once its turn
 //                            has begun, and a party member's action (0 choosing, 1 attack,
 //                            2 item, 3 spell, 4 ability, 5 defend, 6 run, 7 browsing; "-" for
 //                            an enemy); "-" outside a battle
+//   battle_turns: <n>        turns begun in the battle, the one under way included (two turns of
+//                            one member, in the same state, are told apart); "-" outside a battle
 //   battle_waits: <hit effects> <delay ms> <closing messages read> <done>
 //                            what the turn loop waits on: hit effects still showing, game time
 //                            before the next turn may begin, and the battle's end

@@ -272,9 +272,9 @@ public:
 		if (current)
 			message += "\n  at " + current->file + " line " + std::to_string(current->number) + ": " + current->text;
 		message += "\n  area " + value("area") + ", leader's tile " + value("tile") + ", screen " + value("screen") +
-		           ", battle " + value("battle") + " (turn " + value("battle_turn") + ", waits " + value("battle_waits") +
-		           "), row " + value("row") + ", dialogue " + value("dialogue") +
-		           " (paged " + value("dialogue_paged") + ")";
+		           ", battle " + value("battle") + " (coming " + value("battle_coming") + ", turn " +
+		           value("battle_turn") + ", waits " + value("battle_waits") + "), row " + value("row") +
+		           ", dialogue " + value("dialogue") + " (paged " + value("dialogue_paged") + ")";
 		message += shot_taken ? "\n  screenshot: " + shot.string() : "\n  (no screenshot)";
 		message += "\n  last state: " + dump_path.string();
 		return message;
@@ -505,12 +505,13 @@ private:
 	}
 
 	// One press and its release, sent together; waits until the game has taken both off its
-	// queue. True when the game could take the press.
+	// queue. True when the game could take the press. The caller has just read the dump it decided
+	// to press on: the press is counted from that same dump (read anew here, it could show a state
+	// the decision never saw, such as a battle that began meanwhile).
 	bool press_once(KeySym sym)
 	{
 		if (!window.find(pid))
 			throw Failure(where("the game has no window"));
-		refresh();
 		const Key_Counts before = key_counts();
 		window.press(sym);
 		window.release(sym);
@@ -610,14 +611,16 @@ private:
 			// the way) once half a second of game time has shown it, as a player would press
 			// again. A random battle may start on the new tile: it is fought (on its own clock,
 			// as a battle of the late game takes longer than the step's minute), then the walk
-			// goes on.
+			// goes on. The dump names the battle as coming from the step that made it, while its
+			// wipe still covers the map: no press is given then, or it would reach the battle
+			// (an Up on the first member's command menu opens the party's statistics).
 			bool taken = false;
 			long long taken_at = 0;
 			for (bool fought = true; fought;) {
 				fought = false;
 				wait_until(
 					[&] {
-						if (value("battle") != "-") {
+						if (battle_in_play_or_coming()) {
 							fought = true;
 							return true;
 						}
@@ -632,7 +635,10 @@ private:
 					},
 					"a step " + way + " from " + from);
 				if (fought) {
-					fight_to_the_end();
+					wait_until([&] { return value("battle") != "-" || value("battle_coming") != "1"; },
+						"the battle to come in behind its wipe");
+					if (value("battle") != "-")
+						fight_to_the_end();
 					// A battle that began before the step went took the press.
 					taken = tile_xy() != from || value("area") != area;
 				}
@@ -712,10 +718,13 @@ private:
 	// first target, or the route's tactic at each party member's command menu.
 	void fight_while(const std::function<bool()> &stop, const std::string &what, long long limit_ms = battle_budget_ms)
 	{
+		stuck_since = -1;
 		wait_until(
 			[&] {
 				if (value("battle") == "-" || stop())
 					return true;
+				// Read from every dump: any other state seen in between starts the count anew.
+				const bool stuck = stuck_outside_the_tactic();
 				// Over, its messages read, and leaving: a tap now would reach what comes next (a
 				// question after the battle), as a step of the route's own.
 				if (battle_leaving())
@@ -725,15 +734,19 @@ private:
 					wait_game_ms(300);
 				}
 				else if (value("screen") == battle_menu) {
-					tap_keys(tactic);
+					// A menu still coming in, or going after the last member's choice, waits.
+					if (value("screen_ready") == "1")
+						keys_at_command_menu(tactic);
 				}
 				else if (value("dialogue") != "-") {
 					tap(key("Return"));
 					wait_game_ms(250);
 				}
-				else if (choosing_outside_the_tactic()) {
-					throw Failure(where("the tactic's keys left a party member choosing a target or a list, which "
-					                    "the tactic never answers (battle_turn " + value("battle_turn") + ")"));
+				else if (stuck) {
+					const std::vector<std::string> turn = words(value("battle_turn"));
+					throw Failure(where("the tactic's keys left " + turn[0] + " " + action_name(turn[3]) +
+					                    ", which the tactic never answers (battle_turn " +
+					                    value("battle_turn") + ")"));
 				}
 				return false;
 			},
@@ -747,28 +760,94 @@ private:
 		return waits.size() == 4 && waits[3] == "1";
 	}
 
-	// A party member whose turn has begun, choosing the target of an attack or an item, a spell
-	// or an ability, with no screen or box up: the tactic's keys chose another command.
-	bool choosing_outside_the_tactic()
+	// A battle in play, or made by the last step and coming in behind its wipe.
+	bool battle_in_play_or_coming() { return value("battle") != "-" || value("battle_coming") == "1"; }
+
+	// A party member whose turn has begun standing still away from the command menu, with no box
+	// showing: the tactic's keys (or a press meant for the map) chose something only further keys
+	// answer, such as a target, a list or the party's statistics. Whatever a command carries out
+	// (a walk up and back, a defence, a run) changes well within the quarter minute.
+	bool stuck_outside_the_tactic()
 	{
 		const std::vector<std::string> turn = words(value("battle_turn"));
-		// <name> <hp> <acting> <action>: 1 attack, 2 item, 3 spell, 4 ability. A command carried
-		// out (a walk up and back) ends well within the quarter minute.
-		const int action = turn.size() == 4 ? std::atoi(turn[3].c_str()) : 0;
-		if (tactic.empty() || turn.size() != 4 || turn[2] != "1" || value("screen") != "-" || action < 1 ||
-		    action > 4) {
-			choosing_since = -1;
+		// <name> <hp> <acting> <action>; "-" for an enemy's action.
+		const bool member_acting = turn.size() == 4 && turn[2] == "1" && turn[3] != "-";
+		if (tactic.empty() || !member_acting || value("screen") == battle_menu || value("dialogue") != "-") {
+			stuck_since = -1;
 			return false;
 		}
-		if (choosing_since < 0)
-			choosing_since = game_time();
-		return game_time() - choosing_since >= 15000;
+		// The turn's number tells this turn from the member's next one in the same state.
+		const std::string state = value("battle_turns") + " " + turn[0] + " " + turn[3] + " " + value("screen") +
+		                          " " + value("row");
+		if (stuck_since < 0 || state != stuck_state) {
+			stuck_state = state;
+			stuck_since = game_time();
+		}
+		return game_time() - stuck_since >= 15000;
 	}
 
-	void tap_keys(const std::vector<std::string> &keys)
+	// The dump's party member action, as a failure names it.
+	static std::string action_name(const std::string &action)
 	{
-		for (const std::string &name : keys)
-			tap_and_settle(key(name));
+		static const std::map<std::string, std::string> names = {{"-1", "before its first command"},
+			{"0", "choosing with no command menu"},
+			{"1", "choosing the target of an attack"}, {"2", "choosing an item or its target"},
+			{"3", "choosing a spell or its targets"}, {"4", "choosing an ability or its targets"},
+			{"5", "defending"}, {"6", "running away"}, {"7", "browsing the party's statistics"}};
+		return names.count(action) ? names.at(action) : "with action " + action;
+	}
+
+	bool command_menu_ready() { return value("screen") == battle_menu && value("screen_ready") == "1"; }
+
+	// The keys of a tactic or a turn at a party member's command menu, which the dump just read
+	// shows on top and taking presses. Up to the key that chooses (Return), each key is sent only
+	// with the menu on top, taking presses, on the row the keys before led to, and what it did is
+	// read from the dump that shows it taken (written once the menu had handled it): an arrow
+	// moves the row by one or leaves it on the first or last row. The menu answers the choosing
+	// key on its next tick, so the next dump shows it answered. A key the menu did not take is
+	// sent again; a menu that went or a row that moved otherwise fails here. Keys after the choice
+	// (a list's row, a target) are each tapped once the screen on top takes presses.
+	void keys_at_command_menu(const std::vector<std::string> &keys)
+	{
+		if (!command_menu_ready())
+			throw Failure(where("the command menu is not ready for the keys " + rest(keys, 0)));
+		int row = std::atoi(value("row").c_str());
+		size_t next = 0;
+		for (; next < keys.size(); next++) {
+			const std::string &name = keys[next];
+			const KeySym sym = key(name);
+			const std::string what =
+			    name + " (key " + std::to_string(next + 1) + " of " + rest(keys, 0) + ")";
+			wait_until(
+				[&] {
+					if (value("screen") != battle_menu)
+						throw Failure(where("the command menu went before " + what));
+					if (value("screen_ready") != "1")
+						return false;
+					if (value("row") != std::to_string(row))
+						throw Failure(where("the command menu shows row " + value("row") +
+						                    " where the keys before " + what + " left row " +
+						                    std::to_string(row)));
+					return press_once(sym);
+				},
+				"the command menu to take " + what);
+			if (name == "Return") {
+				const long long taken_at = loop_time();
+				wait_until([&] { return loop_time() > taken_at; }, "the command menu to answer " + what);
+				next++;
+				break;
+			}
+			// The dump that shows the press taken was written after the menu had handled it.
+			const int moved = std::atoi(value("row").c_str()) - row;
+			const int way = name == "Down" ? 1 : name == "Up" ? -1 : 0;
+			if (!command_menu_ready() || (moved != way && moved != 0))
+				throw Failure(where("the command menu took " + what + " from row " + std::to_string(row) +
+				                    " to screen " + value("screen") + " (ready " + value("screen_ready") +
+				                    "), row " + value("row")));
+			row += moved;
+		}
+		for (; next < keys.size(); next++)
+			tap_and_settle(key(keys[next]));
 	}
 
 	// Waits for a party member's command menu in the battle, reading the boxes before it, then
@@ -779,16 +858,16 @@ private:
 			[&] {
 				if (value("battle") == "-")
 					throw Failure(where("the battle ended before the party's turn"));
-				if (value("screen") == battle_menu)
+				if (command_menu_ready())
 					return true;
-				if (value("dialogue") != "-") {
+				if (value("dialogue") != "-" && value("screen") != battle_menu) {
 					tap(key("Return"));
 					wait_game_ms(250);
 				}
 				return false;
 			},
 			"a party member's command menu", battle_budget_ms);
-		tap_keys(keys);
+		keys_at_command_menu(keys);
 	}
 
 	bool field_is(const std::string &field, const std::string &expected)
@@ -907,7 +986,9 @@ private:
 	// The area the last step started in: the one an exit it reached leads out of.
 	std::string exit_area;
 	bool last_step_reached_exit = false;
-	long long choosing_since = -1;
+	// A party member's turn standing still away from the command menu: since when, and as what.
+	long long stuck_since = -1;
+	std::string stuck_state;
 	Dump dump;
 	const Route_Line *current = nullptr;
 };

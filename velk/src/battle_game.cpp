@@ -253,6 +253,7 @@ bool Battle_Game::take_turns(bool players_down, bool)
 			return end_test();
 		}
 		acting = turn;
+		turns_begun++;
 	}
 	return act(fighter, status_at_start);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "area_beats.h"
 #include "area_play.h"
 #include "core/dialogue_step.h"
 #include "driven/driven_mode.h"
@@ -332,6 +333,49 @@ TEST_F(Driven_Keys_GL, EachPageTurnedMovesTheDumpsPagedCountOn)
 	});
 	ASSERT_EQ(acted, 8u);
 	EXPECT_EQ(paged, (std::vector<std::string>{"-", "0", "4", "8", "-"}));
+}
+
+// A step whose roll makes a battle: the dump that shows the leader standing on the new tile also
+// names the battle coming, while its wipe still covers the map and the battle is not in play, so
+// a driver that presses only on a dump naming no battle never sends a step into the battle's
+// command menu. Once the battle is in play it is named and no longer coming.
+TEST_F(Driven_Keys_GL, TheDumpOfTheStepThatMakesABattleNamesItComing)
+{
+	using tav::util::Point;
+	const Point<int> from{28, 11};
+	std::string arrival_tile, arrival_battle, arrival_coming, in_play_battle, in_play_coming;
+	const size_t acted = run({
+		game_test::start_new_game(),
+		game_test::close_boxes(),
+		game_test::opening_over(),
+		{game_test::area_plays, [] {
+			 game_test::join_second_member(game_test::leader()->get_position() + Point<int>{0, 1});
+		 }},
+		game_test::fade_to("forest1", from, from + Point<int>{1, 0}, velk::DIRECTION_WEST),
+		{[] { return game_test::plays_in("forest1"); }, [] {}},
+		game_test::close_boxes(),
+		{game_test::leader_at_rest, [] {
+			 // The next step's roll makes a battle.
+			 velk::globals->min_battle_steps = 0;
+			 velk::globals->max_battle_steps = 0;
+			 test::push_key(SDLK_LEFT);
+		 }},
+		{[&] { return game_test::leader()->get_position() != from && game_test::leader_at_rest(); }, [&] {
+			 arrival_tile = dump_value("tile");
+			 arrival_battle = dump_value("battle");
+			 arrival_coming = dump_value("battle_coming");
+		 }},
+		{[] { return velk::globals->battle_game != nullptr; }, [&] {
+			 in_play_battle = dump_value("battle");
+			 in_play_coming = dump_value("battle_coming");
+		 }},
+	});
+	ASSERT_EQ(acted, 10u);
+	EXPECT_EQ(arrival_tile, "27 11 4");
+	EXPECT_EQ(arrival_battle, "-");
+	EXPECT_EQ(arrival_coming, "1");
+	EXPECT_NE(in_play_battle, "-");
+	EXPECT_EQ(in_play_coming, "0");
 }
 
 // A key down holds the loop until its release arrives: a tap whose release comes late (a loaded

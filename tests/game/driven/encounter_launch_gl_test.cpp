@@ -17,6 +17,7 @@
 #include "harness_map.h"
 #include "menus/title_gui.h"
 #include "platform_clock.h"
+#include "sprock/mt19937ar.h"
 #include "sprock/sprock.h"
 #include "velk/battle_entity.h"
 #include "velk/battle_game.h"
@@ -206,24 +207,29 @@ std::string dump_line(const std::string &key)
 	return at == std::string::npos ? "" : dump.substr(at + 1, dump.find('\n', at + 1) - at - 1);
 }
 
-// The dump tells a driver where a battle stands: whose turn, the command menu's row, and the
-// member choosing a target once Attack is confirmed (no screen is up then).
+// The dump tells a driver where a battle stands: whose turn and how many turns have begun, the
+// command menu's row, and the member choosing a target once Attack is confirmed (no screen is up
+// then); the partner's turn after the blow is the battle's second.
 TEST_F(Encounter_Launch_GL, the_dump_shows_the_turn_the_menu_row_and_a_target_being_chosen)
 {
 	if (!started) {
 		return;
 	}
+	// A seed with which the party strikes first (now and then the enemies do).
+	tav::util::srand(1234);
 	set_pending_encounter("Battle_2Bones");
 	loop = std::make_unique<velk::Main_Loop>(velk::get_platform_loop_services());
 	loop->begin();
 	ASSERT_TRUE(run_until([] { return velk::globals->area_game != nullptr; }, 200));
 	EXPECT_EQ(dump_line("battle_turn"), "battle_turn: -");
+	EXPECT_EQ(dump_line("battle_turns"), "battle_turns: -");
 	harden_party();
 	const auto menu_up = [] {
 		return dump_line("screen") == "screen: Battle_Multiple_Choice_GUI" && dump_line("screen_ready") == "screen_ready: 1";
 	};
 	ASSERT_TRUE(run_until(menu_up, 2000));
 	EXPECT_EQ(dump_line("battle_turn"), "battle_turn: Wren 99999 1 0");
+	EXPECT_EQ(dump_line("battle_turns"), "battle_turns: 1");
 	EXPECT_EQ(dump_line("row"), "row: 1");
 	test::push_key(SDLK_DOWN);
 	ASSERT_TRUE(run_until([] { return dump_line("row") == "row: 2"; }, 20));
@@ -233,6 +239,10 @@ TEST_F(Encounter_Launch_GL, the_dump_shows_the_turn_the_menu_row_and_a_target_be
 	ASSERT_TRUE(run_until([] { return dump_line("screen") == "screen: -"; }, 20));
 	EXPECT_EQ(dump_line("battle_turn"), "battle_turn: Wren 99999 1 1");
 	EXPECT_EQ(dump_line("row"), "row: -");
+	// The first target: Wren walks up, strikes and walks back, and Brann's turn begins.
+	test::push_key(SDLK_RETURN);
+	ASSERT_TRUE(run_until([] { return dump_line("battle_turn") == "battle_turn: Brann 99999 1 0"; }, 2000));
+	EXPECT_EQ(dump_line("battle_turns"), "battle_turns: 2");
 }
 
 } // namespace

@@ -113,6 +113,8 @@ public:
 
 	int get_turn() const { return turn; }
 	int get_acting() const { return acting; }
+	// Turns begun in this battle, the one under way included: tells two turns of one fighter apart.
+	int get_turns_begun() const { return turns_begun; }
 	int get_waiting_for_hit() const { return waiting_for_hit; }
 	int get_end_signals() const { return end_signals; }
 	int get_gold() const { return gold; }
@@ -142,6 +144,7 @@ protected:
 	std::vector<std::unique_ptr<Battle_Entity>> entities;
 	int turn = 0;
 	int acting = -1;
+	int turns_begun = 0;
 	std::vector<std::unique_ptr<tav::gfx::Image>> backgrounds;
 	int frame_delay;
 	Ticks start_time = 0;
