@@ -110,18 +110,18 @@ void show_panels(velk::Battle_Game *battle, bool shown);
 void show_floating_text(velk::Battle_Game *battle, velk::Battle_Entity *target, const std::string &text,
 	SDL_Color colour, SDL_Color shadow, bool rise, int y_offset = 0);
 
-// The fighter a callback's data names while it is still in the battle in the engine globals' slot,
-// else null: an effect or a screen may answer after its fighter has left. data was a Fighter *.
+// The fighter whose ticket (Battle_Entity::get_ticket) a callback's data is, while it is still in the
+// battle in the engine globals' slot, else null: an effect or a screen may answer after its fighter has
+// left, and by then another fighter may have been made at its address.
 template <typename Fighter>
-Fighter *fighter_in_battle(void *data)
+Fighter *fighter_in_battle(void *ticket)
 {
 	velk::Battle_Game *battle = velk::globals ? velk::globals->battle_game : nullptr;
-	if (!battle || !data)
+	if (!battle || !ticket)
 		return nullptr;
 	for (velk::Battle_Entity *entity : battle->get_all_entities()) {
-		auto *fighter = dynamic_cast<Fighter *>(entity);
-		if (fighter && static_cast<void *>(fighter) == data)
-			return fighter;
+		if (entity->get_ticket() == ticket)
+			return dynamic_cast<Fighter *>(entity);
 	}
 	return nullptr;
 }

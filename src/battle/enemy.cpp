@@ -83,12 +83,12 @@ std::vector<velk::Step *> Ferrowyn_Battle_Enemy::cast_spell(const std::string &s
 	if (!spells) {
 		tav::util::errormsg("%s casts %s with no spell rules to show it\n", name.c_str(), spell.c_str());
 		for (size_t i = 0; i < targets.size(); i++) {
-			callback(this);
+			callback(get_ticket());
 		}
 		return {};
 	}
 	spells->play_sound(spell);
-	return spells->start_effect(spell, std::move(targets), callback, this);
+	return spells->start_effect(spell, std::move(targets), callback, get_ticket());
 }
 
 void Ferrowyn_Battle_Enemy::apply_kind(Enemy_Kind kind)

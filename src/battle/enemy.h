@@ -60,8 +60,8 @@ public:
 	void heal(int amount, bool capped);
 
 	// Casts a spell of the party's at targets through the game's spell rules: its sound, then one
-	// effect per target, each calling callback(this) when it ends; the effect steps started. Without
-	// spell rules no effect can run, so every callback comes at once and the turn goes on.
+	// effect per target, each calling callback(get_ticket()) when it ends; the effect steps started.
+	// Without spell rules no effect can run, so every callback comes at once and the turn goes on.
 	std::vector<velk::Step *> cast_spell(const std::string &spell, std::vector<velk::Battle_Entity *> targets,
 		void (*callback)(void *));
 

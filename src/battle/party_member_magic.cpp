@@ -137,7 +137,7 @@ void Ferrowyn_Battle_Player::start_selecting_item()
 	}
 	item_slot = -1;
 	auto *list = new Battle_List_GUI(rows, velk::Inventory::num_slots,
-		list_callback<&Ferrowyn_Battle_Player::set_item_index>, this);
+		list_callback<&Ferrowyn_Battle_Player::set_item_index>, get_ticket());
 	list->set_descriptions(descriptions);
 	open_list(list, item_gui, item_list_open);
 }
@@ -162,7 +162,7 @@ void Ferrowyn_Battle_Player::start_selecting_spell()
 		rows.emplace_back(spells::cost_of(spell), velk::translate_english(spell));
 	spell_index = -1;
 	auto *list = new Battle_List_GUI(rows, static_cast<int>(known.size()),
-		list_callback<&Ferrowyn_Battle_Player::set_spell_index>, this);
+		list_callback<&Ferrowyn_Battle_Player::set_spell_index>, get_ticket());
 	for (size_t i = 0; i < known.size(); i++)
 		list->set_disabled(static_cast<int>(i), stats->mp < spells::cost_of(known[i]));
 	open_list(list, spell_gui, spell_list_open);
@@ -205,7 +205,7 @@ void Ferrowyn_Battle_Player::start_selecting_vampire()
 	}
 	vampire_index = -1;
 	auto *list = new Battle_Vampire_List_GUI(rows, static_cast<int>(rows.size()),
-		list_callback<&Ferrowyn_Battle_Player::set_vampire_index>, this);
+		list_callback<&Ferrowyn_Battle_Player::set_vampire_index>, get_ticket());
 	bool anyone_down = false;
 	for (velk::Battle_Entity *member : battle->get_players())
 		anyone_down = anyone_down || !member->get_stats() || member->get_stats()->hp < 1;
@@ -238,7 +238,8 @@ void Ferrowyn_Battle_Player::push_confirm_button(void (*callback)(void *))
 	const int font_h = tav::sprock::font ? tav::sprock::font->get_height() : 0;
 	const int pad_bottom =
 		static_cast<int>(static_cast<float>(tav::sprock::screen_size.h) * 0.03f) + font_h + 5 - (font_h + 10) / 2;
-	auto *button = new Button_GUI(velk::translate(text_cast), 0, 1, 0, 0, 0, pad_bottom, 0.0f, 0.0f, callback, this);
+	auto *button = new Button_GUI(velk::translate(text_cast), 0, 1, 0, 0, 0, pad_bottom, 0.0f, 0.0f, callback,
+		get_ticket());
 	button->resize(tav::sprock::screen_size);
 	tav::sprock::guis.push_back(button);
 	confirm_gui = button;
@@ -440,7 +441,7 @@ void Ferrowyn_Battle_Player::handle_spell()
 				spell_rules->play_sound(spell);
 				battle->set_indicator(velk::translate_english(spell), false);
 				spell_stage = 4;
-				spell_rules->start_effect(spell, spell_targets, spell_effect_callback, this);
+				spell_rules->start_effect(spell, spell_targets, spell_effect_callback, get_ticket());
 			} else {
 				spell_stage = 4;
 				spell_effects_done = static_cast<int>(spell_targets.size());
@@ -642,7 +643,7 @@ void Ferrowyn_Battle_Player::refuse_last_ability()
 	action = ACTION_CHOOSING;
 	show_panels(battle, false);
 	velk::Task *task = new_task_in(battle);
-	auto *answer = new velk::Generic_Callback_Step(vfire_callback, this, task);
+	auto *answer = new velk::Generic_Callback_Step(vfire_callback, get_ticket(), task);
 	task->get_steps().push_back(answer);
 	battle->inc_waiting_for_hit(1);
 	// The partner speaks: Brann when Wren asks, else Wren.
@@ -711,7 +712,7 @@ void Ferrowyn_Battle_Player::start_ability_effect(const std::string &ability)
 	}
 	spell_rules->play_sound(ability);
 	battle->set_indicator(velk::translate_english(ability), false);
-	spell_rules->start_effect(ability, vampire_targets, vampire_effect_callback, this);
+	spell_rules->start_effect(ability, vampire_targets, vampire_effect_callback, get_ticket());
 }
 
 void Ferrowyn_Battle_Player::vampire_effect_callback(void *member)

@@ -2,6 +2,7 @@
 #include "velk/battle_entity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,12 @@ int clamp_to_int(std::int64_t value)
 	return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
+std::uint64_t next_serial()
+{
+	static std::atomic<std::uint64_t> last{0};
+	return ++last;
+}
+
 } // namespace
 
 int damage_number_palette_entry(int amount, int kind)
@@ -41,9 +48,17 @@ int damage_number_palette_entry(int amount, int kind)
 	return amount < 0 ? palette_healing : palette_damage;
 }
 
-Battle_Entity::Battle_Entity(Type type, std::string name) : type(type), name(std::move(name)) {}
+Battle_Entity::Battle_Entity(Type type, std::string name)
+	: type(type), name(std::move(name)), serial(next_serial())
+{
+}
 
 Battle_Entity::~Battle_Entity() = default;
+
+void *Battle_Entity::get_ticket() const
+{
+	return reinterpret_cast<void *>(static_cast<std::uintptr_t>(serial));
+}
 
 bool Battle_Entity::start()
 {

@@ -1,6 +1,7 @@
 // The common base of every fighter in a battle: a name, stats, a sprite and the turn interface.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sprock/geometry.h"
@@ -73,6 +74,11 @@ public:
 	Battle_Game *get_battle() const;
 	void set_battle(Battle_Game *value) { battle = value; }
 
+	// The data for a callback that may come after the fighter has gone (an effect's end, a screen's
+	// answer): a number no other fighter of this run has, so a fighter made later at the same address
+	// is never taken for this one.
+	void *get_ticket() const;
+
 protected:
 	// Where the fighter is drawn, for the decoration point: the enemy's position or the party
 	// member's column.
@@ -87,6 +93,7 @@ protected:
 
 private:
 	Battle_Game *battle = nullptr;
+	std::uint64_t serial;
 };
 
 // The colours of a floating number: palette entries for poison, healing and damage.
