@@ -110,6 +110,35 @@ void Ferrowyn_Battle_Enemy::apply_kind(Enemy_Kind kind)
 	gold = row.gold;
 }
 
+void Ferrowyn_Battle_Enemy::animate(const std::string &animation, void (*callback)(void *), void *data)
+{
+	if (sprite) {
+		sprite->set_animation(animation, callback, data);
+	}
+}
+
+void Ferrowyn_Battle_Enemy::announce(int text)
+{
+	if (velk::Battle_Game *battle = get_battle()) {
+		battle->set_indicator(velk::translate(text), true);
+	}
+}
+
+int Ferrowyn_Battle_Enemy::strike(velk::Battle_Entity *target, float multiplier)
+{
+	velk::Battle_Game *battle = get_battle();
+	return battle && target ? battle->hit(this, target, multiplier, 0, 0) : 0;
+}
+
+bool Ferrowyn_Battle_Enemy::turn_plain_attack(bool &in_turn)
+{
+	bool done = turn_attack();
+	if (done) {
+		in_turn = false;
+	}
+	return done;
+}
+
 void Ferrowyn_Battle_Enemy::draw_part(tav::gfx::Sprite *part)
 {
 	if (!part || !sprite) {

@@ -68,6 +68,14 @@ public:
 protected:
 	// Fills the stats, sprite and rewards of a kind from its row of the enemy table.
 	void apply_kind(Enemy_Kind kind);
+	// Plays the sprite's animation, when the enemy has a sprite (callback as the sprite's).
+	void animate(const std::string &animation, void (*callback)(void *) = nullptr, void *data = nullptr);
+	// Names the move the enemy makes over the battle: text in the current language.
+	void announce(int text);
+	// Hits target with the multiplier when both it and the battle are there; the damage dealt.
+	int strike(velk::Battle_Entity *target, float multiplier);
+	// One tick of a plain attack taking the whole turn: true, with in_turn cleared, once it is over.
+	bool turn_plain_attack(bool &in_turn);
 	// A second sprite drawn as part of the enemy (legs, an upper half): it follows the enemy's own
 	// animation and fades out with it over the die time once it has fallen.
 	void draw_part(tav::gfx::Sprite *part);
@@ -109,4 +117,34 @@ public:
 private:
 	int count = 0;
 	std::unique_ptr<Shared> shared;
+};
+
+// One live enemy's count in its kind's resources: taken at most once, given back when the enemy
+// goes. Every enemy of a kind holds one, made over the kind's Kind_Resources.
+template <typename Shared>
+class Kind_Share {
+public:
+	explicit Kind_Share(Kind_Resources<Shared> &resources) : resources(resources) {}
+	~Kind_Share()
+	{
+		if (held) {
+			resources.release();
+		}
+	}
+	Kind_Share(const Kind_Share &) = delete;
+	Kind_Share &operator=(const Kind_Share &) = delete;
+
+	// Counts the enemy as live, the first of its kind loading the resources with make().
+	template <typename Make>
+	void take(Make make)
+	{
+		if (!held) {
+			resources.acquire(make);
+			held = true;
+		}
+	}
+
+private:
+	Kind_Resources<Shared> &resources;
+	bool held = false;
 };

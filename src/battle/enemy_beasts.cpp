@@ -20,12 +20,7 @@ Kind_Resources<Werewolf_Shared> Enemy_Werewolf::shared;
 
 Enemy_Werewolf::Enemy_Werewolf() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::werewolf)) {}
 
-Enemy_Werewolf::~Enemy_Werewolf()
-{
-	if (counted) {
-		shared.release();
-	}
-}
+Enemy_Werewolf::~Enemy_Werewolf() = default;
 
 void Enemy_Werewolf::static_start()
 {
@@ -35,14 +30,11 @@ void Enemy_Werewolf::static_start()
 bool Enemy_Werewolf::start()
 {
 	apply_kind(Enemy_Kind::werewolf);
-	if (!counted) {
-		shared.acquire([] {
-			auto loaded = std::make_unique<Werewolf_Shared>();
-			loaded->bite_sound = std::make_unique<tav::audio::MML>("sfx/growl.mml");
-			return loaded;
-		});
-		counted = true;
-	}
+	share.take([] {
+		auto loaded = std::make_unique<Werewolf_Shared>();
+		loaded->bite_sound = std::make_unique<tav::audio::MML>("sfx/growl.mml");
+		return loaded;
+	});
 	return true;
 }
 
@@ -52,12 +44,8 @@ bool Enemy_Werewolf::take_turn()
 		in_turn = true;
 		plain_attack = tav::util::rand(0, 2) != 0;
 		if (!plain_attack) {
-			if (sprite) {
-				sprite->set_animation("bite");
-			}
-			if (velk::Battle_Game *battle = get_battle()) {
-				battle->set_indicator(velk::translate(bite_text), true);
-			}
+			animate("bite");
+			announce(bite_text);
 			if (shared.get()) {
 				velk::play_sound(shared.get()->bite_sound.get());
 			}
@@ -65,23 +53,13 @@ bool Enemy_Werewolf::take_turn()
 		}
 	}
 	if (plain_attack) {
-		bool done = turn_attack();
-		if (done) {
-			in_turn = false;
-		}
-		return done;
+		return turn_plain_attack(in_turn);
 	}
 	if (sprite && sprite->get_animation() == "bite" && !sprite->is_finished()) {
 		return false;
 	}
-	if (sprite) {
-		sprite->set_animation("idle");
-	}
-	velk::Battle_Game *battle = get_battle();
-	velk::Battle_Player *target = rand_living_player();
-	if (battle && target) {
-		battle->hit(this, target, bite_multiplier, 0, 0);
-	}
+	animate("idle");
+	strike(rand_living_player(), bite_multiplier);
 	in_turn = false;
 	return true;
 }

@@ -26,8 +26,8 @@ public:
 	static const Kind_Resources<Werewolf_Shared> &shared_resources() { return shared; }
 
 private:
-	bool counted = false;
 	bool in_turn = false;
 	bool plain_attack = false;
 	static Kind_Resources<Werewolf_Shared> shared;
+	Kind_Share<Werewolf_Shared> share{shared};
 };

@@ -215,17 +215,13 @@ bool Enemy_Shocker::take_turn()
 		if (!plain_attack) {
 			target = rand_living_player();
 			spell_effect_done = false;
-			if (velk::Battle_Game *battle = get_battle()) {
-				battle->set_indicator(velk::translate(bolt_text), true);
-			}
+			announce(bolt_text);
 			std::vector<velk::Battle_Entity *> targets;
 			if (target) {
 				targets.push_back(target);
 			}
 			cast_spell("Bolt", targets, spell_effect_callback);
-			if (sprite) {
-				sprite->set_animation("attack");
-			}
+			animate("attack");
 			// Nobody standing: nothing to strike.
 			if (!target) {
 				in_turn = false;
@@ -235,11 +231,7 @@ bool Enemy_Shocker::take_turn()
 		}
 	}
 	if (plain_attack) {
-		bool done = turn_attack();
-		if (done) {
-			in_turn = false;
-		}
-		return done;
+		return turn_plain_attack(in_turn);
 	}
 	if (!spell_effect_done) {
 		return false;
@@ -249,9 +241,7 @@ bool Enemy_Shocker::take_turn()
 		battle->hit(this, target, bolt_multiplier, 0, 0);
 	}
 	in_turn = false;
-	if (sprite) {
-		sprite->set_animation("idle");
-	}
+	animate("idle");
 	return true;
 }
 
@@ -312,9 +302,7 @@ bool Enemy_Flare::take_turn()
 			return true;
 		}
 		effects_done = 0;
-		if (battle) {
-			battle->set_indicator(velk::translate(fire_text), true);
-		}
+		announce(fire_text);
 		cast_spell("Fire", targets, spell_effect_callback);
 		return false;
 	}
@@ -438,16 +426,12 @@ bool Enemy_Wraith::take_turn()
 				return true;
 			}
 			effects_done = 0;
-			if (velk::Battle_Game *battle = get_battle()) {
-				battle->set_indicator(velk::translate(wraith_fire_text), true);
-			}
+			announce(wraith_fire_text);
 			std::vector<velk::Step *> effects = cast_spell("Fire", {spell_target}, spell_effect_callback);
 			if (auto *fire = effects.empty() ? nullptr : dynamic_cast<Fire_Step *>(effects.front())) {
 				aim_fireball(fire);
 			}
-			if (sprite) {
-				sprite->set_animation("cast", wraith_sprite_callback, this);
-			}
+			animate("cast", wraith_sprite_callback, this);
 			return false;
 		}
 	}

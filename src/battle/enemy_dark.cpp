@@ -116,7 +116,7 @@ Kind_Resources<Creepy_Shared> Enemy_Does_Creepy::shared;
 Enemy_Does_Creepy::Enemy_Does_Creepy(std::string name, float creep_multiplier)
     : Ferrowyn_Battle_Enemy(std::move(name)), creep_multiplier(creep_multiplier)
 {
-	shared.acquire([] {
+	share.take([] {
 		auto loaded = std::make_unique<Creepy_Shared>();
 		loaded->creep_images[0] = std::make_unique<tav::gfx::Image>("battle/creep1.tga");
 		loaded->creep_images[1] = std::make_unique<tav::gfx::Image>("battle/creep2.tga");
@@ -125,10 +125,7 @@ Enemy_Does_Creepy::Enemy_Does_Creepy(std::string name, float creep_multiplier)
 	});
 }
 
-Enemy_Does_Creepy::~Enemy_Does_Creepy()
-{
-	shared.release();
-}
+Enemy_Does_Creepy::~Enemy_Does_Creepy() = default;
 
 void Enemy_Does_Creepy::static_start()
 {
@@ -144,12 +141,8 @@ tav::util::Point<float> Enemy_Does_Creepy::new_drift()
 
 void Enemy_Does_Creepy::start_creepy()
 {
-	if (velk::Battle_Game *battle = get_battle()) {
-		battle->set_indicator(velk::translate(tentacles_text), true);
-	}
-	if (sprite) {
-		sprite->set_animation("creepy");
-	}
+	announce(tentacles_text);
+	animate("creepy");
 }
 
 bool Enemy_Does_Creepy::turn_creepy()
@@ -438,9 +431,7 @@ bool Enemy_Reaper::take_turn()
 		darkness.set_in_darkness(true);
 		plain_attack = tav::util::rand(0, 1) == 0;
 		if (!plain_attack) {
-			if (sprite) {
-				sprite->set_animation("cast");
-			}
+			animate("cast");
 			velk::play_sound(cast_sound.get());
 			darkness.start_darkness();
 		}

@@ -101,6 +101,7 @@ protected:
 
 private:
 	static Kind_Resources<Creepy_Shared> shared;
+	Kind_Share<Creepy_Shared> share{shared};
 };
 
 // ---- the darkness ----

@@ -60,9 +60,7 @@ bool Enemy_Gayan::start()
 	use_death_sound_flag = false;
 	remove_when_dead_flag = false;
 	die_sound = new tav::audio::MML("sfx/shrink.mml");
-	if (sprite) {
-		sprite->set_animation("grow");
-	}
+	animate("grow");
 	darkness.set_owner(this);
 	cry = std::make_unique<tav::audio::Sample>("cry_big.ogg");
 	darkness_sound = std::make_unique<tav::audio::MML>("sfx/darkness.mml");
@@ -120,9 +118,7 @@ void Enemy_Gayan::start_cry()
 	if (cry) {
 		velk::play_sound(cry.get(), battle_cry_volume);
 	}
-	if (sprite) {
-		sprite->set_animation("cry");
-	}
+	animate("cry");
 	cry_done = false;
 	cry_start = now();
 }
@@ -232,9 +228,7 @@ bool Enemy_Gayan::turn_strikes()
 	}
 	if (!striking) {
 		striking = true;
-		if (sprite) {
-			sprite->set_animation("attack");
-		}
+		animate("attack");
 		return false;
 	}
 	if (sprite && !sprite->is_finished()) {

@@ -108,12 +108,8 @@ void Enemy_Monster::start_screech()
 	if (screech_sample) {
 		velk::play_sound(screech_sample.get());
 	}
-	if (sprite) {
-		sprite->set_animation("screech");
-	}
-	if (velk::Battle_Game *battle = get_battle()) {
-		battle->set_indicator(velk::translate(screech_text), true);
-	}
+	animate("screech");
+	announce(screech_text);
 	tav::gfx::Image *image = sprite ? sprite->get_current_image() : nullptr;
 	const int h = image ? image->size.h : 0;
 	const int tile = tav::sprock::tile_size;
@@ -137,21 +133,15 @@ void Enemy_Monster::start_whirlpool()
 	if (monster_sound) {
 		velk::play_sound(monster_sound.get());
 	}
-	if (sprite) {
-		sprite->set_animation("whirlpool");
-	}
-	if (velk::Battle_Game *battle = get_battle()) {
-		battle->set_indicator(velk::translate(whirlpool_text), true);
-	}
+	animate("whirlpool");
+	announce(whirlpool_text);
 	splash_showing = false;
 }
 
 void Enemy_Monster::end_turn()
 {
 	mode = choose;
-	if (sprite) {
-		sprite->set_animation("idle");
-	}
+	animate("idle");
 }
 
 bool Enemy_Monster::turn_screech()

@@ -58,9 +58,6 @@ Enemy_Rocky::~Enemy_Rocky()
 	if (sprite) {
 		sprite->clear_end_callback(this);
 	}
-	if (counted) {
-		shared.release();
-	}
 }
 
 void Enemy_Rocky::static_start()
@@ -72,14 +69,11 @@ bool Enemy_Rocky::start()
 {
 	apply_kind(Enemy_Kind::rocky);
 	attack_sound = new tav::audio::MML("sfx/growl.mml");
-	if (!counted) {
-		shared.acquire([] {
-			auto loaded = std::make_unique<Rocky_Shared>();
-			loaded->slam = std::make_unique<tav::audio::MML>("sfx/slam.mml");
-			return loaded;
-		});
-		counted = true;
-	}
+	share.take([] {
+		auto loaded = std::make_unique<Rocky_Shared>();
+		loaded->slam = std::make_unique<tav::audio::MML>("sfx/slam.mml");
+		return loaded;
+	});
 	return true;
 }
 
@@ -90,9 +84,7 @@ void Enemy_Rocky::sprite_callback(void *data)
 
 void Enemy_Rocky::slam_ended()
 {
-	if (sprite) {
-		sprite->set_animation("idle");
-	}
+	animate("idle");
 	stage++;
 	if (shared.get()) {
 		velk::play_sound(shared.get()->slam.get());
@@ -112,28 +104,17 @@ bool Enemy_Rocky::take_turn()
 				sprite->set_animation("slam", sprite_callback, this);
 				slam_length = sprite->get_length();
 			}
-			if (velk::Battle_Game *battle = get_battle()) {
-				battle->set_indicator(velk::translate(slam_text), true);
-			}
+			announce(slam_text);
 		}
 	}
 	if (plain_attack) {
-		bool done = turn_attack();
-		if (done) {
-			in_turn = false;
-		}
-		return done;
+		return turn_plain_attack(in_turn);
 	}
 	velk::Ticks e = now() - turn_start;
 	if (stage == 1 && e >= slam_length + 750) {
-		if (sprite) {
-			sprite->set_animation("slam", sprite_callback, this);
-		}
+		animate("slam", sprite_callback, this);
 		stage = 2;
-		velk::Battle_Game *battle = get_battle();
-		if (battle && target) {
-			battle->hit(this, target, slam_multiplier, 0, 0);
-		}
+		strike(target, slam_multiplier);
 	} else if (stage == 3 && e >= 2 * static_cast<velk::Ticks>(slam_length) + 1500) {
 		in_turn = false;
 		return true;
@@ -198,12 +179,7 @@ Cyclone_Shared::~Cyclone_Shared()
 
 Enemy_Cyclone::Enemy_Cyclone() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::cyclone)) {}
 
-Enemy_Cyclone::~Enemy_Cyclone()
-{
-	if (counted) {
-		shared.release();
-	}
-}
+Enemy_Cyclone::~Enemy_Cyclone() = default;
 
 void Enemy_Cyclone::static_start()
 {
@@ -214,15 +190,12 @@ bool Enemy_Cyclone::start()
 {
 	apply_kind(Enemy_Kind::cyclone);
 	stir_up_dust = std::make_unique<tav::audio::MML>("sfx/stirupdust.mml");
-	if (!counted) {
-		shared.acquire([] {
-			auto loaded = std::make_unique<Cyclone_Shared>();
-			loaded->loop_sound = std::make_unique<tav::audio::MML>("sfx/cyclone.mml");
-			velk::play_sound(loaded->loop_sound.get(), true);
-			return loaded;
-		});
-		counted = true;
-	}
+	share.take([] {
+		auto loaded = std::make_unique<Cyclone_Shared>();
+		loaded->loop_sound = std::make_unique<tav::audio::MML>("sfx/cyclone.mml");
+		velk::play_sound(loaded->loop_sound.get(), true);
+		return loaded;
+	});
 	return true;
 }
 
@@ -281,8 +254,7 @@ bool Enemy_Cyclone::take_turn()
 	} else {
 		if (!hit_dealt) {
 			hit_dealt = true;
-			velk::Battle_Game *battle = get_battle();
-			int dealt = battle && target ? battle->hit(this, target, 1.0f, 0, 0) : 0;
+			int dealt = strike(target, 1.0f);
 			velk::Base_Stats *stats = target ? target->get_stats() : nullptr;
 			if (dealt > 0 && stats && stats->hp > 0 && tav::util::rand(0, 1) == 0) {
 				stats->status = battle_rules::status_blind;
@@ -334,12 +306,7 @@ Kind_Resources<Shadow_Shared> Enemy_Shadow::shared;
 
 Enemy_Shadow::Enemy_Shadow() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::shadow)) {}
 
-Enemy_Shadow::~Enemy_Shadow()
-{
-	if (counted) {
-		shared.release();
-	}
-}
+Enemy_Shadow::~Enemy_Shadow() = default;
 
 void Enemy_Shadow::static_start()
 {
@@ -350,14 +317,11 @@ bool Enemy_Shadow::start()
 {
 	apply_kind(Enemy_Kind::shadow);
 	attack_sound = new tav::audio::MML("sfx/growl.mml");
-	if (!counted) {
-		shared.acquire([] {
-			auto loaded = std::make_unique<Shadow_Shared>();
-			loaded->footsteps = std::make_unique<tav::audio::Sample>("footsteps.ogg");
-			return loaded;
-		});
-		counted = true;
-	}
+	share.take([] {
+		auto loaded = std::make_unique<Shadow_Shared>();
+		loaded->footsteps = std::make_unique<tav::audio::Sample>("footsteps.ogg");
+		return loaded;
+	});
 	return true;
 }
 
@@ -489,9 +453,7 @@ bool Enemy_Sandworm::start()
 void Enemy_Sandworm::hide_done_callback(void *data)
 {
 	auto *worm = static_cast<Enemy_Sandworm *>(data);
-	if (worm->sprite) {
-		worm->sprite->set_animation("idle");
-	}
+	worm->animate("idle");
 	worm->set_hide_done(true);
 }
 
@@ -501,14 +463,10 @@ bool Enemy_Sandworm::take_turn()
 		in_turn = true;
 		heal_mode = tav::util::rand(0, 2) == 0;
 		if (heal_mode) {
-			if (velk::Battle_Game *battle = get_battle()) {
-				battle->set_indicator(velk::translate(burrow_text), true);
-			}
+			announce(burrow_text);
 			hide_done = false;
 			second_sound_played = false;
-			if (sprite) {
-				sprite->set_animation("hide", hide_done_callback, this);
-			}
+			animate("hide", hide_done_callback, this);
 			if (velk::globals) {
 				velk::play_sound(velk::globals->enemy_attack_sound.get());
 			}
@@ -516,11 +474,7 @@ bool Enemy_Sandworm::take_turn()
 		}
 	}
 	if (!heal_mode) {
-		bool done = turn_attack();
-		if (done) {
-			in_turn = false;
-		}
-		return done;
+		return turn_plain_attack(in_turn);
 	}
 	if (!second_sound_played && now() > turn_start + 3000) {
 		second_sound_played = true;

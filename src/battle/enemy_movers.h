@@ -49,7 +49,6 @@ private:
 	void slam_ended();
 	tav::util::Point<float> landing_point();
 
-	bool counted = false;
 	bool in_turn = false;
 	bool plain_attack = false;
 	velk::Ticks turn_start = 0;
@@ -57,6 +56,7 @@ private:
 	int stage = 0;
 	int slam_length = 0;
 	static Kind_Resources<Rocky_Shared> shared;
+	Kind_Share<Rocky_Shared> share{shared};
 };
 
 // What every live Cyclone shares: its wind, looping while any Cyclone lives.
@@ -88,7 +88,6 @@ private:
 	};
 	tav::util::Size<int> image_size() const;
 
-	bool counted = false;
 	bool in_turn = false;
 	velk::Ticks turn_start = 0;
 	std::vector<Dust> dust;
@@ -99,6 +98,7 @@ private:
 	bool hit_dealt = false;
 	std::unique_ptr<tav::audio::MML> stir_up_dust;
 	static Kind_Resources<Cyclone_Shared> shared;
+	Kind_Share<Cyclone_Shared> share{shared};
 };
 
 // What every live Shadow shares: its footsteps.
@@ -122,7 +122,6 @@ private:
 	void play_footsteps();
 	void strike();
 
-	bool counted = false;
 	bool in_turn = false;
 	int strikes = 1;
 	int strikes_dealt = 0;
@@ -135,6 +134,7 @@ private:
 	bool attack_sound_played = false;
 	int numbers_stacked = 0;
 	static Kind_Resources<Shadow_Shared> shared;
+	Kind_Share<Shadow_Shared> share{shared};
 };
 
 class Enemy_Sandworm : public Ferrowyn_Battle_Enemy {

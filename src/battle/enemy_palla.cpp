@@ -85,33 +85,24 @@ velk::Battle_Entity *Enemy_Palla::party_member(size_t index) const
 
 void Enemy_Palla::choose_turn()
 {
-	velk::Battle_Game *battle = get_battle();
 	if (palla_throws_sword(turn_counter)) {
 		mode = sword;
 		target = rand_living_player();
-		if (sprite) {
-			sprite->set_animation("throw");
-		}
+		animate("throw");
 		if (sword_sprite) {
 			sword_sprite->reset();
 		}
 		hit_dealt = false;
 		release_time = 0;
-		if (battle) {
-			battle->set_indicator(velk::translate(sword_text), true);
-		}
+		announce(sword_text);
 	} else if (tav::util::rand(0, 1) == 0) {
 		mode = bite;
 		target = rand_living_player();
-		if (sprite) {
-			sprite->set_animation("point");
-		}
+		animate("point");
 		if (vamp_sprite) {
 			vamp_sprite->reset();
 		}
-		if (battle) {
-			battle->set_indicator(velk::translate(vampire_bite_text), true);
-		}
+		announce(vampire_bite_text);
 		play_once(vampire_sound.get());
 	} else {
 		mode = bats;
@@ -125,12 +116,8 @@ void Enemy_Palla::choose_turn()
 			bat.vertical_offset = tav::util::rand(0, 20) - 10;
 			bat_sprites.push_back(std::move(bat));
 		}
-		if (sprite) {
-			sprite->set_animation("point");
-		}
-		if (battle) {
-			battle->set_indicator(velk::translate(bats_text), true);
-		}
+		animate("point");
+		announce(bats_text);
 		if (bats_sound) {
 			velk::play_sound(bats_sound.get(), true);
 		}
@@ -159,9 +146,7 @@ bool Enemy_Palla::take_turn()
 void Enemy_Palla::end_turn()
 {
 	mode = choose;
-	if (sprite) {
-		sprite->set_animation("idle");
-	}
+	animate("idle");
 }
 
 void Enemy_Palla::check_release()

@@ -128,9 +128,7 @@ bool Enemy_Wave::take_turn()
 {
 	if (!attack_started) {
 		big_splash_played = false;
-		if (velk::Battle_Game *battle = get_battle()) {
-			battle->set_indicator(velk::translate(wave_indicator_text), true);
-		}
+		announce(wave_indicator_text);
 	} else if (!big_splash_played && current_flood_frame() >= 0) {
 		big_splash_played = true;
 		velk::play_sound(big_splash.get());
