@@ -30,21 +30,6 @@ float ease_in(float x)
 	return x <= 1.0f ? x * x : 1.0f;
 }
 
-void show_indicator(velk::Battle_Enemy *enemy, int text)
-{
-	if (velk::Battle_Game *battle = enemy->get_battle()) {
-		battle->set_indicator(velk::translate(text), true);
-	}
-}
-
-void hit(velk::Battle_Enemy *enemy, velk::Battle_Player *target, float multiplier)
-{
-	velk::Battle_Game *battle = enemy->get_battle();
-	if (battle && target) {
-		battle->hit(enemy, target, multiplier, 0, 0);
-	}
-}
-
 // The middle of the target's picture, where lobbed things land.
 tav::util::Point<float> target_centre(velk::Battle_Player *target)
 {
@@ -98,10 +83,8 @@ bool Enemy_Treant::take_turn()
 	if (mode == choose) {
 		if (tav::util::rand(0, 1) == 1) {
 			mode = acorn;
-			show_indicator(this, acorn_text);
-			if (sprite) {
-				sprite->set_animation("cast");
-			}
+			announce(acorn_text);
+			animate("cast");
 		} else {
 			mode = plain;
 		}
@@ -128,13 +111,11 @@ bool Enemy_Treant::turn_acorn()
 	if (phase == 0 && e > 499) {
 		phase = 1;
 	} else if (phase == 1 && e > 649) {
-		hit(this, target, 1.25f);
+		strike(target, 1.25f);
 		phase = 2;
 	} else if (phase == 2 && e > 949) {
 		acorn_flying = false;
-		if (sprite) {
-			sprite->set_animation("idle");
-		}
+		animate("idle");
 		return true;
 	}
 	float target_y = target ? target->get_draw_pos().y : 0.0f;
@@ -162,18 +143,67 @@ void Enemy_Treant::draw_fore()
 	acorn_image->draw_tinted_rotated({a, a, a, a}, centre, {x, acorn_height}, angle);
 }
 
-// ---- Bloated ----
+// ---- the lobbers: Bloated and Sludge ----
+
+Enemy_Lobber::Enemy_Lobber(Enemy_Kind kind, Lob lob) : Ferrowyn_Battle_Enemy(enemy_kind_name(kind)), lob(lob) {}
+
+void Enemy_Lobber::throw_now()
+{
+	thrown = true;
+	throw_start = now();
+	target = rand_living_player();
+	velk::play_sound(throw_sound());
+}
+
+bool Enemy_Lobber::take_turn()
+{
+	if (!in_turn) {
+		in_turn = true;
+		thrown = false;
+		progress = 0.0f;
+		announce(lob.text);
+		if (lob.wind_up) {
+			animate(lob.wind_up);
+		} else {
+			throw_now();
+		}
+		return false;
+	}
+	if (!thrown) {
+		// The throw leaves only when the wind-up has played out.
+		if (sprite && sprite->get_animation() == lob.wind_up && !sprite->is_finished()) {
+			return false;
+		}
+		animate("idle");
+		throw_now();
+		return false;
+	}
+	velk::Ticks e = now() - throw_start;
+	progress = static_cast<float>(e) / static_cast<float>(lob_time);
+	if (e > lob_time - 1) {
+		strike(target, 1.0f);
+		in_turn = false;
+		thrown = false;
+		return true;
+	}
+	return false;
+}
+
+void Enemy_Lobber::draw_fore()
+{
+	if (!in_turn || !thrown || progress > 1.0f || !target) {
+		return;
+	}
+	tav::util::Point<int> at = get_position();
+	tav::util::Point<float> from{static_cast<float>(at.x + lob.hand.x), static_cast<float>(at.y + lob.hand.y)};
+	draw_lobbed(lob_point(from, target_centre(target), progress), progress);
+}
 
 Kind_Resources<Bloated_Shared> Enemy_Bloated::shared;
 
-Enemy_Bloated::Enemy_Bloated() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::bloated)) {}
+Enemy_Bloated::Enemy_Bloated() : Enemy_Lobber(Enemy_Kind::bloated, {spit_text, nullptr, {10, 6}}) {}
 
-Enemy_Bloated::~Enemy_Bloated()
-{
-	if (counted) {
-		shared.release();
-	}
-}
+Enemy_Bloated::~Enemy_Bloated() = default;
 
 void Enemy_Bloated::static_start()
 {
@@ -183,65 +213,32 @@ void Enemy_Bloated::static_start()
 bool Enemy_Bloated::start()
 {
 	apply_kind(Enemy_Kind::bloated);
-	if (!counted) {
-		shared.acquire([] {
-			auto loaded = std::make_unique<Bloated_Shared>();
-			loaded->spit = std::make_unique<tav::gfx::Image>("battle/spit.tga");
-			loaded->sound = std::make_unique<tav::audio::MML>("sfx/spit.mml");
-			return loaded;
-		});
-		counted = true;
-	}
+	share.take([] {
+		auto loaded = std::make_unique<Bloated_Shared>();
+		loaded->spit = std::make_unique<tav::gfx::Image>("battle/spit.tga");
+		loaded->sound = std::make_unique<tav::audio::MML>("sfx/spit.mml");
+		return loaded;
+	});
 	return true;
 }
 
-bool Enemy_Bloated::take_turn()
+tav::audio::MML *Enemy_Bloated::throw_sound()
 {
-	if (!in_turn) {
-		in_turn = true;
-		throw_start = now();
-		target = rand_living_player();
-		progress = 0.0f;
-		show_indicator(this, spit_text);
-		if (shared.get()) {
-			velk::play_sound(shared.get()->sound.get());
-		}
-		return false;
-	}
-	velk::Ticks e = now() - throw_start;
-	progress = static_cast<float>(e) / static_cast<float>(lob_time);
-	if (e > lob_time - 1) {
-		hit(this, target, 1.0f);
-		in_turn = false;
-		return true;
-	}
-	return false;
+	return shared.get() ? shared.get()->sound.get() : nullptr;
 }
 
-void Enemy_Bloated::draw_fore()
+void Enemy_Bloated::draw_lobbed(tav::util::Point<float> p, float progress)
 {
-	tav::gfx::Image *spit = shared.get() ? shared.get()->spit.get() : nullptr;
-	if (!in_turn || progress > 1.0f || !spit || !target) {
-		return;
+	if (tav::gfx::Image *spit = shared.get() ? shared.get()->spit.get() : nullptr) {
+		spit->draw(p, progress > 0.5f ? 2 : 0);
 	}
-	tav::util::Point<int> at = get_position();
-	tav::util::Point<float> from{static_cast<float>(at.x + 10), static_cast<float>(at.y + 6)};
-	tav::util::Point<float> p = lob_point(from, target_centre(target), progress);
-	spit->draw(p, progress > 0.5f ? 2 : 0);
 }
-
-// ---- Sludge ----
 
 Kind_Resources<Sludge_Shared> Enemy_Sludge::shared;
 
-Enemy_Sludge::Enemy_Sludge() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::sludge)) {}
+Enemy_Sludge::Enemy_Sludge() : Enemy_Lobber(Enemy_Kind::sludge, {gunk_text, "attack", {11, 8}}) {}
 
-Enemy_Sludge::~Enemy_Sludge()
-{
-	if (counted) {
-		shared.release();
-	}
-}
+Enemy_Sludge::~Enemy_Sludge() = default;
 
 void Enemy_Sludge::static_start()
 {
@@ -251,15 +248,12 @@ void Enemy_Sludge::static_start()
 bool Enemy_Sludge::start()
 {
 	apply_kind(Enemy_Kind::sludge);
-	if (!counted) {
-		shared.acquire([] {
-			auto loaded = std::make_unique<Sludge_Shared>();
-			loaded->gunk = std::make_unique<tav::gfx::Sprite>("gunk");
-			loaded->sound = std::make_unique<tav::audio::MML>("sfx/poison.mml");
-			return loaded;
-		});
-		counted = true;
-	}
+	share.take([] {
+		auto loaded = std::make_unique<Sludge_Shared>();
+		loaded->gunk = std::make_unique<tav::gfx::Sprite>("gunk");
+		loaded->sound = std::make_unique<tav::audio::MML>("sfx/poison.mml");
+		return loaded;
+	});
 	return true;
 }
 
@@ -268,59 +262,17 @@ float Enemy_Sludge::get_poison_odds()
 	return 1.0f / 30.0f;
 }
 
-bool Enemy_Sludge::take_turn()
+tav::audio::MML *Enemy_Sludge::throw_sound()
 {
-	if (!in_turn) {
-		in_turn = true;
-		thrown = false;
-		progress = 0.0f;
-		show_indicator(this, gunk_text);
-		if (sprite) {
-			sprite->set_animation("attack");
-		}
-		return false;
-	}
-	if (!thrown) {
-		// The gunk leaves only when the wind-up has played out.
-		if (sprite && sprite->get_animation() == "attack" && !sprite->is_finished()) {
-			return false;
-		}
-		if (sprite) {
-			sprite->set_animation("idle");
-		}
-		thrown = true;
-		throw_start = now();
-		target = rand_living_player();
-		if (shared.get()) {
-			velk::play_sound(shared.get()->sound.get());
-		}
-		return false;
-	}
-	velk::Ticks e = now() - throw_start;
-	progress = static_cast<float>(e) / static_cast<float>(lob_time);
-	if (e > lob_time - 1) {
-		hit(this, target, 1.0f);
-		in_turn = false;
-		thrown = false;
-		return true;
-	}
-	return false;
+	return shared.get() ? shared.get()->sound.get() : nullptr;
 }
 
-void Enemy_Sludge::draw_fore()
+void Enemy_Sludge::draw_lobbed(tav::util::Point<float> p, float)
 {
 	tav::gfx::Sprite *gunk = shared.get() ? shared.get()->gunk.get() : nullptr;
-	if (!in_turn || !thrown || progress > 1.0f || !gunk || !target) {
-		return;
+	if (tav::gfx::Image *image = gunk ? gunk->get_current_image() : nullptr) {
+		image->draw({p.x - static_cast<float>(image->size.w / 2), p.y - static_cast<float>(image->size.h / 2)});
 	}
-	tav::gfx::Image *image = gunk->get_current_image();
-	if (!image) {
-		return;
-	}
-	tav::util::Point<int> at = get_position();
-	tav::util::Point<float> from{static_cast<float>(at.x + 11), static_cast<float>(at.y + 8)};
-	tav::util::Point<float> p = lob_point(from, target_centre(target), progress);
-	image->draw({p.x - static_cast<float>(image->size.w / 2), p.y - static_cast<float>(image->size.h / 2)});
 }
 
 // ---- Bones ----
@@ -345,7 +297,7 @@ Kind_Resources<Bones_Shared> Enemy_Bones::shared;
 
 Enemy_Bones::Enemy_Bones() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::bones))
 {
-	shared.acquire([] {
+	share.take([] {
 		auto loaded = std::make_unique<Bones_Shared>();
 		loaded->big_bone = std::make_unique<tav::gfx::Image>("misc/big_bone.tga");
 		loaded->small_bone = std::make_unique<tav::gfx::Image>("misc/small_bone.tga");
@@ -354,10 +306,7 @@ Enemy_Bones::Enemy_Bones() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::b
 	});
 }
 
-Enemy_Bones::~Enemy_Bones()
-{
-	shared.release();
-}
+Enemy_Bones::~Enemy_Bones() = default;
 
 void Enemy_Bones::static_start()
 {
@@ -403,7 +352,7 @@ bool Enemy_Bones::take_turn()
 	if (phase == 1 && e > bone_lands) {
 		if (!hit_done) {
 			hit_done = true;
-			hit(this, target, big_thrown ? 1.25f : 1.0f);
+			strike(target, big_thrown ? 1.25f : 1.0f);
 		}
 		phase = 2;
 	}
@@ -472,12 +421,7 @@ Kind_Resources<Knightly_Shared> Enemy_Knightly::shared;
 
 Enemy_Knightly::Enemy_Knightly() : Ferrowyn_Battle_Enemy(enemy_kind_name(Enemy_Kind::knightly)) {}
 
-Enemy_Knightly::~Enemy_Knightly()
-{
-	if (counted) {
-		shared.release();
-	}
-}
+Enemy_Knightly::~Enemy_Knightly() = default;
 
 void Enemy_Knightly::static_start()
 {
@@ -487,26 +431,21 @@ void Enemy_Knightly::static_start()
 bool Enemy_Knightly::start()
 {
 	apply_kind(Enemy_Kind::knightly);
-	if (!counted) {
-		shared.acquire([] {
-			auto loaded = std::make_unique<Knightly_Shared>();
-			loaded->head_image = std::make_unique<tav::gfx::Image>("battle/knightly_head.tga");
-			loaded->head_spin_sprite = std::make_unique<tav::gfx::Sprite>("knightly_head_spin");
-			loaded->head_spin_sound = std::make_unique<tav::audio::MML>("sfx/knightly_head_spin.mml");
-			loaded->throw_sound = std::make_unique<tav::audio::MML>("sfx/throw.mml");
-			return loaded;
-		});
-		counted = true;
-	}
+	share.take([] {
+		auto loaded = std::make_unique<Knightly_Shared>();
+		loaded->head_image = std::make_unique<tav::gfx::Image>("battle/knightly_head.tga");
+		loaded->head_spin_sprite = std::make_unique<tav::gfx::Sprite>("knightly_head_spin");
+		loaded->head_spin_sound = std::make_unique<tav::audio::MML>("sfx/knightly_head_spin.mml");
+		loaded->throw_sound = std::make_unique<tav::audio::MML>("sfx/throw.mml");
+		return loaded;
+	});
 	return true;
 }
 
 void Enemy_Knightly::start_attack()
 {
 	attacking = true;
-	if (sprite) {
-		sprite->set_animation("throw");
-	}
+	animate("throw");
 	head_on = false;
 	if (stats) {
 		stats->fixed.defense = bare_defense;
@@ -552,7 +491,7 @@ bool Enemy_Knightly::take_turn()
 			return false;
 		}
 		if ((animation == "sit" || !sprite) && now() - throw_time > head_flight - 1) {
-			hit(this, target, 1.0f);
+			strike(target, 1.0f);
 			attacking = false;
 			return true;
 		}

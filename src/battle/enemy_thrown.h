@@ -49,32 +49,64 @@ private:
 	std::unique_ptr<tav::audio::MML> acorn_sound;
 };
 
+// A kind that lobs something at a random member in an arc; it lands (hit x1.0) a second after it
+// leaves the enemy's hand.
+class Enemy_Lobber : public Ferrowyn_Battle_Enemy {
+public:
+	// Names the throw; winds up first when the kind does, then throws.
+	bool take_turn() override;
+	// The lobbed thing on its way.
+	void draw_fore() override;
+
+protected:
+	// What one kind's throw is: its name (a text), the animation it winds up with before letting go
+	// (null: none) and where the throw leaves the enemy, from its position.
+	struct Lob {
+		int text;
+		const char *wind_up;
+		tav::util::Point<int> hand;
+	};
+	Enemy_Lobber(Enemy_Kind kind, Lob lob);
+
+	// The sound of the throw; null while the kind has none loaded.
+	virtual tav::audio::MML *throw_sound() = 0;
+	// Draws the lobbed thing at p, progress (0 to 1) along its way.
+	virtual void draw_lobbed(tav::util::Point<float> p, float progress) = 0;
+
+private:
+	void throw_now();
+
+	Lob lob;
+	bool in_turn = false;
+	bool thrown = false;
+	velk::Battle_Player *target = nullptr;
+	velk::Ticks throw_start = 0;
+	float progress = 0.0f;
+};
+
 // What every live Bloated shares.
 struct Bloated_Shared {
 	std::unique_ptr<tav::gfx::Image> spit;
 	std::unique_ptr<tav::audio::MML> sound;
 };
 
-class Enemy_Bloated : public Ferrowyn_Battle_Enemy {
+// Spits at a random member at once.
+class Enemy_Bloated : public Enemy_Lobber {
 public:
 	Enemy_Bloated();
 	~Enemy_Bloated() override;
 	bool start() override;
-	// Spits at a random member; the spit lands (hit x1.0) a second later.
-	bool take_turn() override;
-	void draw_fore() override;
 
 	// The program's start: no Bloated lives.
 	static void static_start();
 	static const Kind_Resources<Bloated_Shared> &shared_resources() { return shared; }
 
 private:
-	bool counted = false;
-	bool in_turn = false;
-	velk::Battle_Player *target = nullptr;
-	velk::Ticks throw_start = 0;
-	float progress = 0.0f;
+	tav::audio::MML *throw_sound() override;
+	void draw_lobbed(tav::util::Point<float> p, float progress) override;
+
 	static Kind_Resources<Bloated_Shared> shared;
+	Kind_Share<Bloated_Shared> share{shared};
 };
 
 // What every live Sludge shares.
@@ -83,14 +115,12 @@ struct Sludge_Shared {
 	std::unique_ptr<tav::audio::MML> sound;
 };
 
-class Enemy_Sludge : public Ferrowyn_Battle_Enemy {
+// Winds up ("attack"), then lobs gunk at a random member.
+class Enemy_Sludge : public Enemy_Lobber {
 public:
 	Enemy_Sludge();
 	~Enemy_Sludge() override;
 	bool start() override;
-	// Winds up ("attack"), then lobs gunk at a random member; it lands a second later.
-	bool take_turn() override;
-	void draw_fore() override;
 	// One hit in thirty poisons.
 	float get_poison_odds() override;
 
@@ -98,13 +128,11 @@ public:
 	static const Kind_Resources<Sludge_Shared> &shared_resources() { return shared; }
 
 private:
-	bool counted = false;
-	bool in_turn = false;
-	bool thrown = false;
-	velk::Battle_Player *target = nullptr;
-	velk::Ticks throw_start = 0;
-	float progress = 0.0f;
+	tav::audio::MML *throw_sound() override;
+	void draw_lobbed(tav::util::Point<float> p, float progress) override;
+
 	static Kind_Resources<Sludge_Shared> shared;
+	Kind_Share<Sludge_Shared> share{shared};
 };
 
 // What every live Bones shares: its two bones and the throw.
@@ -139,6 +167,7 @@ private:
 	int phase = 0;
 	tav::util::Point<float> landing;
 	static Kind_Resources<Bones_Shared> shared;
+	Kind_Share<Bones_Shared> share{shared};
 };
 
 // What every live Knightly shares: its head, the head spinning back, and their sounds.
@@ -167,7 +196,6 @@ private:
 	void start_attack();
 	void start_throw();
 
-	bool counted = false;
 	bool head_on = true;
 	bool attacking = false;
 	bool spinning = false;
@@ -178,4 +206,5 @@ private:
 	tav::util::Point<float> head_start;
 	tav::util::Point<int> head_end;
 	static Kind_Resources<Knightly_Shared> shared;
+	Kind_Share<Knightly_Shared> share{shared};
 };
