@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "battle/effects/model_scene.h"
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/maths.h"
@@ -288,15 +289,9 @@ bool vBolt_Step::run()
 void vBolt_Step::draw_zeus()
 {
 	tav::gfx::Model *zeus = zeus_model();
-	glm::mat4 saved_model_view, saved_projection;
-	tav::gfx::get_matrices(saved_model_view, saved_projection);
 	glm::mat4 model_view, projection;
 	get_zeus_mvp(model_view, projection);
-	tav::gfx::set_matrices(model_view, projection);
-	tav::gfx::update_projection();
-	tav::gfx::enable_depth_write(true);
-	tav::gfx::clear_depth_buffer(1.0f);
-	tav::gfx::enable_depth_test(true);
+	Model_Scene scene(model_view, projection);
 	if (zeus)
 		zeus->draw_textured();
 	tav::gfx::enable_depth_write(false);
@@ -316,9 +311,6 @@ void vBolt_Step::draw_zeus()
 		cloud->end_batch();
 		tav::gfx::set_cull_mode(tav::gfx::BACK_FACE);
 	}
-	tav::gfx::set_matrices(saved_model_view, saved_projection);
-	tav::gfx::update_projection();
-	tav::gfx::enable_depth_test(false);
 }
 
 void vBolt_Step::draw_figure(int e)

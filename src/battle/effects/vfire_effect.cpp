@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "battle/effects/fire_effect.h"
+#include "battle/effects/model_scene.h"
 #include "battle/spells.h"
 #include "core/globals.h"
 #include "sprock/audio.h"
@@ -230,23 +231,14 @@ void vFire_Step::draw_dragon()
 	tav::gfx::Model *dragon = dragon_model();
 	if (!dragon)
 		return;
-	glm::mat4 saved_model_view, saved_projection;
-	tav::gfx::get_matrices(saved_model_view, saved_projection);
 	glm::mat4 model_view, projection;
 	get_mvp(model_view, projection);
-	tav::gfx::set_matrices(model_view, projection);
-	tav::gfx::update_projection();
-	tav::gfx::enable_depth_write(true);
-	tav::gfx::clear_depth_buffer(1.0f);
-	tav::gfx::enable_depth_test(true);
+	Model_Scene scene(model_view, projection);
 	// The wings are thin sheets seen from both sides.
 	tav::gfx::set_cull_mode(tav::gfx::NO_FACE);
 	dragon->draw_textured();
 	tav::gfx::enable_depth_write(false);
-	tav::gfx::set_matrices(saved_model_view, saved_projection);
-	tav::gfx::update_projection();
 	tav::gfx::set_cull_mode(tav::gfx::BACK_FACE);
-	tav::gfx::enable_depth_test(false);
 }
 
 void vFire_Step::draw_fore()

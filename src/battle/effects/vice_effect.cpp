@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "battle/battle_game.h"
+#include "battle/effects/model_scene.h"
 #include "core/globals.h"
 #include "core/maths.h"
 #include "sprock/gfx.h"
@@ -226,14 +227,8 @@ void vIce_Step::draw_icicle(tav::util::Point<float> at, std::vector<Icicle_Parti
 	const velk::Ticks elapsed = now - drop_time;
 	const float p = static_cast<float>(elapsed) / flight_ms;
 
-	glm::mat4 saved_modelview, saved_projection;
-	tav::gfx::get_matrices(saved_modelview, saved_projection);
 	glm::mat4 projection = perspective();
 	compute_path(projection);
-
-	tav::gfx::enable_depth_write(true);
-	tav::gfx::clear_depth_buffer(1.0f);
-	tav::gfx::enable_depth_test(true);
 
 	tav::gfx::Shader *previous = tav::sprock::current_shader;
 	tav::gfx::Shader *lit = g->lit_3d_shader.get();
@@ -246,9 +241,8 @@ void vIce_Step::draw_icicle(tav::util::Point<float> at, std::vector<Icicle_Parti
 	glm::mat4 spin = glm::rotate(glm::mat4(1.0f), p * 2 * pi * 2.5f, glm::vec3(0.0f, 1.0f, 0.0f));
 	glm::mat4 normal_matrix = glm::transpose(glm::inverse(spin));
 	lit->set_matrix("normal_matrix", normal_matrix);
-	glm::mat4 identity(1.0f);
-	tav::gfx::set_matrices(identity, projection);
-	tav::gfx::update_projection();
+	// The model's own transform is in its vertices: the scene's model view is the identity.
+	Model_Scene scene(glm::mat4(1.0f), projection);
 
 	tav::gfx::Model::Node *root = root_of(node);
 	const glm::mat4 root_matrix = root->transform;
@@ -308,10 +302,7 @@ void vIce_Step::draw_icicle(tav::util::Point<float> at, std::vector<Icicle_Parti
 	cache->cache_3d_immediate(drawn.data(), triangles);
 
 	tav::gfx::enable_depth_write(false);
-	tav::gfx::enable_depth_test(false);
 	tav::sprock::current_shader = previous;
 	if (previous)
 		previous->use();
-	tav::gfx::set_matrices(saved_modelview, saved_projection);
-	tav::gfx::update_projection();
 }
