@@ -368,20 +368,13 @@ void Cure_Step::prepare_glow()
 	tav::gfx::update_projection();
 }
 
-void Cure_Step::draw_glow(velk::Ticks now)
+void Cure_Step::draw_at_sparkles(tav::gfx::Image *image, unsigned batch, SDL_Color colour, float scale, velk::Ticks now)
 {
-	Cure_Shared &s = shared();
-	if (!s.work_dest)
-		return;
 	tav::gfx::Vertex_Cache *cache = tav::gfx::Vertex_Cache::instance();
 	const unsigned old_cache = cache->get_current_cache();
-	cache->select_cache(3);
-	// The glow is drawn at pixel scale, so it keeps the blur's fine steps.
-	tav::gfx::set_default_projection(tav::sprock::real_screen_size, tav::sprock::screen_offset, 1.0f);
-	tav::gfx::update_projection();
-	const float scale = tav::sprock::scale;
-	const tav::util::Point<float> pivot{s.work_dest->size.w / 2.0f, s.work_dest->size.h / 2.0f};
-	s.work_dest->start_batch(false);
+	cache->select_cache(batch);
+	const tav::util::Point<float> pivot{image->size.w / 2.0f, image->size.h / 2.0f};
+	image->start_batch(false);
 	for (Cure_Step *cure : live) {
 		const velk::Ticks d = now - cure->start_time;
 		const float angle = spin_angle(now, d, cure->sparkle_count);
@@ -390,35 +383,28 @@ void Cure_Step::draw_glow(velk::Ticks now)
 			if (!cure->visible(p, d))
 				continue;
 			const float amount = sparkle_brightness(d, cure->total_time, cure->sparkle_count, i);
-			const SDL_Color tint = brighten(tav::sprock::palette[30], amount);
-			s.work_dest->draw_tinted_rotated(tint, pivot, p * scale, angle, 0);
+			image->draw_tinted_rotated(brighten(colour, amount), pivot, p * scale, angle, 0);
 		}
 	}
-	s.work_dest->end_batch();
+	image->end_batch();
 	cache->select_cache(old_cache);
+}
+
+void Cure_Step::draw_glow(velk::Ticks now)
+{
+	Cure_Shared &s = shared();
+	if (!s.work_dest)
+		return;
+	// The glow is drawn at pixel scale, so it keeps the blur's fine steps.
+	tav::gfx::set_default_projection(tav::sprock::real_screen_size, tav::sprock::screen_offset, 1.0f);
+	tav::gfx::update_projection();
+	const float scale = tav::sprock::scale;
+	draw_at_sparkles(s.work_dest, 3, tav::sprock::palette[30], scale, now);
 	tav::gfx::set_default_projection(tav::sprock::real_screen_size, tav::sprock::screen_offset, scale);
 	tav::gfx::update_projection();
 }
 
 void Cure_Step::draw_sparkles(velk::Ticks now)
 {
-	Cure_Shared &s = shared();
-	tav::gfx::Vertex_Cache *cache = tav::gfx::Vertex_Cache::instance();
-	const unsigned old_cache = cache->get_current_cache();
-	cache->select_cache(4);
-	const tav::util::Point<float> pivot{s.image->size.w / 2.0f, s.image->size.h / 2.0f};
-	s.image->start_batch(false);
-	for (Cure_Step *cure : live) {
-		const velk::Ticks d = now - cure->start_time;
-		const float angle = spin_angle(now, d, cure->sparkle_count);
-		for (int i = 0; i < static_cast<int>(cure->points.size()); i++) {
-			const tav::util::Point<float> &p = cure->points[i];
-			if (!cure->visible(p, d))
-				continue;
-			const float amount = sparkle_brightness(d, cure->total_time, cure->sparkle_count, i);
-			s.image->draw_tinted_rotated(brighten(tav::sprock::palette[20], amount), pivot, p, angle, 0);
-		}
-	}
-	s.image->end_batch();
-	cache->select_cache(old_cache);
+	draw_at_sparkles(shared().image.get(), 4, tav::sprock::palette[20], 1.0f, now);
 }
