@@ -21,7 +21,7 @@
 // ---- the battle lists ----
 
 Battle_List_Base::Battle_List_Base(int back_value, Dialog_Callback callback, void *callback_data)
-	: callback(callback), callback_data(callback_data), back_value(back_value)
+	: Dialog_Data_Keeper(callback, callback_data), back_value(back_value)
 {
 }
 
@@ -41,15 +41,9 @@ void Battle_List_Base::finish(Widget_List *new_list)
 
 void Battle_List_Base::answer(int choice, bool cancelled)
 {
-	if (answered) {
-		return;
+	if (give_answer(List_Result{choice, cancelled, callback_data})) {
+		exit();
 	}
-	answered = true;
-	List_Result result{choice, cancelled, callback_data};
-	if (callback != nullptr) {
-		callback(&result);
-	}
-	exit();
 }
 
 void Battle_List_Base::handle_event(WULX_Event *event)
@@ -133,7 +127,7 @@ Battle_Vampire_List_GUI::~Battle_Vampire_List_GUI() = default;
 
 Get_Number_GUI::Get_Number_GUI(std::string caption, int stops, int initial, Dialog_Callback callback,
 	void *callback_data)
-	: callback(callback), callback_data(callback_data)
+	: Dialog_Data_Keeper(callback, callback_data)
 {
 	set_transition(true);
 	use_shrink_transition(true);
@@ -183,15 +177,9 @@ Get_Number_GUI::~Get_Number_GUI() = default;
 
 void Get_Number_GUI::answer(int number)
 {
-	if (answered) {
-		return;
+	if (give_answer(Number_Result{number, callback_data})) {
+		exit();
 	}
-	answered = true;
-	Number_Result result{number, callback_data};
-	if (callback != nullptr) {
-		callback(&result);
-	}
-	exit();
 }
 
 void Get_Number_GUI::handle_event(WULX_Event *event)
@@ -221,46 +209,18 @@ void Get_Number_GUI::update()
 	}
 }
 
-// ---- Button_GUI ----
+// ---- Close_Box_GUI ----
 
-Button_GUI::Button_GUI(std::string text, int h_align, int v_align, int pad_left, int pad_right, int pad_top,
-	int pad_bottom, float x_fraction, float y_fraction, Dialog_Callback callback, void *callback_data)
-	: callback(callback), callback_data(callback_data), h_align(h_align), v_align(v_align), pad_left(pad_left),
-	  pad_right(pad_right), pad_top(pad_top), pad_bottom(pad_bottom), x_fraction(x_fraction), y_fraction(y_fraction)
+Close_Box_GUI::Close_Box_GUI(Dialog_Callback callback, void *callback_data) : Dialog_Data_Keeper(callback, callback_data) {}
+
+void Close_Box_GUI::answer(bool cancelled)
 {
-	button = new Widget_Text_Button(std::move(text));
-	window = new Widget_Window(button->get_width() + 6, button->get_height() + 6);
-	Widget *root = dialogs::make_root(false);
-	window->set_parent(root);
-	WULX_Widget *content = dialogs::make_content(window);
-	button->set_parent(content);
-	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
-	gui->set_focus(button);
-	resize(tav::sprock::screen_size);
-}
-
-Button_GUI::~Button_GUI() = default;
-
-void Button_GUI::resize(tav::util::Size<int> size)
-{
-	place_window(window, size, h_align, v_align, pad_left, pad_right, pad_top, pad_bottom, x_fraction, y_fraction);
-	gui->resize(size.w, size.h);
-}
-
-void Button_GUI::answer(bool cancelled)
-{
-	if (answered) {
-		return;
+	if (give_answer(Close_Result{cancelled, callback_data})) {
+		exit();
 	}
-	answered = true;
-	Close_Result result{cancelled, callback_data};
-	if (callback != nullptr) {
-		callback(&result);
-	}
-	exit();
 }
 
-void Button_GUI::handle_event(WULX_Event *event)
+void Close_Box_GUI::handle_event(WULX_Event *event)
 {
 	if (answered) {
 		return;
@@ -274,11 +234,37 @@ void Button_GUI::handle_event(WULX_Event *event)
 	gui->handle_event(event);
 }
 
-void Button_GUI::update()
+void Close_Box_GUI::update()
 {
-	if (!answered && button->pressed()) {
+	if (!answered && closer->pressed()) {
 		answer(false);
 	}
+}
+
+// ---- Button_GUI ----
+
+Button_GUI::Button_GUI(std::string text, int h_align, int v_align, int pad_left, int pad_right, int pad_top,
+	int pad_bottom, float x_fraction, float y_fraction, Dialog_Callback callback, void *callback_data)
+	: Close_Box_GUI(callback, callback_data), h_align(h_align), v_align(v_align), pad_left(pad_left),
+	  pad_right(pad_right), pad_top(pad_top), pad_bottom(pad_bottom), x_fraction(x_fraction), y_fraction(y_fraction)
+{
+	closer = new Widget_Text_Button(std::move(text));
+	window = new Widget_Window(closer->get_width() + 6, closer->get_height() + 6);
+	Widget *root = dialogs::make_root(false);
+	window->set_parent(root);
+	WULX_Widget *content = dialogs::make_content(window);
+	closer->set_parent(content);
+	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
+	gui->set_focus(closer);
+	resize(tav::sprock::screen_size);
+}
+
+Button_GUI::~Button_GUI() = default;
+
+void Button_GUI::resize(tav::util::Size<int> size)
+{
+	place_window(window, size, h_align, v_align, pad_left, pad_right, pad_top, pad_bottom, x_fraction, y_fraction);
+	gui->resize(size.w, size.h);
 }
 
 // ---- Player_Stats_GUI ----
@@ -310,7 +296,7 @@ Widget *make_column(WULX_Widget *first, WULX_Widget *second)
 } // namespace
 
 Player_Stats_GUI::Player_Stats_GUI(int member, Dialog_Callback callback, void *callback_data)
-	: callback(callback), callback_data(callback_data)
+	: Close_Box_GUI(callback, callback_data)
 {
 	set_transition(true);
 	use_shrink_transition(true);
@@ -351,14 +337,14 @@ Player_Stats_GUI::Player_Stats_GUI(int member, Dialog_Callback callback, void *c
 	auto *spacer = new Widget(0, 0);
 	spacer->set_background_colour({0, 0, 0, 0});
 	spacer->set_break_line(true);
-	ok_button = new Widget_Text_Button(velk::translate(1434));
-	ok_button->set_centre_x(true);
-	ok_button->set_float_bottom(true);
+	closer = new Widget_Text_Button(velk::translate(1434));
+	closer->set_centre_x(true);
+	closer->set_float_bottom(true);
 
 	const int d = std::max({0, portrait_w + name_label->get_width() + status_label->get_width() + 4,
 		hp_caption->get_width() + hp_label->get_width() + 5, mp_caption->get_width() + mp_label->get_width() + 5});
 	window = new Widget_Window(d + 9,
-		portrait_h + hp_label->get_height() + mp_label->get_height() + ok_button->get_height() + 10);
+		portrait_h + hp_label->get_height() + mp_label->get_height() + closer->get_height() + 10);
 	window->set_centre_x(true);
 	window->set_centre_y(true);
 	Widget *root = dialogs::make_root(true);
@@ -367,44 +353,10 @@ Player_Stats_GUI::Player_Stats_GUI(int member, Dialog_Callback callback, void *c
 	if (portrait != nullptr) {
 		portrait->set_parent(content);
 	}
-	for (WULX_Widget *w : std::initializer_list<WULX_Widget *>{name_label, status_label, captions, values, spacer, ok_button}) {
+	for (WULX_Widget *w : std::initializer_list<WULX_Widget *>{name_label, status_label, captions, values, spacer, closer}) {
 		w->set_parent(content);
 	}
 	gui = new WULX(root, tav::sprock::screen_size.w, tav::sprock::screen_size.h);
 }
 
 Player_Stats_GUI::~Player_Stats_GUI() = default;
-
-void Player_Stats_GUI::answer(bool cancelled)
-{
-	if (answered) {
-		return;
-	}
-	answered = true;
-	Close_Result result{cancelled, callback_data};
-	if (callback != nullptr) {
-		callback(&result);
-	}
-	exit();
-}
-
-void Player_Stats_GUI::handle_event(WULX_Event *event)
-{
-	if (answered) {
-		return;
-	}
-	if (dialogs::is_back(event)) {
-		widget_input::play_button_sound();
-		answer(true);
-		return;
-	}
-	// Straight to the manager: a focus move here makes no sound.
-	gui->handle_event(event);
-}
-
-void Player_Stats_GUI::update()
-{
-	if (!answered && ok_button->pressed()) {
-		answer(false);
-	}
-}

@@ -34,9 +34,6 @@ protected:
 
 	Widget_Window *window = nullptr;
 	Widget_List *list = nullptr;
-	Dialog_Callback callback;
-	void *callback_data;
-	bool answered = false;
 	int back_value;
 
 private:
@@ -81,46 +78,48 @@ private:
 	Widget_Label *value_label = nullptr;
 	Widget_Text_Button *ok_button = nullptr;
 	Widget_Text_Button *cancel_button = nullptr;
-	Dialog_Callback callback;
-	void *callback_data;
-	bool answered = false;
 };
 
-// One button placed anywhere, no transition; callback may be null.
-class Button_GUI : public tav::gui::GUI, public Dialog_Data_Keeper {
+// A box its one button closes, answering a Close_Result (cancelled on back); the callback may be
+// null. Keys go straight to the manager: a focus move here makes no sound.
+class Close_Box_GUI : public tav::gui::GUI, public Dialog_Data_Keeper {
+public:
+	void handle_event(WULX_Event *event) override;
+	void update() override;
+	Widget_Window *get_window() const { return window; }
+
+protected:
+	Close_Box_GUI(Dialog_Callback callback, void *callback_data);
+
+	Widget_Window *window = nullptr;
+	// The button that closes the box; the subclass makes it.
+	Widget_Text_Button *closer = nullptr;
+
+private:
+	void answer(bool cancelled);
+};
+
+// One button placed anywhere, no transition.
+class Button_GUI : public Close_Box_GUI {
 public:
 	Button_GUI(std::string text, int h_align, int v_align, int pad_left, int pad_right, int pad_top, int pad_bottom,
 		float x_fraction, float y_fraction, Dialog_Callback callback, void *callback_data);
 	~Button_GUI() override;
-	void handle_event(WULX_Event *event) override;
-	void update() override;
 	void resize(tav::util::Size<int> size) override;
-	Widget_Window *get_window() const { return window; }
 
 private:
-	void answer(bool cancelled);
-
-	Widget_Window *window = nullptr;
-	Widget_Text_Button *button = nullptr;
-	Dialog_Callback callback;
-	void *callback_data;
 	int h_align, v_align;
 	int pad_left, pad_right, pad_top, pad_bottom;
 	float x_fraction, y_fraction;
-	bool answered = false;
 };
 
-// One party member's portrait, name, status, HP and MP, with OK; answers a Close_Result (cancelled on
-// back). The callback may be null.
-class Player_Stats_GUI : public tav::gui::GUI, public Dialog_Data_Keeper {
+// One party member's portrait, name, status, HP and MP, closed with OK.
+class Player_Stats_GUI : public Close_Box_GUI {
 public:
 	// member: 0 or 1, the index in the saved game's party.
 	Player_Stats_GUI(int member, Dialog_Callback callback, void *callback_data);
 	~Player_Stats_GUI() override;
-	void handle_event(WULX_Event *event) override;
-	void update() override;
 
-	Widget_Window *get_window() const { return window; }
 	Widget_Label *get_name_label() const { return name_label; }
 	Widget_Label *get_status_label() const { return status_label; }
 	Widget_Label *get_hp_label() const { return hp_label; }
@@ -129,16 +128,9 @@ public:
 	Widget *get_portrait() const { return portrait; }
 
 private:
-	void answer(bool cancelled);
-
 	Widget_Label *status_label = nullptr;
 	Widget_Label *hp_label = nullptr;
 	Widget_Label *mp_label = nullptr;
-	Widget_Text_Button *ok_button = nullptr;
-	Dialog_Callback callback;
-	void *callback_data;
-	Widget_Window *window = nullptr;
 	Widget_Label *name_label = nullptr;
 	Widget *portrait = nullptr;
-	bool answered = false;
 };

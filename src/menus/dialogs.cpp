@@ -126,7 +126,7 @@ void place_window(WULX_Widget *window, tav::util::Size<int> size, int h_align, i
 Multiple_Choice_GUI::Multiple_Choice_GUI(bool darken, std::string caption_text, std::vector<std::string> choices,
 	int back_value, Dialog_Callback callback, void *callback_data, int rows, int width, bool fit,
 	Widget_List *given_list)
-	: caption(std::move(caption_text)), callback(callback), callback_data(callback_data), back_value(back_value),
+	: Dialog_Data_Keeper(callback, callback_data), caption(std::move(caption_text)), back_value(back_value),
 	  rows(rows), fit(fit)
 {
 	set_transition(true);
@@ -185,15 +185,9 @@ void Multiple_Choice_GUI::get_height(int &width, int &height, int &lines)
 
 void Multiple_Choice_GUI::answer(int choice)
 {
-	if (answered) {
-		return;
+	if (give_answer(Choice_Result{choice, callback_data})) {
+		exit();
 	}
-	answered = true;
-	Choice_Result result{choice, callback_data};
-	if (callback != nullptr) {
-		callback(&result);
-	}
-	exit();
 }
 
 void Multiple_Choice_GUI::handle_event(WULX_Event *event)
@@ -315,7 +309,7 @@ int Battle_Multiple_Choice_GUI::get_selected() const
 
 Yes_No_GUI::Yes_No_GUI(std::string text, bool back_cancels, Dialog_Callback callback, void *callback_data,
 	bool shrink_to_fit)
-	: back_cancels(back_cancels), callback(callback), callback_data(callback_data)
+	: Dialog_Data_Keeper(callback, callback_data), back_cancels(back_cancels)
 {
 	set_transition(true);
 	use_shrink_transition(true);
@@ -372,18 +366,13 @@ void Yes_No_GUI::hook_omnipresent(bool on, bool last)
 
 void Yes_No_GUI::answer(bool yes, bool cancelled)
 {
-	if (answered) {
-		return;
-	}
-	answered = true;
 	Yes_No_Result result;
 	result.yes = yes;
 	result.cancelled = cancelled;
 	result.callback_data = callback_data;
-	if (callback != nullptr) {
-		callback(&result);
+	if (give_answer(result)) {
+		exit();
 	}
-	exit();
 }
 
 void Yes_No_GUI::handle_event(WULX_Event *event)
@@ -440,7 +429,7 @@ void Yes_No_GUI::draw_fore()
 
 Notification_GUI::Notification_GUI(std::string text, Dialog_Callback callback, void *callback_data,
 	bool shrink_to_fit)
-	: callback(callback), callback_data(callback_data)
+	: Dialog_Data_Keeper(callback, callback_data)
 {
 	set_transition(true);
 	use_shrink_transition(true);
@@ -477,15 +466,9 @@ Notification_GUI::~Notification_GUI() = default;
 
 void Notification_GUI::answer()
 {
-	if (answered) {
-		return;
+	if (give_answer(Notification_Result{callback_data})) {
+		exit();
 	}
-	answered = true;
-	Notification_Result result{callback_data};
-	if (callback != nullptr) {
-		callback(&result);
-	}
-	exit();
 }
 
 void Notification_GUI::handle_event(WULX_Event *event)

@@ -69,12 +69,33 @@ struct Save_Slot_Result {
 	bool is_auto;
 };
 
-// What every dialog shares: the callback data it may own.
+// What every dialog shares: its creator's callback and data, which it may own, and its one answer.
 class Dialog_Data_Keeper {
 public:
 	// The dialog frees data when it is deleted, answered or not.
 	void own_callback_data(std::shared_ptr<void> data) { owned_data = std::move(data); }
 	template <class T> void own_callback_data(std::unique_ptr<T> data) { owned_data = std::shared_ptr<T>(std::move(data)); }
+
+protected:
+	Dialog_Data_Keeper(Dialog_Callback callback, void *callback_data) : callback(callback), callback_data(callback_data) {}
+
+	// Hands result to the callback (when there is one), the first time only: false when the dialog
+	// had answered already. The dialog closes after it.
+	template <class Result> bool give_answer(Result result)
+	{
+		if (answered) {
+			return false;
+		}
+		answered = true;
+		if (callback != nullptr) {
+			callback(&result);
+		}
+		return true;
+	}
+
+	Dialog_Callback callback;
+	void *callback_data;
+	bool answered = false;
 
 private:
 	std::shared_ptr<void> owned_data;
@@ -129,9 +150,6 @@ protected:
 	Widget_Label *caption_label = nullptr;
 	Widget_List *list = nullptr;
 	std::string caption;
-	Dialog_Callback callback;
-	void *callback_data;
-	bool answered = false;
 	int back_value;
 	int rows;
 	bool fit;
@@ -199,14 +217,11 @@ private:
 	Widget_Text_Button *yes_button = nullptr;
 	Widget_Text_Button *no_button = nullptr;
 	bool back_cancels;
-	Dialog_Callback callback;
-	void *callback_data;
 	bool hooked = false;
 	bool hook_last = false;
 	int draw_count = 0;
 	// Registers the box with the always-present game's pass; made on first use.
 	std::unique_ptr<GUI_Drawing_Hook_Step> hook_step;
-	bool answered = false;
 };
 
 // A message with an OK button.
@@ -229,7 +244,4 @@ private:
 	Widget_Window *window = nullptr;
 	Widget_Label *label = nullptr;
 	Widget_Text_Button *ok_button = nullptr;
-	Dialog_Callback callback;
-	void *callback_data;
-	bool answered = false;
 };
