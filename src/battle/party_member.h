@@ -175,6 +175,10 @@ private:
 	// adds or removes one.
 	void choose_group_targets(WULX_Event *event, std::vector<velk::Battle_Entity *> &targets);
 	void rebuild_group_targets(std::vector<velk::Battle_Entity *> &targets);
+	// Opens the target choice of a spell or an ability named magic: the first selectable fighter
+	// outlined, the party selectable for white magic, the button that casts (confirm) up.
+	void start_group_targets(const std::string &magic, std::vector<velk::Battle_Entity *> &targets,
+		void (*confirm)(void *));
 	// Shows the list over the battle, whose panels hide while it is up, as the member's open list.
 	template <class List> void open_list(List *list, List *&gui, bool &list_open);
 	// What every list's answer does: forgets the list (when backed out of, once it has closed) and removes a

@@ -298,6 +298,22 @@ void Ferrowyn_Battle_Player::rebuild_group_targets(std::vector<velk::Battle_Enti
 	}
 }
 
+void Ferrowyn_Battle_Player::start_group_targets(const std::string &magic, std::vector<velk::Battle_Entity *> &targets,
+	void (*confirm)(void *))
+{
+	show_panels(get_battle(), true);
+	can_target_enemies = true;
+	can_target_party = spells::is_white_magic(magic);
+	targets.clear();
+	std::vector<velk::Battle_Entity *> selectable = get_entities_that_can_be_selected();
+	if (!selectable.empty())
+		targets.push_back(selectable.front());
+	target_index = 0;
+	if (Ferrowyn_Battle_Game *game_battle = current_battle())
+		game_battle->set_highlighted_entities(targets);
+	push_confirm_button(confirm);
+}
+
 void Ferrowyn_Battle_Player::choose_group_targets(WULX_Event *event, std::vector<velk::Battle_Entity *> &targets)
 {
 	Ferrowyn_Battle_Game *battle = current_battle();
@@ -410,17 +426,7 @@ void Ferrowyn_Battle_Player::handle_spell()
 			show_tutorial(tutorial_spell_target);
 			spell_list_open = false;
 			spell_stage = 1;
-			show_panels(battle, true);
-			can_target_enemies = true;
-			can_target_party = spells::is_white_magic(stats->spell(spell_index));
-			spell_targets.clear();
-			std::vector<velk::Battle_Entity *> selectable = get_entities_that_can_be_selected();
-			if (!selectable.empty())
-				spell_targets.push_back(selectable.front());
-			target_index = 0;
-			if (Ferrowyn_Battle_Game *game_battle = current_battle())
-				game_battle->set_highlighted_entities(spell_targets);
-			push_confirm_button(spell_mouse_callback);
+			start_group_targets(stats->spell(spell_index), spell_targets, spell_mouse_callback);
 		} else if (!spell_list_open) {
 			start_selecting_spell();
 		} else {
@@ -663,20 +669,9 @@ void Ferrowyn_Battle_Player::vfire_callback(void *member)
 
 void Ferrowyn_Battle_Player::start_ability_targets(const std::string &ability)
 {
-	velk::Battle_Game *battle = get_battle();
 	show_tutorial(tutorial_ability_target);
 	vampire_stage = 1;
-	show_panels(battle, true);
-	can_target_enemies = true;
-	can_target_party = spells::is_white_magic(ability);
-	vampire_targets.clear();
-	std::vector<velk::Battle_Entity *> selectable = get_entities_that_can_be_selected();
-	if (!selectable.empty())
-		vampire_targets.push_back(selectable.front());
-	target_index = 0;
-	if (Ferrowyn_Battle_Game *game_battle = current_battle())
-		game_battle->set_highlighted_entities(vampire_targets);
-	push_confirm_button(vampire_mouse_callback);
+	start_group_targets(ability, vampire_targets, vampire_mouse_callback);
 }
 
 void Ferrowyn_Battle_Player::cast_vampire_now()
