@@ -1,9 +1,41 @@
-// A 3-D model drawn over the battle by the strongest spells' effects.
+// A 3-D model drawn over the battle by the strongest spells' effects: the lens it is seen through,
+// the share of the window the game's picture covers, and the drawing's own matrices and depth.
 #pragma once
 
+#include <algorithm>
+
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "sprock/gfx.h"
+#include "sprock/sprock.h"
+
+// 45 degrees up and down, as wide as the game's picture.
+inline glm::mat4 model_projection()
+{
+	const float aspect = static_cast<float>(tav::sprock::screen_size.w) /
+	                     static_cast<float>(std::max(1, tav::sprock::screen_size.h));
+	return glm::perspective(glm::radians(45.0f), aspect, 1.0f, 1000.0f);
+}
+
+// How much of the window's width (x) and height (y) the scaled picture covers.
+inline glm::vec2 picture_share()
+{
+	const float scale = tav::sprock::scale;
+	return {scale * static_cast<float>(tav::sprock::screen_size.w) /
+	            static_cast<float>(std::max(1, tav::sprock::real_screen_size.w)),
+	        scale * static_cast<float>(tav::sprock::screen_size.h) /
+	            static_cast<float>(std::max(1, tav::sprock::real_screen_size.h))};
+}
+
+// The scale that keeps a model to the picture: its share of the window across bars at the sides,
+// and down bars above and below; 1 where there are none.
+inline glm::vec3 bar_squeeze()
+{
+	const glm::vec2 share = picture_share();
+	return {tav::sprock::screen_offset.x > 0 ? share.x : 1.0f, tav::sprock::screen_offset.y > 0 ? share.y : 1.0f,
+	        1.0f};
+}
 
 // While it lives, drawing goes through its own matrices against a fresh depth buffer that is
 // written and tested; then the caller's matrices come back and depth testing ends. Depth writes

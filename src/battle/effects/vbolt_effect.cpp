@@ -144,23 +144,19 @@ float vBolt_Step::dpad_shift(float real_height, float picture_height, float offs
 
 void vBolt_Step::get_zeus_mvp(glm::mat4 &model_view, glm::mat4 &projection) const
 {
-	const float w = static_cast<float>(tav::sprock::screen_size.w);
-	const float h = static_cast<float>(tav::sprock::screen_size.h);
-	const float real_w = static_cast<float>(std::max(1, tav::sprock::real_screen_size.w));
-	const float real_h = static_cast<float>(std::max(1, tav::sprock::real_screen_size.h));
-	const float scale = tav::sprock::scale;
-	const float wf = scale * w / real_w;
-	const float hf = scale * h / real_h;
-	projection = glm::perspective(glm::radians(45.0f), w / std::max(1.0f, h), 1.0f, 1000.0f);
+	const glm::vec2 share = picture_share();
+	const float wf = share.x;
+	const float hf = share.y;
+	projection = model_projection();
 	model_view = glm::lookAt(glm::vec3(0.0f, -2 * hf, 25.0f), glm::vec3(-4.5f * wf, -2 * hf, 0.0f),
 	                         glm::vec3(0.0f, 1.0f, 0.0f));
 	// Inside bars the picture covers only part of the window: so does the figure.
-	const glm::vec3 squeeze(tav::sprock::screen_offset.x > 0 ? wf : 1.0f,
-	                        tav::sprock::screen_offset.y > 0 ? hf : 1.0f, 1.0f);
-	model_view = glm::scale(model_view, squeeze);
+	model_view = glm::scale(model_view, bar_squeeze());
 	const float offset_y = static_cast<float>(tav::sprock::screen_offset.y);
 	if (tav::sprock::allow_dpad_below && offset_y != 0 && tav::sprock::dpad_below) {
-		const float d = dpad_shift(real_h, scale * h, offset_y);
+		const float real_h = static_cast<float>(std::max(1, tav::sprock::real_screen_size.h));
+		const float picture_h = tav::sprock::scale * static_cast<float>(tav::sprock::screen_size.h);
+		const float d = dpad_shift(real_h, picture_h, offset_y);
 		model_view = glm::translate(model_view, glm::vec3(0.0f, d, 0.0f));
 	}
 }

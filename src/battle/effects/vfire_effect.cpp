@@ -107,13 +107,9 @@ void vFire_Step::start()
 void vFire_Step::get_mvp(glm::mat4 &model_view, glm::mat4 &projection) const
 {
 	const float f = static_cast<float>(current_frame());
-	const float w = static_cast<float>(tav::sprock::screen_size.w);
-	const float h = static_cast<float>(tav::sprock::screen_size.h);
-	const float real_w = static_cast<float>(std::max(1, tav::sprock::real_screen_size.w));
-	const float real_h = static_cast<float>(std::max(1, tav::sprock::real_screen_size.h));
-	const float scale = tav::sprock::scale;
-	const float wf = scale * w / real_w;
-	const float hf = scale * h / real_h;
+	const glm::vec2 share = picture_share();
+	const float wf = share.x;
+	const float hf = share.y;
 	// The camera follows the dragon in from the left and lets it go on to the right.
 	float c = -4.5f * wf;
 	float y0 = 0;
@@ -129,14 +125,14 @@ void vFire_Step::get_mvp(glm::mat4 &model_view, glm::mat4 &projection) const
 	// It bobs with its wing beats.
 	const int k = static_cast<int>(f) % 40;
 	const float y = k <= 19 ? y0 + hf * (k / 19.0f - 0.5f) : y0 - hf * ((k - 20) / 19.0f - 0.5f);
-	projection = glm::perspective(glm::radians(45.0f), w / std::max(1.0f, h), 1.0f, 1000.0f);
+	projection = model_projection();
 	model_view = glm::lookAt(glm::vec3(0.0f, y, 25.0f), glm::vec3(c, y, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-	const glm::vec3 squeeze(tav::sprock::screen_offset.x > 0 ? wf : 1.0f,
-	                        tav::sprock::screen_offset.y > 0 ? hf : 1.0f, 1.0f);
-	model_view = glm::scale(model_view, squeeze);
+	model_view = glm::scale(model_view, bar_squeeze());
 	const float offset_y = static_cast<float>(tav::sprock::screen_offset.y);
 	if (tav::sprock::allow_dpad_below && offset_y != 0) {
-		const float d = (real_h - scale * h) * 0.5f / offset_y;
+		const float real_h = static_cast<float>(std::max(1, tav::sprock::real_screen_size.h));
+		const float picture_h = tav::sprock::scale * static_cast<float>(tav::sprock::screen_size.h);
+		const float d = (real_h - picture_h) * 0.5f / offset_y;
 		model_view = glm::translate(model_view, glm::vec3(0.0f, d, 0.0f));
 	}
 }

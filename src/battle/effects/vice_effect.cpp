@@ -35,23 +35,10 @@ float signed_drift()
 	return 0.015f + (negative ? -spread : spread);
 }
 
-glm::mat4 perspective()
-{
-	const float aspect = static_cast<float>(tav::sprock::screen_size.w) /
-	                     static_cast<float>(std::max(1, tav::sprock::screen_size.h));
-	return glm::perspective(glm::radians(45.0f), aspect, 1.0f, 1000.0f);
-}
-
 // Where the bars at the sides or above and below leave the picture: the share of the window it covers.
 glm::mat4 screen_base()
 {
-	const float sx = tav::sprock::screen_offset.x > 0 ? tav::sprock::screen_size.w * tav::sprock::scale /
-	                                                        std::max(1, tav::sprock::real_screen_size.w)
-	                                                  : 1.0f;
-	const float sy = tav::sprock::screen_offset.y > 0 ? tav::sprock::screen_size.h * tav::sprock::scale /
-	                                                        std::max(1, tav::sprock::real_screen_size.h)
-	                                                  : 1.0f;
-	glm::mat4 m = glm::scale(glm::mat4(1.0f), glm::vec3(sx, sy, 1.0f));
+	glm::mat4 m = glm::scale(glm::mat4(1.0f), bar_squeeze());
 	return glm::translate(m, glm::vec3(0.0f, 0.0f, -2.0f));
 }
 
@@ -227,7 +214,7 @@ void vIce_Step::draw_icicle(tav::util::Point<float> at, std::vector<Icicle_Parti
 	const velk::Ticks elapsed = now - drop_time;
 	const float p = static_cast<float>(elapsed) / flight_ms;
 
-	glm::mat4 projection = perspective();
+	glm::mat4 projection = model_projection();
 	compute_path(projection);
 
 	tav::gfx::Shader *previous = tav::sprock::current_shader;
