@@ -145,7 +145,10 @@ void Enemy_Treant::draw_fore()
 
 // ---- the lobbers: Bloated and Sludge ----
 
-Enemy_Lobber::Enemy_Lobber(Enemy_Kind kind, Lob lob) : Ferrowyn_Battle_Enemy(enemy_kind_name(kind)), lob(lob) {}
+Enemy_Lobber::Enemy_Lobber(Enemy_Kind kind, Lob lob)
+	: Ferrowyn_Battle_Enemy(enemy_kind_name(kind)), lob(lob)
+{
+}
 
 void Enemy_Lobber::throw_now()
 {

@@ -211,7 +211,10 @@ void Get_Number_GUI::update()
 
 // ---- Close_Box_GUI ----
 
-Close_Box_GUI::Close_Box_GUI(Dialog_Callback callback, void *callback_data) : Dialog_Data_Keeper(callback, callback_data) {}
+Close_Box_GUI::Close_Box_GUI(Dialog_Callback callback, void *callback_data)
+	: Dialog_Data_Keeper(callback, callback_data)
+{
+}
 
 void Close_Box_GUI::answer(bool cancelled)
 {

@@ -77,7 +77,10 @@ public:
 	template <class T> void own_callback_data(std::unique_ptr<T> data) { owned_data = std::shared_ptr<T>(std::move(data)); }
 
 protected:
-	Dialog_Data_Keeper(Dialog_Callback callback, void *callback_data) : callback(callback), callback_data(callback_data) {}
+	Dialog_Data_Keeper(Dialog_Callback callback, void *callback_data)
+		: callback(callback), callback_data(callback_data)
+	{
+	}
 
 	// Hands result to the callback (when there is one), the first time only: false when the dialog
 	// had answered already. The dialog closes after it.

@@ -368,7 +368,8 @@ void Cure_Step::prepare_glow()
 	tav::gfx::update_projection();
 }
 
-void Cure_Step::draw_at_sparkles(tav::gfx::Image *image, unsigned batch, SDL_Color colour, float scale, velk::Ticks now)
+void Cure_Step::draw_at_sparkles(tav::gfx::Image *image, unsigned batch, SDL_Color colour, float scale,
+	velk::Ticks now)
 {
 	tav::gfx::Vertex_Cache *cache = tav::gfx::Vertex_Cache::instance();
 	const unsigned old_cache = cache->get_current_cache();

@@ -97,7 +97,8 @@ private:
 	static void draw_sparkles(velk::Ticks now);
 	// image at every showing sparkle of every live cure (its point times scale), in colour brightened
 	// by the sparkle, spun with it; in vertex batch `batch`, so the glow's and the sparkles' stay apart.
-	static void draw_at_sparkles(tav::gfx::Image *image, unsigned batch, SDL_Color colour, float scale, velk::Ticks now);
+	static void draw_at_sparkles(tav::gfx::Image *image, unsigned batch, SDL_Color colour, float scale,
+		velk::Ticks now);
 
 	velk::Ticks start_time = 0;
 	std::vector<tav::util::Point<float>> points;
