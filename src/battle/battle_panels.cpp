@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "core/general.h"
+
 namespace battle_panels {
 
 Layout layout(tav::util::Size<int> screen, int line_height)
@@ -41,8 +43,7 @@ int party_row_colour(bool highlighted, bool their_turn, int hp, int max_hp)
 		return row_highlighted;
 	if (their_turn)
 		return row_their_turn;
-	const int margin = static_cast<int>(hp - max_hp * 0.15);
-	return margin <= 0 ? row_low_health : row_plain;
+	return hp_warning_value(hp, max_hp) <= 0 ? row_low_health : row_plain;
 }
 
 int background_frame(velk::Ticks now, velk::Ticks start, int delay, int frames)

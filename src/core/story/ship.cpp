@@ -56,16 +56,6 @@ Point<float> picture_place(const velk::Map_Entity *entity, int h)
 	return {t * (tile.x + offset.x), t * (tile.y + offset.y) - (h - t)};
 }
 
-// The picture, turned by the ship's angle about the map pixel pivot when use_pivot is set.
-void draw_on_deck(tav::gfx::Image *image, Point<float> camera, Point<float> place, bool use_pivot,
-	Point<float> pivot)
-{
-	if (use_pivot)
-		image->draw_rotated(pivot - place, camera + pivot, get_ship_angle(), 0);
-	else
-		image->draw(camera + place, 0);
-}
-
 tav::gfx::Image *current_image(const velk::Map_Entity *entity)
 {
 	tav::gfx::Sprite *sprite = entity->get_sprite();
@@ -149,6 +139,16 @@ Point<float> ship_rotation_centre(const velk::Map_Entity *ship)
 	return {static_cast<float>(t * tile.x + w / 2), static_cast<float>(t * tile.y + (t - h) + h * 4 / 5)};
 }
 
+// ---- Deck_Pivot ----
+
+void Deck_Pivot::draw_on_deck(tav::gfx::Image *image, Point<float> camera, Point<float> place) const
+{
+	if (use_pivot)
+		image->draw_rotated(pivot - place, camera + pivot, get_ship_angle(), 0);
+	else
+		image->draw(camera + place, 0);
+}
+
 // ---- Sailor ----
 
 Sailor::Sailor(std::string name) : velk::Map_Entity(std::move(name)) {}
@@ -165,7 +165,7 @@ void Sailor::draw(Point<float> camera)
 	if (image == nullptr)
 		return;
 	const Point<float> place = picture_place(this, image->size.h);
-	draw_on_deck(image, camera, place, use_pivot, pivot);
+	draw_on_deck(image, camera, place);
 	draw_status(camera + place);
 }
 
@@ -190,7 +190,7 @@ void Sailor_NPC::draw(Point<float> camera)
 	tav::gfx::Image *image = current_image(this);
 	if (image == nullptr)
 		return;
-	draw_on_deck(image, camera, picture_place(this, image->size.h), use_pivot, pivot);
+	draw_on_deck(image, camera, picture_place(this, image->size.h));
 }
 
 std::string Sailor_NPC::save()

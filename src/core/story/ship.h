@@ -10,6 +10,10 @@
 #include "velk/npc.h"
 #include "velk/step.h"
 
+namespace tav::gfx {
+class Image;
+}
+
 // The captain's question (a text id) and its answer that sets sail.
 constexpr int text_captain_question = 1261;
 constexpr int text_set_sail = 1258;
@@ -52,9 +56,27 @@ public:
 // the tile's bottom-left corner without a picture.
 tav::util::Point<float> ship_rotation_centre(const velk::Map_Entity *ship);
 
-// A sailor on the deck: with a pivot it is drawn turned by the ship's angle about that map pixel.
-// A party member drawn as a sailor wears its status mark, unturned.
-class Sailor : public velk::Map_Entity {
+// What turns a figure on the deck with the ship: the map pixel it turns about, and whether it
+// turns (it does while on board). Not saved: the area's script sets it again while the area runs.
+class Deck_Pivot {
+public:
+	void set_pivot(tav::util::Point<float> p) { pivot = p; }
+	void set_use_pivot(bool on) { use_pivot = on; }
+	tav::util::Point<float> get_pivot() const { return pivot; }
+	bool uses_pivot() const { return use_pivot; }
+
+protected:
+	// The picture at the map pixel place, turned by the ship's angle about the pivot when it turns.
+	void draw_on_deck(tav::gfx::Image *image, tav::util::Point<float> camera, tav::util::Point<float> place) const;
+
+private:
+	tav::util::Point<float> pivot{0.0f, 0.0f};
+	bool use_pivot = false;
+};
+
+// A sailor on the deck, turning with the ship. A party member drawn as a sailor wears its status
+// mark, unturned.
+class Sailor : public velk::Map_Entity, public Deck_Pivot {
 public:
 	explicit Sailor(std::string name);
 	explicit Sailor(tav::util::JSON::Node *node);
@@ -62,21 +84,11 @@ public:
 
 	void draw(tav::util::Point<float> camera) override;
 	std::string save() override;
-
-	// The pivot is not saved: the area's script sets it again while the area runs.
-	void set_pivot(tav::util::Point<float> p) { pivot = p; }
-	void set_use_pivot(bool on) { use_pivot = on; }
-	tav::util::Point<float> get_pivot() const { return pivot; }
-	bool uses_pivot() const { return use_pivot; }
-
-private:
-	tav::util::Point<float> pivot{0.0f, 0.0f};
-	bool use_pivot = false;
 };
 
 // A sailor one can talk to: a character whose picture turns with the ship like a Sailor's. It is
 // drawn even when not marked visible.
-class Sailor_NPC : public velk::NPC {
+class Sailor_NPC : public velk::NPC, public Deck_Pivot {
 public:
 	// name, speaker tag, sprite name, dialogue name: as for a character.
 	Sailor_NPC(std::string name, std::string tag, std::string sprite_name, std::string dialogue_name);
@@ -87,13 +99,4 @@ public:
 	// Its own type first, then the character's text (which has a "type" of its own): readers
 	// take the first.
 	std::string save() override;
-
-	void set_pivot(tav::util::Point<float> p) { pivot = p; }
-	void set_use_pivot(bool on) { use_pivot = on; }
-	tav::util::Point<float> get_pivot() const { return pivot; }
-	bool uses_pivot() const { return use_pivot; }
-
-private:
-	tav::util::Point<float> pivot{0.0f, 0.0f};
-	bool use_pivot = false;
 };

@@ -101,12 +101,7 @@ Settings_GUI::Settings_GUI(bool slide_in, Setting selected, int top)
 	auto *root = new Widget(1.0f, 1.0f);
 	root->set_background_colour({0, 0, 0, 0});
 	list = new Widget_List(0.9f, 5 * dialogs::font_height());
-	list->set_centre_x(true);
-	list->set_centre_y(true);
-	list->set_padding_top(dialogs::bold_height());
-	list->set_text_shadow_colour(tav::sprock::black);
-	list->set_arrow_colour(tav::sprock::palette[23]);
-	list->set_arrow_shadow_colour(tav::sprock::black);
+	dress_settings_list(list);
 	list->set_disabled_text_colour(tav::sprock::palette[23]);
 	list->set_disabled_text_shadow_colour(tav::sprock::transparent);
 	list->set_parent(root);

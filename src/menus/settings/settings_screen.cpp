@@ -102,6 +102,16 @@ void Settings_Screen::transition_in_done()
 	use_shrink_transition(true);
 }
 
+void dress_settings_list(Widget_List *list)
+{
+	list->set_centre_x(true);
+	list->set_centre_y(true);
+	list->set_padding_top(dialogs::bold_height());
+	list->set_text_shadow_colour(tav::sprock::black);
+	list->set_arrow_colour(tav::sprock::palette[23]);
+	list->set_arrow_shadow_colour(tav::sprock::black);
+}
+
 void Settings_Screen::build_list_tree(Widget_List *new_list)
 {
 	list = new_list;
@@ -109,12 +119,7 @@ void Settings_Screen::build_list_tree(Widget_List *new_list)
 	root->set_background_colour({0, 0, 0, 0});
 	list->set_width(0.9f);
 	list->set_height(5 * dialogs::font_height() + 4);
-	list->set_centre_x(true);
-	list->set_centre_y(true);
-	list->set_padding_top(dialogs::bold_height());
-	list->set_text_shadow_colour(tav::sprock::black);
-	list->set_arrow_colour(tav::sprock::palette[23]);
-	list->set_arrow_shadow_colour(tav::sprock::black);
+	dress_settings_list(list);
 	list->set_parent(root);
 	make_manager(root);
 	gui->set_focus(list);

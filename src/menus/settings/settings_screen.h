@@ -18,6 +18,10 @@ void draw_settings_caption(const std::string &caption);
 // Where that caption is drawn.
 tav::util::Rectangle<int> settings_caption_box(const std::string &caption);
 
+// The settings lists' look: centred, one bold line of top padding below the caption, black
+// text shadows, arrows in the settings grey with black shadows.
+void dress_settings_list(Widget_List *list);
+
 // The notice that the settings close to show a change (a text id).
 constexpr int closing_notice_text = 1593;
 

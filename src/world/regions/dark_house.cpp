@@ -650,13 +650,8 @@ void Area_Hooks_HH3::ride_east(Point<int>)
 	const float speed = ride_speed();
 	velk::Game *game = area_game();
 
+	board(lead, "west_deck_front", second, "west_deck_back", lt);
 	auto &leads = lt->get_steps();
-	leads.push_back(new Scene_Walk_Step(lead, place("west_deck_front"), lt));
-	if (second != nullptr) {
-		leads.push_back(new Scene_Walk_Step(second, place("west_deck_back"), lt));
-	}
-	leads.push_back(party_at(lead, place("west_deck_front"), second, place("west_deck_back"), lt));
-	leads.push_back(new velk::Play_Sound_Step(platform_sound.get(), false, true, 1.0f, lt));
 	auto *arrow_step = new velk::Set_Integer_Step(&draw_arrow, 1, lt);
 	leads.push_back(arrow_step);
 	leads.push_back(new Custom_Slide_Entity_Step(lead, place("crossing_front"), speed, 1, lt));
@@ -694,7 +689,33 @@ void Area_Hooks_HH3::ride_east(Point<int>)
 	scenes.keep(tasks);
 }
 
-void Area_Hooks_HH3::ride_west(Point<int>)
+velk::Step *Area_Hooks_HH3::board(velk::Map_Entity *lead, const char *lead_start, velk::Map_Entity *second,
+	const char *second_start, velk::Task *task)
+{
+	auto &steps = task->get_steps();
+	steps.push_back(new Scene_Walk_Step(lead, place(lead_start), task));
+	if (second != nullptr) {
+		steps.push_back(new Scene_Walk_Step(second, place(second_start), task));
+	}
+	velk::Step *positions = party_at(lead, place(lead_start), second, place(second_start), task);
+	steps.push_back(positions);
+	steps.push_back(new velk::Play_Sound_Step(platform_sound.get(), false, true, 1.0f, task));
+	return positions;
+}
+
+void Area_Hooks_HH3::slide_along(velk::Map_Entity *entity, const std::vector<Ride_Leg> &legs, velk::Task *task)
+{
+	const float speed = ride_speed();
+	auto &steps = task->get_steps();
+	for (const Ride_Leg &leg : legs) {
+		if (leg.facing != velk::DIRECTION_NONE) {
+			steps.push_back(new velk::Set_Direction_Step(entity, leg.facing, true, false, task));
+		}
+		steps.push_back(new velk::Slide_Entity_Step(entity, place(leg.place), speed, task));
+	}
+}
+
+void Area_Hooks_HH3::ride(const Platform_Ride &ride)
 {
 	velk::Map_Entity *lead = party_leader();
 	velk::Map_Entity *second = party_follower();
@@ -703,70 +724,34 @@ void Area_Hooks_HH3::ride_west(Point<int>)
 		return;
 	}
 	velk::Task *lt = tasks[0], *ft = tasks[1], *pt = tasks[2];
-	const float speed = ride_speed();
 
+	velk::Step *positions = board(lead, ride.lead_start, second, ride.second_start, lt);
+	slide_along(lead, ride.lead_legs, lt);
 	auto &leads = lt->get_steps();
-	leads.push_back(new Scene_Walk_Step(lead, place("east_deck_start"), lt));
-	if (second != nullptr) {
-		leads.push_back(new Scene_Walk_Step(second, place("east_deck_start_back"), lt));
-	}
-	velk::Step *positions = party_at(lead, place("east_deck_start"), second, place("east_deck_start_back"), lt);
-	leads.push_back(positions);
-	leads.push_back(new velk::Play_Sound_Step(platform_sound.get(), false, true, 1.0f, lt));
-	leads.push_back(new velk::Slide_Entity_Step(lead, place("west_deck_arrival"), speed, lt));
 	leads.push_back(new velk::Stop_Sound_Step(platform_sound.get(), lt));
-	leads.push_back(new Scene_Walk_Step(lead, place("west_off"), lt));
+	leads.push_back(new Scene_Walk_Step(lead, place(ride.lead_off), lt));
 	leads.push_back(new velk::Pause_Presses_Step(false, true, lt));
 
-	auto &follows = ft->get_steps();
-	follows.push_back(wait_for(positions, ft));
+	ft->get_steps().push_back(wait_for(positions, ft));
 	if (second != nullptr) {
-		follows.push_back(new velk::Slide_Entity_Step(second, place("west_deck_arrival_back"), speed, ft));
+		slide_along(second, ride.second_legs, ft);
 	}
-	auto &rides = pt->get_steps();
-	rides.push_back(wait_for(positions, pt));
-	rides.push_back(new velk::Slide_Entity_Step(platform, place("platform_west"), speed, pt));
+	pt->get_steps().push_back(wait_for(positions, pt));
+	slide_along(platform, ride.platform_legs, pt);
 	scenes.keep(tasks);
+}
+
+void Area_Hooks_HH3::ride_west(Point<int>)
+{
+	ride({"east_deck_start", "east_deck_start_back", {{"west_deck_arrival"}}, "west_off",
+		{{"west_deck_arrival_back"}}, {{"platform_west"}}});
 }
 
 void Area_Hooks_HH3::ride_up(Point<int>)
 {
-	velk::Map_Entity *lead = party_leader();
-	velk::Map_Entity *second = party_follower();
-	std::vector<velk::Task *> tasks = add_area_scene(3);
-	if (tasks.empty()) {
-		return;
-	}
-	velk::Task *lt = tasks[0], *ft = tasks[1], *pt = tasks[2];
-	const float speed = ride_speed();
-
-	auto &leads = lt->get_steps();
-	leads.push_back(new Scene_Walk_Step(lead, place("bottom_deck_start"), lt));
-	if (second != nullptr) {
-		leads.push_back(new Scene_Walk_Step(second, place("bottom_stop"), lt));
-	}
-	velk::Step *positions = party_at(lead, place("bottom_deck_start"), second, place("bottom_stop"), lt);
-	leads.push_back(positions);
-	leads.push_back(new velk::Play_Sound_Step(platform_sound.get(), false, true, 1.0f, lt));
-	leads.push_back(new velk::Slide_Entity_Step(lead, place("shaft_top_front"), speed, lt));
-	leads.push_back(new velk::Set_Direction_Step(lead, velk::DIRECTION_EAST, true, false, lt));
-	leads.push_back(new velk::Slide_Entity_Step(lead, place("east_deck_front"), speed, lt));
-	leads.push_back(new velk::Stop_Sound_Step(platform_sound.get(), lt));
-	leads.push_back(new Scene_Walk_Step(lead, place("east_off"), lt));
-	leads.push_back(new velk::Pause_Presses_Step(false, true, lt));
-
-	auto &follows = ft->get_steps();
-	follows.push_back(wait_for(positions, ft));
-	if (second != nullptr) {
-		follows.push_back(new velk::Slide_Entity_Step(second, place("shaft_top_back"), speed, ft));
-		follows.push_back(new velk::Set_Direction_Step(second, velk::DIRECTION_EAST, true, false, ft));
-		follows.push_back(new velk::Slide_Entity_Step(second, place("east_deck_low"), speed, ft));
-	}
-	auto &rides = pt->get_steps();
-	rides.push_back(wait_for(positions, pt));
-	rides.push_back(new velk::Slide_Entity_Step(platform, place("platform_middle"), speed, pt));
-	rides.push_back(new velk::Slide_Entity_Step(platform, place("platform_east"), speed, pt));
-	scenes.keep(tasks);
+	ride({"bottom_deck_start", "bottom_stop", {{"shaft_top_front"}, {"east_deck_front", velk::DIRECTION_EAST}},
+		"east_off", {{"shaft_top_back"}, {"east_deck_low", velk::DIRECTION_EAST}},
+		{{"platform_middle"}, {"platform_east"}}});
 }
 
 Point<int> Area_Hooks_HH3::arrow_topleft() const

@@ -167,9 +167,31 @@ protected:
 	void draw_dark(tav::util::Point<float> offset) override;
 
 private:
+	// A slide to a named place, the entity first turned to face a direction where one is given.
+	struct Ride_Leg {
+		const char *place;
+		velk::Direction facing = velk::DIRECTION_NONE;
+	};
+	// A plain ride: the party walks to its places on the platform, all ride their legs together
+	// (the platform's sound plays while the leader rides), and the leader walks off.
+	struct Platform_Ride {
+		const char *lead_start;
+		const char *second_start;
+		std::vector<Ride_Leg> lead_legs;
+		const char *lead_off;
+		std::vector<Ride_Leg> second_legs;
+		std::vector<Ride_Leg> platform_legs;
+	};
+
 	void ride_east(tav::util::Point<int> platform_tile);
 	void ride_west(tav::util::Point<int> platform_tile);
 	void ride_up(tav::util::Point<int> platform_tile);
+	void ride(const Platform_Ride &ride);
+	// The walk onto the platform and the platform's sound; returns the step that waits until the
+	// party stands in place.
+	velk::Step *board(velk::Map_Entity *lead, const char *lead_start, velk::Map_Entity *second,
+		const char *second_start, velk::Task *task);
+	void slide_along(velk::Map_Entity *entity, const std::vector<Ride_Leg> &legs, velk::Task *task);
 	float ride_speed() const;
 
 	velk::Map_Entity *platform = nullptr;

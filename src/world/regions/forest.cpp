@@ -150,15 +150,17 @@ bool Area_Hooks_Forest1::on_tile(velk::Map_Entity *entity)
 	}
 	const Point<int> at = entity->get_position();
 	if (at == place("ledge_up") && below_ledge) {
-		climb_ledge();
+		set_below_ledge(false);
 	}
 	else if (at == place("ledge_down") && !below_ledge) {
-		leave_ledge();
+		set_below_ledge(true);
 	}
 	return false;
 }
 
-void Area_Hooks_Forest1::climb_ledge()
+// Up on the ledge the row behind it is open and the low path solid; below, the row has its own
+// solid tiles back and the path is open. Either way the rim over the low path changes sides.
+void Area_Hooks_Forest1::set_below_ledge(bool below)
 {
 	tav::gfx::Tilemap *map = area->get_tilemap();
 	if (map == nullptr) {
@@ -167,28 +169,16 @@ void Area_Hooks_Forest1::climb_ledge()
 	const Point<int> back = place("ledge_top_back");
 	const Point<int> path = place("ledge_path");
 	const Size<int> path_size = place_size("ledge_path");
-	map->set_solid(-1, back, place_size("ledge_top_back"), false);
-	map->set_solid(-1, path, path_size, true);
-	// The rim over the low path now lies under the party.
-	map->swap_tiles(2, 3, path, path_size);
-	below_ledge = false;
-}
-
-void Area_Hooks_Forest1::leave_ledge()
-{
-	tav::gfx::Tilemap *map = area->get_tilemap();
-	if (map == nullptr) {
-		return;
+	if (below) {
+		for (size_t i = 0; i < back_row_solid.size(); i++) {
+			map->set_solid(-1, {back.x + static_cast<int>(i), back.y}, {1, 1}, back_row_solid[i]);
+		}
+	} else {
+		map->set_solid(-1, back, place_size("ledge_top_back"), false);
 	}
-	const Point<int> back = place("ledge_top_back");
-	const Point<int> path = place("ledge_path");
-	const Size<int> path_size = place_size("ledge_path");
-	for (size_t i = 0; i < back_row_solid.size(); i++) {
-		map->set_solid(-1, {back.x + static_cast<int>(i), back.y}, {1, 1}, back_row_solid[i]);
-	}
-	map->set_solid(-1, path, path_size, false);
+	map->set_solid(-1, path, path_size, !below);
 	map->swap_tiles(2, 3, path, path_size);
-	below_ledge = true;
+	below_ledge = below;
 }
 
 void Area_Hooks_Forest1::dialogue_done(velk::Map_Entity *entity)

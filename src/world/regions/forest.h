@@ -53,8 +53,7 @@ public:
 	std::vector<tav::util::A_Star::Way_Point> get_way_points(tav::util::Point<int> tile) override;
 
 private:
-	void climb_ledge();
-	void leave_ledge();
+	void set_below_ledge(bool below);
 
 	bool below_ledge = true;
 	// The map file's solidity of the ledge's back row, restored when the party comes down.
