@@ -489,33 +489,33 @@ void Area_Hooks_HH_Wing::started()
 	Area_Hooks_Dark_Room::started();
 }
 
+bool Area_Hooks_HH_Wing::start_with_chests(bool new_game, bool was_loaded, std::string saved,
+	const std::vector<Wing_Chest> &chests)
+{
+	Area_Hooks_Dark_Room::start(new_game, was_loaded, std::move(saved));
+	if (was_loaded) {
+		return true;
+	}
+	for (const Wing_Chest &c : chests) {
+		add_chest(area, "chest", place(c.place), make_object(c.type, c.id, c.quantity), c.hidden ? hidden_chest : chest_sprite);
+	}
+	return true;
+}
+
 Area_Hooks_HH1::Area_Hooks_HH1(velk::Area *area) : Area_Hooks_HH_Wing(area, hh1_seeds[0], hh1_seeds[1]) {}
 
 bool Area_Hooks_HH1::start(bool new_game, bool was_loaded, std::string saved)
 {
-	Area_Hooks_HH_Wing::start(new_game, was_loaded, saved);
-	if (was_loaded) {
-		return true;
-	}
-	const struct {
-		const char *place;
-		bool hidden;
-		velk::Object_Type type;
-		int id;
-		int quantity;
-	} chests[] = {
-		{"chest_potions", false, velk::OBJECT_ITEM, potion_item, 3},
-		{"chest_holy_water", false, velk::OBJECT_ITEM, holy_water_item, 1},
-		{"chest_elixirs", false, velk::OBJECT_ITEM, elixir_item, 2},
-		{"chest_mail_1", false, velk::OBJECT_ARMOUR, chain_mail, 1},
-		{"chest_mail_2", false, velk::OBJECT_ARMOUR, chain_mail, 1},
-		{"hidden_holy_water", true, velk::OBJECT_ITEM, holy_water_item, 1},
-		{"hidden_elixir", true, velk::OBJECT_ITEM, elixir_item, 1},
-	};
-	for (const auto &c : chests) {
-		add_chest(area, "chest", place(c.place), make_object(c.type, c.id, c.quantity), c.hidden ? hidden_chest : chest_sprite);
-	}
-	return true;
+	return start_with_chests(new_game, was_loaded, std::move(saved),
+		{
+			{"chest_potions", velk::OBJECT_ITEM, potion_item, 3},
+			{"chest_holy_water", velk::OBJECT_ITEM, holy_water_item, 1},
+			{"chest_elixirs", velk::OBJECT_ITEM, elixir_item, 2},
+			{"chest_mail_1", velk::OBJECT_ARMOUR, chain_mail, 1},
+			{"chest_mail_2", velk::OBJECT_ARMOUR, chain_mail, 1},
+			{"hidden_holy_water", velk::OBJECT_ITEM, holy_water_item, 1, true},
+			{"hidden_elixir", velk::OBJECT_ITEM, elixir_item, 1, true},
+		});
 }
 
 void Area_Hooks_HH1::started()
@@ -531,24 +531,13 @@ Area_Hooks_HH2::Area_Hooks_HH2(velk::Area *area) : Area_Hooks_HH_Wing(area, hh2_
 
 bool Area_Hooks_HH2::start(bool new_game, bool was_loaded, std::string saved)
 {
-	Area_Hooks_HH_Wing::start(new_game, was_loaded, saved);
-	if (was_loaded) {
-		return true;
-	}
-	const struct {
-		const char *place;
-		int id;
-		int quantity;
-	} chests[] = {
-		{"chest_elixir_1", elixir_item, 1},
-		{"chest_elixir_2", elixir_item, 1},
-		{"chest_holy_water", holy_water_item, 1},
-		{"chest_potions", potion_item, 5},
-	};
-	for (const auto &c : chests) {
-		add_chest(area, "chest", place(c.place), make_object(velk::OBJECT_ITEM, c.id, c.quantity));
-	}
-	return true;
+	return start_with_chests(new_game, was_loaded, std::move(saved),
+		{
+			{"chest_elixir_1", velk::OBJECT_ITEM, elixir_item, 1},
+			{"chest_elixir_2", velk::OBJECT_ITEM, elixir_item, 1},
+			{"chest_holy_water", velk::OBJECT_ITEM, holy_water_item, 1},
+			{"chest_potions", velk::OBJECT_ITEM, potion_item, 5},
+		});
 }
 
 // ---- the upper floor ----

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sprock/geometry.h"
+#include "velk/inventory.h"
 #include "velk/step.h"
 #include "world/area_hooks.h"
 #include "world/area_scenes.h"
@@ -120,6 +121,18 @@ class Area_Hooks_HH_Wing : public Area_Hooks_Dark_Room {
 public:
 	Area_Hooks_HH_Wing(velk::Area *area, int seed_a, int seed_b);
 	void started() override;
+
+protected:
+	// A wing's chest: its named place, what it holds, and whether it is hidden.
+	struct Wing_Chest {
+		const char *place;
+		velk::Object_Type type;
+		int id;
+		int quantity;
+		bool hidden = false;
+	};
+	// Starts the wing; a new visit (not a loaded one) puts its chests out.
+	bool start_with_chests(bool new_game, bool was_loaded, std::string saved, const std::vector<Wing_Chest> &chests);
 };
 
 class Area_Hooks_HH1 : public Area_Hooks_HH_Wing {
