@@ -11,6 +11,7 @@
 #include "battle/battle_game.h"
 #include "battle/transitions.h"
 #include "battle_fixture.h"
+#include "battle_view.h"
 #include "data_folder.h"
 #include "fake_clock.h"
 #include "gl_window.h"
@@ -84,7 +85,7 @@ protected:
 
 TEST_F(Battle_Screen_GL, panels_show_names_counts_and_health_in_their_colours_inside_two_bordered_boxes)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
+	game_test::Battle_View_Window window;
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	ASSERT_NE(tav::sprock::font, nullptr);
 	ASSERT_EQ(tav::sprock::font->get_height(), 8);
@@ -154,7 +155,7 @@ TEST_F(Battle_Screen_GL, panels_show_names_counts_and_health_in_their_colours_in
 
 TEST_F(Battle_Screen_GL, indicator_box_stands_on_the_flagged_side_for_its_time)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
+	game_test::Battle_View_Window window;
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	test::Fake_Clock clock{5000};
 	test::Globals_Scope globals;
@@ -191,7 +192,7 @@ TEST_F(Battle_Screen_GL, indicator_box_stands_on_the_flagged_side_for_its_time)
 
 TEST_F(Battle_Screen_GL, lost_battle_turns_to_the_fade_colour_once_the_whole_delay_has_passed)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
+	game_test::Battle_View_Window window;
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	test::Fake_Clock clock{5000};
 	test::Globals_Scope globals;
@@ -219,7 +220,7 @@ TEST_F(Battle_Screen_GL, lost_battle_turns_to_the_fade_colour_once_the_whole_del
 
 TEST_F(Battle_Screen_GL, wipe_covers_from_the_left_and_uncovers_towards_the_right)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
+	game_test::Battle_View_Window window;
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	test::Fake_Clock clock{1000};
 	const SDL_Color saved_black = tav::sprock::black;
@@ -258,7 +259,7 @@ TEST_F(Battle_Screen_GL, wipe_covers_from_the_left_and_uncovers_towards_the_righ
 
 TEST_F(Battle_Screen_GL, poisoned_fighter_wears_the_poison_mark_in_its_middle)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
+	game_test::Battle_View_Window window;
 	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	test::Fake_Clock clock{5000};
 	test::Globals_Scope globals;

@@ -10,6 +10,7 @@
 #include "battle/effects/healing_effects.h"
 #include "battle/effects/lightning_effect.h"
 #include "battle_fixture.h"
+#include "battle_view.h"
 #include "effect_fixture.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
@@ -24,14 +25,11 @@ class Spell_Effects_In_Battle_GL : public velk_test::Battle_Test {
 protected:
 	void SetUp() override
 	{
-		window.emplace(tav::util::Size<int>{144, 81}, tav::util::Size<int>{144, 81}, std::vector<std::string>{},
-			[] { tav::sprock::use_cwd = true; });
+		window.emplace();
 		Battle_Test::SetUp();
 		if (!window->ok())
 			return;
-		tav::sprock::screen_size = {144, 81};
-		tav::sprock::tile_size = 12;
-		tav::sprock::logic_rate = 60;
+		battle_view.emplace();
 		effect_test::copy_built(data, "gfx/palettes/palette.gpl");
 		effect_test::copy_built(data, std::string("gfx/images/") + Cure_Step::image_name);
 		tav::gfx::load_palette("palette.gpl");
@@ -48,6 +46,7 @@ protected:
 	{
 		delete g().battle_game;
 		g().battle_game = nullptr;
+		battle_view.reset();
 		Battle_Test::TearDown();
 		window.reset();
 	}
@@ -95,7 +94,8 @@ protected:
 		d->test->finished.push_back({d->index, static_cast<int>(d->test->clock.now())});
 	}
 
-	std::optional<test_support::GL_Window> window;
+	std::optional<game_test::Battle_View_Window> window;
+	std::optional<game_test::Battle_View_Sizes> battle_view;
 	std::vector<Callback_Data> callback_data = std::vector<Callback_Data>();
 	std::vector<std::pair<int, int>> finished; // target index, game time
 };

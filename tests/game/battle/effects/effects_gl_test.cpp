@@ -12,6 +12,7 @@
 #include "battle/effects/healing_effects.h"
 #include "battle/effects/ice_effect.h"
 #include "battle/effects/lightning_effect.h"
+#include "battle_view.h"
 #include "effect_fixture.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
@@ -24,8 +25,7 @@ class Spell_Effects_GL : public effect_test::Effect_Test {
 protected:
 	void SetUp() override
 	{
-		window.emplace(tav::util::Size<int>{144, 81}, tav::util::Size<int>{144, 81}, std::vector<std::string>{},
-			[] { tav::sprock::use_cwd = true; });
+		window.emplace();
 		Effect_Test::SetUp();
 		if (!window->ok())
 			return;
@@ -52,7 +52,7 @@ protected:
 		return n;
 	}
 
-	std::optional<test_support::GL_Window> window;
+	std::optional<game_test::Battle_View_Window> window;
 };
 
 TEST_F(Spell_Effects_GL, cures_of_different_widths_each_draw_their_sparkles_to_their_end)

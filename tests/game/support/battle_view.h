@@ -1,0 +1,45 @@
+// The battle view for battle tests that run without the game's start: the platform's sizes as the
+// battle screen has them, and a window that shows the view.
+#pragma once
+
+#include "gl_window.h"
+#include "sprock/geometry.h"
+#include "sprock/sprock.h"
+
+namespace game_test {
+
+// While one lives the view is the game's 144 x 81 pixels, a tile 12 pixels and a second 60 logic
+// ticks; the sizes before come back after it.
+class Battle_View_Sizes {
+public:
+	Battle_View_Sizes()
+	    : kept_screen(tav::sprock::screen_size), kept_tile(tav::sprock::tile_size),
+	      kept_rate(tav::sprock::logic_rate)
+	{
+		tav::sprock::screen_size = {144, 81};
+		tav::sprock::tile_size = 12;
+		tav::sprock::logic_rate = 60;
+	}
+	~Battle_View_Sizes()
+	{
+		tav::sprock::screen_size = kept_screen;
+		tav::sprock::tile_size = kept_tile;
+		tav::sprock::logic_rate = kept_rate;
+	}
+	Battle_View_Sizes(const Battle_View_Sizes &) = delete;
+	Battle_View_Sizes &operator=(const Battle_View_Sizes &) = delete;
+
+private:
+	tav::util::Size<int> kept_screen;
+	int kept_tile;
+	int kept_rate;
+};
+
+// A window of the view's own size (a window pixel a view pixel) that reads its data from the
+// working folder, where a test's data folder is.
+class Battle_View_Window : public test_support::GL_Window {
+public:
+	Battle_View_Window() : GL_Window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; }) {}
+};
+
+} // namespace game_test
