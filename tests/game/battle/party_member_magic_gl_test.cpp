@@ -388,40 +388,38 @@ TEST_F(Party_Magic_GL, MagicPointsEqualToTheCostPayForTheSpell)
 	}
 }
 
-TEST_F(Party_Magic_GL, BackFromTheTargetsReturnsToTheMenuWithoutPayingOrAskingToQuit)
+TEST_F(Party_Magic_GL, BackFromTheSpellListOrTheTargetsReturnsToTheMenuWithoutPayingOrAskingToQuit)
 {
-	teach({"Fire"}, 30);
-	start_battle({{"Goo"}});
-	ASSERT_TRUE(run_until([&] { return menu_open(); }));
-	Ferrowyn_Battle_Player *wren = member(0);
-	choose_command(command_spell);
-	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
-	press(SDLK_RETURN);
-	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
-	press(SDLK_ESCAPE);
-	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
-	EXPECT_EQ(game->instance->players[0].base.mp, 30);
-	EXPECT_EQ(wren->get_spell_stage(), 0);
-	run_for(5);
-	EXPECT_FALSE(velk::globals->is_mini_paused());
-	EXPECT_TRUE(menu_open());
-	end_battle();
-}
-
-TEST_F(Party_Magic_GL, BackFromTheSpellListReturnsToTheMenuWithoutAskingToQuit)
-{
-	teach({"Fire"}, 30);
-	start_battle({{"Goo"}});
-	ASSERT_TRUE(run_until([&] { return menu_open(); }));
-	Ferrowyn_Battle_Player *wren = member(0);
-	choose_command(command_spell);
-	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
-	press(SDLK_ESCAPE);
-	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
-	run_for(5);
-	EXPECT_FALSE(velk::globals->is_mini_paused());
-	EXPECT_EQ(wren->get_spell_gui(), nullptr);
-	end_battle();
+	struct Case {
+		const char *what;
+		bool to_targets; // the spell chosen before going back
+	};
+	const Case cases[] = {
+		{"back from the spell list", false},
+		{"back from the targets", true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		teach({"Fire"}, 30);
+		start_battle({{"Goo"}});
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		Ferrowyn_Battle_Player *wren = member(0);
+		choose_command(command_spell);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+		if (c.to_targets) {
+			press(SDLK_RETURN);
+			ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
+		}
+		press(SDLK_ESCAPE);
+		ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+		EXPECT_EQ(game->instance->players[0].base.mp, 30);
+		EXPECT_EQ(wren->get_spell_stage(), 0);
+		run_for(5);
+		EXPECT_FALSE(velk::globals->is_mini_paused());
+		EXPECT_TRUE(menu_open());
+		EXPECT_EQ(wren->get_spell_gui(), nullptr);
+		end_battle();
+	}
 }
 
 // A blind member misses a third of the targets; the seeded generator makes the casts the same every run.
