@@ -95,18 +95,7 @@ size_t run_in_order(const std::vector<Beat> &beats, std::int64_t limit, std::fun
 	test::Fake_Clock clock(1000);
 	Menu_Services services(clock, limit);
 	size_t done = 0;
-	std::int64_t last = 0;
-	services.every_tick = [&] {
-		const std::int64_t now = velk::get_running_loop()->get_ticks_run();
-		if (done == beats.size())
-			return true;
-		if (now - last < 3 || !beats[done].ready())
-			return false;
-		beats[done].act();
-		last = now;
-		done++;
-		return false;
-	};
+	services.every_tick = game_test::play_in_order(beats, done);
 	if (on_frame)
 		*on_frame = &services.on_frame;
 	velk::go(services);
