@@ -2,6 +2,8 @@
 // battle screen has them, and a window that shows the view.
 #pragma once
 
+#include <vector>
+
 #include "gl_window.h"
 #include "sprock/geometry.h"
 #include "sprock/sprock.h"
@@ -35,11 +37,28 @@ private:
 	int kept_rate;
 };
 
-// A window of the view's own size (a window pixel a view pixel) that reads its data from the
-// working folder, where a test's data folder is.
+// A window of the view's own size (a window pixel a view pixel; the battle's 144 x 81 unless a
+// test asks for another screen) that reads its data from the working folder, where a test's data
+// folder is.
 class Battle_View_Window : public test_support::GL_Window {
 public:
-	Battle_View_Window() : GL_Window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; }) {}
+	explicit Battle_View_Window(tav::util::Size<int> view = {144, 81})
+	    : GL_Window(view, view, {}, [] { tav::sprock::use_cwd = true; })
+	{
+	}
+
+	// Pixels in a rectangle of the current target that are not the black a frame is cleared to.
+	int painted(int x, int y, int w, int h) const
+	{
+		const std::vector<unsigned char> px = read(x, y, w, h);
+		int n = 0;
+		for (size_t i = 0; i + 3 < px.size(); i += 4) {
+			if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0) {
+				n++;
+			}
+		}
+		return n;
+	}
 };
 
 } // namespace game_test

@@ -74,16 +74,6 @@ protected:
 		battle->draw_fore();
 	}
 
-	int painted(int x, int y, int w, int h) const
-	{
-		std::vector<unsigned char> px = window->read(x, y, w, h);
-		int n = 0;
-		for (size_t i = 0; i + 3 < px.size(); i += 4)
-			if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0)
-				n++;
-		return n;
-	}
-
 	struct Callback_Data {
 		Spell_Effects_In_Battle_GL *test;
 		int index;
@@ -110,7 +100,7 @@ TEST_F(Spell_Effects_In_Battle_GL, cure_on_two_targets_shows_and_reports_each_ta
 	std::vector<int> wide_paint;
 	for (int t = 0; t < 80; t++) {
 		frame(16);
-		wide_paint.push_back(painted(62, 10, 62, 50));
+		wide_paint.push_back(window->painted(62, 10, 62, 50));
 	}
 	// The battle starts both on its first tick, at 16 ms.
 	ASSERT_EQ(finished.size(), 2u);
@@ -142,7 +132,7 @@ TEST_F(Spell_Effects_In_Battle_GL, bolts_on_three_targets_end_together_a_second_
 	int lit_frames = 0;
 	for (int t = 0; t < 25; t++) {
 		frame(50);
-		lit_frames += painted(0, 0, 144, 81) > 0;
+		lit_frames += window->painted(0, 0, 144, 81) > 0;
 	}
 	// The battle starts them on its first tick, at 50 ms.
 	ASSERT_EQ(finished.size(), 3u);
