@@ -59,9 +59,8 @@ Beat walk_off(Point<int> from, velk::Direction way)
 				}};
 }
 
-// A new game with the Fiddler beaten, walked south from the clearing past the saving stones
-// into the first wood (the last beat steps in; the caller waits for the arrival).
-std::vector<Beat> into_the_first_wood()
+// A new game with the Fiddler beaten, walked south from the clearing to the saving stones.
+std::vector<Beat> to_the_saving_stones()
 {
 	return {
 		start_new_game(),
@@ -70,8 +69,15 @@ std::vector<Beat> into_the_first_wood()
 		walk_off({13, 15}, velk::DIRECTION_SOUTH),
 		{[] { return area_plays() && in_area("forest_save"); }, [] {}},
 		close_boxes(),
-		walk_off({20, 10}, velk::DIRECTION_SOUTH),
 	};
+}
+
+// ... and on south into the first wood (the last beat steps in; the caller waits for the arrival).
+std::vector<Beat> into_the_first_wood()
+{
+	std::vector<Beat> beats = to_the_saving_stones();
+	beats.push_back(walk_off({20, 10}, velk::DIRECTION_SOUTH));
+	return beats;
 }
 
 // The beats, then more.
@@ -476,16 +482,7 @@ TEST_F(Opening_GL, EachSceneOfTheForestLeavesItsMilestonesSet)
 		then({walk_off({20, 10}, velk::DIRECTION_SOUTH)}, feller_of("forest1")), {}});
 	scenes.push_back({"the second wood's Feller", {},
 		then({walk_off({28, 20}, velk::DIRECTION_EAST)}, feller_of("forest2")), {}});
-	game_test::run_milestone_table("the forest",
-		{
-			start_new_game(),
-			{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
-			close_boxes(),
-			walk_off({13, 15}, velk::DIRECTION_SOUTH),
-			{[] { return area_plays() && in_area("forest_save"); }, [] {}},
-			close_boxes(),
-		},
-		scenes, 12000);
+	game_test::run_milestone_table("the forest", to_the_saving_stones(), scenes, 12000);
 }
 
 } // namespace
