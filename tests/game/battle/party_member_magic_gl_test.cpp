@@ -60,6 +60,16 @@ protected:
 		ASSERT_EQ(game->instance->inventory.add(object), quantity);
 	}
 
+	// From the command menu: the items, then the bag's first row; Wren is left choosing its target.
+	void choose_first_item()
+	{
+		Ferrowyn_Battle_Player *wren = member(0);
+		choose_command(command_item);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+	}
+
 	void teach(const std::vector<std::string> &spells, int mp = 100)
 	{
 		velk::Base_Stats &wren = game->instance->players[0].base;
@@ -99,11 +109,7 @@ TEST_F(Party_Magic_GL, AnItemHealsTheAllyOrTheEnemyChosenWithTheArrows)
 		battle->get_enemies()[0]->get_stats()->fixed.max_hp = 1000;
 		ASSERT_TRUE(run_until([&] { return menu_open(); }));
 		Ferrowyn_Battle_Player *wren = member(0);
-
-		choose_command(command_item);
-		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
-		press(SDLK_RETURN);
-		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		ASSERT_NO_FATAL_FAILURE(choose_first_item());
 		EXPECT_EQ(wren->get_target_index(), 0);
 		press_all(c.arrows);
 		ASSERT_EQ(battle->get_highlighted_entities().size(), 1u);
@@ -158,10 +164,7 @@ TEST_F(Party_Magic_GL, TheTextOverAnItemsTargetHasTheShadowTheItemGivesIt)
 		start_battle({{"Goo", 20, 20, true, 10, 500}});
 		ASSERT_TRUE(run_until([&] { return menu_open(); }));
 		Ferrowyn_Battle_Player *wren = member(0);
-		choose_command(command_item);
-		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
-		press(SDLK_RETURN);
-		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		ASSERT_NO_FATAL_FAILURE(choose_first_item());
 		press(SDLK_RETURN); // on Wren herself
 		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 4; }, 200));
 		std::vector<std::pair<std::string, std::pair<int, int>>> shown;
@@ -201,10 +204,7 @@ TEST_F(Party_Magic_GL, AnItemThatCannotHelpAFallenMemberIsRefusedThere)
 		start_battle({{"Goo", 20, 20, true, 10, 500}});
 		ASSERT_TRUE(run_until([&] { return menu_open(); }));
 		Ferrowyn_Battle_Player *wren = member(0);
-		choose_command(command_item);
-		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
-		press(SDLK_RETURN);
-		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		ASSERT_NO_FATAL_FAILURE(choose_first_item());
 		tav::gfx::cancel_current_notification(); // the target tutorial, if it shows
 		press(SDLK_RIGHT);                       // Brann, fallen
 		press(SDLK_RETURN);
