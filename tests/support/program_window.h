@@ -202,32 +202,29 @@ private:
 	{
 		XKeyEvent e;
 		std::memset(&e, 0, sizeof e);
-		e.type = type;
-		e.display = display;
-		e.window = window;
-		e.root = DefaultRootWindow(display);
-		e.time = CurrentTime;
-		e.same_screen = True;
 		e.keycode = XKeysymToKeycode(display, sym);
-		XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-			reinterpret_cast<XEvent *>(&e));
-		XFlush(display);
+		send_to_window(e, type, type == KeyPress ? KeyPressMask : KeyReleaseMask);
 	}
 
 	void send_button(unsigned button, int type)
 	{
 		XButtonEvent e;
 		std::memset(&e, 0, sizeof e);
+		e.button = button;
+		e.x = e.y = 40;
+		send_to_window(e, type, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+	}
+
+	// A key or button event of the type, addressed to the program's window and sent now.
+	template <class Event> void send_to_window(Event &e, int type, long mask)
+	{
 		e.type = type;
 		e.display = display;
 		e.window = window;
 		e.root = DefaultRootWindow(display);
 		e.time = CurrentTime;
 		e.same_screen = True;
-		e.button = button;
-		e.x = e.y = 40;
-		XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-			reinterpret_cast<XEvent *>(&e));
+		XSendEvent(display, window, True, mask, reinterpret_cast<XEvent *>(&e));
 		XFlush(display);
 	}
 

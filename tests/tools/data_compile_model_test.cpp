@@ -107,14 +107,7 @@ class Model_Rejection : public ::testing::TestWithParam<Rejection> {};
 
 TEST_P(Model_Rejection, NamesTheLineAndTheReason)
 {
-	const Rejection &r = GetParam();
-	try {
-		parse_model(r.text);
-		ADD_FAILURE() << "accepted:\n" << r.text;
-	} catch (const Source_Error &e) {
-		EXPECT_EQ(e.line, r.line) << e.what();
-		EXPECT_NE(e.reason.find(r.reason), std::string::npos) << e.what();
-	}
+	expect_rejection(GetParam(), [](const char *text) { parse_model(text); });
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Model_Rejection, ::testing::Values(

@@ -77,14 +77,7 @@ class Sample_Rejection : public ::testing::TestWithParam<Rejection> {};
 
 TEST_P(Sample_Rejection, NamesTheLineAndTheReason)
 {
-	const Rejection &r = GetParam();
-	try {
-		parse_sample(r.text);
-		ADD_FAILURE() << "accepted:\n" << r.text;
-	} catch (const Source_Error &e) {
-		EXPECT_EQ(e.line, r.line) << e.what();
-		EXPECT_NE(e.reason.find(r.reason), std::string::npos) << e.what();
-	}
+	expect_rejection(GetParam(), [](const char *text) { parse_sample(text); });
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Sample_Rejection, ::testing::Values(

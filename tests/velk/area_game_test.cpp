@@ -121,9 +121,7 @@ protected:
 	void SetUp() override
 	{
 		World::SetUp();
-		delete game;
-		game = test_game = new Test_Area_Game();
-		g->area_game = game;
+		replace_game();
 		g->instance->milestones.assign(8, false);
 		tav::sprock::sfx_volume = 0.8f;
 		for (const char *name : {"west", "east", "start"}) {
@@ -161,6 +159,23 @@ protected:
 	{
 		clock.set(ms);
 		game->run();
+	}
+	// A new area game in place of the one there (the one there deleted, with all it holds).
+	void replace_game()
+	{
+		delete game;
+		game = test_game = new Test_Area_Game();
+		g->area_game = game;
+	}
+	// Out to the east area: by a scroll off the east edge, or by a door with the party put on two
+	// tiles facing south.
+	void leave_for_east(bool scroll)
+	{
+		if (scroll) {
+			area->set_next_area("east", {0, 3}, velk::DIRECTION_EAST);
+		} else {
+			area->set_next_area("east", {{2, 2}, {2, 3}}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
+		}
 	}
 	// Ticks until the scroll has ended; the number of ticks it took.
 	int finish_scroll()
@@ -235,9 +250,7 @@ TEST_F(Area_Change, followers_start_a_scroll_just_behind_the_member_ahead)
 		EXPECT_EQ(follower()->get_position(), c.placed);
 		EXPECT_EQ(follower()->get_offset(), c.offset);
 		EXPECT_EQ(follower()->get_sprite()->get_animation(), c.animation);
-		delete game;
-		game = test_game = new Test_Area_Game();
-		g->area_game = game;
+		replace_game();
 	}
 }
 
@@ -371,9 +384,7 @@ TEST_F(Area_Change, a_stored_text_without_its_area_starts_it_afresh)
 		EXPECT_FALSE(current()->was_loaded());
 		EXPECT_EQ(current()->find_entity("ghost"), nullptr);
 		EXPECT_EQ(test_game->scripts["east"]->started_with, "");
-		delete game;
-		game = test_game = new Test_Area_Game();
-		g->area_game = game;
+		replace_game();
 	}
 }
 
@@ -414,9 +425,7 @@ TEST_F(Area_Change, entering_an_area_with_battles_from_one_without_resets_the_st
 		area->set_next_area("east", {0, 3}, velk::DIRECTION_EAST);
 		tick();
 		EXPECT_EQ(g->instance->step_count, c.expected) << c.from_battles << c.to_battles;
-		delete game;
-		game = test_game = new Test_Area_Game();
-		g->area_game = game;
+		replace_game();
 	}
 }
 
@@ -434,9 +443,7 @@ TEST_F(Area_Change, a_held_direction_keeps_walking_after_the_change_unless_a_dia
 		tick(5);
 		EXPECT_EQ(leader()->get_position().x, dialogue ? 0 : 1);
 		release(g->key_r);
-		delete game;
-		game = test_game = new Test_Area_Game();
-		g->area_game = game;
+		replace_game();
 	}
 }
 
@@ -445,17 +452,11 @@ TEST_F(Area_Change, quitting_during_a_scroll_or_a_fade_leaves_nothing_behind)
 	for (bool scroll : {true, false}) {
 		start_in("west");
 		add_party({{9, 3}, {8, 3}});
-		if (scroll) {
-			area->set_next_area("east", {0, 3}, velk::DIRECTION_EAST);
-		} else {
-			area->set_next_area("east", {{2, 2}, {2, 3}}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
-		}
+		leave_for_east(scroll);
 		tick(5);
 		ASSERT_TRUE(game->changing_areas());
 		EXPECT_TRUE(velk::save().empty());
-		delete game; // the leak checker sees anything left
-		game = test_game = new Test_Area_Game();
-		g->area_game = game;
+		replace_game(); // the leak checker sees anything left
 	}
 }
 
@@ -465,11 +466,7 @@ TEST_F(Area_Change, an_area_entered_by_a_scroll_or_a_door_can_be_saved_as_it_sta
 		SCOPED_TRACE(scroll ? "scroll" : "door");
 		start_in("west");
 		add_party({{9, 3}, {8, 3}});
-		if (scroll) {
-			area->set_next_area("east", {0, 3}, velk::DIRECTION_EAST);
-		} else {
-			area->set_next_area("east", {{2, 2}, {2, 3}}, {velk::DIRECTION_SOUTH, velk::DIRECTION_SOUTH});
-		}
+		leave_for_east(scroll);
 		for (int i = 0; i < 400 && current()->get_name() != "east"; i++) {
 			clock.advance(16);
 			game->run();
@@ -477,9 +474,7 @@ TEST_F(Area_Change, an_area_entered_by_a_scroll_or_a_door_can_be_saved_as_it_sta
 		ASSERT_EQ(current()->get_name(), "east");
 		const std::string text = test_game->scripts["east"]->saved_on_entering;
 		EXPECT_NE(text.find("\"east\""), std::string::npos) << text;
-		delete game;
-		game = test_game = new Test_Area_Game();
-		g->area_game = game;
+		replace_game();
 	}
 }
 
@@ -614,9 +609,7 @@ TEST_F(Area_Change, a_new_game_without_start_positions_or_a_map_does_not_crash)
 	ASSERT_TRUE(game->start_area(nullptr));
 	EXPECT_EQ(leader()->get_position(), (Point<int>{0, 0}));
 	EXPECT_EQ(follower()->get_position(), (Point<int>{0, 1}));
-	delete game;
-	game = test_game = new Test_Area_Game();
-	g->area_game = game;
+	replace_game();
 	std::remove(data.path("misc/maps/start.map").c_str());
 	EXPECT_FALSE(game->start_area(nullptr));
 	EXPECT_EQ(current(), nullptr);
@@ -642,9 +635,7 @@ TEST_F(Area_Change, a_game_saved_in_the_second_area_loads_there)
 
 	// Loaded as the title screen does: the instance, the stored areas, the first area current.
 	auto json = parse_json(text);
-	delete game;
-	game = test_game = new Test_Area_Game();
-	g->area_game = game;
+	replace_game();
 	g->instance = std::make_unique<velk::Globals::Instance>(json->get_root());
 	std::string current_name = velk::read_saved_areas(json->get_root(), g->instance->left_areas);
 	EXPECT_EQ(current_name, "east");

@@ -112,10 +112,27 @@ struct Encounter_Run {
 
 	Encounter_Battle *battle() const { return dynamic_cast<Encounter_Battle *>(velk::globals->battle_game); }
 
+	// East a step at a time, each once the one before has ended, while no battle has begun (four at
+	// most); true once it has.
+	bool walk_into_battle(std::int64_t now)
+	{
+		if (battle()) {
+			return true;
+		}
+		if (tav::sprock::guis.empty() && steps < 4 && now >= pressed_at + 40 && !game->get_player(0)->is_moving()) {
+			test::push_key(SDLK_RIGHT);
+			pressed_at = now;
+			steps++;
+		}
+		return false;
+	}
+
 	test::Engine_Harness harness;
 	Battle_Record record;
 	test::Square_Area_Game *game = nullptr;
 	tav::audio::MML *area_music = nullptr;
+	int steps = 0; // taken on the way to the battle
+	std::int64_t pressed_at = -1000;
 };
 
 } // namespace
@@ -124,8 +141,7 @@ TEST(Battle_Harness_GL, an_encounter_on_the_map_is_won_and_the_party_is_back_wit
 {
 	Encounter_Run run(true, 100);
 	enum Stage { WALK, BATTLE, FIGHT, BACK, DONE } stage = WALK;
-	int steps = 0;
-	std::int64_t pressed_at = -1000, battle_tick = -1, back_tick = -1;
+	std::int64_t battle_tick = -1, back_tick = -1;
 	std::string battle_music;
 	bool area_music_paused = false, music_back = false, area_music_playing = false;
 	tav::util::Point<int> back_at{-1, -1};
@@ -137,18 +153,12 @@ TEST(Battle_Harness_GL, an_encounter_on_the_map_is_won_and_the_party_is_back_wit
 		std::int64_t now = run.harness.get_globals()->last_ticks_run;
 		switch (stage) {
 		case WALK:
-			if (run.battle()) {
+			if (run.walk_into_battle(now)) {
 				battle_tick = now;
 				battle_music = tav::sprock::music ? tav::sprock::music->get_name() : "";
 				area_music_paused = !run.area_music->is_playing();
 				run.harness.capture_after_tick(now);
 				stage = BATTLE;
-			}
-			else if (tav::sprock::guis.empty() && steps < 4 && now >= pressed_at + 40 &&
-				!run.game->get_player(0)->is_moving()) {
-				test::push_key(SDLK_RIGHT);
-				pressed_at = now;
-				steps++;
 			}
 			return false;
 		case BATTLE:
@@ -178,9 +188,9 @@ TEST(Battle_Harness_GL, an_encounter_on_the_map_is_won_and_the_party_is_back_wit
 	});
 	RUN_HARNESS_OR_SKIP(run.harness, 3600);
 	ASSERT_NE(run.game, nullptr) << "the start map did not start";
-	ASSERT_EQ(stage, BACK) << "stopped at stage " << stage << " after " << steps << " steps";
+	ASSERT_EQ(stage, BACK) << "stopped at stage " << stage << " after " << run.steps << " steps";
 	EXPECT_EQ(run.record.made, 1) << "one encounter, on the second step";
-	EXPECT_EQ(steps, 2);
+	EXPECT_EQ(run.steps, 2);
 	EXPECT_EQ(run.record.kinds, std::vector<int>{0}) << "the bag holds the one kind";
 	EXPECT_EQ(battle_music, "music/battle.mml");
 	EXPECT_TRUE(area_music_paused);
@@ -200,8 +210,7 @@ TEST(Battle_Harness_GL, a_lost_battle_ends_the_game_after_its_delay_and_the_titl
 {
 	Encounter_Run run(false, 10);
 	enum Stage { WALK, BATTLE, TITLE } stage = WALK;
-	std::int64_t pressed_at = -1000, title_tick = -1;
-	int steps = 0;
+	std::int64_t title_tick = -1;
 	bool area_game_gone = false;
 	velk::Ticks title_at = -1;
 	test::drive(run.harness, 6, [&]() -> bool {
@@ -211,15 +220,9 @@ TEST(Battle_Harness_GL, a_lost_battle_ends_the_game_after_its_delay_and_the_titl
 		std::int64_t now = run.harness.get_globals()->last_ticks_run;
 		switch (stage) {
 		case WALK:
-			if (run.battle()) {
+			if (run.walk_into_battle(now)) {
 				run.harness.get_globals()->title_colour = title_colour;
 				stage = BATTLE;
-			}
-			else if (tav::sprock::guis.empty() && steps < 4 && now >= pressed_at + 40 &&
-				!run.game->get_player(0)->is_moving()) {
-				test::push_key(SDLK_RIGHT);
-				pressed_at = now;
-				steps++;
 			}
 			return false;
 		case BATTLE:
@@ -238,7 +241,7 @@ TEST(Battle_Harness_GL, a_lost_battle_ends_the_game_after_its_delay_and_the_titl
 	});
 	RUN_HARNESS_OR_SKIP(run.harness, 3600);
 	ASSERT_NE(run.game, nullptr) << "the start map did not start";
-	ASSERT_EQ(stage, TITLE) << "stopped at stage " << stage << " after " << steps << " steps";
+	ASSERT_EQ(stage, TITLE) << "stopped at stage " << stage << " after " << run.steps << " steps";
 	ASSERT_TRUE(run.harness.has_frame(title_tick));
 	EXPECT_EQ(run.record.made, 1);
 	ASSERT_GE(run.record.gameover_at, 0) << "the enemy's blow felled the party";

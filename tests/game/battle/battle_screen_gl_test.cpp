@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/battle_game.h"
 #include "battle/transitions.h"
 #include "battle_fixture.h"
+#include "battle_view.h"
 #include "data_folder.h"
 #include "fake_clock.h"
 #include "gl_window.h"
@@ -62,9 +64,13 @@ protected:
 			glyphs += c;
 		test_support::write_font(data, "font", 8, glyphs, std::vector<int>(glyphs.size(), 3));
 		std::copy(std::begin(tav::sprock::palette), std::end(tav::sprock::palette), saved_palette);
+		// The window after the font: its start loads it.
+		window.emplace();
+		GL_WINDOW_SKIP_IF_NO_DISPLAY(*window);
 	}
 	void TearDown() override
 	{
+		window.reset();
 		std::copy(std::begin(saved_palette), std::end(saved_palette), tav::sprock::palette);
 	}
 
@@ -78,14 +84,13 @@ protected:
 
 	test_support::Data_Folder data;
 	SDL_Color saved_palette[256];
+	std::optional<game_test::Battle_View_Window> window;
 };
 
 } // namespace
 
 TEST_F(Battle_Screen_GL, panels_show_names_counts_and_health_in_their_colours_inside_two_bordered_boxes)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
-	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	ASSERT_NE(tav::sprock::font, nullptr);
 	ASSERT_EQ(tav::sprock::font->get_height(), 8);
 	test::Fake_Clock clock{5000};
@@ -116,46 +121,44 @@ TEST_F(Battle_Screen_GL, panels_show_names_counts_and_health_in_their_colours_in
 	const RGBA ground{0, 0, 0, 255};
 	tav::gfx::clear({0, 0, 0, 255});
 	battle.draw_fore();
-	EXPECT_EQ(window.pixel(4, 52), ground);
-	EXPECT_EQ(window.pixel(100, 60), ground);
+	EXPECT_EQ(window->pixel(4, 52), ground);
+	EXPECT_EQ(window->pixel(100, 60), ground);
 
 	battle.show_panels();
 	tav::gfx::clear({0, 0, 0, 255});
 	battle.draw_fore();
 	// Font 8 high: panels 26 high from row 52 down to row 77; the enemy panel from x 4, the party's from 71.
-	EXPECT_EQ(window.pixel(4, 52), entry(27));
-	EXPECT_EQ(window.pixel(40, 52), entry(27));
-	EXPECT_EQ(window.pixel(4, 70), entry(27));
-	EXPECT_EQ(window.pixel(40, 77), entry(27));
-	EXPECT_EQ(window.pixel(40, 53), entry(24));
-	EXPECT_EQ(window.pixel(5, 70), entry(24));
-	EXPECT_EQ(window.pixel(71, 52), entry(27));
-	EXPECT_EQ(window.pixel(139, 60), entry(27));
-	EXPECT_EQ(window.pixel(72, 60), entry(24));
-	EXPECT_EQ(window.pixel(3, 60), ground);
-	EXPECT_EQ(window.pixel(40, 78), ground);
+	EXPECT_EQ(window->pixel(4, 52), entry(27));
+	EXPECT_EQ(window->pixel(40, 52), entry(27));
+	EXPECT_EQ(window->pixel(4, 70), entry(27));
+	EXPECT_EQ(window->pixel(40, 77), entry(27));
+	EXPECT_EQ(window->pixel(40, 53), entry(24));
+	EXPECT_EQ(window->pixel(5, 70), entry(24));
+	EXPECT_EQ(window->pixel(71, 52), entry(27));
+	EXPECT_EQ(window->pixel(139, 60), entry(27));
+	EXPECT_EQ(window->pixel(72, 60), entry(24));
+	EXPECT_EQ(window->pixel(3, 60), ground);
+	EXPECT_EQ(window->pixel(40, 78), ground);
 
 	// Enemy rows: "BAT" (line 0, rows 55-62) plain white-ish 20; "GOO" (line 1, rows 64-71) targeted: 13.
-	EXPECT_GT(count(window, entry(20), 7, 55, 30, 8), 0);
-	EXPECT_EQ(count(window, entry(13), 7, 55, 30, 8), 0);
-	EXPECT_GT(count(window, entry(13), 7, 64, 30, 8), 0);
+	EXPECT_GT(count(*window, entry(20), 7, 55, 30, 8), 0);
+	EXPECT_EQ(count(*window, entry(13), 7, 55, 30, 8), 0);
+	EXPECT_GT(count(*window, entry(13), 7, 64, 30, 8), 0);
 	// The counts at the right edge of the enemy panel, "1" then "2", in their row's colour.
-	EXPECT_GT(count(window, entry(20), 60, 55, 8, 8), 0);
-	EXPECT_GT(count(window, entry(13), 60, 64, 8, 8), 0);
-	EXPECT_EQ(count(window, entry(20), 60, 64, 8, 8), 0);
+	EXPECT_GT(count(*window, entry(20), 60, 55, 8, 8), 0);
+	EXPECT_GT(count(*window, entry(13), 60, 64, 8, 8), 0);
+	EXPECT_EQ(count(*window, entry(20), 60, 64, 8, 8), 0);
 	// Party rows: member 0 has the turn (11); member 1 at 15 % shows 9.
-	EXPECT_GT(count(window, entry(11), 80, 55, 58, 8), 0);
-	EXPECT_EQ(count(window, entry(9), 80, 55, 58, 8), 0);
-	EXPECT_GT(count(window, entry(9), 80, 64, 58, 8), 0);
-	EXPECT_EQ(count(window, entry(11), 80, 64, 58, 8), 0);
+	EXPECT_GT(count(*window, entry(11), 80, 55, 58, 8), 0);
+	EXPECT_EQ(count(*window, entry(9), 80, 55, 58, 8), 0);
+	EXPECT_GT(count(*window, entry(9), 80, 64, 58, 8), 0);
+	EXPECT_EQ(count(*window, entry(11), 80, 64, 58, 8), 0);
 
 	globals->battle_game = nullptr;
 }
 
 TEST_F(Battle_Screen_GL, indicator_box_stands_on_the_flagged_side_for_its_time)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
-	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	test::Fake_Clock clock{5000};
 	test::Globals_Scope globals;
 	globals->start_new_game();
@@ -182,17 +185,15 @@ TEST_F(Battle_Screen_GL, indicator_box_stands_on_the_flagged_side_for_its_time)
 		clock.set(5000 + c.after);
 		tav::gfx::clear({0, 0, 0, 255});
 		battle.draw_fore();
-		EXPECT_EQ(window.pixel(4, 2) == entry(27), c.shown_left);
-		EXPECT_EQ(window.pixel(118, 2) == entry(27), c.shown_right);
-		EXPECT_EQ(count(window, entry(20), 0, 2, 144, 14) > 0, c.shown_left || c.shown_right);
+		EXPECT_EQ(window->pixel(4, 2) == entry(27), c.shown_left);
+		EXPECT_EQ(window->pixel(118, 2) == entry(27), c.shown_right);
+		EXPECT_EQ(count(*window, entry(20), 0, 2, 144, 14) > 0, c.shown_left || c.shown_right);
 	}
 	globals->battle_game = nullptr;
 }
 
 TEST_F(Battle_Screen_GL, lost_battle_turns_to_the_fade_colour_once_the_whole_delay_has_passed)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
-	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	test::Fake_Clock clock{5000};
 	test::Globals_Scope globals;
 	globals->start_new_game();
@@ -206,21 +207,19 @@ TEST_F(Battle_Screen_GL, lost_battle_turns_to_the_fade_colour_once_the_whole_del
 	clock.set(5000 + 9999);
 	tav::gfx::clear({0, 0, 0, 255});
 	battle.draw_fore();
-	EXPECT_EQ(window.pixel(72, 20), (RGBA{0, 0, 0, 255}));
+	EXPECT_EQ(window->pixel(72, 20), (RGBA{0, 0, 0, 255}));
 
 	clock.set(5000 + 10000);
 	tav::gfx::clear({0, 0, 0, 255});
 	battle.draw_fore();
-	EXPECT_EQ(window.pixel(72, 20), (RGBA{10, 200, 30, 255}));
-	EXPECT_EQ(window.pixel(0, 0), (RGBA{10, 200, 30, 255}));
-	EXPECT_EQ(window.pixel(143, 80), (RGBA{10, 200, 30, 255}));
+	EXPECT_EQ(window->pixel(72, 20), (RGBA{10, 200, 30, 255}));
+	EXPECT_EQ(window->pixel(0, 0), (RGBA{10, 200, 30, 255}));
+	EXPECT_EQ(window->pixel(143, 80), (RGBA{10, 200, 30, 255}));
 	globals->battle_game = nullptr;
 }
 
 TEST_F(Battle_Screen_GL, wipe_covers_from_the_left_and_uncovers_towards_the_right)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
-	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	test::Fake_Clock clock{1000};
 	const SDL_Color saved_black = tav::sprock::black;
 	tav::sprock::black = {0, 0, 0, 255};
@@ -249,17 +248,15 @@ TEST_F(Battle_Screen_GL, wipe_covers_from_the_left_and_uncovers_towards_the_righ
 		tav::gfx::clear({200, 200, 200, 255});
 		wipe.draw_fore();
 		for (int x : c.black_columns)
-			EXPECT_EQ(window.pixel(x, 40), black) << x;
+			EXPECT_EQ(window->pixel(x, 40), black) << x;
 		for (int x : c.clear_columns)
-			EXPECT_EQ(window.pixel(x, 40), ground) << x;
+			EXPECT_EQ(window->pixel(x, 40), ground) << x;
 	}
 	tav::sprock::black = saved_black;
 }
 
 TEST_F(Battle_Screen_GL, poisoned_fighter_wears_the_poison_mark_in_its_middle)
 {
-	test_support::GL_Window window({144, 81}, {144, 81}, {}, [] { tav::sprock::use_cwd = true; });
-	GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
 	test::Fake_Clock clock{5000};
 	test::Globals_Scope globals;
 	globals->start_new_game();
@@ -291,10 +288,10 @@ TEST_F(Battle_Screen_GL, poisoned_fighter_wears_the_poison_mark_in_its_middle)
 		tav::gfx::clear({0, 0, 0, 255});
 		battle.draw();
 		// The fighter covers (20..31, 10..17); the mark its middle, (24..27, 12..15).
-		EXPECT_EQ(window.pixel(25, 13) == mark, c.marked);
-		EXPECT_EQ(window.pixel(25, 13) == body, !c.marked);
-		EXPECT_EQ(window.pixel(21, 11), body);
-		EXPECT_EQ(window.pixel(30, 16), body);
+		EXPECT_EQ(window->pixel(25, 13) == mark, c.marked);
+		EXPECT_EQ(window->pixel(25, 13) == body, !c.marked);
+		EXPECT_EQ(window->pixel(21, 11), body);
+		EXPECT_EQ(window->pixel(30, 16), body);
 	}
 	globals->battle_game = nullptr;
 	globals->poison_sprite.reset();

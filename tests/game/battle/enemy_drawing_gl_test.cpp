@@ -15,6 +15,7 @@
 #include "battle/enemy_plain.h"
 #include "battle/enemy_thrown.h"
 #include "enemy_fixture.h"
+#include "battle_view.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
 #include "sprock/mt19937ar.h"
@@ -29,7 +30,7 @@ protected:
 	// fixture then loads.
 	void SetUp() override
 	{
-		window.emplace(view, view, std::vector<std::string>{}, [] { tav::sprock::use_cwd = true; });
+		window.emplace(view);
 		Enemy_Battle_Test::SetUp();
 	}
 	void TearDown() override
@@ -38,22 +39,10 @@ protected:
 		window.reset();
 	}
 
-	std::optional<test_support::GL_Window> window;
+	std::optional<game_test::Battle_View_Window> window;
 	// The virtual screen (and the window, pixel for pixel).
 	tav::util::Size<int> view{144, 81};
 
-	// Pixels in a rectangle that are not the black the frame was cleared to.
-	int painted(const test_support::GL_Window &window, int x, int y, int w, int h) const
-	{
-		std::vector<unsigned char> px = window.read(x, y, w, h);
-		int n = 0;
-		for (size_t i = 0; i + 3 < px.size(); i += 4) {
-			if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0) {
-				n++;
-			}
-		}
-		return n;
-	}
 	// The game's sizes again: the window's start resets the platform's settings.
 	void set_sizes()
 	{
@@ -65,7 +54,7 @@ protected:
 	int lowest_painted_row() const
 	{
 		for (int y = view.h - 1; y >= 0; y--)
-			if (painted(*window, 0, y, view.w, 1) > 0)
+			if (window->painted(0, y, view.w, 1) > 0)
 				return y;
 		return -1;
 	}
@@ -87,10 +76,10 @@ TEST_F(Enemy_Drawing_GL, goo_is_drawn_where_it_stands)
 	Enemy_Goo *goo = join<Enemy_Goo>({36, 18});
 	draw_layers(goo);
 	// The Goo's picture is 28 x 20: painted inside, nothing around it.
-	EXPECT_GT(painted(*window, 36, 18, 28, 20), 200);
-	EXPECT_EQ(painted(*window, 0, 0, 144, 18), 0);
-	EXPECT_EQ(painted(*window, 0, 0, 36, 81), 0);
-	EXPECT_EQ(painted(*window, 64, 0, 80, 81), 0);
+	EXPECT_GT(window->painted(36, 18, 28, 20), 200);
+	EXPECT_EQ(window->painted(0, 0, 144, 18), 0);
+	EXPECT_EQ(window->painted(0, 0, 36, 81), 0);
+	EXPECT_EQ(window->painted(64, 0, 80, 81), 0);
 }
 
 TEST_F(Enemy_Drawing_GL, deck_floods_only_while_the_wave_breaks)
@@ -107,7 +96,7 @@ TEST_F(Enemy_Drawing_GL, deck_floods_only_while_the_wave_breaks)
 		if (static_cast<int>(flooded.size()) <= frame) {
 			tav::gfx::clear({0, 0, 0, 255});
 			wave->draw_back();
-			flooded.push_back(painted(*window, 90, 60, 54, 21));
+			flooded.push_back(window->painted(90, 60, 54, 21));
 		}
 		tav::gfx::Sprite::update_all();
 		clock.advance(16);
@@ -151,7 +140,7 @@ TEST_F(Enemy_Drawing_GL, every_kind_draws_through_its_turns)
 			for (int tick = 0; tick < 400 && !done; tick++) {
 				done = enemy->take_turn();
 				draw_layers(enemy);
-				if (painted(*window, 0, 0, 144, 81) > 0) {
+				if (window->painted(0, 0, 144, 81) > 0) {
 					painted_ticks++;
 				}
 				tav::gfx::Sprite::update_all();

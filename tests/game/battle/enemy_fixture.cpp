@@ -40,12 +40,7 @@ void seed_first_draw(int lo, int hi, int value)
 void Enemy_Battle_Test::SetUp()
 {
 	Battle_Test::SetUp();
-	saved_screen = tav::sprock::screen_size;
-	saved_tile = tav::sprock::tile_size;
-	saved_rate = tav::sprock::logic_rate;
-	tav::sprock::screen_size = {144, 81};
-	tav::sprock::tile_size = 12;
-	tav::sprock::logic_rate = 60;
+	battle_view.emplace();
 	// The kinds load their pictures and sounds from the game's built data.
 	const fs::path built(test_support::game_data_dir());
 	for (const char *sprite : sprites) {
@@ -80,9 +75,7 @@ void Enemy_Battle_Test::SetUp()
 
 void Enemy_Battle_Test::TearDown()
 {
-	tav::sprock::screen_size = saved_screen;
-	tav::sprock::tile_size = saved_tile;
-	tav::sprock::logic_rate = saved_rate;
+	battle_view.reset();
 	Battle_Test::TearDown();
 }
 

@@ -3,10 +3,12 @@
 // enemies as an encounter does.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle_fixture.h"
+#include "battle_view.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 
@@ -65,9 +67,7 @@ protected:
 	// Deletes the battle in the slot, so a table case can start another.
 	void end_battle();
 
-	tav::util::Size<int> saved_screen;
-	int saved_tile = 0;
-	int saved_rate = 0;
+	std::optional<game_test::Battle_View_Sizes> battle_view;
 };
 
 } // namespace enemy_test

@@ -60,6 +60,16 @@ protected:
 		ASSERT_EQ(game->instance->inventory.add(object), quantity);
 	}
 
+	// From the command menu: the items, then the bag's first row; Wren is left choosing its target.
+	void choose_first_item()
+	{
+		Ferrowyn_Battle_Player *wren = member(0);
+		choose_command(command_item);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
+		press(SDLK_RETURN);
+		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+	}
+
 	void teach(const std::vector<std::string> &spells, int mp = 100)
 	{
 		velk::Base_Stats &wren = game->instance->players[0].base;
@@ -99,11 +109,7 @@ TEST_F(Party_Magic_GL, AnItemHealsTheAllyOrTheEnemyChosenWithTheArrows)
 		battle->get_enemies()[0]->get_stats()->fixed.max_hp = 1000;
 		ASSERT_TRUE(run_until([&] { return menu_open(); }));
 		Ferrowyn_Battle_Player *wren = member(0);
-
-		choose_command(command_item);
-		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
-		press(SDLK_RETURN);
-		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		ASSERT_NO_FATAL_FAILURE(choose_first_item());
 		EXPECT_EQ(wren->get_target_index(), 0);
 		press_all(c.arrows);
 		ASSERT_EQ(battle->get_highlighted_entities().size(), 1u);
@@ -158,10 +164,7 @@ TEST_F(Party_Magic_GL, TheTextOverAnItemsTargetHasTheShadowTheItemGivesIt)
 		start_battle({{"Goo", 20, 20, true, 10, 500}});
 		ASSERT_TRUE(run_until([&] { return menu_open(); }));
 		Ferrowyn_Battle_Player *wren = member(0);
-		choose_command(command_item);
-		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
-		press(SDLK_RETURN);
-		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		ASSERT_NO_FATAL_FAILURE(choose_first_item());
 		press(SDLK_RETURN); // on Wren herself
 		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 4; }, 200));
 		std::vector<std::pair<std::string, std::pair<int, int>>> shown;
@@ -201,10 +204,7 @@ TEST_F(Party_Magic_GL, AnItemThatCannotHelpAFallenMemberIsRefusedThere)
 		start_battle({{"Goo", 20, 20, true, 10, 500}});
 		ASSERT_TRUE(run_until([&] { return menu_open(); }));
 		Ferrowyn_Battle_Player *wren = member(0);
-		choose_command(command_item);
-		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_item_gui()); }, 20));
-		press(SDLK_RETURN);
-		ASSERT_TRUE(run_until([&] { return wren->get_item_stage() == 1; }, 10));
+		ASSERT_NO_FATAL_FAILURE(choose_first_item());
 		tav::gfx::cancel_current_notification(); // the target tutorial, if it shows
 		press(SDLK_RIGHT);                       // Brann, fallen
 		press(SDLK_RETURN);
@@ -388,40 +388,38 @@ TEST_F(Party_Magic_GL, MagicPointsEqualToTheCostPayForTheSpell)
 	}
 }
 
-TEST_F(Party_Magic_GL, BackFromTheTargetsReturnsToTheMenuWithoutPayingOrAskingToQuit)
+TEST_F(Party_Magic_GL, BackFromTheSpellListOrTheTargetsReturnsToTheMenuWithoutPayingOrAskingToQuit)
 {
-	teach({"Fire"}, 30);
-	start_battle({{"Goo"}});
-	ASSERT_TRUE(run_until([&] { return menu_open(); }));
-	Ferrowyn_Battle_Player *wren = member(0);
-	choose_command(command_spell);
-	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
-	press(SDLK_RETURN);
-	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
-	press(SDLK_ESCAPE);
-	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
-	EXPECT_EQ(game->instance->players[0].base.mp, 30);
-	EXPECT_EQ(wren->get_spell_stage(), 0);
-	run_for(5);
-	EXPECT_FALSE(velk::globals->is_mini_paused());
-	EXPECT_TRUE(menu_open());
-	end_battle();
-}
-
-TEST_F(Party_Magic_GL, BackFromTheSpellListReturnsToTheMenuWithoutAskingToQuit)
-{
-	teach({"Fire"}, 30);
-	start_battle({{"Goo"}});
-	ASSERT_TRUE(run_until([&] { return menu_open(); }));
-	Ferrowyn_Battle_Player *wren = member(0);
-	choose_command(command_spell);
-	ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
-	press(SDLK_ESCAPE);
-	ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
-	run_for(5);
-	EXPECT_FALSE(velk::globals->is_mini_paused());
-	EXPECT_EQ(wren->get_spell_gui(), nullptr);
-	end_battle();
+	struct Case {
+		const char *what;
+		bool to_targets; // the spell chosen before going back
+	};
+	const Case cases[] = {
+		{"back from the spell list", false},
+		{"back from the targets", true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		teach({"Fire"}, 30);
+		start_battle({{"Goo"}});
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		Ferrowyn_Battle_Player *wren = member(0);
+		choose_command(command_spell);
+		ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_spell_gui()); }, 20));
+		if (c.to_targets) {
+			press(SDLK_RETURN);
+			ASSERT_TRUE(run_until([&] { return list_on_top(wren->get_confirm_gui()); }, 20));
+		}
+		press(SDLK_ESCAPE);
+		ASSERT_TRUE(run_until([&] { return menu_open(); }, 20));
+		EXPECT_EQ(game->instance->players[0].base.mp, 30);
+		EXPECT_EQ(wren->get_spell_stage(), 0);
+		run_for(5);
+		EXPECT_FALSE(velk::globals->is_mini_paused());
+		EXPECT_TRUE(menu_open());
+		EXPECT_EQ(wren->get_spell_gui(), nullptr);
+		end_battle();
+	}
 }
 
 // A blind member misses a third of the targets; the seeded generator makes the casts the same every run.

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,17 +18,16 @@
 #include "core/globals.h"
 #include "core/instance.h"
 #include "fake_clock.h"
+#include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
 #include "menus/dialogs.h"
 #include "platform_clock.h"
-#include "skip.h"
 #include "sprock/error.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/notifications.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
-#include "temp_dir.h"
 #include "velk/battle_enemy.h"
 #include "velk/forwarding_loop_services.h"
 #include "velk/general.h"
@@ -38,11 +35,8 @@
 #include "velk/main.h"
 #include "velk/main_loop.h"
 #include "velk/stats.h"
-#include "build_paths.h"
 
 namespace party_window {
-
-namespace fs = std::filesystem;
 
 // The game's globals without a title screen (the battle is all there is), writing down the dialogues.
 class Party_Globals : public Ferrowyn_Globals {
@@ -137,31 +131,19 @@ struct Enemy_Spec {
 
 constexpr int tick_ms = 17;
 
-class Party_Member_GL : public ::testing::Test {
+class Party_Member_GL : public game_test::Game_Window {
 protected:
+	Party_Member_GL() : Game_Window({"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"}) {}
+
 	void SetUp() override
 	{
-		tav::sprock::static_start_all(0);
-		tav::sprock::tile_size = 12;
+		Game_Window::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		tav::sprock::convert_directions_to_focus_events = true; // as the program runs
-		argv = test_support::make_argv(args);
-		tav::sprock::argc = static_cast<int>(args.size());
-		tav::sprock::argv = argv.data();
+		game = make_globals<Party_Globals>();
+		ASSERT_NE(game, nullptr);
 		try {
-			started = velk::start({144, 81});
-		}
-		catch (const tav::util::Error &e) {
-			ADD_FAILURE() << e.error_message;
-		}
-		if (!started) {
-			if (getenv("DISPLAY") == nullptr)
-				SKIP_OR_FAIL("no display");
-			GTEST_FAIL() << "the engine did not start";
-		}
-		test_support::pin_loaded_libraries();
-		try {
-			game = new Party_Globals();
-			velk::globals = game;
 			game->load_translation();
 			game->instance = std::make_unique<Ferrowyn_Globals::Instance>();
 		}
@@ -180,9 +162,7 @@ protected:
 	{
 		loop.reset();
 		tav::gfx::internal::set_notification_clock(nullptr);
-		if (started)
-			velk::end();
-		tav::sprock::static_end();
+		Game_Window::TearDown();
 		tav::sprock::convert_directions_to_focus_events = false;
 	}
 
@@ -359,12 +339,6 @@ protected:
 	test::Fake_Clock clock{1000};
 	// Screens open and close on the platform's clock: it keeps pace with the game's.
 	test::Fake_Platform_Clock platform_clock{1000};
-	test_support::Temp_Dir home;
-	test_support::Scoped_Env home_env{"HOME", home.path()};
-	test_support::Scoped_Cwd cwd{fs::path(test_support::game_archive()).parent_path().string()};
-	std::vector<std::string> args = {"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"};
-	std::vector<char *> argv;
-	bool started = false;
 	Party_Globals *game = nullptr;
 	Capturing_Services services;
 	std::unique_ptr<velk::Main_Loop> loop;

@@ -73,14 +73,13 @@ TEST(Dialogue_Step_GL, three_pages_take_three_confirms_and_the_party_stays_froze
 		"........",
 		"........",
 	};
-	const SDL_Color wren_colour = {255, 0, 0, 255};
 	test::Engine_Harness harness;
 	harness.one_tick_per_iteration = true;
 	test::Square_Area_Game *game = nullptr;
 	Palette_Entries palette;
 	int font_height = -1;
 	harness.at_tick(5, [&] {
-		game = test::start_square_game(rows, {{"Wren", {1, 1}, wren_colour}});
+		game = test::start_square_game(rows, {{"Wren", {1, 1}, test::harness_leader}});
 		font_height = tav::sprock::font ? tav::sprock::font->get_height() : -1;
 	});
 

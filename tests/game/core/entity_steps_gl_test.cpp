@@ -25,7 +25,6 @@ namespace {
 
 using tav::util::Point;
 
-const SDL_Color leader_colour = {255, 0, 0, 255};
 const test_support::RGBA floor_pixel = {40, 160, 40, 255};
 
 // A square on the map with a sprite made in code (frames of the given times), not moved by input.
@@ -45,7 +44,7 @@ test::Square_Entity *add_square(velk::Area *area, const std::string &name, Point
 test::Square_Area_Game *start_open_field()
 {
 	return test::start_square_game({"........", "........", "........", "........"},
-		{{"Wren", {0, 0}, leader_colour}});
+		{{"Wren", {0, 0}, test::harness_leader}});
 }
 
 test_support::RGBA tile_centre(const test::Captured_Frame &frame, Point<float> camera, Point<int> tile)
@@ -283,7 +282,7 @@ TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_end
 	};
 	harness.at_tick(5, [&] {
 		game = test::start_square_game({"........", "........", "........", "........"},
-			{{"Wren", {0, 0}, leader_colour}}, door);
+			{{"Wren", {0, 0}, test::harness_leader}}, door);
 		std::ifstream start("data/misc/maps/start.map", std::ios::binary);
 		test::write_data_file("misc/maps/east.map", std::string(std::istreambuf_iterator<char>(start), {}));
 	});

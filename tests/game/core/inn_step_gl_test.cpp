@@ -9,6 +9,7 @@
 
 #include "core/inn_step.h"
 #include "engine_harness.h"
+#include "gl_window.h"
 #include "harness_map.h"
 #include "menus/dialogs.h"
 #include "menus/save_slot_gui.h"
@@ -24,8 +25,6 @@ namespace {
 
 using tav::util::Point;
 
-const SDL_Color wren_colour = {255, 0, 0, 255};
-const SDL_Color brann_colour = {0, 0, 255, 255};
 const Point<int> bed = {3, 3};
 
 struct Member_State {
@@ -115,9 +114,9 @@ void run_night(test::Engine_Harness &harness, Night &night)
 		".......",
 	};
 	test::Square_Area_Game *game = nullptr;
-	std::vector<test::Party_Member> party = {{"Wren", {1, 1}, wren_colour, 30}};
+	std::vector<test::Party_Member> party = {{"Wren", {1, 1}, test::harness_leader, 30}};
 	if (night.two_members)
-		party.push_back({"Brann", {1, 2}, brann_colour, 0});
+		party.push_back({"Brann", {1, 2}, test_support::blue_colour, 0});
 	harness.at_tick(5, [&] {
 		// As the program runs: direction keys move the focus in the screens.
 		tav::sprock::convert_directions_to_focus_events = true;

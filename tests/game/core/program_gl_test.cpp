@@ -7,7 +7,6 @@
 // picture the size the window really has; a stop request while the quit question is open ends it.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +18,10 @@
 
 #include "build_paths.h"
 #include "default_settings.h"
+#include "program_start.h"
 #include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
-
-extern char **environ;
 
 namespace {
 
@@ -46,34 +44,9 @@ protected:
 	pid_t start(const std::vector<std::string> &args,
 	            const std::string &working_folder = test_support::binary_dir())
 	{
-		std::vector<std::string> env;
-		for (char **e = environ; *e; e++) {
-			std::string entry = *e;
-			if (entry.rfind("HOME=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("LANG=", 0) != 0) {
-				env.push_back(entry);
-			}
-		}
-		env.push_back("HOME=" + home.path());
-		env.push_back("LANG=C");
-		// The GL driver's own allocations at exit are not this test's subject.
-		env.push_back("ASAN_OPTIONS=detect_leaks=0");
-		std::vector<std::string> argv_strings = {test_support::game_program()};
-		argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-		std::vector<char *> argv, envp;
-		for (auto &s : argv_strings) {
-			argv.push_back(s.data());
-		}
-		argv.push_back(nullptr);
-		for (auto &s : env) {
-			envp.push_back(s.data());
-		}
-		envp.push_back(nullptr);
-		test_support::Scoped_Cwd cwd(working_folder);
-		pid_t pid = -1;
-		if (posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-			return -1;
-		}
-		return pid;
+		std::vector<std::string> argv = {test_support::game_program()};
+		argv.insert(argv.end(), args.begin(), args.end());
+		return test_support::start_game_program({argv, home.path(), working_folder});
 	}
 
 	// Waits for the child's end; its exit status, or -1 when it did not end in time (it is then

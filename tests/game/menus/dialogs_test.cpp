@@ -290,27 +290,45 @@ TEST_F(Dialogs_GL, a_key_while_the_box_opens_is_dropped_by_the_question_and_take
 	EXPECT_TRUE(notice->is_transitioning_out());
 }
 
-TEST_F(Dialogs_GL, the_question_box_shrinks_to_its_text_or_its_buttons)
+TEST_F(Dialogs_GL, a_box_shrinks_to_its_text_or_its_buttons_and_a_notice_wraps_at_118_pixels)
 {
+	enum Box { QUESTION, NOTICE };
 	struct Case {
 		const char *name;
+		Box box;
 		std::string text;
 		bool shrink;
 		int width, height;
 	};
-	// Words measure 4 pixels a letter less one, spaces 4. Buttons "YES" (18) and "NO" (14),
-	// 11 high; text lines 6 apart.
+	// Words measure 4 pixels a letter less one, spaces 4; text lines are 6 apart. The question's
+	// buttons "YES" (18) and "NO" (14) and the notice's OK (14) are 11 high. A question wraps at 96; a
+	// notice at 118, and it is never wider than 130.
 	const Case cases[] = {
-		{"a short text: the buttons and 14", "SURE", true, 46, 29},
-		{"a text (57) wider than the buttons: the text and 12", "REALLY QUIT NOW", true, 69, 29},
-		{"not shrunk: three quarters of the screen", "SURE", false, 108, 29},
-		{"a long text wraps at 96: its widest line (91) and 12",
+		{"a short question: the buttons and 14", QUESTION, "SURE", true, 46, 29},
+		{"a question (57) wider than the buttons: the text and 12", QUESTION, "REALLY QUIT NOW", true, 69, 29},
+		{"a question not shrunk: three quarters of the screen", QUESTION, "SURE", false, 108, 29},
+		{"a long question wraps at 96: its widest line (91) and 12", QUESTION,
 			"THIS QUESTION IS FAR TOO LONG TO FIT ON ONE LINE", true, 103, 35},
+		{"a notice narrower than the button: the button and 12", NOTICE, "HI", true, 26, 29},
+		{"a notice line (42) wider than the button: the text and 12", NOTICE, "HELLO THERE", true, 54, 29},
+		{"a notice not shrunk", NOTICE, "HI", false, 130, 29},
+		{"a notice of three lines, the widest 109", NOTICE,
+			"A MESSAGE THAT GOES ON AND ON AND ON UNTIL IT NEEDS THREE LINES OF TEXT", true, 121, 41},
+		{"a notice of three lines, not shrunk", NOTICE,
+			"A MESSAGE THAT GOES ON AND ON AND ON UNTIL IT NEEDS THREE LINES OF TEXT", false, 130, 41},
 	};
 	for (const Case &c : cases) {
-		auto *box = open(new Yes_No_GUI(c.text, false, nullptr, nullptr, c.shrink));
-		EXPECT_EQ(box->get_window()->get_width(), c.width) << c.name;
-		EXPECT_EQ(box->get_window()->get_height(), c.height) << c.name;
+		SCOPED_TRACE(c.name);
+		Widget_Window *window = nullptr;
+		if (c.box == QUESTION) {
+			window = open(new Yes_No_GUI(c.text, false, nullptr, nullptr, c.shrink))->get_window();
+		} else {
+			auto *notice = open(new Notification_GUI(c.text, nullptr, nullptr, c.shrink));
+			EXPECT_LE(notice->get_label()->get_width(), 118);
+			window = notice->get_window();
+		}
+		EXPECT_EQ(window->get_width(), c.width);
+		EXPECT_EQ(window->get_height(), c.height);
 		close_all();
 	}
 }
@@ -356,34 +374,6 @@ TEST_F(Dialogs_GL, a_notice_closes_on_ok_or_back_with_the_creators_data)
 		EXPECT_EQ(recorder.notices, 1) << c.name;
 		EXPECT_TRUE(box->is_transitioning_out()) << c.name;
 		EXPECT_EQ(button_sounds(), c.button_sounds) << c.name;
-		close_all();
-	}
-}
-
-TEST_F(Dialogs_GL, a_notice_wraps_at_118_pixels_and_is_never_wider_than_130)
-{
-	struct Case {
-		const char *name;
-		std::string text;
-		bool shrink;
-		int width, height;
-	};
-	// Words measure 4 pixels a letter less one, spaces 4. The OK button is 14 wide and 11 high;
-	// text lines are 6 apart.
-	const Case cases[] = {
-		{"a word narrower than the button: the button and 12", "HI", true, 26, 29},
-		{"a line (42) wider than the button: the text and 12", "HELLO THERE", true, 54, 29},
-		{"not shrunk", "HI", false, 130, 29},
-		{"three lines, the widest 109", "A MESSAGE THAT GOES ON AND ON AND ON UNTIL IT NEEDS THREE LINES OF TEXT",
-			true, 121, 41},
-		{"three lines, not shrunk", "A MESSAGE THAT GOES ON AND ON AND ON UNTIL IT NEEDS THREE LINES OF TEXT",
-			false, 130, 41},
-	};
-	for (const Case &c : cases) {
-		auto *box = open(new Notification_GUI(c.text, nullptr, nullptr, c.shrink));
-		EXPECT_EQ(box->get_window()->get_width(), c.width) << c.name;
-		EXPECT_EQ(box->get_window()->get_height(), c.height) << c.name;
-		EXPECT_LE(box->get_label()->get_width(), 118) << c.name;
 		close_all();
 	}
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "area_play.h"
 #include "core/globals.h"
 #include "core/saves.h"
 #include "fake_clock.h"
@@ -25,8 +26,6 @@
 #include "menus/widgets/widget.h"
 #include "platform_clock.h"
 #include "probe_step.h"
-#include "skip.h"
-#include "sprock/error.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
 #include "sprock/image.h"
@@ -41,7 +40,6 @@
 #include "velk/main_loop.h"
 #include "velk/save.h"
 #include "velk/step.h"
-#include "build_paths.h"
 
 namespace {
 
@@ -60,45 +58,17 @@ struct Answers {
 	}
 };
 
-class Save_Slot_GL : public ::testing::Test {
+// The game's window; its log is kept, for a damaged save is reported there.
+class Save_Slot_GL : public game_test::Play_Window {
 protected:
+	Save_Slot_GL() : Play_Window({"+logging"}) {}
+
 	void SetUp() override
 	{
-		tav::sprock::static_start_all(0);
-		tav::sprock::tile_size = 12;
-		tav::sprock::logging = true;
-		argv = test_support::make_argv(args);
-		tav::sprock::argc = static_cast<int>(args.size());
-		tav::sprock::argv = argv.data();
-		try {
-			started = velk::start({144, 81});
-		}
-		catch (const tav::util::Error &e) {
-			ADD_FAILURE() << e.error_message;
-		}
-		if (!started) {
-			if (getenv("DISPLAY") == nullptr)
-				SKIP_OR_FAIL("no display");
-			GTEST_FAIL() << "the engine did not start";
-		}
-		test_support::pin_loaded_libraries();
-		tav::sprock::convert_directions_to_focus_events = true;
-		try {
-			game = new Ferrowyn_Globals();
-			velk::globals = game;
-			velk::globals->load_translation();
-		}
-		catch (const tav::util::Error &e) {
-			GTEST_FAIL() << e.error_message;
-		}
+		Play_Window::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-	}
-
-	void TearDown() override
-	{
-		if (started)
-			velk::end();
-		tav::sprock::static_end();
 	}
 
 	// Starts a new game with gold and saves it to manual slot `slot`; the game stays in progress
@@ -206,15 +176,8 @@ protected:
 		tav::gfx::internal::flush_font_batches();
 	}
 
-	test_support::Temp_Dir home;
-	test_support::Scoped_Env home_env{"HOME", home.path()};
-	test_support::Scoped_Cwd cwd{fs::path(test_support::game_archive()).parent_path().string()};
-	std::vector<std::string> args = {"ferrowyn", "+windowed", "+width", "288", "+height", "162"};
-	std::vector<char *> argv;
 	test::Fake_Clock clock{10000};
 	test::Fake_Platform_Clock platform_clock{10000};
-	bool started = false;
-	Ferrowyn_Globals *game = nullptr;
 };
 
 TEST_F(Save_Slot_GL, ADamagedSaveIsListedLoggedOnceAndErasedWhenThePlayerSaysYes)

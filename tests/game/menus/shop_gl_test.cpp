@@ -12,14 +12,12 @@
 
 #include "area_beats.h"
 #include "core/globals.h"
-#include "fake_clock.h"
 #include "menu/menu_window.h"
 #include "area_play.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
 #include "menus/shop.h"
-#include "menus/title_gui.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/slider.h"
 #include "menus/widgets/widget.h"
@@ -72,35 +70,18 @@ protected:
 	// order, each once it is ready and a few ticks after the one before. The number of beats run.
 	size_t run(std::vector<Beat> beats, std::function<void()> ready)
 	{
-		test::Fake_Clock clock(1000);
-		menu_test::Menu_Services services(clock, 8000);
-		size_t done = 0;
-		std::int64_t last = 0;
+		const Beat new_game = game_test::start_new_game();
 		std::vector<Beat> all;
-		all.push_back({[] { return velk::globals->title_gui_is_top(); },
-			[&] {
-				Title_GUI *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-				ASSERT_NE(title, nullptr);
-				title->go(-1, false, false);
-				velk::Globals::Instance &inst = *velk::globals->instance;
-				inst.inventory = velk::Inventory();
-				inst.gold = 0;
-				ready();
-			}});
+		all.push_back({new_game.ready, [&] {
+						   new_game.act();
+						   velk::Globals::Instance &inst = *velk::globals->instance;
+						   inst.inventory = velk::Inventory();
+						   inst.gold = 0;
+						   ready();
+					   }});
 		all.push_back({area_plays, [] {}});
 		all.insert(all.end(), beats.begin(), beats.end());
-		services.every_tick = [&] {
-			const std::int64_t now = velk::get_running_loop()->get_ticks_run();
-			if (done == all.size())
-				return true;
-			if (now - last < 3 || !all[done].ready())
-				return false;
-			all[done].act();
-			last = now;
-			done++;
-			return false;
-		};
-		velk::go(services);
+		const size_t done = menu_test::run_in_order(all, 8000);
 		return done < 2 ? 0 : done - 2;
 	}
 

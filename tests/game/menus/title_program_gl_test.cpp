@@ -9,7 +9,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,13 +22,12 @@
 #include <vector>
 
 #include "program_state.h"
+#include "program_start.h"
 #include "program_window.h"
 #include "title_gear.h"
 #include "skip.h"
 #include "temp_dir.h"
 #include "build_paths.h"
-
-extern char **environ;
 
 namespace {
 
@@ -73,28 +71,9 @@ protected:
 	bool start()
 	{
 		std::filesystem::remove(dump);
-		std::vector<std::string> env;
-		for (char **e = environ; *e; e++) {
-			std::string entry = *e;
-			if (entry.rfind("HOME=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("LANG=", 0) != 0) {
-				env.push_back(entry);
-			}
-		}
-		env.push_back("HOME=" + home.path());
-		env.push_back("LANG=C");
-		// The GL driver's own allocations at exit are not this test's subject.
-		env.push_back("ASAN_OPTIONS=detect_leaks=0");
-		std::string program = test_support::game_program();
-		std::string dump_switch = "+state-dump";
-		std::string dump_path = dump;
-		std::vector<char *> argv = {program.data(), dump_switch.data(), dump_path.data(), nullptr};
-		std::vector<char *> envp;
-		for (auto &s : env) {
-			envp.push_back(s.data());
-		}
-		envp.push_back(nullptr);
-		test_support::Scoped_Cwd cwd(test_support::binary_dir());
-		return posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+		pid = test_support::start_game_program(
+			{{test_support::game_program(), "+state-dump", dump}, home.path(), test_support::binary_dir()});
+		return pid > 0;
 	}
 
 	// The title takes presses, and its window is found to send them to.

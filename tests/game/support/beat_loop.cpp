@@ -82,6 +82,22 @@ Beat wait_ticks(int ticks)
 	        [] {}};
 }
 
+std::function<bool()> play_in_order(const std::vector<Beat> &beats, size_t &done)
+{
+	auto last = std::make_shared<std::int64_t>(0);
+	return [&beats, &done, last] {
+		if (done == beats.size())
+			return true;
+		const std::int64_t now = ticks_run();
+		if (now - *last < ticks_between_beats || !beats[done].ready())
+			return false;
+		beats[done].act();
+		*last = now;
+		done++;
+		return false;
+	};
+}
+
 size_t run_beats(std::vector<Beat> beats, std::int64_t limit, std::function<void()> on_frame)
 {
 	return run_beats_wrapped({}, std::move(beats), limit, std::move(on_frame));
@@ -94,18 +110,7 @@ size_t run_beats_wrapped(const Services_Wrapper &wrap, std::vector<Beat> beats, 
 	Beat_Services services(clock, limit);
 	services.on_frame = std::move(on_frame);
 	size_t done = 0;
-	std::int64_t last = 0;
-	services.every_tick = [&] {
-		if (done == beats.size())
-			return true;
-		const std::int64_t now = ticks_run();
-		if (now - last < ticks_between_beats || !beats[done].ready())
-			return false;
-		beats[done].act();
-		last = now;
-		done++;
-		return false;
-	};
+	services.every_tick = play_in_order(beats, done);
 	if (wrap)
 		velk::go(*wrap(services));
 	else

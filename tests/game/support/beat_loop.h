@@ -38,6 +38,11 @@ using Services_Wrapper = std::function<std::unique_ptr<velk::Loop_Services>(velk
 size_t run_beats_wrapped(const Services_Wrapper &wrap, std::vector<Beat> beats, std::int64_t limit = 6000,
 	std::function<void()> on_frame = {});
 
+// For a loop's once-a-tick hook: each call lets the next beat act once it is ready and at least a
+// few ticks after the one before, and is true once all have acted; done counts those that have.
+// The beats and done must outlive the hook.
+std::function<bool()> play_in_order(const std::vector<Beat> &beats, size_t &done);
+
 // Logic ticks the running loop has run.
 std::int64_t ticks_run();
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/globals.h"
 #include "gl_window.h"
 #include "skip.h"
 #include "sprock/error.h"
@@ -50,19 +49,6 @@ void Game_Window::TearDown()
 	tav::sprock::static_end();
 	cwd.reset();
 	home_env.reset();
-}
-
-Ferrowyn_Globals *Game_Window::make_globals()
-{
-	try {
-		auto *made = new Ferrowyn_Globals();
-		velk::globals = made;
-		return made;
-	}
-	catch (const tav::util::Error &e) {
-		ADD_FAILURE() << "the globals were not made: " << e.error_message;
-		return nullptr;
-	}
 }
 
 } // namespace game_test

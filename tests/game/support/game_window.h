@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
+#include "sprock/error.h"
 #include "temp_dir.h"
-
-class Ferrowyn_Globals;
+#include "velk/globals.h"
 
 namespace game_test {
 
@@ -30,9 +31,20 @@ protected:
 	void SetUp() override;
 	void TearDown() override;
 
-	// The game's globals made the engine's, as the program makes them; null (and a failure naming
-	// the cause) when they cannot be made.
-	Ferrowyn_Globals *make_globals();
+	// The game's globals (or a test's kind of them) made the engine's, as the program makes them;
+	// null (and a failure naming the cause) when they cannot be made.
+	template <class Globals = Ferrowyn_Globals> Globals *make_globals()
+	{
+		try {
+			auto *made = new Globals();
+			velk::globals = made;
+			return made;
+		}
+		catch (const tav::util::Error &e) {
+			ADD_FAILURE() << "the globals were not made: " << e.error_message;
+			return nullptr;
+		}
+	}
 
 	test_support::Temp_Dir home;
 	std::unique_ptr<test_support::Scoped_Env> home_env;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,23 @@ protected:
 			n++;
 		return n;
 	}
+
+	// Once ready() holds the test battle's key is pressed; the beat after is ready once a battle is up
+	// (battle_seen set) or the ticks a battle takes have passed without one.
+	static std::vector<Beat> press_for_battle(std::function<bool()> ready, bool &battle_seen)
+	{
+		auto pressed_at = std::make_shared<std::int64_t>(-1);
+		return {{std::move(ready),
+		            [pressed_at] {
+			            test::push_key(SDLK_b);
+			            *pressed_at = game_test::ticks_run();
+		            }},
+		    {[&battle_seen, pressed_at] {
+			     battle_seen = battle_seen || velk::globals->battle_game != nullptr;
+			     return battle_seen || game_test::ticks_run() - *pressed_at > ticks_for_a_battle;
+		     },
+		        [] {}}};
+	}
 };
 
 // The test battle is a debugging aid: it starts in plain play and never cuts into a scene or
@@ -328,25 +346,11 @@ TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
 		SCOPED_TRACE(c.name);
 		bool battle_seen = false;
 		const int unmade_before = unmade_test_battles();
-		std::int64_t pressed_at = -1;
-		const size_t beats = game_test::run_beats(
-		    {
-		        game_test::start_new_game(),
-		        game_test::close_boxes(),
-		        game_test::opening_over(),
-		        {game_test::area_plays, c.before},
-		        {c.ready,
-		         [&] {
-			         test::push_key(SDLK_b);
-			         pressed_at = game_test::ticks_run();
-		         }},
-		        {[&] {
-			         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
-			         return battle_seen || game_test::ticks_run() - pressed_at > ticks_for_a_battle;
-		         },
-		         [] {}},
-		    },
-		    3000);
+		std::vector<Beat> script = {game_test::start_new_game(), game_test::close_boxes(),
+		    game_test::opening_over(), {game_test::area_plays, c.before}};
+		for (const Beat &beat : press_for_battle(c.ready, battle_seen))
+			script.push_back(beat);
+		const size_t beats = game_test::run_beats(script, 3000);
 		EXPECT_EQ(beats, 6u) << "the script stopped early";
 		const bool asked = battle_seen || unmade_test_battles() > unmade_before;
 		EXPECT_EQ(asked, c.battle);
@@ -364,24 +368,10 @@ protected:
 TEST_F(Area_Game_No_Switch_GL, WithoutTheSwitchTheTestBattleKeyDoesNothing)
 {
 	bool battle_seen = false;
-	std::int64_t pressed_at = -1;
-	const size_t beats = game_test::run_beats(
-	    {
-	        game_test::start_new_game(),
-	        game_test::close_boxes(),
-	        game_test::opening_over(),
-	        {game_test::area_plays,
-	         [&] {
-		         test::push_key(SDLK_b);
-		         pressed_at = game_test::ticks_run();
-	         }},
-	        {[&] {
-		         battle_seen = battle_seen || velk::globals->battle_game != nullptr;
-		         return battle_seen || game_test::ticks_run() - pressed_at > ticks_for_a_battle;
-	         },
-	         [] {}},
-	    },
-	    3000);
+	std::vector<Beat> script = {game_test::start_new_game(), game_test::close_boxes(), game_test::opening_over()};
+	for (const Beat &beat : press_for_battle(game_test::area_plays, battle_seen))
+		script.push_back(beat);
+	const size_t beats = game_test::run_beats(script, 3000);
 	EXPECT_EQ(beats, 5u);
 	EXPECT_FALSE(battle_seen);
 	EXPECT_EQ(unmade_test_battles(), 0) << "the key was taken as asking for the battle";

@@ -24,7 +24,6 @@ using tav::util::Size;
 
 constexpr int tile = 16;
 const Size<int> screen{160, 120};
-const test_support::RGBA cleared_white{255, 255, 255, 255};
 
 // A script with nothing but the base's lighting.
 class Lit_Room : public Area_Hooks_Ferrowyn {
@@ -90,7 +89,7 @@ TEST_F(Darkness_GL, torches_keep_their_tiles_lit_and_the_rest_darkens)
 			tav::gfx::clear({255, 255, 255, 255});
 			room.draw_torches(tav::sprock::palette[11], c.offset, c.torches, {}, c.use_darkness, 0, false);
 			for (const Point<int> &p : c.lit) {
-				EXPECT_EQ(window->pixel(p.x, p.y), cleared_white) << c.name << " at " << p.x << "," << p.y;
+				EXPECT_EQ(window->pixel(p.x, p.y), test_support::white) << c.name << " at " << p.x << "," << p.y;
 			}
 			for (const Point<int> &p : c.dark) {
 				EXPECT_TRUE(darkened(p.x, p.y)) << c.name << " at " << p.x << "," << p.y;

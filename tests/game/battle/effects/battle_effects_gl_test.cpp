@@ -10,6 +10,7 @@
 #include "battle/effects/healing_effects.h"
 #include "battle/effects/lightning_effect.h"
 #include "battle_fixture.h"
+#include "battle_view.h"
 #include "effect_fixture.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
@@ -24,14 +25,11 @@ class Spell_Effects_In_Battle_GL : public velk_test::Battle_Test {
 protected:
 	void SetUp() override
 	{
-		window.emplace(tav::util::Size<int>{144, 81}, tav::util::Size<int>{144, 81}, std::vector<std::string>{},
-			[] { tav::sprock::use_cwd = true; });
+		window.emplace();
 		Battle_Test::SetUp();
 		if (!window->ok())
 			return;
-		tav::sprock::screen_size = {144, 81};
-		tav::sprock::tile_size = 12;
-		tav::sprock::logic_rate = 60;
+		battle_view.emplace();
 		effect_test::copy_built(data, "gfx/palettes/palette.gpl");
 		effect_test::copy_built(data, std::string("gfx/images/") + Cure_Step::image_name);
 		tav::gfx::load_palette("palette.gpl");
@@ -48,6 +46,7 @@ protected:
 	{
 		delete g().battle_game;
 		g().battle_game = nullptr;
+		battle_view.reset();
 		Battle_Test::TearDown();
 		window.reset();
 	}
@@ -75,16 +74,6 @@ protected:
 		battle->draw_fore();
 	}
 
-	int painted(int x, int y, int w, int h) const
-	{
-		std::vector<unsigned char> px = window->read(x, y, w, h);
-		int n = 0;
-		for (size_t i = 0; i + 3 < px.size(); i += 4)
-			if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0)
-				n++;
-		return n;
-	}
-
 	struct Callback_Data {
 		Spell_Effects_In_Battle_GL *test;
 		int index;
@@ -95,7 +84,8 @@ protected:
 		d->test->finished.push_back({d->index, static_cast<int>(d->test->clock.now())});
 	}
 
-	std::optional<test_support::GL_Window> window;
+	std::optional<game_test::Battle_View_Window> window;
+	std::optional<game_test::Battle_View_Sizes> battle_view;
 	std::vector<Callback_Data> callback_data = std::vector<Callback_Data>();
 	std::vector<std::pair<int, int>> finished; // target index, game time
 };
@@ -110,7 +100,7 @@ TEST_F(Spell_Effects_In_Battle_GL, cure_on_two_targets_shows_and_reports_each_ta
 	std::vector<int> wide_paint;
 	for (int t = 0; t < 80; t++) {
 		frame(16);
-		wide_paint.push_back(painted(62, 10, 62, 50));
+		wide_paint.push_back(window->painted(62, 10, 62, 50));
 	}
 	// The battle starts both on its first tick, at 16 ms.
 	ASSERT_EQ(finished.size(), 2u);
@@ -142,7 +132,7 @@ TEST_F(Spell_Effects_In_Battle_GL, bolts_on_three_targets_end_together_a_second_
 	int lit_frames = 0;
 	for (int t = 0; t < 25; t++) {
 		frame(50);
-		lit_frames += painted(0, 0, 144, 81) > 0;
+		lit_frames += window->painted(0, 0, 144, 81) > 0;
 	}
 	// The battle starts them on its first tick, at 50 ms.
 	ASSERT_EQ(finished.size(), 3u);

@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 void Effect_Test::SetUp()
 {
 	Engine_Test::SetUp();
-	saved_screen = tav::sprock::screen_size;
-	saved_tile = tav::sprock::tile_size;
-	saved_rate = tav::sprock::logic_rate;
-	tav::sprock::screen_size = {144, 81};
-	tav::sprock::tile_size = 12;
-	tav::sprock::logic_rate = 60;
+	battle_view.emplace();
 	saved_scale = tav::sprock::scale;
 	saved_real_screen = tav::sprock::real_screen_size;
 	// A window of the virtual screen's size (the window tests open exactly that).
@@ -44,11 +39,9 @@ void Effect_Test::TearDown()
 	steps.clear();
 	Bolt_Step::static_start();
 	Cure_Step::static_start();
-	tav::sprock::screen_size = saved_screen;
-	tav::sprock::tile_size = saved_tile;
-	tav::sprock::logic_rate = saved_rate;
 	tav::sprock::scale = saved_scale;
 	tav::sprock::real_screen_size = saved_real_screen;
+	battle_view.reset();
 	Engine_Test::TearDown();
 }
 

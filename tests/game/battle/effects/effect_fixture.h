@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "battle_view.h"
 #include "data_folder.h"
 #include "probe_step.h"
 #include "velk/step.h"
@@ -49,9 +51,7 @@ protected:
 	velk::Ticks started_at = 0;
 
 private:
-	tav::util::Size<int> saved_screen;
-	int saved_tile = 0;
-	int saved_rate = 0;
+	std::optional<game_test::Battle_View_Sizes> battle_view;
 	float saved_scale = 1;
 	tav::util::Size<int> saved_real_screen;
 };

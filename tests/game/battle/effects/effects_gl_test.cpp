@@ -12,6 +12,7 @@
 #include "battle/effects/healing_effects.h"
 #include "battle/effects/ice_effect.h"
 #include "battle/effects/lightning_effect.h"
+#include "battle_view.h"
 #include "effect_fixture.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
@@ -24,8 +25,7 @@ class Spell_Effects_GL : public effect_test::Effect_Test {
 protected:
 	void SetUp() override
 	{
-		window.emplace(tav::util::Size<int>{144, 81}, tav::util::Size<int>{144, 81}, std::vector<std::string>{},
-			[] { tav::sprock::use_cwd = true; });
+		window.emplace();
 		Effect_Test::SetUp();
 		if (!window->ok())
 			return;
@@ -41,18 +41,7 @@ protected:
 		window.reset();
 	}
 
-	// Pixels in a rectangle that are not the black the frame was cleared to.
-	int painted(int x, int y, int w, int h) const
-	{
-		std::vector<unsigned char> px = window->read(x, y, w, h);
-		int n = 0;
-		for (size_t i = 0; i + 3 < px.size(); i += 4)
-			if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0)
-				n++;
-		return n;
-	}
-
-	std::optional<test_support::GL_Window> window;
+	std::optional<game_test::Battle_View_Window> window;
 };
 
 TEST_F(Spell_Effects_GL, cures_of_different_widths_each_draw_their_sparkles_to_their_end)
@@ -65,8 +54,8 @@ TEST_F(Spell_Effects_GL, cures_of_different_widths_each_draw_their_sparkles_to_t
 	ASSERT_EQ(wide->get_total_time(), 1100);
 	std::vector<int> narrow_paint, wide_paint;
 	after_draw = [&] {
-		narrow_paint.push_back(painted(0, 10, 30, 50));
-		wide_paint.push_back(painted(62, 10, 62, 50));
+		narrow_paint.push_back(window->painted(0, 10, 30, 50));
+		wide_paint.push_back(window->painted(62, 10, 62, 50));
 	};
 	int frames = 0;
 	while (!steps.empty() && frames < 200) {
@@ -104,7 +93,7 @@ TEST_F(Spell_Effects_GL, heal_curtain_sweeps_in_from_the_left_and_withdraws_to_t
 	std::vector<Frame> frames;
 	after_draw = [&] {
 		const int ms = static_cast<int>(clock.now() - started_at);
-		frames.push_back({ms, painted(30, 20, 11, 30), painted(59, 20, 11, 30)});
+		frames.push_back({ms, window->painted(30, 20, 11, 30), window->painted(59, 20, 11, 30)});
 	};
 	while (!steps.empty())
 		tick(250, true);
@@ -134,8 +123,8 @@ TEST_F(Spell_Effects_GL, bolt_cast_later_keeps_flashing_after_the_first_has_gone
 	bolt_to({120, 70});
 	std::vector<int> near_second, far_corner;
 	after_draw = [&] {
-		near_second.push_back(painted(110, 60, 20, 15));
-		far_corner.push_back(painted(0, 0, 6, 6));
+		near_second.push_back(window->painted(110, 60, 20, 15));
+		far_corner.push_back(window->painted(0, 0, 6, 6));
 	};
 	// Ticks of 50 ms: the first bolt ends at 1000 ms, the second at 1300 ms.
 	while (!steps.empty())
@@ -161,7 +150,7 @@ TEST_F(Spell_Effects_GL, bolt_waiting_in_its_task_does_not_keep_a_started_one_fr
 		tav::sprock::white, nullptr));
 	add(new Bolt_Step({180, 10}, {120, 70}, 16, false, p[17], p[18], p[19], tav::sprock::white, nullptr));
 	std::vector<int> near_strike;
-	after_draw = [&] { near_strike.push_back(painted(110, 60, 20, 15)); };
+	after_draw = [&] { near_strike.push_back(window->painted(110, 60, 20, 15)); };
 	for (int t = 0; t < 10; t++)
 		tick(50, true);
 	// At 500 ms the bolt has reached its target and flashes at full strength.
@@ -177,9 +166,9 @@ TEST_F(Spell_Effects_GL, flame_is_drawn_above_its_source)
 	add(new Fire_Step({70, 60}, nullptr));
 	for (int t = 0; t < 30; t++)
 		tick(16, t == 29);
-	EXPECT_GT(painted(55, 32, 30, 29), 50);
-	EXPECT_EQ(painted(0, 64, 144, 17), 0);
-	EXPECT_EQ(painted(0, 0, 40, 81), 0);
+	EXPECT_GT(window->painted(55, 32, 30, 29), 50);
+	EXPECT_EQ(window->painted(0, 64, 144, 17), 0);
+	EXPECT_EQ(window->painted(0, 0, 40, 81), 0);
 }
 
 TEST_F(Spell_Effects_GL, snow_is_drawn_until_it_has_blown_away)
@@ -189,7 +178,7 @@ TEST_F(Spell_Effects_GL, snow_is_drawn_until_it_has_blown_away)
 	Ice_Step *ice = add(new Ice_Step(nullptr));
 	ASSERT_EQ(ice->get_image_count(), 3);
 	std::vector<int> paint;
-	after_draw = [&] { paint.push_back(painted(0, 0, 144, 81)); };
+	after_draw = [&] { paint.push_back(window->painted(0, 0, 144, 81)); };
 	while (!steps.empty())
 		tick(100, true);
 	ASSERT_GE(paint.size(), 30u);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "effect_fixture.h"
+#include "gl_window.h"
 #include "sprock/error.h"
 #include "sprock/mt19937ar.h"
 #include "test_files.h"
@@ -18,7 +19,6 @@
 namespace {
 
 using effect_test::Effect_Test;
-constexpr test_support::RGBA flake_white{255, 255, 255, 255};
 
 class Ice_Effect : public Effect_Test {
 protected:
@@ -27,7 +27,7 @@ protected:
 	{
 		for (int n = 1; n <= count; n++)
 			data.write("gfx/images/battle/snowflake" + std::to_string(n) + ".tga",
-				test_support::tga_32({2 * n + 1, 3}, [](int, int) { return flake_white; }));
+				test_support::tga_32({2 * n + 1, 3}, [](int, int) { return test_support::white; }));
 	}
 };
 
@@ -36,7 +36,7 @@ TEST_F(Ice_Effect, loads_the_numbered_pictures_up_to_the_first_missing_one)
 	write_flakes(3);
 	// A picture past the gap is never loaded.
 	data.write("gfx/images/battle/snowflake5.tga",
-		test_support::tga_32({2, 2}, [](int, int) { return flake_white; }));
+		test_support::tga_32({2, 2}, [](int, int) { return test_support::white; }));
 	tav::util::srand(172);
 	Ice_Step *ice = add(new Ice_Step(nullptr));
 	EXPECT_EQ(ice->get_image_count(), 3);
@@ -113,7 +113,7 @@ TEST_F(Ice_Effect, missing_first_picture_is_a_load_error_and_the_step_still_ends
 {
 	// Only the second exists: the list is empty, for the numbering starts at 1.
 	data.write("gfx/images/battle/snowflake2.tga",
-		test_support::tga_32({3, 3}, [](int, int) { return flake_white; }));
+		test_support::tga_32({3, 3}, [](int, int) { return test_support::white; }));
 	try {
 		Ice_Step::load_snowflakes();
 		ADD_FAILURE() << "no load error";

@@ -107,13 +107,7 @@ TEST_F(Discard_Page_GL, ListsWhatMayGoAndRemovesTheChosenNumber)
 	for (size_t n = 0; n < cases.size(); n++) {
 		const Case &c = cases[n];
 		beats.push_back({area_plays, [&c] { prepare(c.held, c.weapon); }});
-		beats.push_back(press(SDLK_ESCAPE, area_plays));
-		beats.push_back(press(SDLK_d));
-		beats.push_back(pause_ticks(2));
-		for (SDL_Keycode key : c.to_row) {
-			beats.push_back(press(key));
-			beats.push_back(pause_ticks(2));
-		}
+		open_page(beats, SDLK_d, c.to_row);
 		if (!c.chooser.empty()) {
 			beats.push_back(press(SDLK_RETURN));
 			beats.push_back({chooser_ready, [&seen, n] { seen[n].chooser_caption = "open"; }});

@@ -124,13 +124,7 @@ TEST_F(Equipment_Pages_GL, PuttingOnTakingOffAndComparingTotals)
 	for (size_t n = 0; n < cases.size(); n++) {
 		const Case &c = cases[n];
 		beats.push_back({area_plays, [&c] { prepare(c.held, c.worn); }});
-		beats.push_back(press(SDLK_ESCAPE, area_plays));
-		beats.push_back(press(c.page));
-		beats.push_back(pause_ticks(2));
-		for (SDL_Keycode key : c.keys) {
-			beats.push_back(press(key));
-			beats.push_back(pause_ticks(2));
-		}
+		open_page(beats, c.page, c.keys);
 		const int empty_text = c.page == SDLK_w ? 1494 : 1497;
 		beats.push_back(wait_settled([&seen, n, empty_text] { look_at_page(seen[n], empty_text); }));
 		beats.push_back(press(SDLK_ESCAPE));

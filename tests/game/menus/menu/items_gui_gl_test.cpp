@@ -125,13 +125,7 @@ TEST_F(Items_Page_GL, RowsForTheBagAndWhatUsingAnItemLeaves)
 	for (size_t n = 0; n < cases.size(); n++) {
 		const auto &c = cases[n];
 		beats.push_back({area_plays, [&c] { prepare(c.held, c.hp, 200); }});
-		beats.push_back(press(SDLK_ESCAPE, area_plays));
-		beats.push_back(press(SDLK_i));
-		beats.push_back(pause_ticks(2));
-		for (SDL_Keycode key : c.keys) {
-			beats.push_back(press(key));
-			beats.push_back(pause_ticks(2));
-		}
+		open_page(beats, SDLK_i, c.keys);
 		beats.push_back(wait_settled([&seen, n] { seen[n] = shown_on(items_page()); }));
 		beats.push_back(press(SDLK_ESCAPE));
 	}
@@ -171,11 +165,7 @@ TEST_F(Items_Page_GL, AnItemUsedWithoutEffectIsSpentAndANoticeSaysSo)
 			                 while (!tav::gfx::get_current_notification().empty())
 				                 tav::gfx::cancel_current_notification();
 		                 }});
-		beats.push_back(press(SDLK_ESCAPE, area_plays));
-		beats.push_back(press(SDLK_i));
-		beats.push_back(pause_ticks(2));
-		beats.push_back(press(SDLK_RETURN));
-		beats.push_back(pause_ticks(2));
+		open_page(beats, SDLK_i, {SDLK_RETURN});
 		beats.push_back(wait_settled([&seen, &notices, n] {
 			seen[n] = shown_on(items_page());
 			notices[n] = tav::gfx::get_current_notification();

@@ -47,7 +47,18 @@ using menu_test::Beat;
 using menu_test::top_page;
 using test::push_click;
 
-class Menu_GL : public menu_test::Menu_Window {};
+class Menu_GL : public menu_test::Menu_Window {
+protected:
+	// Once a page has settled: looks at it, which must be the progress page.
+	static Beat look_at_progress(std::function<void(Progress_GUI &)> look)
+	{
+		return wait_settled([look] {
+			auto *progress = dynamic_cast<Progress_GUI *>(top_page());
+			ASSERT_NE(progress, nullptr);
+			look(*progress);
+		});
+	}
+};
 
 struct Seen {
 	int page = -2;
@@ -188,9 +199,7 @@ TEST_F(Menu_GL, HotkeysFollowTheLanguageAndColourTheirLetterInTheCaption)
 	for (size_t n = 0; n < cases.size(); n++) {
 		const Case &c = cases[n];
 		beats.push_back({area_plays, [&c] { use_language(c.language); }});
-		beats.push_back(press(SDLK_ESCAPE, area_plays));
-		beats.push_back(press(c.key));
-		beats.push_back(pause_ticks(2));
+		open_page(beats, c.key);
 		beats.push_back(wait_settled([&seen, &captions, n] {
 			seen[n] = seen_now();
 			captions[n] = top_page()->get_caption();
@@ -500,10 +509,8 @@ TEST_F(Menu_GL, ProgressResumeClosesTheMenuAndQuitAsksTheQuitQuestion)
 		press(SDLK_ESCAPE, area_plays),
 		press(SDLK_p),
 		pause_ticks(2),
-		wait_settled([&] {
-			auto *progress = dynamic_cast<Progress_GUI *>(top_page());
-			ASSERT_NE(progress, nullptr);
-			save_enabled = progress->get_save_button()->is_enabled();
+		look_at_progress([&](Progress_GUI &progress) {
+			save_enabled = progress.get_save_button()->is_enabled();
 			area_saves = velk::globals->area_game->get_current_area()->can_save();
 		}),
 		press(SDLK_RETURN),
@@ -557,11 +564,7 @@ TEST_F(Menu_GL, ProgressSaveOpensTheSaveScreenWhereTheAreaAllowsSaving)
 		press(SDLK_ESCAPE, area_plays),
 		press(SDLK_p),
 		pause_ticks(2),
-		wait_settled([&] {
-			auto *progress = dynamic_cast<Progress_GUI *>(top_page());
-			ASSERT_NE(progress, nullptr);
-			enabled = progress->get_save_button()->is_enabled();
-		}),
+		look_at_progress([&](Progress_GUI &progress) { enabled = progress.get_save_button()->is_enabled(); }),
 		press(SDLK_DOWN),
 		press(SDLK_RETURN),
 		{[] { return !tav::sprock::guis.empty() && dynamic_cast<Save_Slot_GUI *>(tav::sprock::guis.back()); },

@@ -8,7 +8,6 @@
 #include "harness_map.h"
 #include "menus/menu/list_page.h"
 #include "menus/menu/main_menu_gui.h"
-#include "menus/title_gui.h"
 #include "menus/widgets/list.h"
 #include "sprock/sprock.h"
 #include "velk/area.h"
@@ -91,23 +90,31 @@ bool Menu_Window::page_settled()
 	return page != nullptr && !page->change_pending() && !page->is_transitioning_out();
 }
 
-size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_ready)
+size_t run_in_order(const std::vector<Beat> &beats, std::int64_t limit, std::function<void()> **on_frame)
 {
 	test::Fake_Clock clock(1000);
-	Menu_Services services(clock, 6000);
+	Menu_Services services(clock, limit);
 	size_t done = 0;
+	services.every_tick = game_test::play_in_order(beats, done);
+	if (on_frame)
+		*on_frame = &services.on_frame;
+	velk::go(services);
+	if (on_frame)
+		*on_frame = nullptr;
+	return done;
+}
+
+size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_ready)
+{
 	bool begun = false;
-	std::int64_t last = 0;
+	const Beat new_game = game_test::start_new_game();
 	std::vector<Beat> all;
-	all.push_back({[] { return velk::globals->title_gui_is_top(); },
-		[&] {
-			Title_GUI *title = dynamic_cast<Title_GUI *>(tav::sprock::guis.back());
-			ASSERT_NE(title, nullptr);
-			title->go(-1, false, false);
-			if (new_game_ready)
-				new_game_ready();
-			begun = true;
-		}});
+	all.push_back({new_game.ready, [&] {
+					   new_game.act();
+					   if (new_game_ready)
+						   new_game_ready();
+					   begun = true;
+				   }});
 	all.push_back({area_plays, [] {}});
 	// The new game's opening plays out first: its boxes confirmed, Brann gone.
 	game_test::Beat boxes = game_test::close_boxes();
@@ -118,20 +125,7 @@ size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_
 			   area_plays();
 	}, [] {}});
 	all.insert(all.end(), beats.begin(), beats.end());
-	services.every_tick = [&] {
-		const std::int64_t now = velk::get_running_loop()->get_ticks_run();
-		if (done == all.size())
-			return true;
-		if (now - last < 3 || !all[done].ready())
-			return false;
-		all[done].act();
-		last = now;
-		done++;
-		return false;
-	};
-	on_frame_hook = &services.on_frame;
-	velk::go(services);
-	on_frame_hook = nullptr;
+	const size_t done = run_in_order(all, 6000, &on_frame_hook);
 	EXPECT_TRUE(begun);
 	return done < 4 ? 0 : done - 4;
 }
@@ -161,6 +155,17 @@ Beat Menu_Window::pause_ticks(int ticks)
 Beat Menu_Window::now(std::function<void()> then)
 {
 	return {[] { return true; }, std::move(then)};
+}
+
+void Menu_Window::open_page(std::vector<Beat> &beats, SDL_Keycode page, const std::vector<SDL_Keycode> &keys)
+{
+	beats.push_back(press(SDLK_ESCAPE, area_plays));
+	beats.push_back(press(page));
+	beats.push_back(pause_ticks(2));
+	for (SDL_Keycode key : keys) {
+		beats.push_back(press(key));
+		beats.push_back(pause_ticks(2));
+	}
 }
 
 void Menu_Window::add_second_member()

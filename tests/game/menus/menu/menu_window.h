@@ -50,6 +50,14 @@ public:
 	std::function<void()> on_frame;
 };
 
+// The menu tests' scripts are made of the beat loop's beats.
+using game_test::Beat;
+
+// Runs the engine's loop on the services above, the beats in order, each once it is ready and at
+// least a few ticks after the one before; the loop ends after the last one or after limit ticks.
+// While it runs, *on_frame (when given) points at the services' frame hook. The number of beats run.
+size_t run_in_order(const std::vector<Beat> &beats, std::int64_t limit, std::function<void()> **on_frame = nullptr);
+
 // What one bag slot holds, as the tests lay the bag out.
 struct Held {
 	velk::Object_Type type;
@@ -65,9 +73,6 @@ std::vector<std::string> bag_rows(const List_Page &page);
 
 // The menu page on top of the screen stack, or null.
 Main_Menu_GUI *top_page();
-
-// The menu tests' scripts are made of the beat loop's beats.
-using game_test::Beat;
 
 class Menu_Window : public game_test::Play_Window {
 protected:
@@ -86,6 +91,9 @@ protected:
 	static Beat pause_ticks(int ticks);
 	// Does something at once.
 	static Beat now(std::function<void()> then);
+	// Adds the beats that open the menu from the area, turn to a page by its key, then press the keys
+	// one after the other, each once the page has settled from the one before.
+	static void open_page(std::vector<Beat> &beats, SDL_Keycode page, const std::vector<SDL_Keycode> &keys = {});
 
 	// Adds the second member to the new game's party.
 	static void add_second_member();

@@ -116,13 +116,7 @@ TEST_F(Spells_Page_GL, CastsOnTheChosenTargetAndPaysOnce)
 	for (size_t n = 0; n < cases.size(); n++) {
 		const Case &c = cases[n];
 		beats.push_back({area_plays, [mp = c.wren_mp] { prepare(mp); }});
-		beats.push_back(press(SDLK_ESCAPE, area_plays));
-		beats.push_back(press(SDLK_s));
-		beats.push_back(pause_ticks(2));
-		for (SDL_Keycode key : c.to_row) {
-			beats.push_back(press(key));
-			beats.push_back(pause_ticks(2));
-		}
+		open_page(beats, SDLK_s, c.to_row);
 		if (!c.in_box.empty()) {
 			beats.push_back(press(SDLK_RETURN));
 			beats.push_back({box_ready, [&seen, n] {

@@ -69,13 +69,7 @@ TEST_F(Vampires_Page_GL, EveryAbilityWithItsCostsAndNoneCanBeChosen)
 							 game->game_instance()->vampires = c.abilities;
 							 velk::globals->instance->set_milestone_complete(21, true);
 						 }});
-		beats.push_back(press(SDLK_ESCAPE, area_plays));
-		beats.push_back(press(SDLK_v));
-		beats.push_back(pause_ticks(2));
-		for (SDL_Keycode key : c.keys) {
-			beats.push_back(press(key));
-			beats.push_back(pause_ticks(2));
-		}
+		open_page(beats, SDLK_v, c.keys);
 		beats.push_back(wait_settled([&seen, n] { look_at_page(seen[n]); }));
 		beats.push_back(press(SDLK_ESCAPE));
 	}

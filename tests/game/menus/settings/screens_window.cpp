@@ -1,12 +1,9 @@
 // The controls and video screen tests' window fixture.
 #include "screens_window.h"
 
-#include <cstdlib>
-
 #include "core/launcher.h"
 #include "core/settings.h"
 #include "gl_window.h"
-#include "skip.h"
 #include "sprock/error.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
@@ -15,40 +12,26 @@
 #include "velk/globals.h"
 #include "velk/main.h"
 #include "velk/main_loop.h"
-#include "build_paths.h"
 
 namespace settings_test {
+
+Screens_Window::Screens_Window() : Game_Window({"ferrowyn", "+windowed", "+width", "576", "+height", "324"}) {}
 
 void Screens_Window::SetUp()
 {
 	kept_focus_conversion = tav::sprock::convert_directions_to_focus_events;
 	kept_dpad_conversion = tav::sprock::convert_xbox_dpad_to_arrows;
-	home_env = std::make_unique<test_support::Scoped_Env>("HOME", home.path());
-	cwd = std::make_unique<test_support::Scoped_Cwd>(std::filesystem::path(test_support::game_archive()).parent_path().string());
 	settings() = Settings();
-	tav::sprock::static_start_all(0);
-	tav::sprock::tile_size = 12;
-	argv = test_support::make_argv(args);
-	tav::sprock::argc = static_cast<int>(args.size());
-	tav::sprock::argv = argv.data();
+	Game_Window::SetUp();
+	if (IsSkipped() || HasFatalFailure()) {
+		return;
+	}
+	// The window's own switches are those the settings start from, as the program's are.
 	keep_original_args(tav::sprock::argc, tav::sprock::argv);
-	try {
-		started = velk::start({144, 81});
-	}
-	catch (const tav::util::Error &e) {
-		ADD_FAILURE() << e.error_message;
-	}
-	if (!started) {
-		if (std::getenv("DISPLAY") == nullptr) {
-			SKIP_OR_FAIL("no display");
-		}
-		GTEST_FAIL() << "the engine did not start";
-	}
-	test_support::pin_loaded_libraries();
 	platform_clock = std::make_unique<test::Fake_Platform_Clock>(10000);
+	game = make_globals();
+	ASSERT_NE(game, nullptr);
 	try {
-		game = new Ferrowyn_Globals();
-		velk::globals = game;
 		velk::globals->load_translation();
 		apply_staged_settings();
 	}
@@ -61,17 +44,12 @@ void Screens_Window::SetUp()
 
 void Screens_Window::TearDown()
 {
-	if (started) {
-		velk::end();
-	}
 	platform_clock.reset();
 	delete_sprock_args();
-	tav::sprock::static_end();
+	Game_Window::TearDown();
 	settings() = Settings();
 	tav::sprock::convert_directions_to_focus_events = kept_focus_conversion;
 	tav::sprock::convert_xbox_dpad_to_arrows = kept_dpad_conversion;
-	cwd.reset();
-	home_env.reset();
 }
 
 void Screens_Window::push(tav::gui::GUI *screen)

@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "game_window.h"
 #include "platform_clock.h"
 #include "sprock/gui.h"
-#include "temp_dir.h"
 
 namespace settings_test {
 
-class Screens_Window : public ::testing::Test {
+class Screens_Window : public game_test::Game_Window {
 protected:
+	// The window is 576 x 324 pixels; the view is 144 x 81.
+	Screens_Window();
 	void SetUp() override;
 	void TearDown() override;
 
@@ -61,14 +63,7 @@ protected:
 	// The value of one "key=value" line of config.ini; "" when the line is missing.
 	std::string config_value(const std::string &key) const;
 
-	test_support::Temp_Dir home;
-	std::unique_ptr<test_support::Scoped_Env> home_env;
-	std::unique_ptr<test_support::Scoped_Cwd> cwd;
 	std::unique_ptr<test::Fake_Platform_Clock> platform_clock;
-	// The window's size in pixels; the view is 144 x 81.
-	std::vector<std::string> args = {"ferrowyn", "+windowed", "+width", "576", "+height", "324"};
-	std::vector<char *> argv;
-	bool started = false;
 	Ferrowyn_Globals *game = nullptr;
 	// The platform's switches the screens change, given back as they were.
 	bool kept_focus_conversion = false;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -15,13 +14,12 @@
 #include <vector>
 
 #include "program_state.h"
+#include "program_start.h"
 #include "program_window.h"
 #include "title_gear.h"
 #include "skip.h"
 #include "temp_dir.h"
 #include "build_paths.h"
-
-extern char **environ;
 
 namespace {
 
@@ -59,30 +57,11 @@ protected:
 	// it dumps its state (the screen on top, its clocks) for the test to wait on.
 	bool start()
 	{
-		std::vector<std::string> env;
-		for (char **e = environ; *e; e++) {
-			std::string entry = *e;
-			if (entry.rfind("HOME=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
-				entry.rfind("LANG=", 0) != 0 && entry.rfind("PATH=", 0) != 0) {
-				env.push_back(entry);
-			}
-		}
 		const char *path = std::getenv("PATH");
-		env.push_back("PATH=" + tools.path() + "/bin:" + (path ? path : "/usr/bin:/bin"));
-		env.push_back("HOME=" + home.path());
-		env.push_back("LANG=C");
-		env.push_back("ASAN_OPTIONS=detect_leaks=0");
-		std::string program = fs::relative(test_support::game_program(), test_support::binary_dir()).string();
-		std::string dump_switch = "+state-dump";
-		std::string dump_path = dump.string();
-		std::vector<char *> argv = {program.data(), dump_switch.data(), dump_path.data(), nullptr};
-		std::vector<char *> envp;
-		for (auto &s : env) {
-			envp.push_back(s.data());
-		}
-		envp.push_back(nullptr);
-		test_support::Scoped_Cwd cwd(test_support::binary_dir());
-		return posix_spawn(&pid, test_support::game_program(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+		const std::string program = fs::relative(test_support::game_program(), test_support::binary_dir()).string();
+		pid = test_support::start_game_program({{program, "+state-dump", dump.string()}, home.path(),
+			test_support::binary_dir(), {"PATH=" + tools.path() + "/bin:" + (path ? path : "/usr/bin:/bin")}});
+		return pid > 0;
 	}
 
 	// The title takes presses, and its window is found to send them to.

@@ -59,9 +59,8 @@ Beat walk_off(Point<int> from, velk::Direction way)
 				}};
 }
 
-// A new game with the Fiddler beaten, walked south from the clearing past the saving stones
-// into the first wood (the last beat steps in; the caller waits for the arrival).
-std::vector<Beat> into_the_first_wood()
+// A new game with the Fiddler beaten, walked south from the clearing to the saving stones.
+std::vector<Beat> to_the_saving_stones()
 {
 	return {
 		start_new_game(),
@@ -70,8 +69,15 @@ std::vector<Beat> into_the_first_wood()
 		walk_off({13, 15}, velk::DIRECTION_SOUTH),
 		{[] { return area_plays() && in_area("forest_save"); }, [] {}},
 		close_boxes(),
-		walk_off({20, 10}, velk::DIRECTION_SOUTH),
 	};
+}
+
+// ... and on south into the first wood (the last beat steps in; the caller waits for the arrival).
+std::vector<Beat> into_the_first_wood()
+{
+	std::vector<Beat> beats = to_the_saving_stones();
+	beats.push_back(walk_off({20, 10}, velk::DIRECTION_SOUTH));
+	return beats;
 }
 
 // The beats, then more.
@@ -79,6 +85,26 @@ std::vector<Beat> then(std::vector<Beat> first, const std::vector<Beat> &more)
 {
 	first.insert(first.end(), more.begin(), more.end());
 	return first;
+}
+
+// Once ready() holds the leader speaks to the wood's Feller from the tile north of him; his boxes
+// are confirmed until he is gone, and then gone() runs.
+std::vector<Beat> speak_to_feller(std::function<bool()> ready, std::function<void()> gone)
+{
+	return {{std::move(ready),
+				[] {
+					velk::Map_Entity *feller = current_area()->find_entity("Feller");
+					ASSERT_NE(feller, nullptr);
+					const Point<int> at = feller->get_position();
+					place_leader({at.x, at.y - 1}, velk::DIRECTION_SOUTH);
+					test::push_key(SDLK_RETURN);
+				}},
+		{[] {
+			 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+				 test::push_key(SDLK_RETURN);
+			 return current_area()->find_entity("Feller") == nullptr;
+		 },
+			std::move(gone)}};
 }
 
 TEST_F(Opening_GL, BrannSpeaksWalksOffNorthAndTheKeyboardHintFollowsTwoSecondsAfterHerLine)
@@ -341,40 +367,27 @@ TEST_F(Opening_GL, TheFirstFellerGivesHisRingBlinksAndIsGoneForGood)
 {
 	bool feller_gone = false, stayed_gone = false;
 	int rings = -1;
-	const size_t beats = game_test::run_beats(
-		then(into_the_first_wood(), {
-			{[] { return area_plays() && in_area("forest1"); },
-				[] {
-					velk::Map_Entity *feller = current_area()->find_entity("Feller");
-					ASSERT_NE(feller, nullptr);
-					const Point<int> at = feller->get_position();
-					place_leader({at.x, at.y - 1}, velk::DIRECTION_SOUTH);
-					test::push_key(SDLK_RETURN);
-				}},
-			{[] {
-				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
-					 test::push_key(SDLK_RETURN);
-				 return current_area()->find_entity("Feller") == nullptr;
-			 },
-				[&] { feller_gone = true; }},
-			close_boxes(),
-			{area_plays,
-				[&] {
-					rings = velk::globals->instance->inventory.find(
-						velk::globals->object_interface->make_object(velk::OBJECT_SPECIAL, forest::ring_of_forest1, 1));
-					// Back to the clearing and down again: the wood is restored without him.
-					place_leader({13, 1}, velk::DIRECTION_NORTH);
-					test::push_key(SDLK_UP);
-				}},
-			{[] { return area_plays() && in_area("forest_save"); },
-				[] {
-					place_leader({20, 10}, velk::DIRECTION_SOUTH);
-					test::push_key(SDLK_DOWN);
-				}},
-			{[] { return area_plays() && in_area("forest1"); },
-				[&] { stayed_gone = current_area()->find_entity("Feller") == nullptr; }},
-			}),
-		8000);
+	std::vector<Beat> walk = then(into_the_first_wood(),
+		speak_to_feller([] { return area_plays() && in_area("forest1"); }, [&] { feller_gone = true; }));
+	walk = then(walk, {
+		close_boxes(),
+		{area_plays,
+			[&] {
+				rings = velk::globals->instance->inventory.find(
+					velk::globals->object_interface->make_object(velk::OBJECT_SPECIAL, forest::ring_of_forest1, 1));
+				// Back to the clearing and down again: the wood is restored without him.
+				place_leader({13, 1}, velk::DIRECTION_NORTH);
+				test::push_key(SDLK_UP);
+			}},
+		{[] { return area_plays() && in_area("forest_save"); },
+			[] {
+				place_leader({20, 10}, velk::DIRECTION_SOUTH);
+				test::push_key(SDLK_DOWN);
+			}},
+		{[] { return area_plays() && in_area("forest1"); },
+			[&] { stayed_gone = current_area()->find_entity("Feller") == nullptr; }},
+	});
+	const size_t beats = game_test::run_beats(walk, 8000);
 	ASSERT_EQ(beats, 13u) << "the walk stopped early";
 	EXPECT_TRUE(feller_gone);
 	EXPECT_GE(rings, 0) << "no ring in the bag";
@@ -458,21 +471,8 @@ TEST_F(Opening_GL, EachSceneOfTheForestLeavesItsMilestonesSet)
 	};
 	// The Feller of the wood, spoken to from the tile north of him, gives his ring and is gone.
 	auto feller_of = [](const char *wood) {
-		return std::vector<Beat>{{[wood] { return area_plays() && in_area(wood) && dialogues().empty(); },
-									 [] {
-										 velk::Map_Entity *feller = current_area()->find_entity("Feller");
-										 ASSERT_NE(feller, nullptr);
-										 const Point<int> at = feller->get_position();
-										 place_leader({at.x, at.y - 1}, velk::DIRECTION_SOUTH);
-										 test::push_key(SDLK_RETURN);
-									 }},
-			{[] {
-				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
-					 test::push_key(SDLK_RETURN);
-				 return current_area()->find_entity("Feller") == nullptr;
-			 },
-				[] {}},
-			close_boxes()};
+		return then(speak_to_feller([wood] { return area_plays() && in_area(wood) && dialogues().empty(); }, [] {}),
+			{close_boxes()});
 	};
 	std::vector<game_test::Milestone_Scene> scenes;
 	scenes.push_back({"the first step into the saving stones' corner", {},
@@ -482,16 +482,7 @@ TEST_F(Opening_GL, EachSceneOfTheForestLeavesItsMilestonesSet)
 		then({walk_off({20, 10}, velk::DIRECTION_SOUTH)}, feller_of("forest1")), {}});
 	scenes.push_back({"the second wood's Feller", {},
 		then({walk_off({28, 20}, velk::DIRECTION_EAST)}, feller_of("forest2")), {}});
-	game_test::run_milestone_table("the forest",
-		{
-			start_new_game(),
-			{area_plays, [] { velk::globals->instance->set_milestone_complete(6, true); }},
-			close_boxes(),
-			walk_off({13, 15}, velk::DIRECTION_SOUTH),
-			{[] { return area_plays() && in_area("forest_save"); }, [] {}},
-			close_boxes(),
-		},
-		scenes, 12000);
+	game_test::run_milestone_table("the forest", to_the_saving_stones(), scenes, 12000);
 }
 
 } // namespace
