@@ -25,7 +25,6 @@
 #include "velk/map_entity.h"
 #include "velk/omnipresent.h"
 #include "velk/output.h"
-#include "velk/system.h"
 #include "velk/task.h"
 #include "wulx3/event.h"
 
@@ -59,8 +58,7 @@ Dialogue_Step *add_dialogue_box(velk::Game *game, std::string tag, std::string t
 {
 	if (game == nullptr)
 		return nullptr;
-	auto *system = new velk::System(game);
-	auto *task = new velk::Task(system);
+	velk::Task *task = new_task_in(game);
 	auto *step = new Dialogue_Step(std::move(tag), std::move(text), type, position, task, darken);
 	if (monitor)
 		step->add_monitor(monitor);
@@ -70,8 +68,6 @@ Dialogue_Step *add_dialogue_box(velk::Game *game, std::string tag, std::string t
 		velk::globals->next_dialogue_monitors.clear();
 	}
 	task->take_step(step);
-	system->get_tasks().push_back(task);
-	game->get_systems().push_back(system);
 	return step;
 }
 

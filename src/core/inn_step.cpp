@@ -1,6 +1,7 @@
 // The inn's night: question, payment, walk to bed, sleep, heal, save offer and morning.
 #include "core/inn_step.h"
 
+#include "core/general.h"
 #include "core/globals.h"
 #include "core/question_step.h"
 #include "core/story/area_script.h"
@@ -26,7 +27,6 @@
 #include "velk/set_direction_step.h"
 #include "velk/set_solid_step.h"
 #include "velk/stop_music_step.h"
-#include "velk/system.h"
 #include "velk/task.h"
 #include "velk/wait_step.h"
 
@@ -177,8 +177,10 @@ void Inn_Step::begin_night()
 	const tav::util::Point<int> leader_bed = {bed.x - 1, bed.y};
 	const tav::util::Point<int> follower_bed = {bed.x + 1, bed.y};
 
-	auto *system = new velk::System(area);
-	auto *leader_task = new velk::Task(system);
+	// The leader walks to bed, sleeps, is asked whether to save and gets up; the follower sleeps
+	// beside it until the screen has faded in.
+	const std::vector<velk::Task *> tasks = add_scene(area, follower ? 2 : 1);
+	velk::Task *leader_task = tasks[0];
 	auto add = [](velk::Task *task, velk::Step *step) { task->get_steps().push_back(step); };
 
 	add(leader_task, new velk::Pause_Presses_Step(true, false, leader_task));
@@ -215,10 +217,9 @@ void Inn_Step::begin_night()
 	add(leader_task, new velk::Set_Direction_Step(leader, velk::DIRECTION_SOUTH, true, false, leader_task));
 	add(leader_task, new velk::Set_Solid_Step(leader, true, leader_task));
 	add(leader_task, new velk::Pause_Presses_Step(false, true, leader_task));
-	system->get_tasks().push_back(leader_task);
 
 	if (follower) {
-		auto *follower_task = new velk::Task(system);
+		velk::Task *follower_task = tasks[1];
 		add(follower_task, new velk::Set_Solid_Step(follower, false, follower_task));
 		add(follower_task, walk(follower, bed, true, follower_task));
 		add(follower_task, walk(follower, follower_bed, false, follower_task));
@@ -231,11 +232,9 @@ void Inn_Step::begin_night()
 			new velk::Set_Direction_Step(follower, velk::DIRECTION_SOUTH, true, false, follower_task));
 		add(follower_task, new velk::Set_Solid_Step(follower, true, follower_task));
 		add(follower_task, new velk::Generic_Immediate_Callback_Step(night_over, this, follower_task));
-		system->get_tasks().push_back(follower_task);
 	} else {
 		add(leader_task, new velk::Generic_Immediate_Callback_Step(night_over, this, leader_task));
 	}
-	area->get_systems().push_back(system);
 }
 
 void Inn_Step::night_over(void *data)
@@ -268,12 +267,9 @@ void Inn_Step::save_question_answered(void *record)
 	if (velk::Globals::Instance *inst = saved_game())
 		inst->bank_play_time();
 	velk::Area_Game *area = velk::globals->area_game;
-	auto *system = new velk::System(area);
-	auto *task = new velk::Task(system);
+	velk::Task *task = new_task_in(area);
 	auto *wake = new velk::Generic_Callback_Step(woken_after_saving, question, task);
 	task->get_steps().push_back(wake);
-	system->get_tasks().push_back(task);
-	area->get_systems().push_back(system);
 	set_party_following(true);
 	show_save_screen(wake);
 }

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "core/dialogue_step.h"
+#include "core/general.h"
 #include "menus/dialogs.h"
 #include "sprock/gui.h"
 #include "sprock/sprock.h"
 #include "velk/area_game.h"
 #include "velk/battle_game.h"
-#include "velk/system.h"
 #include "velk/task.h"
 
 namespace {
@@ -75,20 +75,17 @@ void do_question(std::string tag, std::string text, velk::Dialogue_Type type, st
 												   : static_cast<velk::Game *>(velk::globals->area_game);
 	if (game == nullptr)
 		return;
-	auto *system = new velk::System(game);
-	auto *question_task = new velk::Task(system);
+	const std::vector<velk::Task *> tasks = add_scene(game, 2);
+	velk::Task *question_task = tasks[0];
+	velk::Task *box_task = tasks[1];
 	auto *question = new Question_Step(std::move(choices), question_task);
 	if (monitor)
 		question->add_monitor(monitor);
 	question_task->take_step(question);
-	auto *box_task = new velk::Task(system);
 	auto *box = new Dialogue_Step(std::move(tag), std::move(text), type, velk::DIALOGUE_TOP, box_task, false);
 	box->set_dismissable(false);
 	box->add_monitor(question);
 	box_task->take_step(box);
-	system->get_tasks().push_back(question_task);
-	system->get_tasks().push_back(box_task);
-	game->get_systems().push_back(system);
 }
 
 std::vector<std::string> yes_no_answers()

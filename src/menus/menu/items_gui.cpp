@@ -14,7 +14,6 @@
 #include "velk/globals.h"
 #include "velk/instance.h"
 #include "velk/special_number_step.h"
-#include "velk/system.h"
 #include "velk/task.h"
 
 namespace {
@@ -119,10 +118,7 @@ void Items_GUI::show_use_number(int amount, int item_id)
 	if ((colour.a == 0 && shadow.a == 0) || menu == nullptr) {
 		return;
 	}
-	auto *system = new velk::System(menu);
-	auto *task = new velk::Task(system);
+	velk::Task *task = new_task_in(menu);
 	task->get_steps().push_back(new velk::Special_Number_Step(colour, shadow, text, use_number_position(),
 		velk::Special_Number_Step::MOVEMENT_RISE, task, true));
-	system->get_tasks().push_back(task);
-	menu->get_systems().push_back(system);
 }
