@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/texts.h"
 #include "menus/menu_palette.h"
+#include "menus/shop_rules.h"
 #include "menus/widgets/widget.h"
 #include "sprock/image.h"
 #include "sprock/sprock.h"
@@ -83,8 +84,8 @@ Stats_Values stats_values(const velk::Player_Stats &member)
 								 member.experience;
 		v.next_level = itos(needed < 0 ? 0 : static_cast<int>(needed));
 	}
-	v.attack = itos(base.fixed.attack + member.weapon.stats.attack + member.armour.stats.attack);
-	v.defence = itos(base.fixed.defense + member.armour.stats.defense + member.weapon.stats.defense);
+	v.attack = itos(equipped_total(member, velk::OBJECT_WEAPON));
+	v.defence = itos(equipped_total(member, velk::OBJECT_ARMOUR));
 	using battle_rules::luck_extra;
 	v.luck = itos(base.fixed.get_extra(luck_extra) + member.weapon.stats.get_extra(luck_extra) +
 		member.armour.stats.get_extra(luck_extra));
