@@ -61,18 +61,8 @@ protected:
 		s.weapon = velk::globals->instance->players.at(0).weapon.id;
 	}
 
-	static Get_Number_GUI *chooser()
-	{
-		if (tav::sprock::guis.empty())
-			return nullptr;
-		return dynamic_cast<Get_Number_GUI *>(tav::sprock::guis.back());
-	}
-
-	static bool chooser_ready()
-	{
-		Get_Number_GUI *c = chooser();
-		return c != nullptr && !c->is_transitioning_in();
-	}
+	static Get_Number_GUI *chooser() { return game_test::top<Get_Number_GUI>(); }
+	static bool chooser_ready() { return chooser() != nullptr; }
 };
 
 TEST_F(Discard_Page_GL, ListsWhatMayGoAndRemovesTheChosenNumber)

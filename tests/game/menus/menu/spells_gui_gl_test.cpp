@@ -70,18 +70,8 @@ protected:
 		s.wren_mp = party.at(0).base.mp;
 	}
 
-	static Positioned_Multiple_Choice_GUI *target_box()
-	{
-		if (tav::sprock::guis.empty())
-			return nullptr;
-		return dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back());
-	}
-
-	static bool box_ready()
-	{
-		Positioned_Multiple_Choice_GUI *box = target_box();
-		return box != nullptr && !box->is_transitioning_in();
-	}
+	static Positioned_Multiple_Choice_GUI *target_box() { return game_test::top<Positioned_Multiple_Choice_GUI>(); }
+	static bool box_ready() { return target_box() != nullptr; }
 };
 
 TEST_F(Spells_Page_GL, CastsOnTheChosenTargetAndPaysOnce)
