@@ -118,6 +118,16 @@ void set_modal(Display *display, Window window)
 		reinterpret_cast<unsigned char *>(&modal), 1);
 }
 
+// Lets SDL pump its events and throws them away, all but a stop request, which stays queued for
+// the program's loop; true when one is waiting.
+bool drop_events_but_stop_request()
+{
+	SDL_PumpEvents();
+	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_QUIT - 1);
+	SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);
+	return SDL_HasEvent(SDL_QUIT);
+}
+
 class Box {
 public:
 	Box(Display *display, int screen, XFontStruct *font, const std::string &title, std::vector<std::string> lines,
@@ -164,7 +174,8 @@ public:
 	Box(const Box &) = delete;
 	Box &operator=(const Box &) = delete;
 
-	// Waits for a choice and returns it.
+	// Waits for a choice and returns it. A stop request (SIGTERM, SIGINT, the session ending)
+	// closes the box as its last button does: "OK", or "No".
 	int run()
 	{
 		int selected = 0;
@@ -194,8 +205,9 @@ public:
 			}
 			// The game window keeps answering the desktop but gets no input meanwhile.
 			SDL_Delay(1);
-			SDL_PumpEvents();
-			SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+			if (drop_events_but_stop_request()) {
+				return count - 1;
+			}
 		}
 	}
 
@@ -277,8 +289,7 @@ int x_popup(std::string title, std::string text, Popup_Type type)
 	XFreeFont(display.get(), font);
 	display.reset();
 	SDL_Delay(100);
-	SDL_PumpEvents();
-	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+	drop_events_but_stop_request();
 	return choice;
 }
 
