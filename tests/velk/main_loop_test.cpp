@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "velk/main_loop.h"
 
@@ -73,16 +74,18 @@ using test::Probe_Step;
 
 namespace {
 
-struct Loop_Fixture {
+template<typename Services = test::Fake_Loop_Services>
+struct Loop_Fixture_Of {
 	Call_Log log;
 	test::Fake_Clock clock{1000};
 	test::Globals_Scope g;
-	test::Fake_Loop_Services services{log};
+	Services services{log};
 	velk::Main_Loop loop{services};
 
-	Loop_Fixture()
+	explicit Loop_Fixture_Of(int display_rate = 0)
 	{
 		tav::sprock::set_default_settings();
+		tav::sprock::refresh_rate = display_rate;
 		tav::sprock::screen_size = {144, 81};
 		tav::sprock::real_screen_size = {576, 324};
 		tav::sprock::scale = 4;
@@ -115,6 +118,8 @@ struct Loop_Fixture {
 		return area;
 	}
 };
+
+using Loop_Fixture = Loop_Fixture_Of<>;
 
 } // namespace
 
@@ -468,6 +473,71 @@ TEST(Main_Loop, no_frame_while_the_platform_update_reports_nothing_done)
 		f.step();
 	}
 	EXPECT_EQ(f.loop.get_frames_drawn(), 0);
+}
+
+namespace {
+
+// A display as the loop meets it: each frame takes its drawing time to present, and with vsync the
+// present returns only at the display's next refresh.
+class Timed_Present_Services : public test::Fake_Loop_Services {
+public:
+	explicit Timed_Present_Services(Call_Log &log) : Fake_Loop_Services(log) {}
+
+	void present() override
+	{
+		const double ready = static_cast<double>(clock->now()) + drawing_ms;
+		const double refresh = vsync_hz > 0 ? 1000.0 / vsync_hz : 0;
+		clock->set(static_cast<velk::Ticks>(refresh > 0 ? std::ceil(ready / refresh) * refresh : ready));
+	}
+
+	test::Fake_Clock *clock = nullptr;
+	double drawing_ms = 0;
+	double vsync_hz = 0; // 0: no vsync
+};
+
+struct Pacing_Case {
+	const char *name;
+	int display_rate; // as the platform reports it, in whole hertz
+	double vsync_hz;
+	double drawing_ms;
+	velk::Ticks late_wake_ms; // how much later than asked each wait ends
+	int min_frames, max_frames; // in ten seconds
+	bool waits;
+};
+
+} // namespace
+
+TEST(Frame_Pacing, frames_come_at_the_display_rate_without_vsync_and_none_is_skipped)
+{
+	const Pacing_Case cases[] = {
+		{"no vsync, a light frame", 60, 0, 3, 0, 600, 610, true},
+		{"no vsync, waits that end 2 ms late", 60, 0, 3, 2, 600, 610, true},
+		{"no vsync, a 144 Hz display", 144, 0, 2, 0, 1440, 1450, true},
+		{"no vsync, a frame that takes most of the display's", 60, 0, 14, 0, 600, 610, true},
+		{"vsync at 60 Hz", 60, 60, 3, 0, 598, 601, false},
+		{"vsync at 59.94 Hz, reported as 60", 60, 59.94, 3, 0, 597, 600, false},
+		{"vsync at 60.4 Hz, reported as 60", 60, 60.4, 3, 0, 602, 605, false},
+	};
+	for (const Pacing_Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Loop_Fixture_Of<Timed_Present_Services> f(c.display_rate);
+		f.services.clock = &f.clock;
+		f.services.vsync_hz = c.vsync_hz;
+		f.services.drawing_ms = c.drawing_ms;
+		f.add_area()->log_runs = false;
+		f.clock.let_waits_pass(c.late_wake_ms);
+		const velk::Ticks start = f.clock.now();
+		while (f.clock.now() < start + 10000) {
+			f.clock.advance(1); // events and logic
+			ASSERT_TRUE(f.loop.iterate());
+		}
+		EXPECT_GE(f.loop.get_frames_drawn(), c.min_frames);
+		EXPECT_LE(f.loop.get_frames_drawn(), c.max_frames);
+		// The frame-skip rule never started skipping: every iteration drew its frame but the first,
+		// a millisecond after the start, before the loop had any rate.
+		EXPECT_EQ(f.loop.get_iterations() - f.loop.get_frames_drawn(), 1);
+		EXPECT_EQ(f.clock.waited() > 0, c.waits) << f.clock.waited() << " ms waited";
+	}
 }
 
 TEST(Event_Rewrite, events_are_rewritten_before_the_platform_sees_them)

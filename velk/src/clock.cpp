@@ -12,18 +12,32 @@ Ticks sdl_ticks()
 	return static_cast<Ticks>(SDL_GetTicks64());
 }
 
+void sdl_wait(Ticks ms)
+{
+	SDL_Delay(static_cast<Uint32>(ms));
+}
+
 Tick_Source source = sdl_ticks;
+Tick_Waiter waiter = sdl_wait;
 
 } // namespace
 
-void set_tick_source(Tick_Source new_source)
+void set_tick_source(Tick_Source new_source, Tick_Waiter new_waiter)
 {
 	source = new_source ? new_source : sdl_ticks;
+	waiter = new_source ? new_waiter : sdl_wait;
 }
 
 Ticks real_ticks()
 {
 	return source();
+}
+
+void wait_ticks(Ticks ms)
+{
+	if (ms > 0 && waiter) {
+		waiter(ms);
+	}
 }
 
 void Mini_Pause_Clock::open_at(Ticks now)

@@ -65,6 +65,20 @@ Tick_Plan plan_ticks(Ticks elapsed, std::int64_t iterations, std::int64_t ticks_
 	return plan;
 }
 
+Frame_Pacer::Frame_Pacer(float display_rate) : frame_time(1000.0 / (display_rate + 0.5)) {}
+
+Ticks Frame_Pacer::wait_after_frame(Ticks now)
+{
+	if (!started || now >= next_frame + frame_time) {
+		started = true;
+		next_frame = now + frame_time;
+		return 0;
+	}
+	const double wait = next_frame - now;
+	next_frame += frame_time;
+	return wait > 0 ? static_cast<Ticks>(wait) : 0;
+}
+
 Event_Rewrite rewrite_event(SDL_Event &event, const Event_Context &context)
 {
 	Event_Rewrite rewrite;
@@ -170,6 +184,7 @@ void Main_Loop::begin()
 	globals->add_title_gui();
 
 	display_rate = tav::sprock::refresh_rate > 0 ? static_cast<float>(tav::sprock::refresh_rate) : 60.0f;
+	pacer = Frame_Pacer(display_rate);
 	start_time = real_ticks();
 	iterations = 0;
 	ticks_run = 0;
@@ -299,6 +314,7 @@ bool Main_Loop::iterate()
 
 	if (last_update && !plan.slow && services.wants_frame()) {
 		draw_frame();
+		wait_ticks(pacer.wait_after_frame(real_ticks()));
 	}
 	iterations++;
 	return true;

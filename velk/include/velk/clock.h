@@ -9,10 +9,15 @@ namespace velk {
 // Milliseconds, 64-bit so that neither the clock nor a difference of two times ever wraps.
 using Ticks = std::int64_t;
 using Tick_Source = Ticks (*)();
+using Tick_Waiter = void (*)(Ticks ms);
 
-// Every engine time reading goes through this source; null restores SDL's clock.
-void set_tick_source(Tick_Source source);
+// Every engine time reading goes through this source; null restores SDL's clock. A clock put in
+// its place waits through its own waiter, or not at all without one: a test clock or the fast
+// clock never sleeps on the real one.
+void set_tick_source(Tick_Source source, Tick_Waiter waiter = nullptr);
 Ticks real_ticks();
+// Waits so long on the clock (SDL_Delay on SDL's); nothing for ms <= 0.
+void wait_ticks(Ticks ms);
 
 class Mini_Pause_Clock {
 public:

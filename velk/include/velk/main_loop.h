@@ -95,6 +95,26 @@ struct Tick_Plan {
 Tick_Plan plan_ticks(Ticks elapsed, std::int64_t iterations, std::int64_t ticks_run, float display_rate,
 	int logic_rate);
 
+// Holds drawn frames to the display's rate when nothing else does (no vsync, a remote display, a
+// driver that ignores the swap interval): a frame presented sooner than its time waits out the
+// rest, since a frame drawn between two logic ticks shows nothing new. The times advance by whole
+// frame times, so that waits that end a little late are made up and the loop's average rate stays
+// the display's (its frame-skip rule never starts skipping); a frame a whole frame time late
+// starts the count again. SDL rounds the display's rate to whole hertz: frames are held to half a
+// hertz above it, so a display that holds them itself (vsync) is never waited for here as well.
+class Frame_Pacer {
+public:
+	explicit Frame_Pacer(float display_rate = 60);
+
+	// How long to wait once a frame has been presented at now (ms on the engine's clock).
+	Ticks wait_after_frame(Ticks now);
+
+private:
+	double frame_time;
+	double next_frame = 0; // the time from which the next frame may be presented
+	bool started = false;
+};
+
 // The engine's handling of one event after the platform has delivered it.
 void handle_event(WULX_Event *event);
 
@@ -125,6 +145,7 @@ private:
 	Event_Context event_context() const;
 
 	Loop_Services &services;
+	Frame_Pacer pacer;
 	Ticks start_time = 0;
 	float display_rate = 60;
 	std::int64_t iterations = 0;

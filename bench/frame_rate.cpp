@@ -1,0 +1,287 @@
+// Frames a second and CPU per thread of the real game at rest: on the title, standing in the first
+// area of a new game and at a battle's command menu. A measured run, not a test: it starts the
+// program on the display it is given (run it under Xvfb), drives it there with keys and reads its
+// state dump, then samples the frames drawn and each thread's CPU time from /proc for a while.
+//
+//   bench_frame_rate <program> <working folder> [seconds] [width height]
+#include <X11/keysym.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Values = std::map<std::string, std::string>;
+
+std::string read_text(const std::string &path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+// The dump's "key: value" lines.
+Values read_dump(const std::string &path)
+{
+	Values values;
+	std::istringstream lines(read_text(path));
+	for (std::string line; std::getline(lines, line);) {
+		const size_t colon = line.find(": ");
+		if (colon != std::string::npos) {
+			values[line.substr(0, colon)] = line.substr(colon + 2);
+		}
+	}
+	return values;
+}
+
+// CPU time so far of each thread of the process, by the thread's name, in clock ticks.
+std::map<std::string, long long> thread_times(pid_t pid)
+{
+	std::map<std::string, long long> times;
+	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	std::error_code error;
+	for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
+		std::string name = read_text(task.path() / "comm");
+		while (!name.empty() && name.back() == '\n') {
+			name.pop_back();
+		}
+		// The fields after the name in parentheses; utime and stime are the 14th and 15th of all.
+		const std::string stat = read_text(task.path() / "stat");
+		const size_t close = stat.rfind(')');
+		if (close == std::string::npos) {
+			continue;
+		}
+		std::istringstream fields(stat.substr(close + 2));
+		std::string field;
+		long long utime = 0, stime = 0;
+		for (int i = 3; i <= 15 && fields >> field; i++) {
+			if (i == 14) {
+				utime = std::atoll(field.c_str());
+			}
+			else if (i == 15) {
+				stime = std::atoll(field.c_str());
+			}
+		}
+		times[name] += utime + stime;
+	}
+	return times;
+}
+
+class Program {
+public:
+	Program(const std::string &program, const std::string &folder, std::vector<std::string> switches)
+	{
+		char home_template[] = "/tmp/frame_rate_XXXXXX";
+		home = mkdtemp(home_template);
+		dump = home + "/state.txt";
+		switches.insert(switches.end(), {"+state-dump", dump});
+		pid = fork();
+		if (pid == 0) {
+			setenv("HOME", home.c_str(), 1);
+			if (chdir(folder.c_str()) != 0) {
+				_exit(127);
+			}
+			std::freopen("/dev/null", "w", stdout);
+			std::freopen("/dev/null", "w", stderr);
+			std::vector<char *> argv{const_cast<char *>(program.c_str())};
+			for (std::string &s : switches) {
+				argv.push_back(s.data());
+			}
+			argv.push_back(nullptr);
+			execv(program.c_str(), argv.data());
+			_exit(127);
+		}
+	}
+
+	~Program()
+	{
+		if (pid > 0) {
+			kill(pid, SIGTERM);
+			waitpid(pid, nullptr, 0);
+		}
+		std::filesystem::remove_all(home);
+	}
+
+	Program(const Program &) = delete;
+	Program &operator=(const Program &) = delete;
+
+	Values state() const { return read_dump(dump); }
+
+	// Waits until the dump satisfies done; false after a minute.
+	bool wait_for(const std::function<bool(const Values &)> &done) const
+	{
+		const auto deadline = Clock::now() + 60s;
+		while (Clock::now() < deadline) {
+			if (done(state())) {
+				return true;
+			}
+			std::this_thread::sleep_for(50ms);
+		}
+		return false;
+	}
+
+	bool wait_for_screen(const std::string &screen) const
+	{
+		return wait_for([&](const Values &v) { return v.count("screen") && v.at("screen") == screen &&
+		                                              v.count("screen_ready") && v.at("screen_ready") == "1"; });
+	}
+
+	pid_t pid = -1;
+	std::string home;
+	std::string dump;
+};
+
+struct Figures {
+	double frames_per_second = 0;
+	double cpu_percent = 0; // of one core, all threads
+	std::map<std::string, double> thread_percent;
+};
+
+Figures measure(const Program &program, std::chrono::seconds span)
+{
+	std::this_thread::sleep_for(2s); // let whatever came in settle
+	const long long frames_before = std::atoll(program.state()["frames"].c_str());
+	const auto times_before = thread_times(program.pid);
+	const auto began = Clock::now();
+	std::this_thread::sleep_for(span);
+	const long long frames_after = std::atoll(program.state()["frames"].c_str());
+	const auto times_after = thread_times(program.pid);
+	const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+	const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+	Figures figures;
+	figures.frames_per_second = static_cast<double>(frames_after - frames_before) / seconds;
+	for (const auto &[name, ticks] : times_after) {
+		const auto before = times_before.find(name);
+		const long long used = ticks - (before == times_before.end() ? 0 : before->second);
+		const double percent = 100.0 * static_cast<double>(used) / tick / seconds;
+		figures.thread_percent[name] = percent;
+		figures.cpu_percent += percent;
+	}
+	return figures;
+}
+
+void report(const char *scene, const Figures &f)
+{
+	std::printf("%-22s %6.1f frames/s  CPU %5.1f %% of a core:", scene, f.frames_per_second, f.cpu_percent);
+	for (const auto &[name, percent] : f.thread_percent) {
+		if (percent >= 0.5) {
+			std::printf("  %s %.1f", name.c_str(), percent);
+		}
+	}
+	std::printf("\n");
+	std::fflush(stdout);
+}
+
+// A new game from the title, past the opening's lines, the leader standing still.
+bool stand_in_first_area(const Program &program, test_support::Program_Window &window)
+{
+	if (!program.wait_for_screen("Title_GUI")) {
+		return false;
+	}
+	window.send(test_support::key(XK_Return));
+	if (!program.wait_for([](const Values &v) { return v.count("area") && v.at("area") == "start"; })) {
+		return false;
+	}
+	for (int page = 0; page < 40; page++) {
+		std::this_thread::sleep_for(1s);
+		const Values v = program.state();
+		if (v.count("dialogue") && v.at("dialogue") == "-" && v.count("moving") && v.at("moving") == "0") {
+			return true;
+		}
+		window.send(test_support::key(XK_Return));
+	}
+	return false;
+}
+
+// A battle whose first member chooses its command.
+bool at_command_menu(const Program &program)
+{
+	return program.wait_for([](const Values &v) {
+		const auto turn = v.find("battle_turn");
+		if (turn == v.end() || turn->second == "-") {
+			return false;
+		}
+		std::istringstream fields(turn->second);
+		std::string name, hp, acting, action;
+		fields >> name >> hp >> acting >> action;
+		return acting == "1" && action == "0";
+	});
+}
+
+bool find_window(test_support::Program_Window &window, pid_t pid)
+{
+	const auto deadline = Clock::now() + 60s;
+	while (!window.find(pid)) {
+		if (Clock::now() > deadline) {
+			return false;
+		}
+		std::this_thread::sleep_for(100ms);
+	}
+	return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc < 3) {
+		std::fprintf(stderr, "usage: %s <program> <working folder> [seconds] [width height]\n", argv[0]);
+		return 2;
+	}
+	const std::string program_path = std::filesystem::absolute(argv[1]);
+	const std::string folder = argv[2];
+	const std::chrono::seconds span(argc > 3 ? std::atoi(argv[3]) : 10);
+	const std::string width = argc > 5 ? argv[4] : "1280";
+	const std::string height = argc > 5 ? argv[5] : "720";
+	const std::vector<std::string> window_switches = {"+windowed", "+width", width, "+height", height};
+
+	bool all_measured = true;
+	{
+		Program program(program_path, folder, window_switches);
+		test_support::Program_Window window;
+		if (find_window(window, program.pid) && program.wait_for_screen("Title_GUI")) {
+			report("title", measure(program, span));
+		}
+		else {
+			all_measured = false;
+			std::fprintf(stderr, "the title did not come\n");
+		}
+		if (stand_in_first_area(program, window)) {
+			report("standing in an area", measure(program, span));
+		}
+		else {
+			all_measured = false;
+			std::fprintf(stderr, "the first area did not come to rest\n");
+		}
+	}
+	{
+		std::vector<std::string> switches = window_switches;
+		switches.insert(switches.end(), {"+encounter", "Battle_2Goos"});
+		Program program(program_path, folder, switches);
+		if (at_command_menu(program)) {
+			report("battle's command menu", measure(program, span));
+		}
+		else {
+			all_measured = false;
+			std::fprintf(stderr, "the battle's command menu did not come\n");
+		}
+	}
+	return all_measured ? 0 : 1;
+}
