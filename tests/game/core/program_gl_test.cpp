@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "build_paths.h"
 #include "default_settings.h"
 #include "program_start.h"
+#include "program_state.h"
 #include "program_window.h"
 #include "skip.h"
 #include "temp_dir.h"
@@ -93,6 +95,10 @@ protected:
 	}
 
 	Temp_Dir home;
+	// For the tests that start the program with +state-dump and wait on what it writes.
+	std::string dump = home / "state.txt";
+	pid_t pid = -1;
+	test_support::Program_State state{dump, pid};
 };
 
 TEST_F(Program_GL, AFirstStartAndQuitWritesTheDefaultSettings)
@@ -220,9 +226,9 @@ TEST_F(Program_GL, AMissingOrDamagedArchiveIsWhatThePlayerIsTold)
 		ASSERT_GT(pid, 0);
 		EXPECT_TRUE(log_shows(expected)) << read_file(settings_folder() + "/log.txt").value_or("no log");
 		EXPECT_EQ(read_file(settings_folder() + "/log.txt").value_or("").find("font.ttf"), std::string::npos);
-		// It waits for the player to close its message box.
-		kill(pid, SIGKILL);
-		waitpid(pid, nullptr, 0);
+		// Its message box waits for the player, but a stop request ends it as the box's OK does.
+		kill(pid, SIGTERM);
+		EXPECT_EQ(wait_for(pid, std::chrono::seconds(30)), 1);
 	}
 }
 
@@ -241,12 +247,11 @@ std::string last_resize(const std::string &log)
 
 TEST_F(Program_GL, TheFullScreenKeyLeavesThePictureAsLargeAsTheWindowReallyIs)
 {
-	pid_t pid = start({"+windowed", "+width", "960", "+height", "540"});
+	pid = start({"+windowed", "+width", "960", "+height", "540", "+state-dump", dump});
 	ASSERT_GT(pid, 0);
 	test_support::Program_Window window;
 	ASSERT_TRUE(find_window(window, pid));
-	ASSERT_TRUE(log_shows("Window size:"));
-	std::this_thread::sleep_for(std::chrono::seconds(1));
+	ASSERT_TRUE(state.wait_for_screen("Title_GUI"));
 	for (const char *toggle : {"into full screen", "back"}) {
 		SCOPED_TRACE(toggle);
 		const size_t before = read_file(settings_folder() + "/log.txt").value_or("").size();
@@ -268,45 +273,70 @@ TEST_F(Program_GL, TheFullScreenKeyLeavesThePictureAsLargeAsTheWindowReallyIs)
 	EXPECT_EQ(wait_for(pid, std::chrono::seconds(60)), 0);
 }
 
+// The dump's count of key presses taken off the queue and of those the game could not take.
+struct Key_Counts {
+	long long presses = -1;
+	long long refused = -1;
+	bool operator==(const Key_Counts &) const = default;
+};
+
+Key_Counts key_counts(const test_support::Program_State::Values &values)
+{
+	Key_Counts counts;
+	std::istringstream(test_support::Program_State::value(values, "keys")) >> counts.presses >> counts.refused;
+	return counts;
+}
+
 TEST_F(Program_GL, AStopRequestWhileTheQuitQuestionIsOpenEndsTheProgram)
 {
-	Temp_Dir dump_folder;
-	const std::string dump = dump_folder / "state";
-	pid_t pid = start({"+windowed", "+width", "576", "+height", "324", "+state-dump", dump});
+	using Values = test_support::Program_State::Values;
+	pid = start({"+windowed", "+width", "576", "+height", "324", "+state-dump", dump});
 	ASSERT_GT(pid, 0);
 	test_support::Program_Window window;
 	ASSERT_TRUE(find_window(window, pid));
-	auto shows = [&](const std::string &line) {
-		const auto text = read_file(dump);
-		return text && text->find(line + "\n") != std::string::npos;
+	auto showing = [&](const std::string &key, const std::string &value) {
+		return state.wait_for([&](const Values &v) { return test_support::Program_State::value(v, key) == value; });
 	};
-	// Presses the key (the action key instead while a dialogue box shows) until the dump shows the line.
-	auto press_until = [&](KeySym key, const std::string &line) {
-		for (int attempt = 0; attempt < 20; attempt++) {
-			const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-			while (std::chrono::steady_clock::now() < deadline) {
-				if (shows(line)) {
-					return true;
-				}
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	// Waits ms on the loop's clock, which runs on while the quit question holds the game still.
+	auto let_pass = [&](long long ms) {
+		const long long from = test_support::Program_State::number(state.read(), "loop_time");
+		state.wait_for([&](const Values &v) { return test_support::Program_State::number(v, "loop_time") >= from + ms; });
+	};
+	auto dialogue_showing = [&] { return test_support::Program_State::value(state.read(), "dialogue") != "-"; };
+	auto on_top = [&](const std::string &screen) {
+		const Values v = state.read();
+		return test_support::Program_State::value(v, "screen") == screen &&
+		       test_support::Program_State::value(v, "screen_ready") == "1";
+	};
+	// Presses the key until the screen is on top; while the opening's dialogue boxes come, one after
+	// another, the action key pages them instead.
+	auto press_until = [&](KeySym key, const std::string &screen) {
+		for (int attempt = 0; attempt < 30 && !on_top(screen); attempt++) {
+			if (!dialogue_showing()) {
+				let_pass(500); // the next box of the opening may be coming
 			}
-			window.send(test_support::key(shows("dialogue: -") || key == XK_Return ? key : XK_Return));
+			window.send(test_support::key(dialogue_showing() ? XK_Return : key));
+			let_pass(300);
 		}
-		return shows(line);
+		return state.wait_for_screen(screen);
 	};
-	const auto title_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (!(shows("screen: Title_GUI") && shows("screen_ready: 1")) &&
-	       std::chrono::steady_clock::now() < title_deadline) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_TRUE(state.wait_for_screen("Title_GUI"));
+	window.send(test_support::key(XK_Return)); // a new game
+	ASSERT_TRUE(showing("area", "start"));
+	ASSERT_TRUE(press_until(XK_Escape, "Stats_GUI")); // the menu, past the opening's lines
+	ASSERT_TRUE(press_until(XK_p, "Progress_GUI"));   // its progress page
+	// Down twice, to Quit, each taken by the page: counted, and not among the presses refused.
+	for (int down = 0; down < 2; down++) {
+		const Key_Counts before = key_counts(state.read());
+		window.send(test_support::key(XK_Down));
+		ASSERT_TRUE(state.wait_for([&](const Values &v) { return key_counts(v).presses > before.presses; }));
+		EXPECT_EQ(key_counts(state.read()), (Key_Counts{before.presses + 1, before.refused}));
 	}
-	ASSERT_TRUE(press_until(XK_Return, "area: start"));       // a new game
-	ASSERT_TRUE(press_until(XK_Escape, "screen: Stats_GUI")); // the menu, past the opening's lines
-	ASSERT_TRUE(press_until(XK_p, "screen: Progress_GUI"));   // its progress page
-	window.send(test_support::key(XK_Down));
-	window.send(test_support::key(XK_Down));                   // Quit
-	ASSERT_TRUE(press_until(XK_Return, "screen: Yes_No_GUI")); // "Quit to the title screen?"
+	window.send(test_support::key(XK_Return));
+	ASSERT_TRUE(state.wait_for_screen("Yes_No_GUI")); // "Quit to the title screen?"
 	kill(pid, SIGTERM);
 	EXPECT_EQ(wait_for(pid, std::chrono::seconds(30)), 0);
+	pid = -1;
 	EXPECT_TRUE(read_file(settings_folder() + "/config.ini").has_value());
 }
 
