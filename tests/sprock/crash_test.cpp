@@ -18,7 +18,11 @@ namespace {
 void write_to_the_first_page()
 {
 	volatile int *nowhere = reinterpret_cast<volatile int *>(std::uintptr_t{64});
+	// g++ takes the made-up address for an array of no elements; the bad store is the point.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 	*nowhere = 1;
+#pragma GCC diagnostic pop
 }
 
 int count_lines(const std::string &text)

@@ -3,7 +3,9 @@
 
 #include "sprock/error.h"
 
-using namespace tav;
+namespace {
+
+namespace util = tav::util;
 
 TEST(Error, messages_carry_their_prefix)
 {
@@ -28,3 +30,5 @@ TEST(Error, a_derived_error_is_caught_by_the_base_with_its_full_message)
 	util::Error copy = original;
 	EXPECT_EQ(copy.error_message, "Load error: bad");
 }
+
+} // namespace

@@ -5,7 +5,11 @@
 #include "sprock/audio.h"
 #include "sprock/mml.h"
 
-using namespace tav;
+namespace {
+
+namespace audio = tav::audio;
+namespace gui = tav::gui;
+namespace sprock = tav::sprock;
 
 class GUI_Sound_Test : public Core_Test {
 protected:
@@ -94,3 +98,5 @@ TEST(GUI_Transition_Zoom, opening_and_closing_factors)
 			<< c.enlarge << c.opening << c.progress;
 	}
 }
+
+} // namespace

@@ -4,9 +4,10 @@
 #include "core_fixture.h"
 #include "virtual_pad.h"
 
-using namespace tav;
-
 namespace {
+
+namespace input = tav::input;
+namespace sprock = tav::sprock;
 
 SDL_Event joy_button(Uint32 type, SDL_JoystickID id, int button)
 {
@@ -85,8 +86,6 @@ std::vector<int> focus_directions(const std::vector<WULX_Event> &events)
 	}
 	return directions;
 }
-
-} // namespace
 
 class Input_Test : public Core_Test {
 protected:
@@ -364,3 +363,5 @@ TEST(Input_Names, joystick_button_names)
 		EXPECT_EQ(input::joystick_button_to_name(button), name);
 	}
 }
+
+} // namespace

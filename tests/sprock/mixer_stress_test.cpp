@@ -15,9 +15,11 @@
 #include "sprock/sprock.h"
 #include "temp_dir.h"
 
-using namespace std::chrono_literals;
-
 namespace {
+
+using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
+using std::chrono_literals::operator""us;
 
 class Mixer_Stress : public ::testing::Test {
 protected:
@@ -53,8 +55,6 @@ protected:
 	std::vector<char *> pointers;
 	test_support::Temp_Dir dir;
 };
-
-} // namespace
 
 TEST_F(Mixer_Stress, playing_and_stopping_while_the_audio_thread_mixes_loses_nothing)
 {
@@ -97,3 +97,5 @@ TEST_F(Mixer_Stress, playing_and_stopping_while_the_audio_thread_mixes_loses_not
 	std::lock_guard lock(tav::audio::internal::audio_context.mutex);
 	EXPECT_TRUE(tav::audio::internal::audio_context.playing_samples.empty());
 }
+
+} // namespace

@@ -7,14 +7,12 @@
 
 #include "sprock/mt19937ar.h"
 
-using namespace tav;
-
 namespace {
+
+namespace util = tav::util;
 
 // Drawn during static initialisation, before any test can seed the generator.
 const uint32_t first_draw_without_seed = util::rand();
-
-} // namespace
 
 TEST(Random, published_outputs_for_the_default_seed)
 {
@@ -112,3 +110,5 @@ TEST(Random, range_rule_for_single_outputs)
 		    << c.r << " in " << c.lo << ".." << c.hi;
 	}
 }
+
+} // namespace

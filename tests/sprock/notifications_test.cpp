@@ -104,25 +104,29 @@ TEST_F(Notifications_Test, the_queue_shows_one_text_after_another)
 	gfx::draw_notifications();
 }
 
-// A loop behind its time, or one that draws only some frames, still moves the queue on.
+// A loop behind its time, or one that draws only some frames, still moves the queue on: the
+// platform's update, which the loop runs every tick, drops a text whose time is over.
 TEST_F(Notifications_Test, a_text_goes_when_its_time_is_over_with_no_frame_drawn)
 {
 	fake_now = 1000;
 	gfx::add_notification("saved");
 	gfx::add_notification("hint");
-	fake_now = 3499;
-	gfx::expire_notifications();
-	EXPECT_EQ(gfx::get_current_notification(), "saved");
-	fake_now = 3500;
-	gfx::expire_notifications();
-	EXPECT_EQ(gfx::get_current_notification(), "hint");
-	fake_now = 5999;
-	gfx::expire_notifications();
-	EXPECT_EQ(gfx::get_current_notification(), "hint");
-	fake_now = 6000;
-	gfx::expire_notifications();
-	EXPECT_EQ(gfx::get_current_notification(), "");
-	gfx::expire_notifications();
+	struct Tick {
+		Uint32 now;
+		const char *showing;
+	};
+	const Tick ticks[] = {
+		{3499, "saved"},
+		{3500, "hint"}, // "saved" had its 2500 ms; "hint" starts now
+		{5999, "hint"},
+		{6000, ""},
+		{6001, ""},
+	};
+	for (const Tick &t : ticks) {
+		fake_now = t.now;
+		ASSERT_TRUE(tav::sprock::update()) << t.now;
+		EXPECT_EQ(gfx::get_current_notification(), t.showing) << t.now;
+	}
 }
 
 TEST_F(Notifications_Test, cancelling_starts_the_next_text_now)

@@ -24,13 +24,17 @@
 #include "temp_dir.h"
 #include "wulx3/wulx3.h"
 
-using namespace std::chrono_literals;
-using namespace tav;
+namespace {
+
+namespace gfx = tav::gfx;
+namespace gui = tav::gui;
+namespace sprock = tav::sprock;
+namespace util = tav::util;
+using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
 using test_support::blue_colour;
 using test_support::red_colour;
 using test_support::RGBA;
-
-namespace {
 
 // A screen that paints the whole virtual screen in one colour and records its events.
 class Painted_Screen : public gui::GUI {
@@ -54,8 +58,6 @@ public:
 	SDL_Color colour;
 	bool covers = false;
 };
-
-} // namespace
 
 // Window 576 x 324 showing a 144 x 81 virtual screen at scale 4.
 class Platform_GL : public ::testing::Test {
@@ -477,3 +479,5 @@ TEST_F(Platform_GL, a_minimised_window_keeps_its_screen_and_work_image_until_it_
 	ASSERT_NE(gfx::internal::gfx_context.work_image, nullptr);
 	EXPECT_EQ(gfx::internal::gfx_context.work_image->size, (util::Size<int>{1152, 648}));
 }
+
+} // namespace

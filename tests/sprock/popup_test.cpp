@@ -19,7 +19,10 @@
 #include "sprock/gui.h"
 #include "util_fixture.h"
 
-using namespace std::chrono_literals;
+namespace {
+
+using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
 using tav::gui::Popup_Type;
 
 TEST(Popup_Lines, split_at_carets_trimmed_ending_at_an_empty_piece_at_most_five)
@@ -98,8 +101,6 @@ TEST_F(Popup_Test, an_unknown_box_type_shows_nothing)
 	EXPECT_EQ(tav::gui::popup("T", "x", static_cast<Popup_Type>(2)), -1);
 	EXPECT_EQ(log_text().find("T: x"), std::string::npos);
 }
-
-namespace {
 
 // A second X client that finds a message box by its title and sends it input.
 class Box_Driver {
@@ -246,8 +247,6 @@ private:
 	int width = 0, height = 0;
 };
 
-} // namespace
-
 class Popup_GL : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -341,3 +340,5 @@ TEST_F(Popup_GL, a_click_chooses_the_button_under_it_and_nothing_between_them)
 	driver.click(driver.row_left(1) + 49, driver.row_top() + 24);
 	EXPECT_EQ(answer(), 0);
 }
+
+} // namespace

@@ -3,9 +3,9 @@
 
 #include "sprock/sprock.h"
 
-using namespace tav;
-
 namespace {
+
+namespace sprock = tav::sprock;
 
 // Read during static initialisation, before any test sets the defaults.
 struct Before_Defaults {
@@ -24,8 +24,6 @@ bool same_colour(SDL_Color a, SDL_Color b)
 {
 	return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
-
-} // namespace
 
 TEST(Settings, before_the_defaults_everything_is_zero)
 {
@@ -65,3 +63,5 @@ TEST(Settings, defaults)
 	// Members the input start sets are not touched by the defaults.
 	EXPECT_EQ(sprock::joystick_activate_threshold, 0.5f);
 }
+
+} // namespace

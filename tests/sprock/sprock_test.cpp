@@ -5,9 +5,11 @@
 #include "sprock/error.h"
 #include "virtual_pad.h"
 
-using namespace tav;
-
 namespace {
+
+namespace input = tav::input;
+namespace sprock = tav::sprock;
+namespace util = tav::util;
 
 SDL_Event key_event(Uint32 type, SDL_Keycode sym, bool repeat = false)
 {
@@ -53,8 +55,6 @@ WULX_Event key_down(int code, bool repeat = false)
 	e.keyboard.is_repeat = repeat;
 	return e;
 }
-
-} // namespace
 
 TEST_F(Core_Test, a_window_event_reaches_no_screen)
 {
@@ -432,3 +432,5 @@ TEST(Core_Static_Test, static_start_resets_the_settings_and_reports_a_failed_sdl
 	}
 	SDL_Quit();
 }
+
+} // namespace

@@ -5,9 +5,9 @@
 
 #include "sprock/tokenizer.h"
 
-using namespace tav;
-
 namespace {
+
+namespace util = tav::util;
 
 // Every next() up to and including the first empty one, plus one more.
 std::vector<std::string> pieces(util::Tokenizer t, int extra = 1)
@@ -25,8 +25,6 @@ std::vector<std::string> pieces(util::Tokenizer t, int extra = 1)
 	}
 	return out;
 }
-
-} // namespace
 
 TEST(Tokenizer, pieces)
 {
@@ -57,3 +55,5 @@ TEST(Tokenizer, merged_runs_give_no_empty_pieces)
 	EXPECT_EQ(pieces(util::Tokenizer("a,\\,,b", ',', true)),
 	          (std::vector<std::string>{"a", "\\,", "b", "", ""}));
 }
+
+} // namespace

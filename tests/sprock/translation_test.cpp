@@ -3,7 +3,9 @@
 
 #include "sprock/translation.h"
 
-using namespace tav;
+namespace {
+
+namespace util = tav::util;
 
 TEST(Translation, lines_ids_and_texts)
 {
@@ -67,3 +69,5 @@ TEST(Translation, a_very_long_line_stays_one_text)
 	EXPECT_EQ(t.translate(2), "after");
 	EXPECT_EQ(t.translate(0), "");
 }
+
+} // namespace

@@ -3,12 +3,12 @@
 
 #include "sprock/utf8.h"
 
-using namespace tav;
-
 namespace {
+
+namespace util = tav::util;
+
 const std::string two_byte_pair_and_x = "\xc3\xa9\xc3\xb6x"; // "éöx"
 const std::string mixed = "a\xe2\x82\xac\xf0\x9f\x98\x80z";  // "a€😀z"
-} // namespace
 
 TEST(UTF8, lengths)
 {
@@ -122,3 +122,5 @@ TEST(UTF8, substrings)
 		EXPECT_EQ(util::utf8_substr(mixed, c.start, c.count), c.expected) << c.start << "," << c.count;
 	}
 }
+
+} // namespace

@@ -6,11 +6,12 @@
 
 #include "util_fixture.h"
 
-using namespace tav;
+namespace {
+
+namespace sprock = tav::sprock;
+namespace util = tav::util;
 using test_support::Scoped_Cwd;
 using test_support::write_file;
-
-namespace {
 
 std::string executable_data_folder()
 {
@@ -29,8 +30,6 @@ template <typename F> std::string error_message(F &&f)
 	}
 	return "<no error>";
 }
-
-} // namespace
 
 // The data folder of the working directory (use_cwd), with a few files in it.
 class Util_Data_Test : public Util_Test {
@@ -234,3 +233,5 @@ TEST(Util_Streams, fprintf_writes_long_output_whole)
 	EXPECT_EQ(std::string(buf.data()), "\"" + long_name + "\"");
 	SDL_RWclose(file);
 }
+
+} // namespace

@@ -11,11 +11,12 @@
 #include "sprock/mt19937ar.h"
 #include "util_fixture.h"
 
-using namespace tav;
+namespace {
+
+namespace sprock = tav::sprock;
+namespace util = tav::util;
 using test_support::file_mode;
 using test_support::read_file;
-
-namespace {
 
 // An argument list as the platform gets it: argv[0] is the program, and
 // nothing follows argv[argc - 1] (no terminating null entry).
@@ -32,8 +33,6 @@ struct Args {
 	std::vector<std::string> strings;
 	std::vector<char *> pointers;
 };
-
-} // namespace
 
 // ---- switches ----
 
@@ -253,15 +252,11 @@ TEST_F(Util_Test, start_with_logging_and_without_home_writes_the_log_in_the_user
 
 // ---- logging ----
 
-namespace {
-
 unsigned int pending_gl_error = 0;
 unsigned int fake_gl_error_query()
 {
 	return pending_gl_error;
 }
-
-} // namespace
 
 class Util_Log_Test : public Util_Test {
 protected:
@@ -447,3 +442,5 @@ TEST_F(Util_Log_Test, a_log_file_that_cannot_be_opened_leaves_logging_on_stdout)
 		c.unblock(folder);
 	}
 }
+
+} // namespace

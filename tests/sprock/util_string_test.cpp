@@ -10,7 +10,9 @@
 
 #include "util_fixture.h"
 
-using namespace tav;
+namespace {
+
+namespace util = tav::util;
 using test_support::file_mode;
 using test_support::read_file;
 using test_support::Scoped_Env;
@@ -203,3 +205,5 @@ TEST_F(Util_Opener_Test, no_opener_on_the_path_gives_minus_one)
 	Scoped_Env no_opener("PATH", empty.path());
 	EXPECT_EQ(util::open_with_system("/tmp/x.html"), -1);
 }
+
+} // namespace

@@ -10,17 +10,16 @@
 #include "sprock/notifications.h"
 #include "velk/battle_game.h"
 
-using namespace velk_test;
-
 namespace {
 
+using velk_test::Battle_Test;
+using velk_test::Dummy_Enemy;
+using velk_test::Test_Battle;
 using Battle_Damage = Battle_Test;
 
 // The draw of rand(0, 1000) that seed 4 gives first is 967: every amount below is the rule's D
 // times 1.1934, truncated, and at least 1.
 constexpr std::uint32_t seed = 4;
-
-} // namespace
 
 TEST_F(Battle_Damage, a_hit_counts_both_sides_gear_and_elements)
 {
@@ -81,3 +80,5 @@ TEST_F(Battle_Damage, a_hit_counts_both_sides_gear_and_elements)
 		}
 	}
 }
+
+} // namespace

@@ -9,9 +9,32 @@
 #include "velk/battle_rules.h"
 #include "velk_fixture.h"
 
-using namespace velk;
-
 namespace {
+
+using velk::apply_level_ups;
+using velk::Damage;
+using velk::Damage_Side;
+using velk::Element_Effect;
+using velk::ELEMENT_MIXED;
+using velk::element_notice;
+using velk::ELEMENT_PLAIN;
+using velk::ELEMENT_RESISTED;
+using velk::ELEMENT_WEAK;
+using velk::enemies_strike_first;
+using velk::Fixed_Stats;
+using velk::found_object_message;
+using velk::Globals;
+using velk::Inventory;
+using velk::level_up_message;
+using velk::Object;
+using velk::OBJECT_ITEM;
+using velk::OBJECT_WEAPON;
+using velk::offer_to_inventory;
+using velk::Player_Stats;
+using velk::poison_damage;
+using velk::poison_takes;
+using velk::scaled_hit;
+using velk_test::Engine_Test;
 
 // One attack: the attacker's attack and element, its gear (a party member), the target's
 // numbers and gear, the draw, and what must come out.
@@ -41,8 +64,6 @@ Fixed_Stats numbers(int attack, int defense, int weakness = 0, int strength = 0)
 }
 
 const Fixed_Stats none;
-
-} // namespace
 
 TEST(Battle_Rules, base_damage_follows_gear_elements_defense_and_the_draw)
 {
@@ -149,8 +170,6 @@ TEST(Battle_Rules, poison_takes_a_twentieth_and_enemies_strike_first_on_5_or_les
 	}
 }
 
-namespace {
-
 Fixed_Stats gain(int hp, int mp, int attack, int defense, int luck)
 {
 	Fixed_Stats s;
@@ -173,8 +192,6 @@ std::vector<Globals::Level> level_table()
 		{15000, gain(649, 100, 15, 15, 5)},
 	};
 }
-
-} // namespace
 
 TEST(Battle_Rules, level_ups_walk_the_table_and_may_gain_several_levels)
 {
@@ -217,8 +234,6 @@ TEST(Battle_Rules, level_ups_walk_the_table_and_may_gain_several_levels)
 	EXPECT_EQ(member.base.fixed.defense, 30);
 	EXPECT_EQ(member.base.fixed.get_extra(0), 20);
 }
-
-namespace velk_test {
 
 class Battle_Messages : public Engine_Test {
 protected:
@@ -304,4 +319,4 @@ TEST_F(Battle_Messages, an_offered_object_goes_in_whole_or_fills_its_slot)
 	EXPECT_EQ(full.find(other), -1);
 }
 
-} // namespace velk_test
+} // namespace

@@ -12,11 +12,26 @@
 #include "velk_fixture.h"
 #include "build_paths.h"
 
-using namespace velk;
-using test_support::parse_json;
-using velk_test::Engine_Test;
-
 namespace {
+
+using test_support::parse_json;
+using velk::Armour_Stats;
+using velk::Fixed_Stats;
+using velk::Globals;
+using velk::Inventory;
+using velk::load_savegame;
+using velk::Object;
+using velk::OBJECT_ARMOUR;
+using velk::Object_Interface;
+using velk::OBJECT_ITEM;
+using velk::OBJECT_NONE;
+using velk::OBJECT_SPECIAL;
+using velk::OBJECT_WEAPON;
+using velk::Player_Stats;
+using velk::read_saved_areas;
+using velk::save_text;
+using velk::Weapon_Stats;
+using velk_test::Engine_Test;
 
 const std::string current_area = "village";
 const std::string current_area_text =
@@ -127,8 +142,6 @@ std::string golden_text()
 {
 	return velk_test::file_bytes(std::string(test_support::test_data_dir()) + "/velk/save_golden.txt");
 }
-
-} // namespace
 
 TEST_F(Instance_Test, InstanceTextIsMembersWithoutBraces)
 {
@@ -297,3 +310,5 @@ TEST_F(Instance_Test, AreasOfASaveAreReadWithTheCurrentOneFirst)
 		EXPECT_EQ(untouched.size(), 1u);
 	}
 }
+
+} // namespace

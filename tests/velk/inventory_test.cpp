@@ -6,10 +6,22 @@
 #include "velk/inventory.h"
 #include "velk_fixture.h"
 
-using namespace velk;
-using velk_test::Engine_Test;
-
 namespace {
+
+using velk::Armour_Stats;
+using velk::Base_Stats;
+using velk::Globals;
+using velk::Inventory;
+using velk::Object;
+using velk::OBJECT_ARMOUR;
+using velk::Object_Interface;
+using velk::OBJECT_ITEM;
+using velk::OBJECT_NONE;
+using velk::OBJECT_SPECIAL;
+using velk::Object_Type;
+using velk::OBJECT_WEAPON;
+using velk::Weapon_Stats;
+using velk_test::Engine_Test;
 
 class Counting_Sound : public tav::audio::Sound {
 public:
@@ -57,8 +69,6 @@ protected:
 
 	Inventory inventory;
 };
-
-} // namespace
 
 TEST_F(Inventory_Test, AddIsAllOrNothingUnder99)
 {
@@ -233,3 +243,5 @@ TEST_F(Inventory_Test, DefaultDescriptionIsText12)
 	g().translation.reset();
 	EXPECT_EQ(Object().description, "");
 }
+
+} // namespace

@@ -17,10 +17,29 @@
 #include "velk/save.h"
 #include "velk_fixture.h"
 
-using namespace velk;
-using velk_test::Engine_Test;
-
 namespace {
+
+using velk::bool_to_string;
+using velk::Direction;
+using velk::direction_to_string;
+using velk::float_point_to_string;
+using velk::float_size_to_string;
+using velk::Globals;
+using velk::image_to_string;
+using velk::integer_point_to_string;
+using velk::integer_size_to_string;
+using velk::is_safe_data_path;
+using velk::json_to_bool;
+using velk::json_to_float_point;
+using velk::json_to_image;
+using velk::json_to_integer;
+using velk::json_to_integer_point;
+using velk::json_to_integer_size;
+using velk::json_to_sprite;
+using velk::load_savegame;
+using velk::sanitise_save_string;
+using velk::save_play_time;
+using velk_test::Engine_Test;
 
 const std::string small_text = "{\"game\": {\"play_time\": 10},\"players\": [{\"name\": \"Wren\"}]}";
 
@@ -59,8 +78,6 @@ class Save_File_Test : public Engine_Test {
 protected:
 	test_support::Temp_Dir folder;
 };
-
-} // namespace
 
 TEST_F(Save_File_Test, WritesLengthWordAndZlibStreamOfCanonicalText)
 {
@@ -151,8 +168,6 @@ TEST_F(Save_File_Test, FilesThatCannotBeSavesAreRejected)
 	EXPECT_NE(load_error(huge).find("Bad size in savegame!"), std::string::npos);
 }
 
-namespace {
-
 // The process's address space now, from /proc/self/status (VmSize, in kB).
 rlim_t address_space_in_use()
 {
@@ -176,10 +191,6 @@ void limit_address_space(rlim_t spare)
 	setrlimit(RLIMIT_AS, &rl);
 }
 
-} // namespace
-
-namespace {
-
 // Sets the death-test style for one test and puts the previous one back.
 class Death_Test_Style {
 public:
@@ -194,8 +205,6 @@ public:
 private:
 	std::string old;
 };
-
-} // namespace
 
 // Lengths and sizes from the file decide no allocation: with only 64 MiB of address space to
 // spare, every hostile file still gives its error instead of running out of memory.
@@ -237,8 +246,6 @@ TEST_F(Save_File_Test, FolderThatDoesNotExistCreatesNothing)
 	EXPECT_FALSE(std::filesystem::exists(folder / "nowhere"));
 }
 
-namespace {
-
 int fail_after_bytes = 0; // the failing write lets this many bytes through first
 int failing_errno = ENOSPC;
 
@@ -278,8 +285,6 @@ ssize_t crashing_write(int fd, const void *data, size_t size)
 	_exit(3);
 }
 
-} // namespace
-
 TEST_F(Save_File_Test, FailedWriteKeepsThePreviousSaveAndSaysSo)
 {
 	struct Case {
@@ -290,16 +295,16 @@ TEST_F(Save_File_Test, FailedWriteKeepsThePreviousSaveAndSaysSo)
 	    {"disk full at once",
 	     [] {
 		     fail_after_bytes = 0;
-		     internal::save_file_ops.write = failing_write;
+		     velk::internal::save_file_ops.write = failing_write;
 	     }},
 	    {"disk full halfway",
 	     [] {
 		     fail_after_bytes = 20;
-		     internal::save_file_ops.write = failing_write;
+		     velk::internal::save_file_ops.write = failing_write;
 	     }},
-	    {"flush fails", [] { internal::save_file_ops.fsync = failing_fsync; }},
-	    {"close fails", [] { internal::save_file_ops.close = failing_close; }},
-	    {"rename fails", [] { internal::save_file_ops.rename = failing_rename; }},
+	    {"flush fails", [] { velk::internal::save_file_ops.fsync = failing_fsync; }},
+	    {"close fails", [] { velk::internal::save_file_ops.close = failing_close; }},
+	    {"rename fails", [] { velk::internal::save_file_ops.rename = failing_rename; }},
 	};
 	std::string path = folder / "save2.dat";
 	ASSERT_TRUE(velk::save(small_text, path));
@@ -307,10 +312,10 @@ TEST_F(Save_File_Test, FailedWriteKeepsThePreviousSaveAndSaysSo)
 	const std::string other_text = "{\"game\": {\"play_time\": 99},\"players\": [{\"name\": \"Bran\"}]}";
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		internal::save_file_ops = internal::default_save_file_ops();
+		velk::internal::save_file_ops = velk::internal::default_save_file_ops();
 		c.inject();
 		EXPECT_FALSE(velk::save(other_text, path));
-		internal::save_file_ops = internal::default_save_file_ops();
+		velk::internal::save_file_ops = velk::internal::default_save_file_ops();
 		EXPECT_EQ(velk_test::file_bytes(path), before);
 		EXPECT_EQ(load_error(path), "");
 		EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
@@ -330,7 +335,7 @@ TEST_F(Save_File_Test, CrashInTheMiddleOfAWriteKeepsThePreviousSave)
 	Death_Test_Style fork_here("fast");
 	EXPECT_EXIT(
 	    {
-		    internal::save_file_ops.write = crashing_write;
+		    velk::internal::save_file_ops.write = crashing_write;
 		    velk::save("{\"game\": {\"play_time\": 1},\"players\": [{\"name\": \"Bran\"}]}", path);
 	    },
 	    ::testing::ExitedWithCode(3), "");
@@ -480,3 +485,5 @@ TEST(Save_Image_GL, ImageNameWritesAndReadsBack)
 	EXPECT_EQ(image->size, (tav::util::Size<int>{2, 2}));
 	EXPECT_EQ(image_to_string(image.get()), "{ \"filename\": \"gfx/images/mark.tga\" }");
 }
+
+} // namespace

@@ -4,10 +4,15 @@
 #include "velk/stats.h"
 #include "velk_fixture.h"
 
-using namespace velk;
-using velk_test::Engine_Test;
-
 namespace {
+
+using velk::Armour_Stats;
+using velk::Base_Stats;
+using velk::Fixed_Stats;
+using velk::Player_Stats;
+using velk::Sprite_Description;
+using velk::Weapon_Stats;
+using velk_test::Engine_Test;
 
 // Parses a text for the duration of a test.
 struct Parsed {
@@ -29,8 +34,6 @@ protected:
 		g().spells()->costs = {{"Fire", 5}, {"Heal", 5}, {"Ice", 20}};
 	}
 };
-
-} // namespace
 
 TEST(Fixed_Stats, SetExtraGrowsWithZerosOrReplaces)
 {
@@ -221,3 +224,5 @@ TEST_F(Stats_Test, QuotesInNamesCannotBreakTheText)
 	EXPECT_EQ(read.level, 0);
 	EXPECT_EQ(read.base.get_spells(), std::vector<std::string>{"Fire"});
 }
+
+} // namespace

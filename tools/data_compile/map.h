@@ -1,6 +1,7 @@
 // Tile maps written as text: a layout of tiles per layer through a legend of tile names,
-// a solidity layout, and named marks (start tiles, exits, characters, chests) that must
-// be walkable and reachable. Compiled into the tile-map file by the engine's own Tilemap.
+// a solidity layout, and (in the engine demo's maps) named marks (start tiles, exits,
+// characters, chests) that must be walkable and reachable. Compiled into the tile-map file by
+// the engine's own Tilemap.
 #pragma once
 
 #include <map>
@@ -12,7 +13,7 @@
 
 namespace data_compile {
 
-// A named tile or rectangle of tiles that a script uses.
+// A named tile or rectangle of tiles that the engine demo uses.
 struct Map_Mark {
 	std::string name;
 	int x = 0, y = 0, width = 1, height = 1;
@@ -69,8 +70,9 @@ std::string compile_map(const Map_Source &map, const Tile_Sheet &sheet);
 // Checks the marks (walkable, reachable) on the compiled map; throws a Source_Error.
 void check_marks(const Source &source, const Map_Source &map, const std::string &bytes);
 
-// The file the area scripts read their places from, "misc/maps/<name>.marks", with every
-// exit resolved against the maps it leads to (by map name, without extension). Lines:
+// The file the engine demo reads its places from, "misc/maps/<name>.marks", with every exit
+// resolved against the maps it leads to (by map name, without extension). Only maps without an
+// area table have marks: the game's area scripts read their places from world/<area>.area. Lines:
 //     mark <name> <x> <y> <width> <height>
 //     scroll <x> <y> <width> <height> <map> <to x> <to y> <n|e|s|w>
 //     fade <x> <y> <width> <height> <map> <n|e|s|w> <to x> <to y> [<to x> <to y> ...]

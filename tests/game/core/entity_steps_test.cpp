@@ -105,8 +105,9 @@ TEST(Jump_Step, walks_to_its_takeoff_then_follows_the_arc_by_the_clock_and_lands
 		// The run that reaches the take-off point starts the jump; the next one (no sprite, so no
 		// crouch to wait out) starts its clock.
 		EXPECT_EQ(walk, c.walk_ticks);
-		if (c.walk_ticks == 0)
+		if (c.walk_ticks == 0) {
 			ASSERT_TRUE(step.run());
+		}
 		ASSERT_TRUE(step.run());
 		const velk::Ticks began = clock.now();
 		for (const Sample &s : c.samples) {

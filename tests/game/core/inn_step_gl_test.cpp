@@ -321,8 +321,9 @@ TEST_F(Inn_Night_GL, a_paid_night_heals_sleeps_offers_to_save_and_wakes_the_part
 		ASSERT_TRUE(night.save_question_seen) << "stopped at stage " << night.stage;
 		ASSERT_EQ(night.asleep.size(), members);
 		EXPECT_EQ(night.asleep[0].tile, (Point<int>{2, 3})) << "the leader sleeps west of the bed";
-		if (c.two_members)
+		if (c.two_members) {
 			EXPECT_EQ(night.asleep[1].tile, (Point<int>{4, 3})) << "the follower sleeps east of the bed";
+		}
 		// A floor tile right of the beds: lit before the night, black behind the question (whose
 		// box sits in the top-left corner).
 		const test::Captured_Frame &lit = night_harness.frame(night.lit_tick);

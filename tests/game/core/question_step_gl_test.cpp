@@ -1,10 +1,13 @@
-// A question asked during a battle on the real engine and main loop: its box paged with the action
-// key through SDL's queue, then its answers coming in below it, frames read back as they are shown.
+// Questions asked during a battle on the real engine and main loop: their boxes paged and their
+// answers picked with keys through SDL's queue, the answers coming in below the box (frames read
+// back as they are shown), each answer reaching the step that waits on its own question.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "../battle/party_window.h"
+#include "answer_reader.h"
+#include "area_beats.h"
 #include "core/question_step.h"
 #include "menus/widgets/widget.h"
 
@@ -12,14 +15,34 @@ using party_window::Party_Member_GL;
 
 namespace {
 
-using Question_GL = Party_Member_GL;
+using game_test::Answer_Reader;
 
-Positioned_Multiple_Choice_GUI *answers_on_top()
+// The answers on top, come to rest, so that keys reach them.
+bool answers_ready()
 {
-	if (tav::sprock::guis.empty())
-		return nullptr;
-	return dynamic_cast<Positioned_Multiple_Choice_GUI *>(tav::sprock::guis.back());
+	return game_test::top<Positioned_Multiple_Choice_GUI>() != nullptr;
 }
+
+class Question_GL : public Party_Member_GL {
+protected:
+	// Pages the box with the action key until the answers are up and at rest.
+	void open_answers()
+	{
+		for (int i = 0; i < 20 && !answers_ready(); i++) {
+			press(SDLK_RETURN);
+			run_until(answers_ready, 20);
+		}
+		ASSERT_TRUE(answers_ready()) << "the answers never opened";
+	}
+	// Picks the row of the answers up with the down and action keys.
+	void choose(int row)
+	{
+		for (int i = 0; i < row; i++)
+			press(SDLK_DOWN);
+		press(SDLK_RETURN);
+		run_for(30);
+	}
+};
 
 } // namespace
 
@@ -38,11 +61,11 @@ TEST_F(Question_GL, TheAnswersFadeInWhereTheyStandInsteadOfGrowingOutOfNothing)
 		frames.push_back(test_support::read_target(tav::sprock::screen_offset.x + static_cast<int>(x0 * s),
 			tav::sprock::screen_offset.y + static_cast<int>(y0 * s), static_cast<int>(w * s), static_cast<int>(h * s)));
 	};
-	for (int i = 0; i < 20 && answers_on_top() == nullptr; i++) {
+	for (int i = 0; i < 20 && !game_test::answers_showing(); i++) {
 		press(SDLK_RETURN);
-		run_until([] { return answers_on_top() != nullptr; }, 20);
+		run_until([] { return game_test::answers_showing(); }, 20);
 	}
-	ASSERT_NE(answers_on_top(), nullptr) << "the answers never opened";
+	ASSERT_TRUE(game_test::answers_showing()) << "the answers never opened";
 	// The first frame of the answers is the last one taken; the one before it has none.
 	const size_t opened = frames.size() - 1;
 	run_for(6); // a tenth of a second
@@ -70,4 +93,51 @@ TEST_F(Question_GL, TheAnswersFadeInWhereTheyStandInsteadOfGrowingOutOfNothing)
 	// Fading in, every pixel of the answers shows some of them already; growing out of nothing,
 	// only a small box towards the middle of the screen would.
 	EXPECT_GT(coming_in, answer_pixels * 95 / 100) << coming_in << " of " << answer_pixels;
+}
+
+TEST_F(Question_GL, EachAnswerReachesTheStepWaitingOnItsOwnQuestion)
+{
+	start_battle({{"Goo"}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	Answer_Reader way(nullptr), door(nullptr), stay(nullptr);
+	do_question("", "Which way?", velk::DIALOGUE_SPEECH, {"North", "South"}, &way);
+	ASSERT_NO_FATAL_FAILURE(open_answers());
+	// A second question asked while the first one's answers are up.
+	do_question("", "Which door?", velk::DIALOGUE_SPEECH, {"Red", "Blue", "Green"}, &door);
+	run_for(5);
+	choose(1);
+	EXPECT_EQ(way.answers, std::vector<int>{1});
+	EXPECT_TRUE(door.answers.empty()) << "the first answer reached the second question";
+	ASSERT_NO_FATAL_FAILURE(open_answers());
+	choose(2);
+	// A third once both have ended.
+	do_question("", "Stay?", velk::DIALOGUE_SPEECH, {"Yes", "No"}, &stay);
+	ASSERT_NO_FATAL_FAILURE(open_answers());
+	choose(0);
+	EXPECT_EQ(way.answers, std::vector<int>{1});
+	EXPECT_EQ(door.answers, std::vector<int>{2});
+	EXPECT_EQ(stay.answers, std::vector<int>{0});
+	EXPECT_FALSE(game_test::answers_showing()) << "answers are still up";
+}
+
+// The answers may outlive the question: a question asked in a battle that then ends (here the party
+// has fallen, and the battle ends ten seconds later) leaves its answers up. An answer picked then is
+// no one's: the step that waited is told nothing and the game goes on.
+TEST_F(Question_GL, AnAnswerPickedAfterTheBattleThatAskedEndedReachesNobody)
+{
+	game->instance->players[0].base.hp = 100;
+	start_battle({{"Brute", 20, 20, false, 99999}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	press_all({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); // defend: the brute's blow still fells her
+	ASSERT_TRUE(run_until([&] { return battle->is_gameover(); }, 600));
+	Answer_Reader waiting(nullptr);
+	do_question("", "Which way?", velk::DIALOGUE_SPEECH, {"North", "South"}, &waiting);
+	ASSERT_NO_FATAL_FAILURE(open_answers());
+	ASSERT_TRUE(run_until([] { return velk::globals->battle_game == nullptr; }, 1000));
+	battle = nullptr; // the loop deleted it, and the question with it
+	ASSERT_TRUE(answers_ready()) << "the answers closed with the battle";
+	choose(1);
+	EXPECT_TRUE(waiting.answers.empty());
+	EXPECT_FALSE(game_test::answers_showing());
+	run_for(10);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_reader.h"
 #include "core/question_step.h"
 #include "velk/game.h"
 #include "velk/system.h"
@@ -11,16 +12,7 @@
 
 namespace {
 
-// Reads the answer in its done signal, as inns and shops do.
-class Answer_Reader : public velk::Step {
-public:
-	using velk::Step::Step;
-	bool run() override { return true; }
-	void done_signal(velk::Step *step) override { answers.push_back(static_cast<Question_Step *>(step)->get_choice()); }
-	std::vector<int> answers;
-};
-
-} // namespace
+using game_test::Answer_Reader;
 
 TEST(Question_Step, the_waiting_step_reads_the_picked_answer_once_and_the_question_ends)
 {
@@ -48,3 +40,5 @@ TEST(Question_Step, the_waiting_step_reads_the_picked_answer_once_and_the_questi
 		EXPECT_FALSE(question->run());
 	}
 }
+
+} // namespace

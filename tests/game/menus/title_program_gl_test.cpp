@@ -31,7 +31,8 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
 using test_support::read_file;
 using test_support::Temp_Dir;
 

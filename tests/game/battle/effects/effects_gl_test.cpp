@@ -71,12 +71,15 @@ TEST_F(Spell_Effects_GL, cures_of_different_widths_each_draw_their_sparkles_to_t
 		SCOPED_TRACE(ms);
 		// The narrow one's sparkle appears at 50 ms, the wide one's first at 123 ms; the last sparkle of each
 		// reaches the top edge, where it is no longer drawn, at 580 ms and 1063 ms.
-		if (ms >= 150 && ms < 1050)
+		if (ms >= 150 && ms < 1050) {
 			EXPECT_GT(wide_paint[f], 0);
-		if (ms >= 64 && ms < 580)
+		}
+		if (ms >= 64 && ms < 580) {
 			EXPECT_GT(narrow_paint[f], 0);
-		if (ms >= 600)
+		}
+		if (ms >= 600) {
 			EXPECT_EQ(narrow_paint[f], 0);
+		}
 	}
 }
 

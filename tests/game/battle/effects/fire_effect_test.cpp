@@ -103,8 +103,9 @@ TEST_F(Fire_Effect, fireball_travels_two_pixels_a_tick_swings_aside_and_stands_u
 		add(fire);
 		EXPECT_EQ(fire->get_current_pos(), (tav::util::Point<float>{60, 40}));
 		tick(16);
-		if (c.end_x != 60)
+		if (c.end_x != 60) {
 			EXPECT_NEAR(fire->get_current_pos().x, 60 + 2 * c.swing_sign, 1e-4f);
+		}
 		int ticks = 1;
 		while (fire->get_current_pos() != tav::util::Point<float>{c.end_x, c.end_x == 60 ? 80.0f : 40.0f} &&
 			ticks < 100) {

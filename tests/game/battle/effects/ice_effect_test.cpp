@@ -102,8 +102,9 @@ TEST_F(Ice_Effect, flakes_blow_in_from_the_right_edge_and_clear_out_towards_the_
 			EXPECT_FALSE(ice->flake_position(late, i, p)) << own;
 			checked_clearing++;
 		}
-		if (own > 0 && own < 0.6)
+		if (own > 0 && own < 0.6) {
 			EXPECT_TRUE(ice->flake_position(late, i, p)) << own;
+		}
 	}
 	EXPECT_GT(checked_entries, 10);
 	EXPECT_GT(checked_clearing, 0);

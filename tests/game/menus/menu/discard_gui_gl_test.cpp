@@ -47,7 +47,6 @@ protected:
 		int selected = -1;
 		bool empty_label = false;
 		int weapon = -1;
-		std::string chooser_caption;
 	};
 
 	static void look_at_page(Shown &s)
@@ -93,6 +92,7 @@ TEST_F(Discard_Page_GL, ListsWhatMayGoAndRemovesTheChosenNumber)
 		{"only scrolls and specials", {{OBJECT_ITEM, 8, 1}, {OBJECT_SPECIAL, 5, 1}}, 0, {}, {}, {{}, -1, true, 0}},
 	};
 	std::vector<Shown> seen(cases.size());
+	std::vector<bool> chooser_opened(cases.size(), false);
 	std::vector<Beat> beats;
 	for (size_t n = 0; n < cases.size(); n++) {
 		const Case &c = cases[n];
@@ -100,7 +100,7 @@ TEST_F(Discard_Page_GL, ListsWhatMayGoAndRemovesTheChosenNumber)
 		open_page(beats, SDLK_d, c.to_row);
 		if (!c.chooser.empty()) {
 			beats.push_back(press(SDLK_RETURN));
-			beats.push_back({chooser_ready, [&seen, n] { seen[n].chooser_caption = "open"; }});
+			beats.push_back({chooser_ready, [&chooser_opened, n] { chooser_opened[n] = true; }});
 			for (SDL_Keycode key : c.chooser)
 				beats.push_back(press(key, chooser_ready));
 		}
@@ -115,7 +115,7 @@ TEST_F(Discard_Page_GL, ListsWhatMayGoAndRemovesTheChosenNumber)
 		EXPECT_EQ(seen[n].selected, cases[n].expected.selected);
 		EXPECT_EQ(seen[n].empty_label, cases[n].expected.empty_label);
 		EXPECT_EQ(seen[n].weapon, cases[n].expected.weapon);
-		EXPECT_EQ(seen[n].chooser_caption, cases[n].chooser.empty() ? "" : "open");
+		EXPECT_EQ(chooser_opened[n], !cases[n].chooser.empty());
 	}
 }
 

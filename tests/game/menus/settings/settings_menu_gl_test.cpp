@@ -48,7 +48,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using std::chrono_literals::operator""ms;
 using settings_test::Screens_Window;
 
 class Settings_Menu_GL : public Screens_Window {

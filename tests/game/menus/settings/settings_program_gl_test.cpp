@@ -24,7 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using std::chrono_literals::operator""ms;
+using std::chrono_literals::operator""s;
 using test_support::key;
 using test_support::Program_State;
 using test_support::Program_Window;

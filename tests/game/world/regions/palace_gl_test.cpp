@@ -342,8 +342,9 @@ TEST_F(Palace_GL, TheScrollDealerOffersWhatThePartyNeitherHoldsNorKnows)
 		const bool question = c.first_text == 1120 || c.first_text == 1115;
 		// A declined offer gets the dealer's word of goodbye; a plain line stands alone.
 		EXPECT_EQ(seen[i].size(), question ? 2u : 1u);
-		if (question && seen[i].size() == 2)
+		if (question && seen[i].size() == 2) {
 			EXPECT_EQ(seen[i][1], text(1366));
+		}
 	}
 }
 

@@ -84,7 +84,8 @@ struct Box_Log {
 };
 
 // Once a choice box has been up for a while (its rows have slid in), picks the row with the keys;
-// a question's box is paged with the action key until its answers show.
+// a question's box is paged with the action key until its answers show. A choice box still
+// closing is waited out: the keys are for the next one.
 Beat choose(int row)
 {
 	auto since = std::make_shared<std::int64_t>(-1);
@@ -93,6 +94,10 @@ Beat choose(int row)
 					*since = -1;
 					if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
 						test::push_key(SDLK_RETURN);
+					return false;
+				}
+				if (tav::sprock::guis.back()->is_transitioning_out()) {
+					*since = -1;
 					return false;
 				}
 				if (*since < 0)
@@ -580,6 +585,77 @@ TEST_F(Voyage_GL, TheRailAsksToFishOnEachArrivalAndOnEachStepOverItAndACastTakes
 	EXPECT_EQ(bait_after, bait_before - 1);
 	EXPECT_EQ(fish_after, 1);
 	EXPECT_EQ(leader() ? leader()->get_position() : rail, rail) << "the step over the rail was taken";
+}
+
+// The captain's question asked while the rail's answers are up: each answer reaches the step that
+// asked it. Refusing to fish gives the captain no order, and his "stay" casts no line. Then fishing
+// after fishing, each ends by itself and only itself: each cast with bait lands its fish, the one
+// without says there is none, and the rail asks again after each.
+TEST_F(Voyage_GL, TheRailsAndTheCaptainsAnswersReachTheirOwnStepsAndEachFishingEndsByItself)
+{
+	const Point<int> rail = table_place("at_sea", "rail");
+	auto deck = [] { return dynamic_cast<Area_Hooks_At_Sea *>(current_area()->get_hooks()); };
+	struct Look {
+		std::string area;
+		int bait, fish;
+		bool operator==(const Look &) const = default;
+	};
+	std::vector<Look> looks;
+	Box_Log boxes;
+	// The deck plays again with no fishing under way and no box up; then the bag is looked at.
+	auto settle = [&] {
+		return Beat{[&] {
+						confirm_now_and_then();
+						return game_test::leader_at_rest() && dialogues().empty() && deck() && !deck()->is_fishing();
+					},
+			[&] {
+				looks.push_back({current_area()->get_name(), count_of(velk::OBJECT_ITEM, 10),
+					count_of(velk::OBJECT_ITEM, 13)});
+			}};
+	};
+	auto onto_the_rail_again = [&](std::vector<Beat> &beats) {
+		beats.push_back({[] { return true; }, [] { test::push_key(SDLK_DOWN); }});
+		beats.push_back(settle());
+		beats.push_back({[] { return true; }, [] { test::push_key(SDLK_UP); }});
+	};
+	std::vector<Beat> beats = new_game();
+	beats.push_back({area_plays,
+		[] {
+			saved().boatin = true;
+			saved().inventory.add(velk::globals->object_interface->make_object(velk::OBJECT_ITEM, 10, 2));
+		}});
+	beats.push_back(go_to("at_sea", {rail.x, rail.y + 1}, {rail.x + 1, rail.y + 1}, velk::DIRECTION_NORTH));
+	beats.push_back({[] { return area_plays() && in_area("at_sea"); }, [] { test::push_key(SDLK_UP); }});
+	beats.push_back({[] {
+						 if (!choice_box_up() && !dialogues().empty() && game_test::ticks_run() % 8 == 0)
+							 test::push_key(SDLK_RETURN);
+						 return game_test::top<Positioned_Multiple_Choice_GUI>() != nullptr;
+					 },
+		[&] { deck()->talk_to_captain(); }});
+	beats.push_back(choose(1)); // the rail's: no
+	beats.push_back(choose(2)); // the captain's: stay
+	beats.push_back(settle());
+	for (int cast = 0; cast < 3; cast++) { // two with bait, the third with none left
+		onto_the_rail_again(beats);
+		beats.push_back(choose(0));
+		beats.push_back(settle());
+	}
+	const size_t expected = beats.size();
+	ASSERT_EQ(game_test::run_beats(beats, 8000, [&] { boxes.look(); }), expected) << "the deck stopped early";
+	const std::vector<Look> expected_looks = {
+		{"at_sea", 2, 0}, // after the two answers
+		{"at_sea", 2, 0}, // stepped off the rail
+		{"at_sea", 1, 1}, // the first cast
+		{"at_sea", 1, 1},
+		{"at_sea", 0, 2}, // the second
+		{"at_sea", 0, 2},
+		{"at_sea", 0, 2}, // the third, without bait
+	};
+	EXPECT_EQ(looks, expected_looks);
+	EXPECT_TRUE(boxes.saw(text(1372))) << "the captain did not answer his stay";
+	EXPECT_FALSE(boxes.saw(text(1370))) << "the refusal to fish turned the ship back";
+	EXPECT_FALSE(boxes.saw(text(1368))) << "the ship sailed on";
+	EXPECT_TRUE(boxes.saw(text(1432))) << "the cast without bait said nothing";
 }
 
 // The game may end (the window closed) while a line is out: nothing of the cast outlives it.
