@@ -240,6 +240,14 @@ tav::gfx::Image *Ferrowyn_Battle_Game::get_background() const
 	return backgrounds[static_cast<size_t>(background_frame)].get();
 }
 
+tav::util::Rectangle<int> Ferrowyn_Battle_Game::picture_bounds() const
+{
+	tav::gfx::Image *picture = get_background();
+	if (picture == nullptr)
+		return {};
+	return {get_offset(), picture->size};
+}
+
 // ---- the engine's hooks ----
 
 velk::Battle_Player *Ferrowyn_Battle_Game::create_player(int index)
@@ -368,13 +376,13 @@ void Ferrowyn_Battle_Game::draw_fore()
 
 void Ferrowyn_Battle_Game::cover_beside_picture()
 {
-	tav::gfx::Image *picture = get_background();
-	if (picture == nullptr)
+	const tav::util::Rectangle<int> picture = picture_bounds();
+	if (picture.w <= 0 || picture.h <= 0)
 		return;
 	// The effects draw where their figures take them, some through images of their own: painting
 	// the bars again keeps whatever reached beyond the picture out of them, however it was drawn.
-	const Point<float> at(get_offset());
-	const Size<float> size(picture->size);
+	const Point<float> at(picture.pos());
+	const Size<float> size(picture.size());
 	const Size<float> screen(tav::sprock::screen_size);
 	const float below = at.y + size.h;
 	const float right = at.x + size.w;

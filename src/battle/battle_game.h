@@ -64,6 +64,9 @@ public:
 	SDL_Color get_tint() const { return tint; }
 	// The background frame drawn last, or null when there is none.
 	tav::gfx::Image *get_background() const;
+	// Where the battle picture (the background) lies on the screen, in virtual pixels; empty without one.
+	// The screen beside it is black.
+	tav::util::Rectangle<int> picture_bounds() const;
 	int get_background_frame() const { return background_frame; }
 	// Both stat panels have been shown once (after the wipe in): the panels are drawn from then on.
 	bool are_panels_seen() const { return panels_seen; }

@@ -8,6 +8,7 @@
 #include "battle/effects/fire_effect.h"
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/image_part.h"
 #include "menus/dialogs.h"
 #include "sprock/font.h"
 #include "sprock/gfx.h"
@@ -332,35 +333,32 @@ void Enemy_Flare::draw_heat_haze()
 	if (!background || !shader || !previous || background->size.w <= 0 || background->size.h <= 0) {
 		return;
 	}
-	float sx = position.x - 5.0f;
-	float sy = position.y + 13.0f - static_cast<float>(haze_h);
-	int height = haze_h;
-	if (sy < 0.0f) {
-		height = static_cast<int>(sy + static_cast<float>(haze_h));
-		sy = 0.0f;
-	}
-	if (height <= 0) {
+	// The haze rises from the Flare's feet; the picture under it is all it has to copy, so it ends at the
+	// picture's edges (the bars beside a picture on a taller or wider screen show nothing).
+	const tav::util::Rectangle<int> rising{static_cast<int>(position.x) - 5,
+		static_cast<int>(position.y) + 13 - haze_h, haze_w, haze_h};
+	const tav::util::Point<int> corner = battle->picture_bounds().pos();
+	const Image_Part part = image_part_in_place(background->size,
+		{static_cast<float>(-corner.x), static_cast<float>(-corner.y)}, 1.0f, rising);
+	if (part.empty()) {
 		return;
 	}
-	tav::util::Point<int> offset = battle->get_offset();
 	use_shader(shader);
 	shader->set_float("screen_offset_x", static_cast<float>(tav::sprock::screen_offset.x));
 	shader->set_float("screen_offset_y", static_cast<float>(tav::sprock::screen_offset.y));
 	shader->set_float("real_screen_h", static_cast<float>(tav::sprock::real_screen_size.h));
 	shader->set_float("scale", tav::sprock::scale);
-	shader->set_float("screen_x", sx);
-	shader->set_float("screen_y", sy);
+	shader->set_float("screen_x", static_cast<float>(part.dest.x));
+	shader->set_float("screen_y", static_cast<float>(part.dest.y));
 	shader->set_float("screen_w", static_cast<float>(tav::sprock::screen_size.w));
 	shader->set_float("screen_h", static_cast<float>(tav::sprock::screen_size.h));
-	shader->set_float("heat_w", static_cast<float>(haze_w));
-	shader->set_float("heat_h", static_cast<float>(height));
+	shader->set_float("heat_w", static_cast<float>(part.dest.w));
+	shader->set_float("heat_h", static_cast<float>(part.dest.h));
 	shader->set_float("t", static_cast<float>(now() - start_time) / 1000.0f);
 	shader->set_float("inv_tex_w", 1.0f / static_cast<float>(background->size.w));
 	shader->set_float("inv_tex_h", 1.0f / static_cast<float>(background->size.h));
 	shader->set_float("wave_size", haze_wave);
-	background->draw_region({static_cast<float>(static_cast<int>(sx - static_cast<float>(offset.x))),
-	                         static_cast<float>(static_cast<int>(sy - static_cast<float>(offset.y)))},
-	                        {haze_w, height}, {sx, sy});
+	draw_image_part(background, part, tav::sprock::white);
 	use_shader(previous);
 }
 

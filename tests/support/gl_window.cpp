@@ -170,4 +170,50 @@ RGBA target_pixel(int x, int y)
 	return {p[0], p[1], p[2], p[3]};
 }
 
+Read_Frame::Read_Frame(int x, int y, int w, int h) : origin{x, y}, size{w, h}, px(read_target(x, y, w, h)) {}
+
+Read_Frame Read_Frame::whole_target()
+{
+	tav::gfx::Image *target = tav::gfx::get_target_image();
+	const tav::util::Size<int> whole = target != nullptr ? target->size : tav::sprock::real_screen_size;
+	return Read_Frame(0, 0, whole.w, whole.h);
+}
+
+RGBA Read_Frame::at(int x, int y) const
+{
+	const size_t i = (static_cast<size_t>(y - origin.y) * size.w + (x - origin.x)) * 4;
+	return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+}
+
+bool Read_Frame::differs(int x, int y, RGBA colour) const
+{
+	const RGBA c = at(x, y);
+	return c.r != colour.r || c.g != colour.g || c.b != colour.b;
+}
+
+int Read_Frame::count_differing(tav::util::Rectangle<int> r, RGBA colour) const
+{
+	int n = 0;
+	for (int y = r.y; y < r.y + r.h; y++)
+		for (int x = r.x; x < r.x + r.w; x++)
+			n += differs(x, y, colour) ? 1 : 0;
+	return n;
+}
+
+tav::util::Rectangle<int> Read_Frame::differing_box(RGBA colour) const
+{
+	int left = origin.x + size.w, top = origin.y + size.h, right = origin.x - 1, bottom = origin.y - 1;
+	for (int y = origin.y; y < origin.y + size.h; y++)
+		for (int x = origin.x; x < origin.x + size.w; x++)
+			if (differs(x, y, colour)) {
+				left = std::min(left, x);
+				right = std::max(right, x);
+				top = std::min(top, y);
+				bottom = std::max(bottom, y);
+			}
+	if (right < left)
+		return {origin.x, origin.y, 0, 0};
+	return {left, top, right - left + 1, bottom - top + 1};
+}
+
 } // namespace test_support

@@ -84,6 +84,30 @@ private:
 std::vector<unsigned char> read_target(int x, int y, int w, int h);
 RGBA target_pixel(int x, int y);
 
+// A rectangle of the current render target read back (the window's back buffer, or an image made the
+// target), rows from the top, and which of its pixels differ from a colour (the one a frame was cleared
+// to, say). Coordinates are the target's.
+class Read_Frame {
+public:
+	Read_Frame(int x, int y, int w, int h);
+	// The whole target.
+	static Read_Frame whole_target();
+
+	RGBA at(int x, int y) const;
+	bool differs(int x, int y, RGBA colour) const;
+	// The pixels of a rectangle of it that differ from colour.
+	int count_differing(tav::util::Rectangle<int> r, RGBA colour) const;
+	int count_differing(RGBA colour) const { return count_differing(rectangle(), colour); }
+	// The smallest rectangle holding every pixel that differs from colour; 0 wide and high when none does.
+	tav::util::Rectangle<int> differing_box(RGBA colour) const;
+	tav::util::Rectangle<int> rectangle() const { return {origin, size}; }
+
+private:
+	tav::util::Point<int> origin;
+	tav::util::Size<int> size;
+	std::vector<unsigned char> px;
+};
+
 // Keeps every library loaded now (the OpenGL driver among them) in memory after SDL lets
 // go of it, so a leak report at exit can still name the driver (and lsan.supp match it).
 void pin_loaded_libraries();

@@ -9,6 +9,7 @@
 #include "battle/effects/model_scene.h"
 #include "core/general.h"
 #include "core/globals.h"
+#include "core/image_part.h"
 #include "core/maths.h"
 #include "sprock/error.h"
 #include "sprock/gfx.h"
@@ -323,14 +324,11 @@ void vBolt_Step::draw_figure(int e)
 	const tav::util::Point<float> spot = figure_spot();
 	const tav::util::Rectangle<int> box =
 	    figure_box(static_cast<int>(spot.x - 40), static_cast<int>(spot.y - 50));
-	const float scale = tav::sprock::scale;
-	const tav::util::Point<float> source{
-	    static_cast<float>(tav::sprock::screen_offset.x + static_cast<int>(scale * box.x)),
-	    static_cast<float>(tav::sprock::screen_offset.y + static_cast<int>(scale * box.y))};
-	const tav::util::Size<int> source_size{static_cast<int>(scale * box.w), static_cast<int>(scale * box.h)};
-	work->stretch_region_tinted(make_translucent(tav::sprock::white, b), source, source_size,
-	                            tav::util::Point<float>(static_cast<float>(box.x), static_cast<float>(box.y)),
-	                            box.size(), 0);
+	// The image holds the window, a texel a window pixel: the box is copied back where it was drawn, and ends
+	// where the window does.
+	const Image_Part part = image_part_in_place(work->size, tav::util::Point<float>(tav::sprock::screen_offset),
+	                                            tav::sprock::scale, box);
+	draw_image_part(work, part, make_translucent(tav::sprock::white, b));
 }
 
 void vBolt_Step::draw_poofs(int e)

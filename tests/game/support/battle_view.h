@@ -2,8 +2,6 @@
 // battle screen has them, and a window that shows the view.
 #pragma once
 
-#include <vector>
-
 #include "gl_window.h"
 #include "sprock/geometry.h"
 #include "sprock/sprock.h"
@@ -50,14 +48,7 @@ public:
 	// Pixels in a rectangle of the current target that are not the black a frame is cleared to.
 	int painted(int x, int y, int w, int h) const
 	{
-		const std::vector<unsigned char> px = read(x, y, w, h);
-		int n = 0;
-		for (size_t i = 0; i + 3 < px.size(); i += 4) {
-			if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0) {
-				n++;
-			}
-		}
-		return n;
+		return test_support::Read_Frame(x, y, w, h).count_differing(test_support::black);
 	}
 };
 
