@@ -281,11 +281,12 @@ public:
 				note_key(event);
 				return true;
 			}
-			// A key held holds the clock: a press and its release are taken in the same game
-			// instant however late a loaded machine delivers the release, so a tap never walks
-			// on or repeats. The release always comes: the window losing the keyboard releases
-			// every key held.
-			if (keys_down.empty())
+			// On the fast clock a key held holds the clock: a press and its release are taken
+			// in the same game instant however late a loaded machine delivers the release, so
+			// a tap never walks on or repeats. The release always comes: the window losing the
+			// keyboard releases every key held. On the real clock a key held walks on, as a
+			// player's does.
+			if (switches.fast_frames <= 0 || keys_down.empty())
 				break;
 			SDL_WaitEvent(nullptr);
 		}

@@ -6,16 +6,18 @@
 //                     by one logic tick every loop iteration, so logic runs back to back as fast
 //                     as the machine allows. A frame is drawn only in every nth iteration, while
 //                     a screen comes in (its transition runs as it is drawn), one in 30 while a
-//                     battle runs or a dialogue box shows (they move on only when drawn), and when SIGUSR1 asks for one (a driver's screenshot).
-//                     With +state-dump, a key held holds the loop until its release arrives, so
-//                     a press and its release are taken in the same game instant.
+//                     battle runs or a dialogue box shows (they move on only when drawn), and when
+//                     SIGUSR1 asks for one (a driver's screenshot). A key held holds the loop
+//                     until its release arrives, so a press and its release are taken in the same
+//                     game instant however late a loaded machine delivers the release.
 //   +state-dump <file> ten times a second (of the loop's clock, which runs on while the quit question
 //                     holds game time still), and when the game ends, the state a driver
 //                     checks is written to the file, whole or not at all: the area, the leader's
 //                     tile, the milestones, the party, gold and bag, the battle and the screen on top
 //                     and the dialogue box showing. The format is in state_dump_text.
 //                     With it the game also times its own work for the driver's figures (the dump's
-//                     ticks, saves and loads lines); without it nothing is timed.
+//                     ticks, saves and loads lines); without it nothing is timed. On the real
+//                     clock the game takes keys as it does for a player: a key held walks on.
 //   +strong-party     a test switch: each party member joins with ten times the hit points,
 //                     attack and defence (so a scripted run can fight every battle with the
 //                     first command and still reach the end).
