@@ -445,18 +445,6 @@ void note_work_time(Timed_Work work, std::chrono::steady_clock::duration took)
 	}
 }
 
-Work_Timer::Work_Timer(Timed_Work work) : work(work), timing(timing_work())
-{
-	if (timing)
-		began = Steady::now();
-}
-
-Work_Timer::~Work_Timer()
-{
-	if (timing)
-		note_work_time(work, Steady::now() - began);
-}
-
 std::string state_dump_text()
 {
 	std::ostringstream out;
@@ -555,15 +543,4 @@ bool write_state_dump(const std::string &path)
 		return false;
 	}
 	return true;
-}
-
-void strengthen_when_asked(velk::Player_Stats &member)
-{
-	if (!tav::util::bool_arg(false, tav::sprock::argc, tav::sprock::argv, "strong-party"))
-		return;
-	constexpr int strength = 10;
-	member.base.fixed.max_hp *= strength;
-	member.base.fixed.attack *= strength;
-	member.base.fixed.defense *= strength;
-	member.base.hp = member.base.fixed.max_hp;
 }

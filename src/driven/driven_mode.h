@@ -1,6 +1,7 @@
 // Driven mode: the program's test interface, apart from the game's rules. Switches that let a
-// program outside the game drive and watch a whole game, as the scripted playthrough does (the
-// "+encounter" switch, which opens one battle, lives beside them in encounter_launch.h):
+// program outside the game drive and watch a whole game, as the scripted playthrough does, without
+// changing how the game runs (the switches that do change it, such as "+strong-party" and
+// "+encounter", reach the game through its hooks: driven_hooks.h):
 //
 //   +fast-clock <n>   the game clock (and the platform's, which runs screen transitions) moves on
 //                     by one logic tick every loop iteration, so logic runs back to back as fast
@@ -16,11 +17,8 @@
 //                     tile, the milestones, the party, gold and bag, the battle and the screen on top
 //                     and the dialogue box showing. The format is in state_dump_text.
 //                     With it the game also times its own work for the driver's figures (the dump's
-//                     ticks, saves and loads lines); without it nothing is timed. On the real
+//                     ticks, saves and loads lines); without it no figure is kept. On the real
 //                     clock the game takes keys as it does for a player: a key held walks on.
-//   +strong-party     a test switch: each party member joins with ten times the hit points,
-//                     attack and defence (so a scripted run can fight every battle with the
-//                     first command and still reach the end).
 #pragma once
 
 #include <chrono>
@@ -28,9 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "core/game_hooks.h"
+
 namespace velk {
 class Loop_Services;
-class Player_Stats;
 } // namespace velk
 
 struct Driven_Switches {
@@ -90,29 +89,10 @@ std::string state_dump_text();
 
 // ---- figures of a driven run: kept only while the state dump is on ----
 
-enum class Timed_Work { save, load };
-
-// Whether the game times its work now (+state-dump given and the loop running).
+// Whether the game's saves and loads are timed now (+state-dump given and the loop running).
 bool timing_work();
 // Adds one save or load that took so long; safe from any thread.
 void note_work_time(Timed_Work work, std::chrono::steady_clock::duration took);
 
-// Times its own life as one save or load, when work is timed at all.
-class Work_Timer {
-public:
-	explicit Work_Timer(Timed_Work work);
-	~Work_Timer();
-	Work_Timer(const Work_Timer &) = delete;
-	Work_Timer &operator=(const Work_Timer &) = delete;
-
-private:
-	Timed_Work work;
-	bool timing;
-	std::chrono::steady_clock::time_point began;
-};
-
 // Writes the dump to the file through a temporary file and a rename; false (logged) on failure.
 bool write_state_dump(const std::string &path);
-
-// A member joining the party, strengthened when the program runs with +strong-party.
-void strengthen_when_asked(velk::Player_Stats &member);

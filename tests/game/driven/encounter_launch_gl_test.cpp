@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "driven/driven_mode.h"
 #include "driven/encounter_launch.h"
-#include "core/globals.h"
+#include "driven_hooks_scope.h"
 #include "fake_clock.h"
 #include "game_window.h"
 #include "harness_map.h"
@@ -134,6 +135,8 @@ protected:
 		return velk::globals->title_gui_is_top() && !velk::globals->battle_game && !velk::globals->area_game;
 	}
 
+	// The pending encounter opens in place of the title through them.
+	game_test::Driven_Hooks_Scope hooks;
 	Ferrowyn_Globals *game = nullptr;
 	test::Fake_Clock clock{1000};
 	test::Fake_Platform_Clock platform_clock{1000};
