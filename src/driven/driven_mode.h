@@ -47,7 +47,9 @@ bool run_loop(const Driven_Switches &switches);
 // own in tests): the fast clock, the dump, the keys taken and the frames drawn.
 std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &real, const Driven_Switches &switches);
 
-// The state as lines "key: value", in this order:
+// The state as lines "key: value", in this order. Screens and battles are named by the names the
+// game gives them (menus/screen_names.h, the encounter table's names), which stay when a class is
+// renamed; one the game gives no name is "unnamed".
 //   time: <game clock in ms>
 //   loop_time: <the loop's clock in ms: game time and the time the quit question was open>
 //   area: <name>            or "-" outside area mode
@@ -57,8 +59,9 @@ std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &r
 //   milestones: <n> ...      the complete ones
 //   gold: <n>
 //   party: <name> <hp>/<max hp> <mp>/<max mp> <level>; ...
+//   equipment: <name> <weapon id> <armour id>; ...   what each member wears, 0 for nothing
 //   bag: <type>:<id>x<quantity> ...
-//   battle: <class> or "-"
+//   battle: <the encounter's name (Battle_2Goos, Battle_Fiddler)> or "-"
 //   battle_coming: <1 from the making of a battle (a step's roll, a scene) until its wipe has put
 //                  it in play, else 0>: a press then would reach the battle, not the map
 //   battle_turn: <name> <hp> <acting> <action>   the fighter whose turn it is, 1 once its turn
@@ -70,7 +73,7 @@ std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &r
 //   battle_waits: <hit effects> <delay ms> <closing messages read> <done>
 //                            what the turn loop waits on: hit effects still showing, game time
 //                            before the next turn may begin, and the battle's end
-//   screen: <class of the screen on top> or "-"
+//   screen: <name of the screen on top (Title_GUI, Stats_GUI, Yes_No_GUI)> or "-"
 //   screen_ready: <1 when the screen on top takes presses now, 0 while it comes in, slides,
 //                 switches or goes, "-" with no screen>
 //   row: <the row selected in the top screen's list, from 1 (the save slot, the battle's
