@@ -8,14 +8,15 @@
 #include "battle/effects/vbolt_effect.h"
 #include "battle/effects/vfire_effect.h"
 #include "battle/effects/vice_effect.h"
-#include "driven/encounter_launch.h"
 #include "battle/enemy_factory.h"
 #include "core/globals.h"
 #include "core/launcher.h"
-#include "driven/driven_mode.h"
 #include "core/save_tool.h"
 #include "core/saves.h"
 #include "core/settings.h"
+#include "driven/driven_hooks.h"
+#include "driven/driven_mode.h"
+#include "driven/encounter_launch.h"
 #include "menus/description_notice.h"
 #include "menus/settings/settings_gui.h"
 #include "menus/widgets/list.h"
@@ -90,6 +91,9 @@ int run_game(int argc, char **argv)
 		std::fprintf(stderr, "%s\n", playthrough.error.c_str());
 		return 1;
 	}
+	// The test interface's switches reach the game through its hooks, from before the autosave
+	// thread starts.
+	install_driven_hooks();
 
 	tav::sprock::static_start_all(0);
 	Autosave_Thread_Scope autosave_thread;

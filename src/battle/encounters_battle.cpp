@@ -73,3 +73,9 @@ velk::Object Encounter_Battle::get_found_object()
 	return velk::globals->object_interface->make_object(static_cast<velk::Object_Type>(found.type), found.id,
 		found.quantity);
 }
+
+std::string_view encounter_name(const velk::Battle_Game &battle)
+{
+	const auto *encounter_battle = dynamic_cast<const Encounter_Battle *>(&battle);
+	return encounter_battle ? encounter_info(encounter_battle->get_encounter()).class_name : std::string_view();
+}

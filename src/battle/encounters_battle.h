@@ -2,6 +2,8 @@
 // act, and hands out what the party finds after winning.
 #pragma once
 
+#include <string_view>
+
 #include "battle/battle_game.h"
 #include "battle/encounters.h"
 
@@ -21,6 +23,10 @@ public:
 private:
 	Encounter encounter;
 };
+
+// The name the battle's encounter is known by, the one scripts create it by (Battle_2Goos,
+// Battle_Fiddler), or "" for a battle of no encounter.
+std::string_view encounter_name(const velk::Battle_Game &battle);
 
 // Each encounter under the class name the scripts know it by.
 template <Encounter Which>

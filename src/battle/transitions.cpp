@@ -6,9 +6,9 @@
 #include "battle/battle_game.h"
 #include "battle/battle_milestones.h"
 #include "battle/battle_rules.h"
+#include "core/game_hooks.h"
 #include "core/general.h"
 #include "core/globals.h"
-#include "driven/driven_mode.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/sample.h"
 #include "sprock/sprite.h"
@@ -78,7 +78,7 @@ velk::Player_Stats new_second_member()
 	member.base.fixed.set_extra(battle_rules::luck_extra, 10);
 	member.base.hp = member.base.fixed.max_hp;
 	member.base.mp = member.base.fixed.max_mp;
-	strengthen_when_asked(member);
+	game_hooks().member_made(member);
 	try {
 		member.sprite = new tav::gfx::Sprite("brann");
 	} catch (const tav::util::Error &e) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "battle/battle_rules.h"
-#include "driven/encounter_launch.h"
 #include "battle/spells.h"
 #include "core/dialogue_step.h"
+#include "core/game_hooks.h"
 #include "core/general.h"
 #include "core/instance.h"
 #include "core/items.h"
@@ -403,8 +403,8 @@ bool Ferrowyn_Globals::add_title_gui()
 			wind->stop();
 	if (quit_requested)
 		return false;
-	// An encounter asked for on the command line opens where the first title would show.
-	if (open_pending_encounter())
+	// Something else may open in the title's place (an encounter asked for by the program).
+	if (game_hooks().replaces_title())
 		return true;
 	tav::sprock::guis.push_back(new Title_GUI());
 	return true;

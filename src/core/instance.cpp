@@ -5,7 +5,7 @@
 #include <array>
 
 #include "battle/battle_rules.h"
-#include "driven/driven_mode.h"
+#include "core/game_hooks.h"
 #include "core/saved_objects.h"
 #include "sprock/tilemap.h"
 #include "sprock/util.h"
@@ -137,7 +137,7 @@ void Ferrowyn_Globals::Instance::add_new_game_party()
 	member.base.fixed.set_extra(battle_rules::luck_extra, first_member_luck);
 	member.base.hp = first_member_max_hp;
 	member.base.mp = first_member_max_mp;
-	strengthen_when_asked(member);
+	game_hooks().member_made(member);
 	players.push_back(member);
 	// Owned by the instance from here on: the engine's instance deletes its party's sprites.
 	players.back().sprite = velk::new_named_sprite(first_member_sprite);

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/game_hooks.h"
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
-#include "driven/driven_mode.h"
 #include "sprock/notifications.h"
 #include "sprock/util.h"
 #include "velk/area.h"
@@ -152,7 +152,6 @@ bool Autosave_Thread::take_failure()
 
 bool Autosave_Thread::write(const Request &request)
 {
-	const bool timing = timing_work();
 	const auto began = std::chrono::steady_clock::now();
 	auto name = [&](int n) { return request.directory + "/auto" + std::to_string(n) + ".dat"; };
 	std::remove(name(num_autosaves).c_str());
@@ -166,9 +165,7 @@ bool Autosave_Thread::write(const Request &request)
 	for (int n = 1; n <= num_autosaves; n++) {
 		utime(name(n).c_str(), nullptr);
 	}
-	if (timing) {
-		note_work_time(Timed_Work::save, request.made_in + (std::chrono::steady_clock::now() - began));
-	}
+	game_hooks().work_done(Timed_Work::save, request.made_in + (std::chrono::steady_clock::now() - began));
 	return saved;
 }
 

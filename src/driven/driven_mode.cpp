@@ -1,8 +1,6 @@
 // The fast clock and the state dump.
 #include "driven/driven_mode.h"
 
-#include <cxxabi.h>
-
 #include <csignal>
 
 #include <algorithm>
@@ -15,12 +13,13 @@
 #include <iomanip>
 #include <memory>
 #include <sstream>
-#include <typeinfo>
 
+#include "battle/encounters_battle.h"
 #include "battle/party_member.h"
 #include "battle/transitions.h"
 #include "core/dialogue_step.h"
 #include "menus/dialogs.h"
+#include "menus/screen_names.h"
 #include "menus/sliding_menu_gui.h"
 #include "menus/widgets/list.h"
 #include "sprock/gui.h"
@@ -62,11 +61,10 @@ bool switch_value(const std::vector<std::string> &args, const std::string &name,
 	return false;
 }
 
-std::string class_name(const std::type_info &type)
+// A screen's or a battle's name as the game gives it, or "unnamed".
+std::string stable_name(std::string_view name)
 {
-	int status = 0;
-	std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-	return status == 0 && name ? name.get() : type.name();
+	return name.empty() ? "unnamed" : std::string(name);
 }
 
 // The first step of that kind among the game's tasks for which holds(step) is true, or null.
@@ -281,11 +279,12 @@ public:
 				note_key(event);
 				return true;
 			}
-			// A key held holds the clock: a press and its release are taken in the same game
-			// instant however late a loaded machine delivers the release, so a tap never walks
-			// on or repeats. The release always comes: the window losing the keyboard releases
-			// every key held.
-			if (keys_down.empty())
+			// On the fast clock a key held holds the clock: a press and its release are taken
+			// in the same game instant however late a loaded machine delivers the release, so
+			// a tap never walks on or repeats. The release always comes: the window losing the
+			// keyboard releases every key held. On the real clock a key held walks on, as a
+			// player's does.
+			if (switches.fast_frames <= 0 || keys_down.empty())
 				break;
 			SDL_WaitEvent(nullptr);
 		}
@@ -444,18 +443,6 @@ void note_work_time(Timed_Work work, std::chrono::steady_clock::duration took)
 	}
 }
 
-Work_Timer::Work_Timer(Timed_Work work) : work(work), timing(timing_work())
-{
-	if (timing)
-		began = Steady::now();
-}
-
-Work_Timer::~Work_Timer()
-{
-	if (timing)
-		note_work_time(work, Steady::now() - began);
-}
-
 std::string state_dump_text()
 {
 	std::ostringstream out;
@@ -510,11 +497,11 @@ std::string state_dump_text()
 			if (object.type != velk::OBJECT_NONE && object.quantity > 0)
 				out << " " << static_cast<int>(object.type) << ":" << object.id << "x" << object.quantity;
 	out << "\n";
-	out << "battle: " << (g && g->battle_game ? class_name(typeid(*g->battle_game)) : "-") << "\n";
+	out << "battle: " << (g && g->battle_game ? stable_name(encounter_name(*g->battle_game)) : "-") << "\n";
 	// Named in the same dump as the step whose roll made the battle.
 	out << "battle_coming: " << (battle_coming(area_game) ? 1 : 0) << "\n";
 	out << battle_lines(g ? g->battle_game : nullptr);
-	out << "screen: " << (tav::sprock::guis.empty() ? "-" : class_name(typeid(*tav::sprock::guis.back()))) << "\n";
+	out << "screen: " << (tav::sprock::guis.empty() ? "-" : stable_name(screen_name(*tav::sprock::guis.back()))) << "\n";
 	// A screen coming in, sliding or going out drops presses: a driver waits for 1 before it presses.
 	if (tav::sprock::guis.empty())
 		out << "screen_ready: -\n";
@@ -554,15 +541,4 @@ bool write_state_dump(const std::string &path)
 		return false;
 	}
 	return true;
-}
-
-void strengthen_when_asked(velk::Player_Stats &member)
-{
-	if (!tav::util::bool_arg(false, tav::sprock::argc, tav::sprock::argv, "strong-party"))
-		return;
-	constexpr int strength = 10;
-	member.base.fixed.max_hp *= strength;
-	member.base.fixed.attack *= strength;
-	member.base.fixed.defense *= strength;
-	member.base.hp = member.base.fixed.max_hp;
 }

@@ -1,24 +1,24 @@
 // Driven mode: the program's test interface, apart from the game's rules. Switches that let a
-// program outside the game drive and watch a whole game, as the scripted playthrough does (the
-// "+encounter" switch, which opens one battle, lives beside them in encounter_launch.h):
+// program outside the game drive and watch a whole game, as the scripted playthrough does, without
+// changing how the game runs (the switches that do change it, such as "+strong-party" and
+// "+encounter", reach the game through its hooks: driven_hooks.h):
 //
 //   +fast-clock <n>   the game clock (and the platform's, which runs screen transitions) moves on
 //                     by one logic tick every loop iteration, so logic runs back to back as fast
 //                     as the machine allows. A frame is drawn only in every nth iteration, while
 //                     a screen comes in (its transition runs as it is drawn), one in 30 while a
-//                     battle runs or a dialogue box shows (they move on only when drawn), and when SIGUSR1 asks for one (a driver's screenshot).
-//                     With +state-dump, a key held holds the loop until its release arrives, so
-//                     a press and its release are taken in the same game instant.
+//                     battle runs or a dialogue box shows (they move on only when drawn), and when
+//                     SIGUSR1 asks for one (a driver's screenshot). A key held holds the loop
+//                     until its release arrives, so a press and its release are taken in the same
+//                     game instant however late a loaded machine delivers the release.
 //   +state-dump <file> ten times a second (of the loop's clock, which runs on while the quit question
 //                     holds game time still), and when the game ends, the state a driver
 //                     checks is written to the file, whole or not at all: the area, the leader's
 //                     tile, the milestones, the party, gold and bag, the battle and the screen on top
 //                     and the dialogue box showing. The format is in state_dump_text.
 //                     With it the game also times its own work for the driver's figures (the dump's
-//                     ticks, saves and loads lines); without it nothing is timed.
-//   +strong-party     a test switch: each party member joins with ten times the hit points,
-//                     attack and defence (so a scripted run can fight every battle with the
-//                     first command and still reach the end).
+//                     ticks, saves and loads lines); without it no figure is kept. On the real
+//                     clock the game takes keys as it does for a player: a key held walks on.
 #pragma once
 
 #include <chrono>
@@ -26,9 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "core/game_hooks.h"
+
 namespace velk {
 class Loop_Services;
-class Player_Stats;
 } // namespace velk
 
 struct Driven_Switches {
@@ -46,7 +47,9 @@ bool run_loop(const Driven_Switches &switches);
 // own in tests): the fast clock, the dump, the keys taken and the frames drawn.
 std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &real, const Driven_Switches &switches);
 
-// The state as lines "key: value", in this order:
+// The state as lines "key: value", in this order. Screens and battles are named by the names the
+// game gives them (menus/screen_names.h, the encounter table's names), which stay when a class is
+// renamed; one the game gives no name is "unnamed".
 //   time: <game clock in ms>
 //   loop_time: <the loop's clock in ms: game time and the time the quit question was open>
 //   area: <name>            or "-" outside area mode
@@ -56,8 +59,9 @@ std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &r
 //   milestones: <n> ...      the complete ones
 //   gold: <n>
 //   party: <name> <hp>/<max hp> <mp>/<max mp> <level>; ...
+//   equipment: <name> <weapon id> <armour id>; ...   what each member wears, 0 for nothing
 //   bag: <type>:<id>x<quantity> ...
-//   battle: <class> or "-"
+//   battle: <the encounter's name (Battle_2Goos, Battle_Fiddler)> or "-"
 //   battle_coming: <1 from the making of a battle (a step's roll, a scene) until its wipe has put
 //                  it in play, else 0>: a press then would reach the battle, not the map
 //   battle_turn: <name> <hp> <acting> <action>   the fighter whose turn it is, 1 once its turn
@@ -69,7 +73,7 @@ std::unique_ptr<velk::Loop_Services> make_driven_services(velk::Loop_Services &r
 //   battle_waits: <hit effects> <delay ms> <closing messages read> <done>
 //                            what the turn loop waits on: hit effects still showing, game time
 //                            before the next turn may begin, and the battle's end
-//   screen: <class of the screen on top> or "-"
+//   screen: <name of the screen on top (Title_GUI, Stats_GUI, Yes_No_GUI)> or "-"
 //   screen_ready: <1 when the screen on top takes presses now, 0 while it comes in, slides,
 //                 switches or goes, "-" with no screen>
 //   row: <the row selected in the top screen's list, from 1 (the save slot, the battle's
@@ -88,29 +92,10 @@ std::string state_dump_text();
 
 // ---- figures of a driven run: kept only while the state dump is on ----
 
-enum class Timed_Work { save, load };
-
-// Whether the game times its work now (+state-dump given and the loop running).
+// Whether the game's saves and loads are timed now (+state-dump given and the loop running).
 bool timing_work();
 // Adds one save or load that took so long; safe from any thread.
 void note_work_time(Timed_Work work, std::chrono::steady_clock::duration took);
 
-// Times its own life as one save or load, when work is timed at all.
-class Work_Timer {
-public:
-	explicit Work_Timer(Timed_Work work);
-	~Work_Timer();
-	Work_Timer(const Work_Timer &) = delete;
-	Work_Timer &operator=(const Work_Timer &) = delete;
-
-private:
-	Timed_Work work;
-	bool timing;
-	std::chrono::steady_clock::time_point began;
-};
-
 // Writes the dump to the file through a temporary file and a rename; false (logged) on failure.
 bool write_state_dump(const std::string &path);
-
-// A member joining the party, strengthened when the program runs with +strong-party.
-void strengthen_when_asked(velk::Player_Stats &member);

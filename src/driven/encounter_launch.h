@@ -3,8 +3,8 @@
 // and comes back to the title when it is over.
 //
 // The program entry reads the switch before anything starts, so a wrong name is refused with a
-// message and never opens a window; the game's globals open the battle where they would first
-// show the title.
+// message and never opens a window; the battle opens where the game would first show the title,
+// through the game's hooks (driven_hooks.h).
 #pragma once
 
 #include <string>

@@ -8,10 +8,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/game_hooks.h"
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/instance.h"
-#include "driven/driven_mode.h"
 #include "core/saves.h"
 #include "menus/dialogs.h"
 #include "menus/save_slot_gui.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/encounters.h"
+#include "core/game_hooks.h"
 #include "core/general.h"
 #include "core/globals.h"
 #include "core/maths.h"
@@ -25,10 +25,8 @@
 #include "sprock/sprock.h"
 #include "sprock/util.h"
 #include "velk/area.h"
-#include "velk/battle_game.h"
 #include "velk/chest.h"
 #include "velk/globals.h"
-#include "velk/input.h"
 #include "velk/instance.h"
 #include "velk/map_entity.h"
 #include "world/aftermath.h"
@@ -49,7 +47,6 @@ constexpr int chests_for_achievement = 49; // the achievement comes above this m
 constexpr int chests_achievement = 6;
 constexpr int pause_band_top = 17;
 constexpr int pause_band_bottom = 19;
-const char *const test_battle = "Battle_1Reaper1Wraith";
 
 int dust_field()
 {
@@ -218,31 +215,7 @@ void Ferrowyn_Area_Game::handle_event(WULX_Event *event)
 	if (!settings_active() && !input_held_elsewhere()) {
 		velk::Area_Game::handle_event(event);
 	}
-	maybe_start_test_battle(event);
-}
-
-void Ferrowyn_Area_Game::maybe_start_test_battle(WULX_Event *event)
-{
-	if (event->type != WULX_KEY_DOWN || event->keyboard.code != SDLK_b ||
-	    !tav::util::bool_arg(false, tav::sprock::argc, tav::sprock::argv, "b-for-battle")) {
-		return;
-	}
-	// A debugging aid: it never cuts into a battle, the menu, a shop, a scene or an area change.
-	velk::Globals &g = *velk::globals;
-	velk::Map_Entity *leader = get_player(0);
-	velk::Map_Entity_Input_Step *input = leader ? leader->get_input_step() : nullptr;
-	const bool busy = g.battle_game || g.menu_game || g.shop_game || pausing || paused || changing_areas() ||
-	                  !area || !input || input->are_presses_paused() || velk::are_presses_paused() ||
-	                  g.dialogue_active(this, false) || !tav::sprock::guis.empty();
-	if (busy) {
-		return;
-	}
-	velk::Battle_Game *battle = make_encounter(test_battle);
-	if (!battle) {
-		tav::util::errormsg("The test battle %s cannot be made\n", test_battle);
-		return;
-	}
-	battle->start_transition_in();
+	game_hooks().area_event(*this, event);
 }
 
 // ---- logic ----

@@ -4,7 +4,7 @@
 // factory, world/area_factory.h), the game's own kinds of map entity, the party's entities,
 // the menu and shop games, and how the whole area mode is drawn (the map, the desert's blowing
 // dust, the pause bands, the game-over darkening and the fade between areas). It also owns the
-// settings key in play and the test-battle key of the "b-for-battle" switch.
+// settings key in play.
 //
 // The title screen makes it for a new game, a loaded game and the retry of a lost boss battle
 // and puts it in the engine's area slot; the engine runs, draws and feeds it like any Game and
@@ -44,7 +44,7 @@ public:
 	~Ferrowyn_Area_Game() override;
 
 	// The settings key opens the settings; nothing reaches the area while a settings screen,
-	// a save-slot screen or an inn's or a question's screen is up; then the test-battle key.
+	// a save-slot screen or an inn's or a question's screen is up; then the hooks hear of it.
 	void handle_event(WULX_Event *event) override;
 	// The dust, the engine's tick, the winds stopping on a fade out of the desert, and the
 	// achievement for the fiftieth chest.
@@ -88,8 +88,6 @@ private:
 	void end_scenes();
 	// Whether a screen or step that holds the input is up (the engine then gets nothing).
 	bool input_held_elsewhere() const;
-	// The test battle of the "b-for-battle" switch, when nothing else is going on.
-	void maybe_start_test_battle(WULX_Event *event);
 	// The leader's tile with its size taken into account, and the sub-tile offset.
 	void leader_centre(tav::util::Point<int> &tile, tav::util::Point<float> &offset, bool with_step) const;
 

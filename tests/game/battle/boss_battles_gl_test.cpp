@@ -15,13 +15,14 @@
 #include "area_beats.h"
 #include "battle/battle_game.h"
 #include "battle/boss_encounters.h"
-#include "driven/encounter_launch.h"
 #include "battle/enemy_gayan.h"
 #include "battle/party_member.h"
 #include "beat_loop.h"
 #include "core/dialogue_step.h"
 #include "core/globals.h"
 #include "core/instance.h"
+#include "driven/encounter_launch.h"
+#include "driven_hooks_scope.h"
 #include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
@@ -96,6 +97,9 @@ protected:
 		tav::sprock::convert_directions_to_focus_events = false;
 		Game_Window::TearDown();
 	}
+
+	// The pending encounter opens in place of the title through them.
+	game_test::Driven_Hooks_Scope hooks;
 };
 
 // What one boss battle showed while it was fought.

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/game_hooks.h"
 #include "driven/driven_mode.h"
+#include "driven_hooks_scope.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ TEST(Playthrough_Figures, SavesNotedFromSeveralThreadsAreAllCountedAndTheLongest
 
 TEST(Playthrough_Figures, NothingIsTimedWhenTheRunDoesNotAskForTheDump)
 {
+	// As the program runs: the hooks installed, the loop not running with the dump.
+	const game_test::Driven_Hooks_Scope hooks;
 	ASSERT_FALSE(timing_work());
 	const Work_Line before = work_line("loads");
 	{

@@ -141,6 +141,17 @@ TEST(Playthrough_Dump, AScreenIsReadyOnlyBetweenComingInAndGoingOut)
 	EXPECT_NE(going_out.find("screen_ready: 0\n"), std::string::npos) << going_out;
 }
 
+// Only the names the game gives its screens reach a driver: a screen of a class it does not name
+// is "unnamed", never its class's name.
+TEST(Playthrough_Dump, AScreenOfAClassTheGameDoesNotNameIsUnnamed)
+{
+	tav::gui::GUI screen;
+	tav::sprock::guis.push_back(&screen);
+	const std::string dump = state_dump_text();
+	tav::sprock::guis.pop_back();
+	EXPECT_NE(dump.find("\nscreen: unnamed\n"), std::string::npos) << dump;
+}
+
 TEST(Playthrough_Dump, AFolderThatIsNotThereIsAFailureAndLeavesNoFile)
 {
 	test_support::Temp_Dir folder;

@@ -1,7 +1,8 @@
 // Encounters opened as the "+encounter" switch opens them, fought to their end in the real engine with
 // the game's globals and data: keys go through SDL's queue to the command menus and the closing messages,
-// one logic tick a loop iteration on a test clock, and every enemy's turn is drawn frame by frame. When
-// the battle is over the title comes back. Wrong names are refused before anything starts.
+// one logic tick a loop iteration on a test clock, and every enemy's turn is drawn frame by frame. The
+// state dump names each battle as the switch does. When the battle is over the title comes back. Wrong
+// names are refused before anything starts.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "driven/driven_mode.h"
 #include "driven/encounter_launch.h"
-#include "core/globals.h"
+#include "driven_hooks_scope.h"
 #include "fake_clock.h"
 #include "game_window.h"
 #include "harness_map.h"
@@ -67,6 +69,14 @@ TEST(Encounter_Request, the_switch_names_an_encounter)
 }
 
 constexpr int iteration_ms = 17;
+
+// The dump's line holding the key, "" without one.
+std::string dump_line(const std::string &key)
+{
+	const std::string dump = state_dump_text();
+	const size_t at = dump.find("\n" + key + ": ");
+	return at == std::string::npos ? "" : dump.substr(at + 1, dump.find('\n', at + 1) - at - 1);
+}
 
 class Encounter_Launch_GL : public game_test::Game_Window {
 protected:
@@ -134,6 +144,8 @@ protected:
 		return velk::globals->title_gui_is_top() && !velk::globals->battle_game && !velk::globals->area_game;
 	}
 
+	// The pending encounter opens in place of the title through them.
+	game_test::Driven_Hooks_Scope hooks;
 	Ferrowyn_Globals *game = nullptr;
 	test::Fake_Clock clock{1000};
 	test::Fake_Platform_Clock platform_clock{1000};
@@ -170,6 +182,8 @@ TEST_F(Encounter_Launch_GL, opened_encounters_are_fought_to_their_end)
 		harden_party();
 		ASSERT_TRUE(run_until([] { return velk::globals->battle_game != nullptr; }, 200));
 		velk::Battle_Game *battle = velk::globals->battle_game;
+		// The dump names it as the switch does.
+		EXPECT_EQ(dump_line("battle"), "battle: " + name);
 		ASSERT_TRUE(run_until([&] { return battle->get_enemies().size() > 0; }, 100));
 		std::vector<std::string> enemies;
 		for (velk::Battle_Entity *enemy : battle->get_enemies()) {
@@ -197,14 +211,6 @@ TEST_F(Encounter_Launch_GL, opened_encounters_are_fought_to_their_end)
 			return;
 		}
 	}
-}
-
-// The dump's line holding the key, "" without one.
-std::string dump_line(const std::string &key)
-{
-	const std::string dump = state_dump_text();
-	const size_t at = dump.find("\n" + key + ": ");
-	return at == std::string::npos ? "" : dump.substr(at + 1, dump.find('\n', at + 1) - at - 1);
 }
 
 // The dump tells a driver where a battle stands: whose turn and how many turns have begun, the

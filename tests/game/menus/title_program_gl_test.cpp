@@ -21,20 +21,16 @@
 #include <thread>
 #include <vector>
 
-#include "program_state.h"
-#include "program_start.h"
-#include "program_window.h"
-#include "title_gear.h"
-#include "skip.h"
-#include "temp_dir.h"
 #include "build_paths.h"
+#include "dumped_program_test.h"
+#include "program_start.h"
+#include "title_gear.h"
 
 namespace {
 
 using std::chrono_literals::operator""ms;
 using std::chrono_literals::operator""s;
 using test_support::read_file;
-using test_support::Temp_Dir;
 
 const char *const default_settings =
 	"windowed=0\nfullscreen=1\nscreen_w=-1\nscreen_h=-1\nsfx_volume=1.000000\nmusic_volume=1.000000\n"
@@ -47,25 +43,9 @@ using test_support::Input;
 using test_support::key;
 using test_support::mouse;
 using test_support::Program_State;
-using test_support::Program_Window;
 
-class Title_Program_GL : public ::testing::Test {
+class Title_Program_GL : public test_support::Dumped_Program_Test {
 protected:
-	void SetUp() override
-	{
-		if (!std::getenv("DISPLAY")) {
-			SKIP_OR_FAIL("no display");
-		}
-	}
-
-	void TearDown() override
-	{
-		if (pid > 0) {
-			kill(pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-		}
-	}
-
 	std::string settings_folder() const { return home / ".config/Tavrosk/Ferrowyn"; }
 
 	// Started with a fresh state dump, which it writes as it runs.
@@ -75,13 +55,6 @@ protected:
 		pid = test_support::start_game_program(
 			{{test_support::game_program(), "+state-dump", dump}, home.path(), test_support::binary_dir()});
 		return pid > 0;
-	}
-
-	// The title takes presses, and its window is found to send them to.
-	bool wait_for_title()
-	{
-		return state.wait_for_screen("Title_GUI") &&
-			   state.wait_for([&](const Program_State::Values &) { return window.find(pid); });
 	}
 
 	// The exit status once the program has ended, or -1 when it still runs after the limit.
@@ -98,12 +71,6 @@ protected:
 		pid = -1;
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 	}
-
-	Temp_Dir home;
-	std::string dump = home / "state.txt";
-	Program_Window window;
-	pid_t pid = -1;
-	Program_State state{dump, pid};
 };
 
 struct Quit_Case {
@@ -132,11 +99,7 @@ TEST_F(Title_Program_GL, TheBackKeyOrTheQuitButtonEndsTheProgramWithItsSettingsW
 		}
 		EXPECT_EQ(wait_for_exit(30s), 0);
 		EXPECT_EQ(read_file(settings_folder() + "/config.ini"), std::optional<std::string>(default_settings));
-		if (pid > 0) {
-			kill(pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-			pid = -1;
-		}
+		end_program();
 	}
 }
 

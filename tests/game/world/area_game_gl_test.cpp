@@ -1,8 +1,7 @@
 // Area mode in the whole engine with the game's globals and data, driven through SDL's queue on
 // the test's clock: a new game starts in the world's first area with its script; the leader
 // walks off an edge listed in the area's table and arrives where the table says; a step starts
-// the random battle the area's bag deals; the test-battle key works only in plain play; and
-// the desert winds stop when area mode ends.
+// the random battle the area's bag deals; and the desert winds stop when area mode ends.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -26,8 +25,6 @@
 #include "sprock/sample.h"
 #include "sprock/sprock.h"
 #include "sprock/tilemap.h"
-#include "sprock/util.h"
-#include "temp_dir.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
 #include "velk/general.h"
@@ -286,95 +283,6 @@ TEST_F(Area_Game_GL, WhenAreaModeEndsTheDesertWindsStop)
 	} else {
 		ADD_FAILURE() << "the winds never sounded, so their end shows nothing";
 	}
-}
-
-// Ticks after the test-battle key by which its battle has long begun (its transition has
-// started the battle's game within a few ticks); a battle not there by then never comes.
-constexpr std::int64_t ticks_for_a_battle = 300;
-
-class Area_Game_Test_Battle_GL : public Area_Game_GL {
-protected:
-	Area_Game_Test_Battle_GL() : Area_Game_GL({"+b-for-battle", "+logging"}) {}
-
-	// The times the log says the test battle was asked for but its enemies are not there yet.
-	int unmade_test_battles() const
-	{
-		const std::string log =
-		    test_support::read_file(tav::util::get_appdata_dir() + "/log.txt").value_or("");
-		const std::string line = "The test battle Battle_1Reaper1Wraith cannot be made";
-		int n = 0;
-		for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-			n++;
-		return n;
-	}
-
-	// Once ready() holds the test battle's key is pressed; the beat after is ready once a battle is up
-	// (battle_seen set) or the ticks a battle takes have passed without one.
-	static std::vector<Beat> press_for_battle(std::function<bool()> ready, bool &battle_seen)
-	{
-		auto pressed_at = std::make_shared<std::int64_t>(-1);
-		return {{std::move(ready),
-		            [pressed_at] {
-			            test::push_key(SDLK_b);
-			            *pressed_at = game_test::ticks_run();
-		            }},
-		    {[&battle_seen, pressed_at] {
-			     battle_seen = battle_seen || velk::globals->battle_game != nullptr;
-			     return battle_seen || game_test::ticks_run() - *pressed_at > ticks_for_a_battle;
-		     },
-		        [] {}}};
-	}
-};
-
-// The test battle is a debugging aid: it starts in plain play and never cuts into a scene or
-// the menu.
-TEST_F(Area_Game_Test_Battle_GL, TheTestBattleKeyStartsABattleOnlyInPlainPlay)
-{
-	struct Case {
-		const char *name;
-		std::function<void()> before; // what is going on when b is pressed
-		std::function<bool()> ready;
-		bool battle;
-	};
-	const Case cases[] = {
-	    {"plain play", [] {}, game_test::area_plays, true},
-	    {"a scene holds the presses", [] { velk::pause_presses(true, false); }, [] { return true; }, false},
-	    {"the menu is open", [] { test::push_key(SDLK_ESCAPE); },
-	     [] { return velk::globals->menu_game != nullptr && !tav::sprock::guis.empty(); }, false},
-	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.name);
-		bool battle_seen = false;
-		const int unmade_before = unmade_test_battles();
-		std::vector<Beat> script = {game_test::start_new_game(), game_test::close_boxes(),
-		    game_test::opening_over(), {game_test::area_plays, c.before}};
-		for (const Beat &beat : press_for_battle(c.ready, battle_seen))
-			script.push_back(beat);
-		const size_t beats = game_test::run_beats(script, 3000);
-		EXPECT_EQ(beats, 6u) << "the script stopped early";
-		const bool asked = battle_seen || unmade_test_battles() > unmade_before;
-		EXPECT_EQ(asked, c.battle);
-		EXPECT_EQ(battle_seen, c.battle);
-		TearDown();
-		SetUp();
-	}
-}
-
-class Area_Game_No_Switch_GL : public Area_Game_Test_Battle_GL {
-protected:
-	Area_Game_No_Switch_GL() { args.push_back("-b-for-battle"); }
-};
-
-TEST_F(Area_Game_No_Switch_GL, WithoutTheSwitchTheTestBattleKeyDoesNothing)
-{
-	bool battle_seen = false;
-	std::vector<Beat> script = {game_test::start_new_game(), game_test::close_boxes(), game_test::opening_over()};
-	for (const Beat &beat : press_for_battle(game_test::area_plays, battle_seen))
-		script.push_back(beat);
-	const size_t beats = game_test::run_beats(script, 3000);
-	EXPECT_EQ(beats, 5u);
-	EXPECT_FALSE(battle_seen);
-	EXPECT_EQ(unmade_test_battles(), 0) << "the key was taken as asking for the battle";
 }
 
 } // namespace

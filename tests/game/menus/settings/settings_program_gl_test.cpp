@@ -13,13 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "program_state.h"
-#include "program_start.h"
-#include "program_window.h"
-#include "title_gear.h"
-#include "skip.h"
-#include "temp_dir.h"
 #include "build_paths.h"
+#include "dumped_program_test.h"
+#include "program_start.h"
+#include "title_gear.h"
 
 namespace {
 
@@ -27,31 +24,21 @@ namespace fs = std::filesystem;
 using std::chrono_literals::operator""ms;
 using std::chrono_literals::operator""s;
 using test_support::key;
-using test_support::Program_State;
-using test_support::Program_Window;
 using test_support::read_file;
 using test_support::Temp_Dir;
 
-class Settings_Program_GL : public ::testing::Test {
+class Settings_Program_GL : public test_support::Dumped_Program_Test {
 protected:
 	void SetUp() override
 	{
-		if (!std::getenv("DISPLAY")) {
-			SKIP_OR_FAIL("no display");
-		}
+		Dumped_Program_Test::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		fs::create_directories(tools / "bin");
 		test_support::write_file(tools / "bin/xdg-open",
 			"#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
 			"mv \"$0.tmp\" \"$0.out\"\n");
 		chmod((tools / "bin/xdg-open").c_str(), 0755);
-	}
-
-	void TearDown() override
-	{
-		if (pid > 0) {
-			kill(pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-		}
 	}
 
 	// Started from the data's folder by a relative name, so its argv[0] names no absolute folder;
@@ -60,16 +47,9 @@ protected:
 	{
 		const char *path = std::getenv("PATH");
 		const std::string program = fs::relative(test_support::game_program(), test_support::binary_dir()).string();
-		pid = test_support::start_game_program({{program, "+state-dump", dump.string()}, home.path(),
+		pid = test_support::start_game_program({{program, "+state-dump", dump}, home.path(),
 			test_support::binary_dir(), {"PATH=" + tools.path() + "/bin:" + (path ? path : "/usr/bin:/bin")}});
 		return pid > 0;
-	}
-
-	// The title takes presses, and its window is found to send them to.
-	bool wait_for_title()
-	{
-		return state.wait_for_screen("Title_GUI") &&
-			   state.wait_for([&](const Program_State::Values &) { return window.find(pid); });
 	}
 
 	// What the stand-in opener wrote, once it has run.
@@ -85,12 +65,7 @@ protected:
 		return std::nullopt;
 	}
 
-	Temp_Dir home;
 	Temp_Dir tools;
-	fs::path dump = home / "state.txt";
-	Program_Window window;
-	pid_t pid = -1;
-	Program_State state{dump.string(), pid};
 };
 
 TEST_F(Settings_Program_GL, TheNoticesRowOpensThePageBesideTheProgramWithOneArgument)
