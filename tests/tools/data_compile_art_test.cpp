@@ -2,9 +2,11 @@
 // sprites and fonts. Rejections name the line; outputs have the layout the game reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "font.h"
+#include "ground_check.h"
 #include "image.h"
 #include "map.h"
 #include "sprite.h"
@@ -303,6 +305,85 @@ TEST_F(Map_Source_Test, ExitRejections)
 	};
 	for (const Case &c : cases)
 		expect_rejected(map_text(free, marks + c.exits), c.line, c.part, read);
+}
+
+// ---- the ground under the maps' things ----
+
+// A sheet of two grounds and four things, each drawn in the outline colour (27) around a body
+// of bark (83): a box on a square of light grass, the same box on clear ground, and the two
+// halves of a log that fills its two tiles, its bark running across the edge between them.
+std::string grounds_sheet_text()
+{
+	const std::string box_on = "gggggggggggg\ngkkkkkkkkkkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\n"
+	                           "gkbbbbbbbbkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\n"
+	                           "gkkkkkkkkkkg\ngggggggggggg\n";
+	std::string box_clear = box_on;
+	std::replace(box_clear.begin(), box_clear.end(), 'g', '.');
+	std::string log_w = "kkkkkkkkkkkk\n";
+	for (int i = 0; i < 10; i++)
+		log_w += "kbbbbbbbbbbb\n";
+	log_w += "kkkkkkkkkkkk\n";
+	std::string log_e;
+	for (size_t start = 0; start < log_w.size(); start = log_w.find('\n', start) + 1) {
+		std::string row = log_w.substr(start, 12);
+		log_e += std::string(row.rbegin(), row.rend()) + "\n";
+	}
+	return "sheet 3 2\nlegend\n. clear\ng 132\nv 130\nk 27\nb 83\nend\n"
+	       "tile grass at 0 0\n" + tile_rows('g') + "tile dark at 1 0\n" + tile_rows('v') +
+	       "tile box_on_grass at 2 0\n" + box_on + "tile box at 0 1\n" + box_clear +
+	       "tile log_w at 1 1\n" + log_w + "tile log_e at 2 1\n" + log_e;
+}
+
+// A 3 x 1 map of two layers: the ground row, then the things' row.
+std::string grounds_map_text(const std::string &ground, const std::string &things)
+{
+	return "size 3 1\nlayers 2\nlegend\n- empty\n. grass\n, dark\nB box_on_grass\nb box\n< log_w\n> log_e\nend\n"
+	       "layer 0\n" + ground + "\nlayer 1\n" + things + "\nsolid\n...\n";
+}
+
+TEST(Ground_Check, AThingStandsOnTheGroundBeneathIt)
+{
+	const struct {
+		const char *why;
+		const char *ground;
+		const char *things;
+		const char *own_ground; // the sheet's own_ground line, if any
+		int line;               // 0: accepted
+		const char *reason;
+	} cases[] = {
+		{"a box on its own grass, on grass", "...", "-B-", "", 0, ""},
+		{"a box on its own grass, on dark grass", ".,.", "-B-", "", 15,
+		 "layer 1, tile 1,0: box_on_grass stands on a ground of its own"},
+		{"the same box declared to cover the ground", ".,.", "-B-", "own_ground box_on_grass meant\n", 0, ""},
+		{"a box on clear ground, on dark grass", ",,,", "--b", "", 0, ""},
+		{"a box on clear ground as the ground itself", ".b.", "---", "", 13,
+		 "layer 0, tile 1,0: box leaves its ground clear"},
+		{"a log across two tiles on dark grass", ",,,", "<>-", "", 0, ""},
+		{"half a log, cut off at the edge", ",,,", "<--", "", 15, "layer 1, tile 0,0: log_w stands on a ground"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.why);
+		Source sheet_source("t.tiles", grounds_sheet_text() + c.own_ground);
+		const Tile_Sheet sheet = read_tile_sheet(sheet_source);
+		const std::string text = grounds_map_text(c.ground, c.things);
+		auto check = [&sheet](Source &s) { check_grounds(s, read_map(s, sheet), sheet); };
+		if (c.line == 0) {
+			Source source("m.tilemap", text);
+			EXPECT_NO_THROW(check(source));
+		} else {
+			expect_rejected(text, c.line, c.reason, check);
+		}
+	}
+}
+
+TEST(Ground_Check, OwnGroundNamesADrawnTileAndAReason)
+{
+	auto read = [](Source &s) { read_tile_sheet(s); };
+	const std::string sheet = grounds_sheet_text();
+	const int next = (int)std::count(sheet.begin(), sheet.end(), '\n') + 1;
+	expect_rejected(sheet + "own_ground box\n", next, "own_ground <tile> <reason>", read);
+	expect_rejected(sheet + "own_ground crate covers\n", next, "no tile is named crate", read);
+	expect_rejected(sheet + "own_ground box covers\nown_ground box again\n", next + 1, "already named", read);
 }
 
 // ---- sprites ----

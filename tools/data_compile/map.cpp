@@ -100,6 +100,7 @@ Map_Source read_map(Source &source, const Tile_Sheet &sheet)
 				}
 			}
 			map.layer_tiles.push_back(tiles);
+			map.layer_lines.push_back(first);
 		} else if (s[0] == "solid") {
 			source.expect_words(s, 1, 1, "solid");
 			if (have_solid)

@@ -57,6 +57,7 @@ struct Map_Source {
 	int height = 0;
 	int layers = 0;
 	std::vector<std::vector<std::string>> layer_tiles; // per layer, per cell: tile name or ""
+	std::vector<int> layer_lines;                      // per layer, the line of its first row
 	std::vector<bool> solid;
 	std::vector<Map_Mark> marks;
 	std::vector<Map_Exit> exits;

@@ -75,8 +75,18 @@ Tile_Sheet read_tile_sheet(Source &source)
 				if (other.tile == a.tile)
 					source.fail(s.line, "the tile " + a.tile + " is already animated");
 			sheet.animations.push_back(a);
+		} else if (s[0] == "own_ground") {
+			if (s.size() < 3)
+				source.fail(s.line, "expected \"own_ground <tile> <reason>\"");
+			if (!sheet.tiles.count(s[1]))
+				source.fail(s.line, "no tile is named " + s[1]);
+			std::string reason;
+			for (size_t i = 2; i < s.size(); i++)
+				reason += (i > 2 ? " " : "") + s[i];
+			if (!sheet.own_ground.emplace(s[1], reason).second)
+				source.fail(s.line, "the tile " + s[1] + " is already named under own_ground");
 		} else {
-			source.fail(s.line, "expected \"legend\", \"tile\" or \"animate\", not \"" + s[0] + "\"");
+			source.fail(s.line, "expected \"legend\", \"tile\", \"animate\" or \"own_ground\", not \"" + s[0] + "\"");
 		}
 	}
 	if (sheet.tiles.empty())

@@ -33,11 +33,15 @@ struct Tile_Animation {
 //     tile <name> at <column> <row>
 //     <12 rows of 12 characters>
 //     animate <name> delay <ms> frames <name> <name> ...
+//     own_ground <name> <reason ...>
+// own_ground names a thing that is meant to cover the ground beneath it with its own (a bridge's
+// deck, a counter running wall to wall), with the reason; the maps' ground check leaves it alone.
 struct Tile_Sheet {
 	int columns = 0;
 	int rows = 0;
 	std::map<std::string, Tile_Place> tiles;
 	std::vector<Tile_Animation> animations;
+	std::map<std::string, std::string> own_ground; // tile name: why it covers the ground beneath
 	Picture picture; // the whole sheet, clear where no tile is placed
 };
 

@@ -11,6 +11,7 @@
 
 #include "area_check.h"
 #include "font.h"
+#include "ground_check.h"
 #include "image.h"
 #include "map.h"
 #include "model.h"
@@ -334,6 +335,7 @@ private:
 			Map_Source map = read_map(source, map_sheet);
 			std::string bytes = compile_map(map, map_sheet);
 			check_marks(source, map, bytes);
+			check_grounds(source, map, map_sheet);
 			emit(name, replace_extension(name, ".map"), bytes);
 			maps[fs::path(name).stem().string()] = {name, map};
 			compiled_maps[fs::path(name).stem().string()] = bytes;
