@@ -3,6 +3,7 @@
 #include "sprock/font.h"
 
 #include <algorithm>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "sprock/gfx.h"
@@ -15,6 +16,7 @@
 namespace tav::gfx {
 
 std::vector<Font *> Font::loaded_fonts;
+std::function<void(const Font::Drawn_Text &)> Font::draw_observer;
 
 namespace {
 
@@ -92,6 +94,7 @@ const Font::Glyph *Font::find_glyph(unsigned code_point) const
 void Font::static_start()
 {
 	loaded_fonts.clear();
+	draw_observer = nullptr;
 }
 
 void Font::release_all()
@@ -182,14 +185,7 @@ SDL_Color Font::layout_line(SDL_Color colour, const std::string &text, Point<flo
 		return colour;
 	}
 	bool hires = tav::sprock::use_hires_font;
-	int half = centre ? get_text_width(text, interpret_codes) / 2 : 0;
-	Point<float> pen;
-	if (!hires) {
-		pen = {position.x - (float)half, position.y - 1.0f};
-	}
-	else {
-		pen = {4.0f * (position.x - (float)half), centre ? 4.0f * (position.y - 1.0f) : 4.0f * position.y};
-	}
+	const Point<float> pen = pen_start(text, position, interpret_codes, centre);
 	std::vector<Char> chars = decode(text);
 
 	// Walks the text from the pen start, calling glyph_fn for each glyph; codes switch `current`.
@@ -237,15 +233,53 @@ SDL_Color Font::layout_line(SDL_Color colour, const std::string &text, Point<flo
 	}
 	SDL_Color current = colour;
 	walk(current, true, [&](const Glyph &g, float x) {
-		emit({current, {(float)g.x, (float)g.y}, {g.width, g.height}, {x, pen.y}});
+		emit({current, {(float)g.x, (float)g.y}, {g.width, g.height}, {x, pen.y}, &g});
 	});
 	return current;
+}
+
+Point<float> Font::pen_start(const std::string &text, Point<float> position, bool interpret_codes, bool centre)
+{
+	int half = centre ? get_text_width(text, interpret_codes) / 2 : 0;
+	if (!tav::sprock::use_hires_font) {
+		return {position.x - (float)half, position.y - 1.0f};
+	}
+	return {4.0f * (position.x - (float)half), centre ? 4.0f * (position.y - 1.0f) : 4.0f * position.y};
+}
+
+float Font::line_top(Point<float> position, bool centre)
+{
+	const float y = pen_start("", position, false, centre).y;
+	return tav::sprock::use_hires_font ? y * 0.25f : y;
+}
+
+std::vector<tav::util::Rectangle<float>> Font::ink_boxes(const std::string &text, Point<float> position,
+	bool interpret_codes, bool centre)
+{
+	// High-resolution glyphs are laid out four times larger and drawn at a quarter.
+	const float unit = tav::sprock::use_hires_font ? 0.25f : 1.0f;
+	std::vector<tav::util::Rectangle<float>> out;
+	layout_line(tav::sprock::white, text, position, interpret_codes, centre, [&](const Glyph_Quad &q) {
+		if (q.glyph == nullptr) {
+			return;
+		}
+		const tav::util::Rectangle<int> ink = q.glyph->ink.w < 0 ? tav::util::Rectangle<int>(0, 0, q.size.w, q.size.h)
+																 : q.glyph->ink;
+		if (ink.w > 0 && ink.h > 0) {
+			out.emplace_back((q.dest.x + (float)ink.x) * unit, (q.dest.y + (float)ink.y) * unit, (float)ink.w * unit,
+				(float)ink.h * unit);
+		}
+	});
+	return out;
 }
 
 SDL_Color Font::draw(SDL_Color colour, std::string text, Point<float> position, bool interpret_codes, bool centre)
 {
 	if (text.empty() || !cache_glyphs(strip_codes(text, interpret_codes, false))) {
 		return colour;
+	}
+	if (draw_observer) {
+		draw_observer({this, text, position, interpret_codes, centre});
 	}
 	if (sheet == nullptr) {
 		return layout_line(colour, text, position, interpret_codes, centre, [](const Glyph_Quad &) {});

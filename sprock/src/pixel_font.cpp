@@ -84,25 +84,40 @@ internal::Pixel_Font_Layout internal::pixel_font_layout(int size, int sheet_widt
 	return layout;
 }
 
-int internal::pixel_glyph_width(const unsigned char *pixels, Size<int> sheet, Point<int> topleft, int size)
+tav::util::Rectangle<int> internal::pixel_glyph_ink(const unsigned char *pixels, Size<int> sheet, Point<int> topleft,
+	int size)
 {
-	int rightmost = 0;
+	int left = size, top = size, right = -1, bottom = -1;
 	for (int row = 0; row < size; row++) {
 		int y = topleft.y + row;
 		if (y < 0 || y >= sheet.h) {
 			continue;
 		}
-		for (int col = 1; col < size; col++) {
+		for (int col = 0; col < size; col++) {
 			int x = topleft.x + col;
 			if (x < 0 || x >= sheet.w) {
 				continue;
 			}
 			size_t index = ((size_t)x + (size_t)sheet.w * (size_t)(sheet.h - 1 - y)) * 4 + 3;
-			if (pixels[index] != 0 && col > rightmost) {
-				rightmost = col;
+			if (pixels[index] != 0) {
+				left = std::min(left, col);
+				top = std::min(top, row);
+				right = std::max(right, col);
+				bottom = std::max(bottom, row);
 			}
 		}
 	}
+	if (right < 0) {
+		return {0, 0, 0, 0};
+	}
+	return {left, top, right - left + 1, bottom - top + 1};
+}
+
+int internal::pixel_glyph_width(const unsigned char *pixels, Size<int> sheet, Point<int> topleft, int size)
+{
+	// Ink in column 0 alone counts as none: the advance is the same either way.
+	const tav::util::Rectangle<int> ink = pixel_glyph_ink(pixels, sheet, topleft, size);
+	const int rightmost = ink.w > 0 ? ink.x + ink.w - 1 : 0;
 	return rightmost + 2;
 }
 
@@ -146,6 +161,9 @@ Pixel_Font::Pixel_Font(std::string name)
 		}
 		else if (pixels != nullptr) {
 			glyph.width = internal::pixel_glyph_width(pixels, sheet_size, p, size);
+		}
+		if (pixels != nullptr) {
+			glyph.ink = internal::pixel_glyph_ink(pixels, sheet_size, p, size);
 		}
 		else {
 			glyph.width = 2;

@@ -38,6 +38,7 @@ public:
 	void clear_cache() override { cleared++; }
 	int get_height() override { return size; }
 	Point<int> glyph_at(unsigned c) { return {glyphs[c].x, glyphs[c].y}; }
+	void set_ink(unsigned c, tav::util::Rectangle<int> ink) { glyphs[c].ink = ink; }
 
 	bool drawable = true;
 	int cleared = 0;
@@ -269,6 +270,46 @@ TEST_F(Font_Line, centring_and_the_high_resolution_pen)
 	// Centred: width (5 + 4) - 1 = 8, half 4; y one up before scaling.
 	q = line_quads(big, c, "ab", {10, 20}, true, true);
 	EXPECT_EQ(q[0].dest, (Point<float>{4 * 6, 4 * 19}));
+}
+
+TEST_F(Font_Line, the_ink_of_each_glyph_lies_where_its_quad_is_drawn)
+{
+	Test_Font font(letters());
+	font.set_ink('a', {1, 2, 3, 5});
+	font.set_ink('b', {0, 0, 0, 0}); // blank
+	font.enable_shadow({0, 0, 0, 255}, Font::DROP_SHADOW);
+	// 'c' has no measured ink: its whole cell counts. The shadow counts nowhere.
+	using Area = tav::util::Rectangle<float>;
+	EXPECT_EQ(font.ink_boxes("abc", {10, 20}), (std::vector<Area>{{11, 21, 3, 5}, {18, 19, 3, 10}}));
+	// Codes take no room; centring moves the ink with the pen (half of 3, the width, is 1).
+	EXPECT_EQ(font.ink_boxes("|02a", {10, 20}, true, true), (std::vector<Area>{{10, 21, 3, 5}}));
+	EXPECT_EQ(font.line_top({10, 20}), 19.0f);
+
+	tav::sprock::use_hires_font = true;
+	Test_Font big({{'a', 16}}, 40);
+	big.set_ink('a', {4, 8, 8, 20});
+	// Laid out four times larger and drawn at a quarter; not one pixel up when not centred.
+	EXPECT_EQ(big.ink_boxes("a", {10, 20}), (std::vector<Area>{{11, 22, 2, 5}}));
+	EXPECT_EQ(big.line_top({10, 20}), 20.0f);
+	EXPECT_EQ(big.line_top({10, 20}, true), 19.0f);
+}
+
+TEST_F(Font_Line, the_draw_observer_hears_every_text_drawn_as_it_was_asked)
+{
+	Test_Font font(letters());
+	std::vector<std::string> heard;
+	Font::draw_observer = [&](const Font::Drawn_Text &d) {
+		heard.push_back(d.text + (d.centre ? " centred at " : " at ") + std::to_string((int)d.position.x) + "," +
+						std::to_string((int)d.position.y) + (d.font == &font ? "" : " by another font"));
+	};
+	font.draw({}, "ab", {3, 4});
+	bool full = false;
+	int lines = 0, widest = 0;
+	font.draw_wrapped({}, "ab cd", {0, 10}, 9, 8, -1, -1, 0, false, full, lines, widest, true, true);
+	font.draw({}, "", {0, 0}); // nothing to draw
+	Font::static_start();
+	font.draw({}, "ef", {0, 0}); // nobody listens
+	EXPECT_EQ(heard, (std::vector<std::string>{"ab at 3,4", "ab centred at 0,10", "cd centred at 0,18"}));
 }
 
 TEST_F(Font_Line, missing_glyphs_leave_a_five_pixel_gap)

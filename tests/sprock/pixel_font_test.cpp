@@ -205,4 +205,21 @@ TEST_F(Pixel_Font_Test, the_width_scan_stays_inside_the_sheet)
 	EXPECT_EQ(internal::pixel_glyph_width(pixels.data(), {4, 3}, {-5, -5}, 10), 8 + 2);
 }
 
+TEST_F(Pixel_Font_Test, the_ink_scan_finds_the_rows_and_columns_holding_alpha)
+{
+	// A 6 x 5 sheet, bottom row first, transparent but for three pixels of one glyph square.
+	const tav::util::Size<int> sheet{6, 5};
+	std::vector<unsigned char> pixels(6 * 5 * 4, 0);
+	auto ink = [&](int x, int y) { pixels[((size_t)x + 6 * (size_t)(sheet.h - 1 - y)) * 4 + 3] = 255; };
+	ink(1, 1); // column 0, row 0 of the square at (1, 1)
+	ink(3, 2);
+	ink(2, 4); // row 3, the square's last
+	EXPECT_EQ(internal::pixel_glyph_ink(pixels.data(), sheet, {1, 1}, 4), (tav::util::Rectangle<int>{0, 0, 3, 4}));
+	// The square one pixel right misses column 1 of the sheet.
+	EXPECT_EQ(internal::pixel_glyph_ink(pixels.data(), sheet, {2, 1}, 4), (tav::util::Rectangle<int>{0, 1, 2, 3}));
+	// A blank square inks nothing; one reaching past the sheet reads only what exists.
+	EXPECT_EQ(internal::pixel_glyph_ink(pixels.data(), sheet, {4, 0}, 2), (tav::util::Rectangle<int>{0, 0, 0, 0}));
+	EXPECT_EQ(internal::pixel_glyph_ink(pixels.data(), sheet, {-2, -2}, 8), (tav::util::Rectangle<int>{3, 3, 3, 4}));
+}
+
 } // namespace pixel_font_test

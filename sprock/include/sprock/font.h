@@ -36,6 +36,9 @@ public:
 		int x = 0, y = 0;  // top-left in the sheet, rows from the top
 		int width = 0;     // the advance, also the width drawn
 		int height = 0;    // the font's size
+		// Where the glyph puts ink, relative to its top-left (the whole cell when unknown;
+		// empty for a blank glyph).
+		tav::util::Rectangle<int> ink{0, 0, -1, -1};
 	};
 
 	// One glyph rectangle as a draw emits it.
@@ -44,6 +47,16 @@ public:
 		Point<float> source;
 		Size<int> size;
 		Point<float> dest;
+		const Glyph *glyph = nullptr; // the glyph itself; null for its shadow
+	};
+
+	// What one call of draw() was asked to draw, as the draw observer hears it.
+	struct Drawn_Text {
+		Font *font;
+		std::string text;
+		Point<float> position;
+		bool interpret_codes;
+		bool centre;
 	};
 
 	// How draw_wrapped lays out a text: the lines to draw and its outputs.
@@ -109,9 +122,18 @@ public:
 	// effect after the last code. Nothing is drawn.
 	SDL_Color layout_line(SDL_Color colour, const std::string &text, Point<float> position, bool interpret_codes,
 		bool centre, const std::function<void(const Glyph_Quad &)> &emit);
+	// The rectangle each glyph draw() draws for the text at position inks (shadows left out), in
+	// the drawing's coordinates; glyphs without ink have none.
+	std::vector<tav::util::Rectangle<float>> ink_boxes(const std::string &text, Point<float> position,
+		bool interpret_codes = true, bool centre = false);
+	// The top of the glyph cells of a line drawn at position (a line is get_height() high).
+	float line_top(Point<float> position, bool centre = false);
 
 	// ---- class-wide ----
 	static void static_start();
+	// Hears every draw() of every font before it draws (for tests that check where text goes);
+	// none when empty.
+	static std::function<void(const Drawn_Text &)> draw_observer;
 	// clear_cache on every registered font.
 	static void release_all();
 	// Draws the text every batching font has collected (the graphics core, the screens and
@@ -141,6 +163,8 @@ private:
 	int measure_advance(unsigned code_point) const;
 	// The advance of one code point as the pen moves when drawing.
 	float pen_advance(unsigned code_point) const;
+	// Where draw() starts the pen for the text at position.
+	Point<float> pen_start(const std::string &text, Point<float> position, bool interpret_codes, bool centre);
 };
 
 namespace internal {

@@ -47,6 +47,8 @@ Pixel_Font_Layout pixel_font_layout(int size, int sheet_width, bool hires, const
 // pixels (R, G, B, A, bottom row first): the rightmost column from 1 on holding any alpha,
 // plus 2.
 int pixel_glyph_width(const unsigned char *pixels, Size<int> sheet, Point<int> topleft, int size);
+// The rectangle of that glyph holding any alpha, relative to topleft; empty (0 x 0) for none.
+tav::util::Rectangle<int> pixel_glyph_ink(const unsigned char *pixels, Size<int> sheet, Point<int> topleft, int size);
 
 } // namespace internal
 

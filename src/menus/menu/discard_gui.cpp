@@ -30,24 +30,9 @@ Discard_GUI::Discard_GUI(int character) : List_Page(character, PAGE_DISCARD)
 	right_arrow = false;
 	add_list(new Widget_Quantity_List(1.0f, list_height(discard_list_rows)), discard_list_rows,
 		list_padding_top);
-	keep_list_clear_of_corner();
+	keep_clear_of_corner(list);
 	finish_page();
 	set_text();
-}
-
-void Discard_GUI::keep_list_clear_of_corner()
-{
-	// This page has no header row: the list would run under the caption and the settings button
-	// in the top-right corner. It starts below the caption and ends left of the button.
-	const tav::util::Size<int> screen = tav::sprock::screen_size;
-	const int window_x = static_cast<int>((screen.w - window->fixed_width) * 0.5f);
-	const int window_y = static_cast<int>((screen.h - window->fixed_height) * 0.5f);
-	const tav::util::Rectangle<int> caption = menu_caption_box(get_caption());
-	list->set_padding_top(std::max(list_padding_top, caption.y + caption.h + 1 - window_y));
-	const tav::util::Rectangle<int> button = settings_button_box();
-	if (button.w > 0) {
-		list->set_padding_right(std::max(list->fixed_padding_right, window_x + window->fixed_width - button.x + 1));
-	}
 }
 
 Main_Menu_GUI *Discard_GUI::make_page_for(int other, int, int)

@@ -26,7 +26,4 @@ public:
 protected:
 	// No character swap: the page is the same for both members.
 	Main_Menu_GUI *make_page_for(int other, int top, int selected) override;
-
-private:
-	void keep_list_clear_of_corner();
 };

@@ -2,6 +2,7 @@
 #include "menus/menu/list_page.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/general.h"
 #include "core/texts.h"
@@ -109,9 +110,38 @@ void List_Page::add_list(Widget_List *new_list, int rows, int padding_top)
 	list->set_parent(window);
 }
 
+void List_Page::keep_clear_of_corner(WULX_Widget *top)
+{
+	const tav::util::Size<int> screen = tav::sprock::screen_size;
+	const int window_x = static_cast<int>((screen.w - window->fixed_width) * 0.5f);
+	const int window_y = static_cast<int>((screen.h - window->fixed_height) * 0.5f);
+	const tav::util::Rectangle<int> caption = menu_caption_box(get_caption());
+	top->set_padding_top(std::max(top->fixed_padding_top, caption.y + caption.h + 1 - window_y));
+	const tav::util::Rectangle<int> button = settings_button_box();
+	if (button.w > 0 && list != nullptr) {
+		list->set_padding_right(std::max(list->fixed_padding_right, window_x + window->fixed_width - button.x + 1));
+	}
+}
+
 void List_Page::finish_page()
 {
 	finish_layout(window);
+	keep_list_above_bar();
+}
+
+void List_Page::keep_list_above_bar()
+{
+	if (list == nullptr || gui == nullptr || list->get_reserved_size() < 0) {
+		return;
+	}
+	// Where the page arrows blink; a list pushed down by what stands above it gives up rows.
+	const tav::util::Rectangle<int> arrow = arrow_box(true);
+	const int bar_top = arrow.w > 0 ? std::min(arrow.y, bar_line_y()) : bar_line_y();
+	const int list_bottom = static_cast<int>(std::ceil(get_offset().y)) + list->get_y() + list->get_height();
+	if (list_bottom > bar_top) {
+		list->set_reserved_size(list->get_reserved_size() + list_bottom - bar_top);
+		gui->layout();
+	}
 }
 
 void List_Page::set_status()

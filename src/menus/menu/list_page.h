@@ -41,7 +41,11 @@ protected:
 	void add_list(Widget_List *new_list, int rows, int padding_top);
 	// Items and Spells: both arrows, the HP and MP header and a quantity list `rows` tall.
 	void make_hp_mp_page(int rows);
-	// The layout object on the window; made before the first rebuild.
+	// Pages without the member header: top (the window's first widget) starts below the caption
+	// and the list ends left of the settings button, both drawn in the top-right corner.
+	void keep_clear_of_corner(WULX_Widget *top);
+	// The layout object on the window, the list kept above the page arrows; made before the first
+	// rebuild.
 	void finish_page();
 
 	// The member's status name in its colour.
@@ -72,4 +76,5 @@ protected:
 
 private:
 	void replace_list(int empty_text);
+	void keep_list_above_bar();
 };

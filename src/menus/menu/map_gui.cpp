@@ -25,6 +25,8 @@ using tav::util::Size;
 namespace {
 
 constexpr int text_hint = 1741;
+// The hint's outline reaches a pixel beyond its glyphs.
+constexpr int hint_outline_width = 1;
 constexpr int leader_colour = 10;
 constexpr int follower_colour = 13;
 
@@ -170,6 +172,12 @@ void Map_GUI::draw_fore()
 	font->enable_shadow(tav::sprock::palette[hint_outline], tav::gfx::Font::FULL_SHADOW);
 	const int width = font->get_text_width(hint, true);
 	const float y = static_cast<int>(screen.h - (0.05f * screen.h + font->get_height())) + 0.5f;
-	font->draw(tav::sprock::palette[hint_colour], hint, {static_cast<float>(screen.w / 2 - width / 2), y}, true, false);
+	int x = screen.w / 2 - width / 2;
+	const tav::util::Rectangle<int> arrow = arrow_box(false);
+	if (right_arrow && arrow.w > 0) {
+		// The right page arrow blinks in the same line: the hint ends left of it, outline and all.
+		x = std::max(hint_outline_width, std::min(x, arrow.x - hint_outline_width - 1 - width));
+	}
+	font->draw(tav::sprock::palette[hint_colour], hint, {static_cast<float>(x), y}, true, false);
 	font->disable_shadow();
 }

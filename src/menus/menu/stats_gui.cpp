@@ -35,6 +35,16 @@ Widget_Label *caption(int id, bool breaks_line)
 	return label;
 }
 
+// A label of the left column under the one before. Lines of labels are a pixel shorter than the
+// font, so without a pixel between them a descender above meets an accent below ("Experiência"
+// over "Próx. nível"); the right column's shorter words have neither, and no room to spare.
+Widget_Label *stacked(Widget_Label *label)
+{
+	label->set_break_line(true);
+	label->set_padding_top(1);
+	return label;
+}
+
 Widget_Label *value(bool breaks_line)
 {
 	auto *label = new Widget_Label("", -1, false);
@@ -124,11 +134,11 @@ Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 	Widget *hp_captions = group(true);
 	add_child(beside_portrait, hp_captions);
 	add_child(hp_captions, caption(text_hp, false));
-	add_child(hp_captions, caption(text_mp, true));
+	add_child(hp_captions, stacked(caption(text_mp, false)));
 	Widget *hp_values = group(false);
 	add_child(beside_portrait, hp_values);
 	add_child(hp_values, labels[HP]);
-	labels[MP]->set_break_line(true);
+	stacked(labels[MP]);
 	add_child(hp_values, labels[MP]);
 
 	Widget *left = column(0.555f);
@@ -136,14 +146,14 @@ Stats_GUI::Stats_GUI(int character) : Main_Menu_GUI(character, PAGE_STATS)
 	Widget *level_captions = group(true);
 	add_child(left, level_captions);
 	add_child(level_captions, caption(text_level, false));
-	add_child(level_captions, caption(text_experience, true));
-	add_child(level_captions, caption(text_next_level, true));
+	add_child(level_captions, stacked(caption(text_experience, false)));
+	add_child(level_captions, stacked(caption(text_next_level, false)));
 	Widget *level_values = group(false);
 	add_child(left, level_values);
 	add_child(level_values, labels[LEVEL]);
-	labels[EXPERIENCE]->set_break_line(true);
+	stacked(labels[EXPERIENCE]);
 	add_child(level_values, labels[EXPERIENCE]);
-	labels[NEXT_LEVEL]->set_break_line(true);
+	stacked(labels[NEXT_LEVEL]);
 	add_child(level_values, labels[NEXT_LEVEL]);
 
 	Widget *right = column(0.44f);

@@ -55,6 +55,8 @@ Vampires_GUI::Vampires_GUI(int character) : List_Page(character, PAGE_VAMPIRES)
 	second_value = label("", 5, true);
 	second_value->set_parent(values);
 	add_list(new Widget_Vampire_List(1.0f, list_height(vampire_list_rows)), vampire_list_rows, 0);
+	// The captions grow long in some languages, so their values would reach under the caption.
+	keep_clear_of_corner(row);
 	finish_page();
 	set_text();
 }

@@ -130,29 +130,30 @@ void Video_Settings_GUI::update()
 	}
 }
 
-void Video_Settings_GUI::pick(int row)
+void apply_window_size(Size<int> size, bool fullscreen)
 {
-	const int n = static_cast<int>(window_sizes.size());
-	const int top = list->get_top();
 	Settings &s = settings();
-	Size<int> size;
-	if (row >= 1 && row <= n) {
-		size = window_sizes[row - 1];
-		s.force_windowed = true;
-		s.force_fullscreen = false;
-	}
-	else if (row >= n + 2 && row - n - 2 < static_cast<int>(fullscreen_modes.size())) {
-		size = fullscreen_modes[row - n - 2];
-		s.force_windowed = false;
-		s.force_fullscreen = true;
-	}
-	else {
-		return; // a heading
-	}
+	s.force_windowed = !fullscreen;
+	s.force_fullscreen = fullscreen;
 	s.force_screen_size = size;
 	delete_sprock_args();
 	set_sprock_args(false);
 	tav::gfx::restart(view.w, view.h, true, -1, -1);
+}
+
+void Video_Settings_GUI::pick(int row)
+{
+	const int n = static_cast<int>(window_sizes.size());
+	const int top = list->get_top();
+	if (row >= 1 && row <= n) {
+		apply_window_size(window_sizes[row - 1], false);
+	}
+	else if (row >= n + 2 && row - n - 2 < static_cast<int>(fullscreen_modes.size())) {
+		apply_window_size(fullscreen_modes[row - n - 2], true);
+	}
+	else {
+		return; // a heading
+	}
 	// The rows were rebuilt for the new display; the picked row stays where the player left it.
 	if (row < list->get_size()) {
 		list->set_selected(row);

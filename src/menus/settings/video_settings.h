@@ -17,6 +17,9 @@ std::vector<tav::util::Size<int>> fitting_window_sizes(int scale);
 std::vector<tav::util::Size<int>> usable_fullscreen_modes(const std::vector<tav::util::Size<int>> &modes);
 // A size row's text: three spaces, width, "x", height.
 std::string video_size_row(tav::util::Size<int> size);
+// Remakes the window at that size, in a window or in exclusive fullscreen, as a picked row does;
+// config.ini gets it only when the settings are saved.
+void apply_window_size(tav::util::Size<int> size, bool fullscreen);
 
 class Video_Settings_GUI : public Settings_Screen {
 public:

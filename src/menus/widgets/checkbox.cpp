@@ -31,8 +31,10 @@ void Widget_Checkbox::draw()
 	tav::gfx::Font *font = tav::sprock::font;
 	if (font != nullptr) {
 		if (accepts_focus) {
+			// The glyphs' cells start at the box's line, so an accent stays inside the box.
+			const float cell_shift = ty - font->line_top({x + 1, ty});
 			font->enable_shadow(tav::sprock::black, tav::gfx::Font::DROP_SHADOW);
-			font->draw(tav::sprock::white, text, {x + 1, ty}, true, false);
+			font->draw(tav::sprock::white, text, {x + 1, ty + cell_shift}, true, false);
 			font->disable_shadow();
 		}
 		else {

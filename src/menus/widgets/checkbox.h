@@ -12,6 +12,7 @@ public:
 	void draw() override;
 	void handle_event(WULX_Event *e) override;
 	bool is_checked() const { return checked; }
+	const std::string &get_text() const { return text; }
 	// The outline drawn around the focused box, two pixels outside it.
 	tav::util::Rectangle<int> focus_frame() const;
 	// A disabled box takes no focus and ignores every event.

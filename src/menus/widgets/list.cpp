@@ -286,8 +286,6 @@ void Widget_List::draw()
 	const int n = get_size();
 	const int visible = visible_rows();
 	const bool scrollable = is_scrollable();
-	const int s = scrollable ? up_arrow_width() : -2;
-	const int x = get_x(), w = get_width();
 	const bool focussed = is_focussed();
 	const SDL_Color *palette = tav::sprock::palette;
 	tav::gfx::Font *font = tav::sprock::font;
@@ -298,10 +296,12 @@ void Widget_List::draw()
 			if (focussed) {
 				start_pulse_brighten(0.25f, true, false, 500);
 			}
-			const SDL_Color bar = focussed ? focussed_bar_colour : bar_colour;
-			tav::gfx::draw_filled_rectangle(bar, Point<float>(x, ry), Size<float>(w - s - 2, row_height + 4));
-			tav::gfx::draw_rectangle(palette[16], Point<float>(x, ry), Size<float>(w - s - 2, row_height + 4), 1);
-			tav::gfx::draw_rectangle(palette[15], Point<float>(x + 1, ry + 1), Size<float>(w - s - 4, row_height + 2), 1);
+			const SDL_Color colour = focussed ? focussed_bar_colour : bar_colour;
+			const tav::util::Rectangle<int> bar = bar_box();
+			const Point<float> at(bar.x, bar.y);
+			tav::gfx::draw_filled_rectangle(colour, at, Size<float>(bar.w, bar.h));
+			tav::gfx::draw_rectangle(palette[16], at, Size<float>(bar.w, bar.h), 1);
+			tav::gfx::draw_rectangle(palette[15], Point<float>(bar.x + 1, bar.y + 1), Size<float>(bar.w - 2, bar.h - 2), 1);
 			if (focussed) {
 				end_pulse_brighten();
 			}
@@ -335,6 +335,20 @@ void Widget_List::draw()
 	if (scrollable) {
 		draw_scrollbar();
 	}
+}
+
+tav::util::Rectangle<int> Widget_List::bar_box() const
+{
+	tav::gfx::Font *font = tav::sprock::font;
+	if (font == nullptr || selected < top || selected >= top + visible_rows() || selected >= get_size()) {
+		return {};
+	}
+	// The bar lies behind the selected row's glyphs only: rows are one font height apart, so a
+	// taller bar would reach into the glyphs of the rows above and below.
+	const int ry = get_y() + (selected - top) * row_height;
+	const int s = is_scrollable() ? up_arrow_width() : -2;
+	const int y = static_cast<int>(font->line_top(Point<float>(get_x() + 3, ry + 2)));
+	return {get_x(), y, get_width() - s - 2, font->get_height()};
 }
 
 void Widget_List::draw_scrollbar()

@@ -79,10 +79,13 @@ public:
 	void change_top(int delta);
 	// Sizes the list to the screen height less this many pixels (whole rows); -1 for none.
 	void set_reserved_size(int size);
+	int get_reserved_size() const { return reserved_size; }
 	void set_arrow_colour(SDL_Color c) { arrow_colour = c; }
 	void set_arrow_shadow_colour(SDL_Color c) { arrow_shadow_colour = c; }
 	int scrollbar_height() const;
 	int scrollbar_pos() const;
+	// Where the selection bar is drawn; empty while the selected row is not shown.
+	tav::util::Rectangle<int> bar_box() const;
 
 	void set_focussed_bar_colour(SDL_Color c) { focussed_bar_colour = c; }
 	void set_bar_colour(SDL_Color c) { bar_colour = c; }

@@ -104,7 +104,7 @@ size_t run_in_order(const std::vector<Beat> &beats, std::int64_t limit, std::fun
 	return done;
 }
 
-size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_ready)
+size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_ready, std::int64_t limit)
 {
 	bool begun = false;
 	const Beat new_game = game_test::start_new_game();
@@ -125,7 +125,7 @@ size_t Menu_Window::run(std::vector<Beat> beats, std::function<void()> new_game_
 			   area_plays();
 	}, [] {}});
 	all.insert(all.end(), beats.begin(), beats.end());
-	const size_t done = run_in_order(all, 6000, &on_frame_hook);
+	const size_t done = run_in_order(all, limit, &on_frame_hook);
 	EXPECT_TRUE(begun);
 	return done < 4 ? 0 : done - 4;
 }

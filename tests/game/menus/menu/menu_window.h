@@ -81,8 +81,8 @@ protected:
 	static bool page_settled();
 
 	// Starts a new game from the title, then runs the beats in order, each once it is ready and at
-	// least a few ticks after the one before. The number of beats run.
-	size_t run(std::vector<Beat> beats, std::function<void()> new_game_ready = {});
+	// least a few ticks after the one before, for at most limit ticks. The number of beats run.
+	size_t run(std::vector<Beat> beats, std::function<void()> new_game_ready = {}, std::int64_t limit = 6000);
 
 	// Beats: press a key once the condition holds; then wait until a page is settled.
 	static Beat press(SDL_Keycode key, std::function<bool()> when = page_settled);
