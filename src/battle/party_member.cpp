@@ -70,7 +70,6 @@ void play(tav::audio::MML *sound)
 Ferrowyn_Battle_Player::Ferrowyn_Battle_Player(int index)
 	: velk::Battle_Player(index == 0 ? "Wren" : "Brann", index)
 {
-	register_live(true);
 	if (!player_stats || player_stats->weapon.id == 0 || !velk::globals || !velk::globals->object_interface)
 		return;
 	velk::Object weapon =

@@ -73,7 +73,7 @@ public:
 	void start_selecting_action();
 	// Carries out the chosen row of the command menu; a negative row does nothing.
 	void set_action(int row);
-	// The answer of the command menu (a Choice_Result whose callback_data is the member).
+	// The answer of the command menu (a Choice_Result whose callback_data is the member's ticket).
 	static void action_callback(void *record);
 	// Party members (when they may be chosen) top to bottom, then living enemies from right to left.
 	std::vector<velk::Battle_Entity *> get_entities_that_can_be_selected();
@@ -81,6 +81,7 @@ public:
 	static bool enemy_x_compare(velk::Battle_Entity *a, velk::Battle_Entity *b);
 	bool enemies_all_dead();
 	void show_player_stats(int party_index);
+	// The statistics box's answer (a Close_Result whose callback_data is the member's ticket).
 	static void player_stats_callback(void *record);
 	void end_player_stats_gui(bool closed_by_back);
 	// Removes the notice on screen when it is one of the battle's tutorial notices.
@@ -94,7 +95,7 @@ public:
 	void start_selecting_spell();
 	// The party's abilities with what the partner pays; greyed out when the partner cannot pay or anyone is down.
 	void start_selecting_vampire();
-	// A list's answer (a List_Result whose callback_data is the member), handed to that list's setter.
+	// A list's answer (a List_Result whose callback_data is the member's ticket), handed to that list's setter.
 	template <void (Ferrowyn_Battle_Player::*set_index)(int row, bool cancelled)>
 	static void list_callback(void *record);
 	void set_item_index(int row, bool cancelled);
@@ -117,15 +118,15 @@ public:
 	// Starts the walk to use the chosen ability on the chosen targets (nothing is paid yet); with no target the
 	// command menu returns.
 	void cast_vampire_now();
-	// One ability effect has ended (data is the member).
+	// One ability effect has ended (data is the member's ticket).
 	static void vampire_effect_callback(void *member);
 	void set_vampire_effect_done();
-	// The partner has said why the last ability must wait (data is the member): the command menu returns.
+	// The partner has said why the last ability must wait (data is the member's ticket): the command menu returns.
 	static void vfire_callback(void *member);
 	// Starts the walk to cast the chosen spell on the chosen targets, paying its magic points; with no target
 	// the command menu returns and nothing is paid.
 	void cast_spell_now();
-	// One spell effect has ended (data is the member).
+	// One spell effect has ended (data is the member's ticket).
 	static void spell_effect_callback(void *member);
 	void set_spell_effect_done();
 	void set_running(bool value);
@@ -219,8 +220,8 @@ private:
 	void use_second_chance();
 	void game_over();
 	bool quit_question_allowed() const;
-	// Screens answer only members still alive.
-	void register_live(bool live);
+	// Closes the member's menus and lists as it goes; screens answer members by ticket, so one still
+	// open afterwards answers nobody.
 	void close_screens();
 	tav::util::Point<int> frame_size() const;
 	// Where the current frame is drawn: centred in the member's tile.

@@ -1,7 +1,6 @@
 // A party member choosing: the command menu, the tutorial notices, a single target with keys, pad or pointer,
 // browsing the party's statistics, the quit question and the member's overlay.
 #include <algorithm>
-#include <set>
 
 #include "battle/battle_game.h"
 #include "battle/battle_rules.h"
@@ -52,19 +51,6 @@ constexpr int tutorial_texts[] = {1332, 1333, 1336, 1334, 1335};
 constexpr int short_delay = 1000;
 constexpr int browse_colour = 12;
 
-// Members whose screens may still answer: a screen closed after its member went away must not call it.
-std::set<const Ferrowyn_Battle_Player *> &live_members()
-{
-	static std::set<const Ferrowyn_Battle_Player *> members;
-	return members;
-}
-
-Ferrowyn_Battle_Player *live_member(void *data)
-{
-	auto *member = static_cast<Ferrowyn_Battle_Player *>(data);
-	return live_members().count(member) ? member : nullptr;
-}
-
 int command_text(party_rules::Command command)
 {
 	switch (command) {
@@ -86,17 +72,8 @@ int command_text(party_rules::Command command)
 
 } // namespace
 
-void Ferrowyn_Battle_Player::register_live(bool live)
-{
-	if (live)
-		live_members().insert(this);
-	else
-		live_members().erase(this);
-}
-
 void Ferrowyn_Battle_Player::close_screens()
 {
-	register_live(false);
 	if (is_on_screen_stack(menu_gui) && !menu_gui->is_transitioning_out())
 		menu_gui->exit();
 	menu_gui = nullptr;
@@ -109,7 +86,7 @@ void Ferrowyn_Battle_Player::close_screens()
 	spell_gui = nullptr;
 	vampire_gui = nullptr;
 	confirm_gui = nullptr;
-	stats_gui = nullptr; // it closes by itself; its answer no longer finds the member
+	stats_gui = nullptr; // it closes by itself; its answer finds no member by the ticket
 }
 
 // ---- the command menu ----
@@ -142,7 +119,7 @@ void Ferrowyn_Battle_Player::start_selecting_action()
 	std::vector<std::string> rows;
 	for (party_rules::Command command : get_menu_commands())
 		rows.push_back(velk::translate(command_text(command)));
-	auto *menu = new Battle_Multiple_Choice_GUI("", rows, -1, action_callback, this);
+	auto *menu = new Battle_Multiple_Choice_GUI("", rows, -1, action_callback, get_ticket());
 	menu->resize(tav::sprock::screen_size);
 	tav::sprock::guis.push_back(menu);
 	menu_gui = menu;
@@ -155,7 +132,7 @@ void Ferrowyn_Battle_Player::start_selecting_action()
 void Ferrowyn_Battle_Player::action_callback(void *record)
 {
 	auto *result = static_cast<Choice_Result *>(record);
-	if (Ferrowyn_Battle_Player *member = live_member(result->callback_data))
+	if (Ferrowyn_Battle_Player *member = fighter_in_battle<Ferrowyn_Battle_Player>(result->callback_data))
 		member->set_action(result->choice);
 }
 
@@ -541,7 +518,7 @@ void Ferrowyn_Battle_Player::show_player_stats(int party_index)
 	if (!tav::sprock::guis.empty() && dynamic_cast<Player_Stats_GUI *>(tav::sprock::guis.back()))
 		return;
 	widget_input::play_button_sound();
-	auto *screen = new Player_Stats_GUI(party_index, player_stats_callback, this);
+	auto *screen = new Player_Stats_GUI(party_index, player_stats_callback, get_ticket());
 	tav::sprock::guis.push_back(screen);
 	stats_gui = screen;
 }
@@ -549,7 +526,7 @@ void Ferrowyn_Battle_Player::show_player_stats(int party_index)
 void Ferrowyn_Battle_Player::player_stats_callback(void *record)
 {
 	auto *result = static_cast<Close_Result *>(record);
-	if (Ferrowyn_Battle_Player *member = live_member(result->callback_data))
+	if (Ferrowyn_Battle_Player *member = fighter_in_battle<Ferrowyn_Battle_Player>(result->callback_data))
 		member->end_player_stats_gui(result->cancelled);
 }
 

@@ -173,7 +173,7 @@ bool Jump_Step::fly()
 
 Play_Animation_And_Delete_Step::Play_Animation_And_Delete_Step(velk::Map_Entity *entity, std::string animation,
 	velk::Task *task) :
-	velk::Step(task), entity(entity), animation(std::move(animation))
+	velk::Step(task), entity(entity), serial(entity ? entity->get_serial() : 0), animation(std::move(animation))
 {
 }
 
@@ -186,8 +186,8 @@ Play_Animation_And_Delete_Step::~Play_Animation_And_Delete_Step()
 
 velk::Area *Play_Animation_And_Delete_Step::area_holding_entity() const
 {
-	// The entity belongs to its area, which deletes it when it is left: only a pointer found in the
-	// current area's list may be followed.
+	// The entity belongs to its area, which deletes it when it is left: the pointer may be followed
+	// only while the current area holds an entity of its serial, which no entity made later has.
 	if (velk::globals == nullptr || velk::globals->area_game == nullptr) {
 		return nullptr;
 	}
@@ -196,7 +196,8 @@ velk::Area *Play_Animation_And_Delete_Step::area_holding_entity() const
 		return nullptr;
 	}
 	const auto &entities = current->get_entities();
-	return std::find(entities.begin(), entities.end(), entity) != entities.end() ? current : nullptr;
+	const auto held = [this](const velk::Map_Entity *e) { return e->get_serial() == serial; };
+	return std::any_of(entities.begin(), entities.end(), held) ? current : nullptr;
 }
 
 void Play_Animation_And_Delete_Step::start()

@@ -2,6 +2,7 @@
 // tile, an animation that ends by removing its entity, and a screen drawn once more on top of all.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sprock/geometry.h"
@@ -88,10 +89,12 @@ public:
 
 private:
 	static void animation_ended(void *data);
-	// The current area when it still holds the entity, else null (the entity may be deleted).
+	// The current area when it still holds the entity, else null (the entity may be deleted, and
+	// another made at its address).
 	velk::Area *area_holding_entity() const;
 
 	velk::Map_Entity *entity;
+	std::uint64_t serial; // the entity's, by which it is found: 0 for none
 	std::string animation;
 	bool done = false;
 	bool removed = false; // the step has let go of the entity

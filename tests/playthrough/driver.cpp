@@ -12,7 +12,8 @@
 // command for 60 s of game time, a check fails or the game ends, the driver names the route line,
 // the area and the leader's tile, asks the game for a frame and saves a screenshot of it beside
 // the dump, keeps the temporary home (the dump, the saves, any crash dump) and prints its path,
-// and exits with status 1.
+// and exits with status 1. At the end it fails too when the game's log tells of a script that asked for
+// a place it does not declare.
 //
 // Nothing here waits on the real clock: every wait is on the game's clock or on the dumped
 // state. Each key is sent as a press and its release together (the game holds its clock while
@@ -42,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "log_lines.h"
 #include "program_window.h"
 
 extern char **environ;
@@ -200,7 +202,9 @@ public:
 		}
 		env.push_back("HOME=" + home.string());
 		env.push_back("ASAN_OPTIONS=detect_leaks=0");
-		std::vector<std::string> args = {program, "+windowed", "+strong-party", "+state-dump", dump_path.string()};
+		// The log tells of faults a route cannot see (a script asking for a place it does not declare).
+		std::vector<std::string> args = {
+			program, "+windowed", "+strong-party", "+state-dump", dump_path.string(), "+logging"};
 		if (!watch) {
 			// A frame in a thousand loop iterations shows the game going on; the game draws the
 			// frames its screens need to come in, and one more for a failure's screenshot.
@@ -233,6 +237,17 @@ public:
 			command(line.words);
 		}
 		current = nullptr;
+		check_log();
+	}
+
+	// Every scene on the route has asked its area's table only for places its script declares.
+	void check_log()
+	{
+		const std::string log = read_text(save_folder() / "log.txt").value_or("");
+		const std::vector<std::string> asks = test_support::log_lines_holding(log, test_support::undeclared_place_words);
+		if (!asks.empty())
+			throw Failure("the game logged " + std::to_string(asks.size()) + " place(s) asked for undeclared, first: " +
+				asks.front());
 	}
 
 	// The figures a player's machine cares about.

@@ -1,5 +1,6 @@
 // The map checker: an area's table against small compiled maps. A good table passes; each
-// broken entry fails the build at its line with the area, the coordinate and the reason.
+// broken entry fails the build at its line with the area, the coordinate and the reason; a door
+// sets the party down on the exit leading back unless the arrival is set apart.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,22 +62,24 @@ protected:
 	{
 		maps["glade"] = compiled(glade_rows);
 		maps["meadow"] = compiled(meadow_rows);
-		tables["meadow"] = world::parse_area_table("exit fade 0 0 1 1 to glade 0 4 facing n\n");
+		// The doors lead into each other: each sets the party down in the other's doorway.
+		tables["meadow"] = world::parse_area_table("exit fade 1 1 2 1 to glade 6 4 facing n\n");
 	}
 
 	void check(const std::string &glade_table, const std::vector<data_compile::Animated_Tile> &animated = {},
-	           const std::vector<std::string> &asked = {})
+	           const std::vector<std::string> &asked = {}, const std::vector<data_compile::Arrival_Apart> &apart = {})
 	{
 		tables["glade"] = world::parse_area_table(glade_table);
-		check_area_table("world/glade.area", "glade", tables, maps, animated, asked);
+		check_area_table("world/glade.area", "glade", tables, maps, animated, asked, apart);
 	}
 
 	// The reason of the refusal, or "accepted".
 	std::string refusal(const std::string &glade_table, const std::vector<data_compile::Animated_Tile> &animated = {},
-	                    const std::vector<std::string> &asked = {})
+	                    const std::vector<std::string> &asked = {},
+	                    const std::vector<data_compile::Arrival_Apart> &apart = {})
 	{
 		try {
-			check(glade_table, animated, asked);
+			check(glade_table, animated, asked, apart);
 		} catch (const data_compile::Source_Error &e) {
 			EXPECT_EQ(e.file, "world/glade.area");
 			return e.reason;
@@ -182,6 +185,64 @@ TEST_F(Area_Check, APlaceTheScriptAsksForMustBeInTheTable)
 	renamed.replace(renamed.find("from chest"), 10, "from coffer");
 	EXPECT_EQ(refusal(renamed, {}, {"spot", "chest"}), "the script of glade asks for the place chest, which the table "
 	                                                   "of glade lacks");
+}
+
+TEST_F(Area_Check, ADoorSetsThePartyDownOnTheExitLeadingBackUnlessTheTableSetsTheArrivalApart)
+{
+	// The glade's door (6,4) leads to the meadow's door (1,1) 2x1, which leads back to the glade's door.
+	const std::string door = "exit fade 6 4 1 1 to meadow 1 1 2 1 facing s\n";
+	const std::string moved = "exit fade 6 4 1 1 to meadow 1 2 2 1 facing s\n"; // the leader a row lower
+	const std::string off_the_way_back = "the door (6,4) of glade to meadow sets the party down at (1,2), off the "
+	                                     "way back: the door (1,1) 2x1 of meadow to glade";
+	const data_compile::Arrival_Apart leader_apart = {"glade", "meadow", {1, 2}, "a step inside"};
+	struct Case {
+		const char *what;
+		std::string meadow;
+		std::string glade;
+		std::vector<data_compile::Arrival_Apart> apart;
+		std::string outcome; // "line: reason" or "accepted"
+	};
+	const std::string meadow_door = "exit fade 1 1 2 1 to glade 6 4 facing n\n";
+	const Case cases[] = {
+	    {"both arrivals in the doorway back", meadow_door, door, {}, "accepted"},
+	    {"the leader a row below the doorway back", meadow_door, moved, {}, "1: " + off_the_way_back},
+	    {"the follower beside the doorway back", meadow_door, "exit fade 6 4 1 1 to meadow 1 1 3 1 facing s\n", {},
+	     "1: the door (6,4) of glade to meadow sets the party down at (3,1), off the way back: the door (1,1) 2x1 of "
+	     "meadow to glade"},
+	    {"a diagonal step off a doorway of two", "exit fade 1 1 1 1 to glade 6 4 facing n\n"
+	                                            "exit fade 3 3 1 1 to glade 6 4 facing n\n",
+	     "exit fade 6 4 1 1 to meadow 2 2 facing s\n", {},
+	     "1: the door (6,4) of glade to meadow sets the party down at (2,2), off the way back: the door (1,1) 1x1 of "
+	     "meadow to glade"},
+	    {"the moved leader set apart", meadow_door, moved, {leader_apart}, "accepted"},
+	    {"set apart for another area's doors", meadow_door, moved, {{"heath", "meadow", {1, 2}, "elsewhere"}},
+	     "1: " + off_the_way_back},
+	    {"set apart on another tile", meadow_door, moved, {{"glade", "meadow", {2, 2}, "elsewhere"}},
+	     "1: " + off_the_way_back},
+	    {"set apart where no door needs it", meadow_door, door, {leader_apart},
+	     "0: the arrival (1,2) of the doors of glade to meadow is set apart from the way back, but no such door "
+	     "sets the party down there off it"},
+	    {"no exit leads back", "tile t 0 0\n", moved, {}, "accepted"},
+	    {"the way back is an edge", "exit scroll 0 0 1 3 to glade 6 2 w\n", "exit fade 6 4 1 1 to meadow 0 2 facing w\n",
+	     {}, "accepted"},
+	    // An edge's landing follows its walk: only doors are held to the way back.
+	    {"an edge landing off the way back", meadow_door, door + "exit scroll 0 0 1 3 to meadow 3 0 w\n", {},
+	     "accepted"},
+	    {"a door the script opens", meadow_door, door + "script_exit fade 0 4 1 1 to meadow 3 3 facing n\n", {},
+	     "2: the door (0,4) of glade to meadow sets the party down at (3,3), off the way back: the door (1,1) 2x1 of "
+	     "meadow to glade"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		tables["meadow"] = world::parse_area_table(c.meadow);
+		std::string outcome = "accepted";
+		try {
+			check(c.glade, {}, {}, c.apart);
+		} catch (const data_compile::Source_Error &e) {
+			outcome = std::to_string(e.line) + ": " + e.reason;
+		}
+		EXPECT_EQ(outcome, c.outcome);
+	}
 }
 
 TEST_F(Area_Check, ArrivalTilesAndScriptExitsAreWaysIntoTheArea)

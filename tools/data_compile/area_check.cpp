@@ -2,6 +2,7 @@
 // path finding.
 #include "area_check.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,8 +30,9 @@ class Checker {
 public:
 	Checker(const std::string &path, const std::string &area, const Area_Tables &tables,
 	        const Compiled_Maps &maps, const std::vector<Animated_Tile> &animated,
-	        const std::vector<std::string> &asked)
-	    : path(path), area(area), tables(tables), maps(maps), animated(animated), asked(asked)
+	        const std::vector<std::string> &asked, const std::vector<Arrival_Apart> &apart)
+	    : path(path), area(area), tables(tables), maps(maps), animated(animated), asked(asked), apart(apart),
+	      apart_seen(apart.size(), false)
 	{
 	}
 
@@ -50,6 +52,7 @@ public:
 			check_exit(exit);
 		for (const Area_Exit &exit : table.script_exits)
 			check_exit(exit);
+		check_ways_back(table);
 		for (const Rectangle<int> &calm : table.calm)
 			for (int y = calm.y; y < calm.y + calm.h; y++)
 				for (int x = calm.x; x < calm.x + calm.w; x++)
@@ -184,6 +187,69 @@ private:
 		}
 	}
 
+	// How many tiles the tile lies from the exit's zone, diagonal steps counting one: 0 on it.
+	static int steps_from(const Area_Exit &exit, Point<int> tile)
+	{
+		const int dx = std::max({exit.position.x - tile.x, 0, tile.x - (exit.position.x + exit.size.w - 1)});
+		const int dy = std::max({exit.position.y - tile.y, 0, tile.y - (exit.position.y + exit.size.h - 1)});
+		return std::max(dx, dy);
+	}
+
+	// The doors' arrivals lie on the way back, unless set apart; each arrival set apart is a door's.
+	void check_ways_back(const Area_Table &table)
+	{
+		for (const std::vector<Area_Exit> *exits : {&table.exits, &table.script_exits})
+			for (const Area_Exit &exit : *exits)
+				if (!exit.scroll)
+					check_way_back(exit);
+		for (size_t i = 0; i < apart.size(); i++)
+			if (apart[i].area == area && !apart_seen[i])
+				fail(0, "the arrival " + at(apart[i].tile) + " of the doors of " + area + " to " + apart[i].to +
+				            " is set apart from the way back, but no such door sets the party down there off it");
+	}
+
+	// Where the other area has exits leading back here, the door sets the party down on one of them:
+	// it stands in the doorway it came through, and walks back the way it came.
+	void check_way_back(const Area_Exit &door)
+	{
+		auto there = tables.find(door.area);
+		if (there == tables.end())
+			return;
+		std::vector<const Area_Exit *> back;
+		for (const std::vector<Area_Exit> *exits : {&there->second.exits, &there->second.script_exits})
+			for (const Area_Exit &exit : *exits)
+				if (exit.area == area)
+					back.push_back(&exit);
+		if (back.empty())
+			return;
+		for (Point<int> tile : door.destinations) {
+			const Area_Exit *nearest = back.front();
+			for (const Area_Exit *exit : back)
+				if (steps_from(*exit, tile) < steps_from(*nearest, tile))
+					nearest = exit;
+			if (steps_from(*nearest, tile) == 0 || set_apart(door.area, tile))
+				continue;
+			fail(door.line, "the door " + at(door.position) + " of " + area + " to " + door.area +
+			                    " sets the party down at " + at(tile) + ", off the way back: the " +
+			                    (nearest->scroll ? "edge " : "door ") + at(nearest->position) + " " +
+			                    std::to_string(nearest->size.w) + "x" + std::to_string(nearest->size.h) + " of " +
+			                    door.area + " to " + area);
+		}
+	}
+
+	// Whether `apart` sets this area's arrival at the tile of its doors into `to` apart (noting it seen).
+	bool set_apart(const std::string &to, Point<int> tile)
+	{
+		bool found = false;
+		for (size_t i = 0; i < apart.size(); i++) {
+			if (apart[i].area == area && apart[i].to == to && apart[i].tile == tile) {
+				apart_seen[i] = true;
+				found = true;
+			}
+		}
+		return found;
+	}
+
 	// Where the party arrives in this area: the landing tiles of every exit leading here (the
 	// tables' own and those the scripts open) and the tiles where scripts set it down.
 	std::vector<Point<int>> arrivals(const Area_Table &table) const
@@ -268,6 +334,8 @@ private:
 	const Compiled_Maps &maps;
 	const std::vector<Animated_Tile> &animated;
 	const std::vector<std::string> &asked;
+	const std::vector<Arrival_Apart> &apart;
+	std::vector<bool> apart_seen; // by index into apart: an off-the-way-back arrival it excused
 	std::unique_ptr<tav::gfx::Tilemap> map;
 };
 
@@ -275,9 +343,9 @@ private:
 
 void check_area_table(const std::string &path, const std::string &area, const Area_Tables &tables,
                       const Compiled_Maps &maps, const std::vector<Animated_Tile> &animated,
-                      const std::vector<std::string> &asked)
+                      const std::vector<std::string> &asked, const std::vector<Arrival_Apart> &apart)
 {
-	Checker(path, area, tables, maps, animated, asked).run();
+	Checker(path, area, tables, maps, animated, asked, apart).run();
 }
 
 } // namespace data_compile

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arrivals_apart.h"
 #include "world/area_table.h"
 
 namespace data_compile {
@@ -27,10 +28,12 @@ struct Animated_Tile {
 // reachable tile beside it (reached from the tiles where other areas' exits arrive); every exit
 // lies on the map, has a walkable tile, and lands the party on walkable tiles of an existing map;
 // a map that draws one of the animated tiles has a table saying animated_tiles; every name the
-// area's script asks for (`asked`) is in the table.
+// area's script asks for (`asked`) is in the table; every door into an area with an exit leading
+// back sets the party down on that exit (in the doorway it came through) unless `apart` sets the
+// arrival apart, and every arrival `apart` sets apart for this area is such a door's.
 // Throws a Source_Error at the line of the first entry that fails.
 void check_area_table(const std::string &path, const std::string &area, const Area_Tables &tables,
                       const Compiled_Maps &maps, const std::vector<Animated_Tile> &animated = {},
-                      const std::vector<std::string> &asked = {});
+                      const std::vector<std::string> &asked = {}, const std::vector<Arrival_Apart> &apart = {});
 
 } // namespace data_compile

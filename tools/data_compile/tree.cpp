@@ -10,6 +10,7 @@
 #include <set>
 
 #include "area_check.h"
+#include "arrivals_apart.h"
 #include "font.h"
 #include "ground_check.h"
 #include "image.h"
@@ -115,7 +116,7 @@ public:
 		for (const auto &table : table_sources) {
 			const std::string &area = table.first, &source = table.second;
 			attempt(source, [&] { check_area_table(full(source), area, tables, compiled_maps, animated_tiles(),
-			                                       asked_places(area)); });
+			                                       asked_places(area), world_arrivals_apart()); });
 		}
 		if (have_english) {
 			attempt(english_source, [&] { check_languages(english, languages); });

@@ -2,7 +2,6 @@
 #include "velk/battle_entity.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
 #include "velk/battle_game.h"
+#include "velk/general.h"
 #include "velk/generic_callback_step.h"
 #include "velk/globals.h"
 #include "velk/special_number_step.h"
@@ -30,12 +30,6 @@ constexpr int palette_number_shadow = 27;
 int clamp_to_int(std::int64_t value)
 {
 	return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
-
-std::uint64_t next_serial()
-{
-	static std::atomic<std::uint64_t> last{0};
-	return ++last;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Engine helpers: directions and tile/pixel coordinates.
 #include "velk/general.h"
 
+#include <atomic>
+
 #include "sprock/input.h"
 #include "sprock/sprock.h"
 #include "velk/area_game.h"
@@ -56,6 +58,12 @@ bool are_presses_paused()
 {
 	Map_Entity_Input_Step *input = leader_input_step();
 	return input && input->are_presses_paused();
+}
+
+std::uint64_t next_serial()
+{
+	static std::atomic<std::uint64_t> last{0};
+	return ++last;
 }
 
 Point<int> add_direction(Point<int> p, Direction d, int n)

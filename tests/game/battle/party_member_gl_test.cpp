@@ -20,6 +20,7 @@
 #include "core/instance.h"
 #include "fake_clock.h"
 #include "gl_window.h"
+#include "area_play.h"
 #include "harness_map.h"
 #include "menus/battle_lists.h"
 #include "menus/dialogs.h"
@@ -41,9 +42,11 @@
 #include "velk/omnipresent.h"
 #include "velk/stats.h"
 #include "velk/yes_no_gui.h"
+#include "wulx3/event.h"
 
 #include "party_window.h"
 
+using game_test::top;
 using party_window::Party_Member_GL;
 using party_window::tick_ms;
 
@@ -364,6 +367,54 @@ TEST_F(Party_Member_GL, UpOnTheTopRowBrowsesThePartyAndOpensTheirStatistics)
 	press(SDLK_DOWN);
 	EXPECT_EQ(wren->get_action(), Ferrowyn_Battle_Player::ACTION_CHOOSING);
 	EXPECT_TRUE(menu_open());
+}
+
+// A statistics box still open when its battle ended answers no member of the next battle, not even one made
+// where its own member was freed: its Back lets no member's Back in the menu pass without the quit question.
+TEST_F(Party_Member_GL, AStatisticsBoxLeftByAnEndedBattleAnswersNoMemberOfTheNext)
+{
+	add_brann();
+	// Battles before, as in a journey: the members of each are then made where the last ones were freed.
+	for (int warm = 0; warm < 2; warm++) {
+		start_battle({{"Goo"}});
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		leave_battle();
+	}
+	start_battle({{"Goo"}});
+	ASSERT_TRUE(run_until([&] { return menu_open(); }));
+	const void *box_opener = member(0);
+	press_all({SDLK_UP, SDLK_RETURN});
+	ASSERT_TRUE(run_until([] { return top<Player_Stats_GUI>() != nullptr; }, 60));
+	Player_Stats_GUI *old_box = top<Player_Stats_GUI>();
+	leave_battle();
+
+	// The next battle in which a member takes the address of the one that opened the box (a build that holds
+	// freed memory back never gives it again: then any battle).
+	int heir = -1;
+	for (int tries = 0; heir < 0; tries++) {
+		start_battle({{"Goo"}});
+		for (int i = 0; i < 2; i++)
+			if (member(i) == box_opener)
+				heir = i;
+		if (heir >= 0 || tries == 3)
+			break;
+		leave_battle();
+	}
+	const int tried = heir < 0 ? 0 : heir;
+	for (int i = 0; i < tried; i++) {
+		ASSERT_TRUE(run_until([&] { return menu_open(i); }, 600));
+		choose_command(2); // defend
+	}
+	ASSERT_TRUE(run_until([&] { return menu_open(tried); }, 600));
+	// The old box, under the menu, answers Back; then Back is pressed in the menu.
+	WULX_Event back;
+	back.type = WULX_KEY_DOWN;
+	back.keyboard.code = velk::globals->key_b2;
+	old_box->handle_event(&back);
+	press(SDLK_ESCAPE);
+	EXPECT_TRUE(velk::globals->is_mini_paused()) << "Back in the menu asked nothing";
+	ASSERT_FALSE(tav::sprock::guis.empty());
+	EXPECT_NE(dynamic_cast<velk::Yes_No_GUI *>(tav::sprock::guis.back()), nullptr);
 }
 
 TEST_F(Party_Member_GL, AClickAnywhereOnAMembersPictureInTheMenuOpensTheirStatistics)

@@ -247,14 +247,20 @@ protected:
 		return battle;
 	}
 
-	// The battle leaves the slot; its screens close.
-	void end_battle()
+	// The battle leaves the slot; its members close their screens, a statistics box stays until closed.
+	void leave_battle()
 	{
 		if (velk::globals->battle_game == battle) {
 			velk::globals->battle_game = nullptr;
 			delete battle;
 		}
 		battle = nullptr;
+	}
+
+	// The battle leaves the slot; its screens close.
+	void end_battle()
+	{
+		leave_battle();
 		for (tav::gui::GUI *screen : tav::sprock::guis)
 			if (!screen->is_transitioning_out())
 				screen->exit();

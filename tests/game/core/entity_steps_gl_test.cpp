@@ -1,5 +1,6 @@
 // The small map-entity steps in the whole engine: a jump and a slide land on their tiles through the
-// real loop and sprite clock, a splash leaves the map once its animation is over, and a hooked
+// real loop and sprite clock, a splash leaves the map once its animation is over (or its step ends
+// when the party walks away from it, sparing an entity later made at its address), and a hooked
 // screen is drawn in the always-present game's pass, before or after its fade.
 #include <gtest/gtest.h>
 
@@ -264,76 +265,117 @@ TEST(Entity_Steps_GL, a_splash_leaves_the_map_in_the_tick_its_animation_ends)
 	EXPECT_EQ(tile_centre(harness.frame(after), camera, {4, 2}), floor_pixel);
 }
 
+namespace {
+
+// The second field's script: once the party has arrived it makes a square of its own, which may be
+// given the address of the splash the first field took with it.
+class Square_On_Arrival : public velk::Area_Hooks {
+public:
+	Square_On_Arrival(velk::Area *area, bool make_square) : velk::Area_Hooks(area), make_square(make_square) {}
+	void started() override
+	{
+		velk::Area_Hooks::started();
+		if (make_square)
+			add_square(area, "post", {5, 2}, {0, 0, 255, 255}, {{"stand", {1000}}, {"only", {100}}});
+	}
+
+private:
+	bool make_square;
+};
+
+} // namespace
+
 TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_ends_its_step)
 {
-	test::Engine_Harness harness;
-	harness.one_tick_per_iteration = true;
-	test::Square_Area_Game *game = nullptr;
-	test::Done_Counter *counter = nullptr;
-	velk::Step_Handle<velk::Step> splash_step;
-	int signals_before_leaving = -1, signals_after = -1;
-	std::string area_after;
-	bool step_running_after = true;
-	// A door on the tile east of the leader leads to a second field.
-	auto door = [](velk::Area *area) {
-		auto *hooks = new velk::Area_Hooks(area);
-		hooks->get_fade_zone_list().push_back({{1, 0}, {1, 1}, "east", {{3, 2}}, {velk::DIRECTION_EAST}});
-		return hooks;
+	struct Case {
+		const char *name;
+		bool square_on_arrival; // the second field makes an entity as the party arrives
 	};
-	harness.at_tick(5, [&] {
-		game = test::start_square_game({"........", "........", "........", "........"},
-			{{"Wren", {0, 0}, test::harness_leader}}, door);
-		std::ifstream start("data/misc/maps/start.map", std::ios::binary);
-		test::write_data_file("misc/maps/east.map", std::string(std::istreambuf_iterator<char>(start), {}));
-	});
-	int stage = 0;
-	std::int64_t walked = -1;
-	test::drive(harness, 6, [&]() -> bool {
-		if (!game)
-			return true;
-		if (!tav::sprock::guis.empty())
-			return false;
-		const std::int64_t now = harness.get_globals()->last_ticks_run;
-		switch (stage) {
-		case 0: {
-			// A splash whose animation lasts three seconds, far longer than the walk out.
-			test::Square_Entity *splash = add_square(game->get_current_area(), "splash", {5, 2},
-				{255, 255, 255, 255}, {{"only", {1000, 1000, 1000}}});
-			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
-				counter = new test::Done_Counter(task);
-				return {counter};
-			});
-			test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
-				auto *step = new Play_Animation_And_Delete_Step(splash, "only", task);
-				step->add_monitor(counter);
-				splash_step = velk::Step::handle_of(static_cast<velk::Step *>(step));
-				return {step};
-			});
-			stage = 1;
-			return false;
-		}
-		case 1:
-			signals_before_leaving = counter->signals;
-			test::push_key(SDLK_RIGHT);
-			walked = now;
-			stage = 2;
-			return false;
-		default:
-			// Well inside the splash's three seconds, the party stands in the second field.
-			if (now <= walked + 120)
+	const Case cases[] = {
+		{"nothing made where the party arrives", false},
+		// Made just after the splash went, the square is likely to be given its address.
+		{"a square made where the party arrives", true},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		test::Engine_Harness harness;
+		harness.one_tick_per_iteration = true;
+		test::Square_Area_Game *game = nullptr;
+		test::Done_Counter *counter = nullptr;
+		velk::Step_Handle<velk::Step> splash_step;
+		int signals_before_leaving = -1, signals_after = -1;
+		std::string area_after;
+		bool step_running_after = true;
+		std::string post_animation = "gone";
+		// A door on the tile east of the leader leads to a second field.
+		auto door = [&c](velk::Area *area) {
+			auto *hooks = new Square_On_Arrival(area, c.square_on_arrival && area->get_name() == "east");
+			hooks->get_fade_zone_list().push_back({{1, 0}, {1, 1}, "east", {{3, 2}}, {velk::DIRECTION_EAST}});
+			return hooks;
+		};
+		harness.at_tick(5, [&] {
+			game = test::start_square_game({"........", "........", "........", "........"},
+				{{"Wren", {0, 0}, test::harness_leader}}, door);
+			std::ifstream start("data/misc/maps/start.map", std::ios::binary);
+			test::write_data_file("misc/maps/east.map", std::string(std::istreambuf_iterator<char>(start), {}));
+		});
+		int stage = 0;
+		std::int64_t walked = -1;
+		test::drive(harness, 6, [&]() -> bool {
+			if (!game)
+				return true;
+			if (!tav::sprock::guis.empty())
 				return false;
-			area_after = game->get_current_area() ? game->get_current_area()->get_name() : "";
-			signals_after = counter->signals;
-			step_running_after = static_cast<bool>(splash_step);
-			return true;
-		}
-	});
-	RUN_HARNESS_OR_SKIP(harness, 3600);
-	ASSERT_NE(game, nullptr) << "the start map did not start";
-	EXPECT_EQ(area_after, "east") << "the party did not leave through the door";
-	EXPECT_EQ(signals_before_leaving, 0) << "the splash ended before the party left";
-	EXPECT_EQ(signals_after, 1) << "the splash's step waits for an animation whose entity is gone";
-	EXPECT_FALSE(step_running_after) << "the splash's step is still running";
+			const std::int64_t now = harness.get_globals()->last_ticks_run;
+			switch (stage) {
+			case 0: {
+				// A splash whose animation lasts three seconds, far longer than the walk out.
+				test::Square_Entity *splash = add_square(game->get_current_area(), "splash", {5, 2},
+					{255, 255, 255, 255}, {{"only", {1000, 1000, 1000}}});
+				test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
+					counter = new test::Done_Counter(task);
+					return {counter};
+				});
+				test::add_script(game, [&, splash](velk::Task *task) -> std::vector<velk::Step *> {
+					auto *step = new Play_Animation_And_Delete_Step(splash, "only", task);
+					step->add_monitor(counter);
+					splash_step = velk::Step::handle_of(static_cast<velk::Step *>(step));
+					return {step};
+				});
+				stage = 1;
+				return false;
+			}
+			case 1:
+				signals_before_leaving = counter->signals;
+				test::push_key(SDLK_RIGHT);
+				walked = now;
+				stage = 2;
+				return false;
+			default: {
+				// Well inside the splash's three seconds, the party stands in the second field.
+				if (now <= walked + 120)
+					return false;
+				velk::Area *area = game->get_current_area();
+				area_after = area ? area->get_name() : "";
+				signals_after = counter->signals;
+				step_running_after = static_cast<bool>(splash_step);
+				velk::Map_Entity *post = area ? area->find_entity("post") : nullptr;
+				if (post != nullptr)
+					post_animation = post->get_sprite()->get_animation();
+				return true;
+			}
+			}
+		});
+		RUN_HARNESS_OR_SKIP(harness, 3600);
+		ASSERT_NE(game, nullptr) << "the start map did not start";
+		EXPECT_EQ(area_after, "east") << "the party did not leave through the door";
+		EXPECT_EQ(signals_before_leaving, 0) << "the splash ended before the party left";
+		EXPECT_EQ(signals_after, 1) << "the splash's step waits for an animation whose entity is gone";
+		EXPECT_FALSE(step_running_after) << "the splash's step is still running";
+		// What the second field made is its own: the splash's step neither plays on it nor deletes it.
+		if (c.square_on_arrival)
+			EXPECT_EQ(post_animation, "stand");
+	}
 }
 
 namespace {

@@ -56,9 +56,14 @@ int count_of(velk::Object_Type type, int id)
 	return n;
 }
 
+world::Area_Table area_table(const std::string &area)
+{
+	return world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
+}
+
 tav::util::Point<int> table_place(const std::string &area, const std::string &name)
 {
-	const world::Area_Table table = world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
+	const world::Area_Table table = area_table(area);
 	const world::Area_Place *p = table.find(name);
 	EXPECT_NE(p, nullptr) << area << " names no " << name;
 	return p ? p->position : tav::util::Point<int>{-1, -1};

@@ -16,6 +16,7 @@
 #include "sprock/geometry.h"
 #include "velk/general.h"
 #include "velk/inventory.h"
+#include "world/area_table.h"
 
 namespace velk {
 class Map_Entity;
@@ -29,6 +30,8 @@ std::string text(int id);
 Ferrowyn_Globals::Instance &saved();
 // How many of that object the inventory holds.
 int count_of(velk::Object_Type type, int id);
+// An area's table, read from the built data as the game reads it.
+world::Area_Table area_table(const std::string &area);
 // A place of an area's table, read from the built data as the game reads it.
 tav::util::Point<int> table_place(const std::string &area, const std::string &name);
 // The second party member, or null.

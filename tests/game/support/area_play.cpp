@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
+#include "log_lines.h"
 #include "menus/title_gui.h"
 #include "sprock/sprock.h"
 #include "velk/area.h"
@@ -18,7 +19,8 @@ namespace {
 
 std::vector<std::string> with(std::vector<std::string> extra)
 {
-	std::vector<std::string> args = {"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"};
+	std::vector<std::string> args = {
+		"ferrowyn", "-custom-cursor", "+windowed", "+width", "288", "+height", "162", "+logging"};
 	args.insert(args.end(), extra.begin(), extra.end());
 	return args;
 }
@@ -42,7 +44,14 @@ void Play_Window::SetUp()
 void Play_Window::TearDown()
 {
 	tav::sprock::convert_directions_to_focus_events = kept_focus_conversion;
+	for (const std::string &line : undeclared_place_asks())
+		ADD_FAILURE() << line;
 	Game_Window::TearDown();
+}
+
+std::vector<std::string> undeclared_place_asks()
+{
+	return test_support::log_lines_holding(log_text(), test_support::undeclared_place_words);
 }
 
 bool title_is_top()

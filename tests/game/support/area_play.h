@@ -32,7 +32,8 @@ class Map_Entity;
 namespace game_test {
 
 // A small game window with the game's globals and translation made and direction keys reaching
-// the screens as focus moves, as the program sets it. extra: more switches.
+// the screens as focus moves, as the program sets it. extra: more switches. The game logs, and a
+// test in whose run a script asked for a place it does not declare fails.
 class Play_Window : public Game_Window {
 protected:
 	explicit Play_Window(std::vector<std::string> extra = {});
@@ -44,6 +45,9 @@ protected:
 private:
 	bool kept_focus_conversion = false;
 };
+
+// The log's lines reporting a place a script asked its table for without declaring it.
+std::vector<std::string> undeclared_place_asks();
 
 bool title_is_top();
 // The screen on top when it is a Screen and not sliding in or out, else null.

@@ -8,6 +8,8 @@
 #include "skip.h"
 #include "sprock/error.h"
 #include "sprock/sprock.h"
+#include "sprock/util.h"
+#include "temp_dir.h"
 #include "velk/globals.h"
 #include "velk/main.h"
 #include "build_paths.h"
@@ -49,6 +51,11 @@ void Game_Window::TearDown()
 	tav::sprock::static_end();
 	cwd.reset();
 	home_env.reset();
+}
+
+std::string log_text()
+{
+	return test_support::read_file(tav::util::get_appdata_dir() + "/log.txt").value_or("");
 }
 
 } // namespace game_test

@@ -54,4 +54,7 @@ protected:
 	bool started = false;
 };
 
+// What the game has written to its log (log.txt of the settings folder; empty without "+logging").
+std::string log_text();
+
 } // namespace game_test

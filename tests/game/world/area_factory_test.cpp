@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "game_window.h"
-#include "sprock/util.h"
-#include "temp_dir.h"
 #include "velk/area.h"
 #include "world/area_factory.h"
 #include "world/area_hooks.h"
@@ -99,11 +97,6 @@ protected:
 	          {"ferrowyn", "+logging", "-custom-cursor", "+windowed", "+width", "288", "+height", "162"})
 	{
 	}
-
-	std::string log_text() const
-	{
-		return test_support::read_file(tav::util::get_appdata_dir() + "/log.txt").value_or("");
-	}
 };
 
 TEST_F(Area_Factory_GL, EveryAreaOfTheWorldGetsItsScriptInOrder)
@@ -137,7 +130,7 @@ TEST_F(Area_Factory_GL, NamesThatOnlyComeCloseGetNoScriptAndALogLine)
 		std::unique_ptr<Area_Hooks_Ferrowyn> hooks(make_area_hooks(name, &area));
 		EXPECT_EQ(hooks, nullptr);
 		EXPECT_EQ(area_music(name), "");
-		EXPECT_NE(log_text().find(std::string("No area hooks for '") + name + "'\n"), std::string::npos);
+		EXPECT_NE(game_test::log_text().find(std::string("No area hooks for '") + name + "'\n"), std::string::npos);
 	}
 }
 

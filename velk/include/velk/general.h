@@ -2,6 +2,8 @@
 // position, and (with the games and screens) input pausing, rumble and quitting.
 #pragma once
 
+#include <cstdint>
+
 #include "sprock/geometry.h"
 
 namespace velk {
@@ -34,6 +36,11 @@ void add_tiles(tav::util::Point<int> &tile, tav::util::Point<float> &offset, tav
 // Pixel position to tile (truncated toward zero, per axis) and the fraction left, in tiles.
 void abs_to_tile(tav::util::Point<float> pixel, tav::util::Point<int> &tile, tav::util::Point<float> &offset);
 void tile_to_abs(tav::util::Point<int> tile, tav::util::Point<float> offset, tav::util::Point<float> &pixel);
+
+// A number no object of this run has had before (fighters' tickets, map entities' serials): a
+// callback or step that may outlive what it names keeps this number, never the address, which a
+// later object may be given.
+std::uint64_t next_serial();
 
 // The last pointer position seen in a motion event, in virtual-screen pixels; (-1, -1) before any.
 tav::util::Point<int> get_mouse_position();

@@ -3,6 +3,7 @@
 // member text in an area's save text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
 	virtual std::string save();
 
 	const std::string &get_name() const { return name; }
+	// A number no other entity of this run has: a step that may outlive the entity (it goes with
+	// its area) keeps this, since an entity made later may be given the same address.
+	std::uint64_t get_serial() const { return serial; }
 	void set_name(std::string value) { name = std::move(value); }
 	tav::util::Point<int> get_position() const { return position; }
 	void set_position(tav::util::Point<int> value) { position = value; }
@@ -120,6 +124,7 @@ protected:
 private:
 	void read(tav::util::JSON::Node *node);
 
+	const std::uint64_t serial = next_serial();
 	std::string name;
 	tav::util::Point<int> position;
 	tav::util::Point<float> offset;

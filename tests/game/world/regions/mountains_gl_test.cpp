@@ -55,12 +55,6 @@ using game_test::leader_at_rest;
 using game_test::place_leader;
 using tav::util::Point;
 
-// The table of an area as the game reads it from the built data.
-world::Area_Table table_of(const std::string &area)
-{
-	return world::parse_area_table(tav::util::load_text("misc/world/" + area + ".area"));
-}
-
 Point<int> place_in(const world::Area_Table &table, const std::string &name)
 {
 	const world::Area_Place *p = table.find(name);
@@ -101,8 +95,8 @@ protected:
 		Play_Window::SetUp();
 		if (!started)
 			return;
-		pass = table_of("mountains1");
-		caves = table_of("mountains2");
+		pass = game_test::area_table("mountains1");
+		caves = game_test::area_table("mountains2");
 		achievements.clear();
 		set_achievement_listener([this](int id) { achievements.push_back(id); });
 	}
