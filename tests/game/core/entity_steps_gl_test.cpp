@@ -373,8 +373,9 @@ TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_end
 		EXPECT_EQ(signals_after, 1) << "the splash's step waits for an animation whose entity is gone";
 		EXPECT_FALSE(step_running_after) << "the splash's step is still running";
 		// What the second field made is its own: the splash's step neither plays on it nor deletes it.
-		if (c.square_on_arrival)
+		if (c.square_on_arrival) {
 			EXPECT_EQ(post_animation, "stand");
+		}
 	}
 }
 
