@@ -53,7 +53,10 @@ Party_Strength party_strength_of_a_new_game()
 		{[] { return velk::globals->instance != nullptr && !velk::globals->instance->players.empty(); },
 			[&] {
 				seen.first = strength_of(velk::globals->instance->players[0]);
-				seen.second = strength_of(new_second_member());
+				velk::Player_Stats brann = new_second_member();
+				seen.second = strength_of(brann);
+				// Only a party that takes the member in owns its sprite; this one never joins.
+				delete brann.sprite;
 			}},
 	});
 	return seen;

@@ -408,6 +408,9 @@ void check_vice(Effect_Window_Shapes_GL &t)
 	std::vector<float> off;
 	for (int ms = 0; ms < vIce_Step::duration; ms += party_window::tick_ms) {
 		t.tick();
+		// The step is gone once its effect has ended.
+		if (find_steps<vIce_Step>(t.fight) != steps)
+			break;
 		if (!step->is_dropping() || step->get_released() > 0)
 			continue;
 		const Painting with_icicle = t.painted_by([&] { step->draw_fore(); });
