@@ -71,6 +71,12 @@ std::int64_t ticks_run()
 	return loop ? loop->get_ticks_run() : 0;
 }
 
+std::vector<Beat> then(std::vector<Beat> first, const std::vector<Beat> &more)
+{
+	first.insert(first.end(), more.begin(), more.end());
+	return first;
+}
+
 Beat wait_ticks(int ticks)
 {
 	auto until = std::make_shared<std::int64_t>(-1);
@@ -137,14 +143,21 @@ std::vector<Dialogue_Step *> dialogues_of(velk::Game *game)
 	return found;
 }
 
+bool confirming_boxes()
+{
+	if (dialogues().empty())
+		return false;
+	if (ticks_run() % 8 == 0)
+		test::push_key(SDLK_RETURN);
+	return true;
+}
+
 Beat close_boxes()
 {
 	auto quiet = std::make_shared<int>(0);
 	return {[quiet] {
-				if (!dialogues().empty()) {
+				if (confirming_boxes()) {
 					*quiet = 0;
-					if (ticks_run() % 8 == 0)
-						test::push_key(SDLK_RETURN);
 					return false;
 				}
 				return ++*quiet > 20;

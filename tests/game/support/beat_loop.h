@@ -43,6 +43,9 @@ size_t run_beats_wrapped(const Services_Wrapper &wrap, std::vector<Beat> beats, 
 // The beats and done must outlive the hook.
 std::function<bool()> play_in_order(const std::vector<Beat> &beats, size_t &done);
 
+// The beats, then more.
+std::vector<Beat> then(std::vector<Beat> first, const std::vector<Beat> &more);
+
 // Logic ticks the running loop has run.
 std::int64_t ticks_run();
 
@@ -53,6 +56,10 @@ Beat wait_ticks(int ticks);
 std::vector<Dialogue_Step *> dialogues();
 // The dialogue boxes queued in a game (a battle's opening lines, for one); none for null.
 std::vector<Dialogue_Step *> dialogues_of(velk::Game *game);
+
+// While a dialogue box is queued: the action key every few ticks, as a player reads and confirms
+// the boxes; true while one is queued.
+bool confirming_boxes();
 
 // A beat that confirms every dialogue box shown (the action key every few ticks) and is ready
 // once none has shown for a while.

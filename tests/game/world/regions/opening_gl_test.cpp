@@ -46,6 +46,7 @@ using game_test::place_leader;
 using game_test::showing;
 using game_test::start_new_game;
 using game_test::text;
+using game_test::then;
 using tav::util::Point;
 
 class Opening_GL : public game_test::Play_Window {};
@@ -78,13 +79,6 @@ std::vector<Beat> into_the_first_wood()
 	std::vector<Beat> beats = to_the_saving_stones();
 	beats.push_back(walk_off({20, 10}, velk::DIRECTION_SOUTH));
 	return beats;
-}
-
-// The beats, then more.
-std::vector<Beat> then(std::vector<Beat> first, const std::vector<Beat> &more)
-{
-	first.insert(first.end(), more.begin(), more.end());
-	return first;
 }
 
 // Once ready() holds the leader speaks to the wood's Feller from the tile north of him; his boxes
