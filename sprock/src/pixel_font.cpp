@@ -162,11 +162,11 @@ Pixel_Font::Pixel_Font(std::string name)
 		else if (pixels != nullptr) {
 			glyph.width = internal::pixel_glyph_width(pixels, sheet_size, p, size);
 		}
-		if (pixels != nullptr) {
-			glyph.ink = internal::pixel_glyph_ink(pixels, sheet_size, p, size);
-		}
 		else {
 			glyph.width = 2;
+		}
+		if (pixels != nullptr) {
+			glyph.ink = internal::pixel_glyph_ink(pixels, sheet_size, p, size);
 		}
 		glyphs[code_point] = glyph; // a character listed twice takes its later place
 		n++;
