@@ -13,43 +13,21 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "program_state.h"
 #include "program_window.h"
+#include "temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using Values = std::map<std::string, std::string>;
-
-std::string read_text(const std::string &path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
-// The dump's "key: value" lines.
-Values read_dump(const std::string &path)
-{
-	Values values;
-	std::istringstream lines(read_text(path));
-	for (std::string line; std::getline(lines, line);) {
-		const size_t colon = line.find(": ");
-		if (colon != std::string::npos) {
-			values[line.substr(0, colon)] = line.substr(colon + 2);
-		}
-	}
-	return values;
-}
+using Values = test_support::Program_State::Values;
 
 // CPU time so far of each thread of the process, by the thread's name, in clock ticks.
 std::map<std::string, long long> thread_times(pid_t pid)
@@ -58,12 +36,12 @@ std::map<std::string, long long> thread_times(pid_t pid)
 	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	std::error_code error;
 	for (const auto &task : std::filesystem::directory_iterator(tasks, error)) {
-		std::string name = read_text(task.path() / "comm");
+		std::string name = test_support::read_file(task.path() / "comm").value_or("");
 		while (!name.empty() && name.back() == '\n') {
 			name.pop_back();
 		}
 		// The fields after the name in parentheses; utime and stime are the 14th and 15th of all.
-		const std::string stat = read_text(task.path() / "stat");
+		const std::string stat = test_support::read_file(task.path() / "stat").value_or("");
 		const size_t close = stat.rfind(')');
 		if (close == std::string::npos) {
 			continue;
@@ -84,17 +62,15 @@ std::map<std::string, long long> thread_times(pid_t pid)
 	return times;
 }
 
+// The game started with its state dump, in a home folder of its own, ended at the end.
 class Program {
 public:
 	Program(const std::string &program, const std::string &folder, std::vector<std::string> switches)
 	{
-		char home_template[] = "/tmp/frame_rate_XXXXXX";
-		home = mkdtemp(home_template);
-		dump = home + "/state.txt";
-		switches.insert(switches.end(), {"+state-dump", dump});
+		switches.insert(switches.end(), {"+state-dump", home / "state.txt"});
 		pid = fork();
 		if (pid == 0) {
-			setenv("HOME", home.c_str(), 1);
+			setenv("HOME", home.path().c_str(), 1);
 			if (chdir(folder.c_str()) != 0) {
 				_exit(127);
 			}
@@ -116,36 +92,16 @@ public:
 			kill(pid, SIGTERM);
 			waitpid(pid, nullptr, 0);
 		}
-		std::filesystem::remove_all(home);
 	}
 
 	Program(const Program &) = delete;
 	Program &operator=(const Program &) = delete;
 
-	Values state() const { return read_dump(dump); }
+	Values values() const { return state.read(); }
 
-	// Waits until the dump satisfies done; false after a minute.
-	bool wait_for(const std::function<bool(const Values &)> &done) const
-	{
-		const auto deadline = Clock::now() + 60s;
-		while (Clock::now() < deadline) {
-			if (done(state())) {
-				return true;
-			}
-			std::this_thread::sleep_for(50ms);
-		}
-		return false;
-	}
-
-	bool wait_for_screen(const std::string &screen) const
-	{
-		return wait_for([&](const Values &v) { return v.count("screen") && v.at("screen") == screen &&
-		                                              v.count("screen_ready") && v.at("screen_ready") == "1"; });
-	}
-
+	test_support::Temp_Dir home;
 	pid_t pid = -1;
-	std::string home;
-	std::string dump;
+	test_support::Program_State state{home / "state.txt", pid};
 };
 
 struct Figures {
@@ -157,11 +113,11 @@ struct Figures {
 Figures measure(const Program &program, std::chrono::seconds span)
 {
 	std::this_thread::sleep_for(2s); // let whatever came in settle
-	const long long frames_before = std::atoll(program.state()["frames"].c_str());
+	const long long frames_before = test_support::Program_State::number(program.values(), "frames");
 	const auto times_before = thread_times(program.pid);
 	const auto began = Clock::now();
 	std::this_thread::sleep_for(span);
-	const long long frames_after = std::atoll(program.state()["frames"].c_str());
+	const long long frames_after = test_support::Program_State::number(program.values(), "frames");
 	const auto times_after = thread_times(program.pid);
 	const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
 	const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -192,17 +148,18 @@ void report(const char *scene, const Figures &f)
 // A new game from the title, past the opening's lines, the leader standing still.
 bool stand_in_first_area(const Program &program, test_support::Program_Window &window)
 {
-	if (!program.wait_for_screen("Title_GUI")) {
+	using test_support::Program_State;
+	if (!program.state.wait_for_screen("Title_GUI")) {
 		return false;
 	}
 	window.send(test_support::key(XK_Return));
-	if (!program.wait_for([](const Values &v) { return v.count("area") && v.at("area") == "start"; })) {
+	if (!program.state.wait_for([](const Values &v) { return Program_State::value(v, "area") == "start"; })) {
 		return false;
 	}
 	for (int page = 0; page < 40; page++) {
 		std::this_thread::sleep_for(1s);
-		const Values v = program.state();
-		if (v.count("dialogue") && v.at("dialogue") == "-" && v.count("moving") && v.at("moving") == "0") {
+		const Values v = program.values();
+		if (Program_State::value(v, "dialogue") == "-" && Program_State::value(v, "moving") == "0") {
 			return true;
 		}
 		window.send(test_support::key(XK_Return));
@@ -213,12 +170,8 @@ bool stand_in_first_area(const Program &program, test_support::Program_Window &w
 // A battle whose first member chooses its command.
 bool at_command_menu(const Program &program)
 {
-	return program.wait_for([](const Values &v) {
-		const auto turn = v.find("battle_turn");
-		if (turn == v.end() || turn->second == "-") {
-			return false;
-		}
-		std::istringstream fields(turn->second);
+	return program.state.wait_for([](const Values &v) {
+		std::istringstream fields(test_support::Program_State::value(v, "battle_turn"));
 		std::string name, hp, acting, action;
 		fields >> name >> hp >> acting >> action;
 		return acting == "1" && action == "0";
@@ -256,7 +209,7 @@ int main(int argc, char **argv)
 	{
 		Program program(program_path, folder, window_switches);
 		test_support::Program_Window window;
-		if (find_window(window, program.pid) && program.wait_for_screen("Title_GUI")) {
+		if (find_window(window, program.pid) && program.state.wait_for_screen("Title_GUI")) {
 			report("title", measure(program, span));
 		}
 		else {
