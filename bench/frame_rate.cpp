@@ -178,18 +178,6 @@ bool at_command_menu(const Program &program)
 	});
 }
 
-bool find_window(test_support::Program_Window &window, pid_t pid)
-{
-	const auto deadline = Clock::now() + 60s;
-	while (!window.find(pid)) {
-		if (Clock::now() > deadline) {
-			return false;
-		}
-		std::this_thread::sleep_for(100ms);
-	}
-	return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -209,7 +197,7 @@ int main(int argc, char **argv)
 	{
 		Program program(program_path, folder, window_switches);
 		test_support::Program_Window window;
-		if (find_window(window, program.pid) && program.state.wait_for_screen("Title_GUI")) {
+		if (window.wait_to_find(program.pid) && program.state.wait_for_screen("Title_GUI")) {
 			report("title", measure(program, span));
 		}
 		else {

@@ -58,6 +58,19 @@ public:
 		return window != 0;
 	}
 
+	// find(pid), tried until the window is on the display; false when none shows within a minute.
+	bool wait_to_find(pid_t pid)
+	{
+		const auto deadline = std::chrono::steady_clock::now() + 60s;
+		while (!find(pid)) {
+			if (std::chrono::steady_clock::now() > deadline) {
+				return false;
+			}
+			std::this_thread::sleep_for(50ms);
+		}
+		return true;
+	}
+
 	void send(const Input &input)
 	{
 		if (input.key != NoSymbol) {

@@ -149,19 +149,6 @@ TEST_F(Program_GL, TheSaveToolEndsWithTheStatusOfItsWork)
 	}
 }
 
-// The program's window once it is on the display; false when none shows within a minute.
-bool find_window(test_support::Program_Window &window, pid_t pid)
-{
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (!window.find(pid)) {
-		if (std::chrono::steady_clock::now() > deadline) {
-			return false;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	}
-	return true;
-}
-
 TEST_F(Program_GL, WordsWhereNumbersBelongReadAsDefaultsAndTheWindowFitsTheDisplay)
 {
 	std::filesystem::create_directories(settings_folder());
@@ -172,7 +159,7 @@ TEST_F(Program_GL, WordsWhereNumbersBelongReadAsDefaultsAndTheWindowFitsTheDispl
 	pid_t pid = start({});
 	ASSERT_GT(pid, 0);
 	test_support::Program_Window window;
-	ASSERT_TRUE(find_window(window, pid));
+	ASSERT_TRUE(window.wait_to_find(pid));
 	ASSERT_TRUE(log_shows("Window size:"));
 	const auto [width, height] = window.size();
 	const auto [display_width, display_height] = window.display_size();
@@ -250,7 +237,7 @@ TEST_F(Program_GL, TheFullScreenKeyLeavesThePictureAsLargeAsTheWindowReallyIs)
 	pid = start({"+windowed", "+width", "960", "+height", "540", "+state-dump", dump});
 	ASSERT_GT(pid, 0);
 	test_support::Program_Window window;
-	ASSERT_TRUE(find_window(window, pid));
+	ASSERT_TRUE(window.wait_to_find(pid));
 	ASSERT_TRUE(state.wait_for_screen("Title_GUI"));
 	for (const char *toggle : {"into full screen", "back"}) {
 		SCOPED_TRACE(toggle);
@@ -293,7 +280,7 @@ TEST_F(Program_GL, AStopRequestWhileTheQuitQuestionIsOpenEndsTheProgram)
 	pid = start({"+windowed", "+width", "576", "+height", "324", "+state-dump", dump});
 	ASSERT_GT(pid, 0);
 	test_support::Program_Window window;
-	ASSERT_TRUE(find_window(window, pid));
+	ASSERT_TRUE(window.wait_to_find(pid));
 	auto showing = [&](const std::string &key, const std::string &value) {
 		return state.wait_for([&](const Values &v) { return test_support::Program_State::value(v, key) == value; });
 	};
