@@ -85,7 +85,7 @@ protected:
 	// Starts the program, waits until its window is up, asks it to quit; its exit status.
 	int start_and_quit()
 	{
-		pid_t pid = start({});
+		pid = start({});
 		if (pid < 0) {
 			return -2;
 		}
@@ -97,7 +97,7 @@ protected:
 	Temp_Dir home;
 	// For the tests that start the program with +state-dump and wait on what it writes.
 	std::string dump = home / "state.txt";
-	pid_t pid = -1;
+	pid_t pid = -1; // the program started last
 	test_support::Program_State state{dump, pid};
 };
 
@@ -142,7 +142,7 @@ TEST_F(Program_GL, TheSaveToolEndsWithTheStatusOfItsWork)
 	for (const Tool_Case &c : cases) {
 		Temp_Dir dir;
 		write_file(dir / "in", c.input);
-		pid_t pid = start({c.switch_name, dir / "in", dir / "out"});
+		pid = start({c.switch_name, dir / "in", dir / "out"});
 		ASSERT_GT(pid, 0);
 		EXPECT_EQ(wait_for(pid, std::chrono::seconds(30)), c.expected_status) << c.name;
 		EXPECT_EQ(read_file(dir / "out").has_value(), c.output_written) << c.name;
@@ -156,7 +156,7 @@ TEST_F(Program_GL, WordsWhereNumbersBelongReadAsDefaultsAndTheWindowFitsTheDispl
 	           "windowed=1\nfullscreen=0\nscreen_w=2147483647\nscreen_h=2147483647\nsfx_volume=abc\nmusic_"
 	           "volume=loud\n"
 	           "rumble_enabled=on\nkey_b1=enter\nprompt_to_install_desktop=no\n");
-	pid_t pid = start({});
+	pid = start({});
 	ASSERT_GT(pid, 0);
 	test_support::Program_Window window;
 	ASSERT_TRUE(window.wait_to_find(pid));
@@ -209,7 +209,7 @@ TEST_F(Program_GL, AMissingOrDamagedArchiveIsWhatThePlayerIsTold)
 		                                 ? "The data archive " + where + "/ferrowyn.qva" + c.cause
 		                                 : "No data archive (*.qva) in " + where + " and no data folder " +
 		                                       program_folder + "/data/. Aborting.";
-		pid_t pid = start({}, folder.path());
+		pid = start({}, folder.path());
 		ASSERT_GT(pid, 0);
 		EXPECT_TRUE(log_shows(expected)) << read_file(settings_folder() + "/log.txt").value_or("no log");
 		EXPECT_EQ(read_file(settings_folder() + "/log.txt").value_or("").find("font.ttf"), std::string::npos);
