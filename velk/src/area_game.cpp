@@ -601,7 +601,7 @@ void Area_Game::swap_areas()
 	old_area->end();
 	if (Globals::Instance *saved = current_instance()) {
 		saved->left_areas[old_area->get_name()] =
-		    "\"" + sanitise_save_string(old_area->get_name()) + "\": " + old_area->save(false);
+		    saved_area_member(old_area->get_name(), old_area->save(false));
 	}
 	area = next_area;
 	next_area = nullptr;

@@ -340,7 +340,7 @@ std::string save_text(const std::string &instance_text, const std::string &curre
                       const std::map<std::string, std::string> &left_areas)
 {
 	std::string text = "{" + instance_text + ",\"areas\": {";
-	text += "\"" + sanitise_save_string(current_area_name) + "\": " + current_area_text;
+	text += saved_area_member(current_area_name, current_area_text);
 	for (const auto &[name, stored] : left_areas) {
 		if (name != current_area_name) {
 			text += "," + stored;
@@ -366,6 +366,11 @@ std::string read_saved_areas(JSON::Node *root, std::map<std::string, std::string
 	}
 	left_areas = std::move(read);
 	return tav::util::trim_quotes(areas->children.front()->key);
+}
+
+std::string saved_area_member(const std::string &area_name, const std::string &area_text)
+{
+	return "\"" + sanitise_save_string(area_name) + "\": " + area_text;
 }
 
 // ---- strings in save texts ----

@@ -182,7 +182,7 @@ bool Area_Hooks_Desert::on_tile(velk::Map_Entity *entity)
 	velk::Globals::Instance *saved = velk::globals ? velk::globals->instance.get() : nullptr;
 	if (saved && area->get_next_area_name() == area->get_name()) {
 		const std::string name = area->get_name();
-		saved->left_areas[name] = "\"" + velk::sanitise_save_string(name) + "\": " + area->save(false);
+		saved->left_areas[name] = velk::saved_area_member(name, area->save(false));
 	}
 	return true;
 }

@@ -114,7 +114,8 @@ TEST_F(Area_Factory_GL, EveryAreaOfTheWorldGetsItsScriptInOrder)
 		ASSERT_NE(second, nullptr);
 		EXPECT_NE(first.get(), second.get()) << "each creation of the area gets a script of its own";
 		EXPECT_EQ(first->get_area(), &area);
-		EXPECT_EQ(std::type_index(typeid(*first)), std::type_index(expected.script));
+		const Area_Hooks_Ferrowyn &script = *first;
+		EXPECT_EQ(std::type_index(typeid(script)), std::type_index(expected.script));
 	}
 }
 

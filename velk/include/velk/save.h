@@ -57,6 +57,9 @@ std::string save_text(const std::string &instance_text, const std::string &curre
                       const std::string &current_area_text,
                       const std::map<std::string, std::string> &left_areas);
 
+// One member of "areas" as a save holds it: the area's name, quoted, then its state text.
+std::string saved_area_member(const std::string &area_name, const std::string &area_text);
+
 // Reads the "areas" member of a save root into left_areas (area name -> the member's text,
 // key included) and returns the name of the current area, the first member. Throws
 // tav::util::LoadError when there is no area or an area name is not a plain name.

@@ -168,7 +168,7 @@ TEST_F(Desert_GL, AWrongTurnBackToTheStartBringsBrannsRemarkAndARightWayDoesNot)
 							 return current_area() != *left && game_test::in_area(walk.to) &&
 									!velk::globals->area_game->changing_areas();
 						 },
-			[into, walk] {
+			[into] {
 				into->area = current_area()->get_name();
 				into->arrival = leader()->get_position();
 				into->remark = queued(text(1300));

@@ -508,8 +508,10 @@ TEST_F(Mountains_GL, AfterGayanIsBeatenTheSceneRollsTheCreditsAndTheGameReturnsT
 				 if (watchdog.stalled) {
 					 for (velk::System *system : velk::globals->area_game->get_systems())
 						 for (velk::Task *task : system->get_tasks())
-							 if (!task->get_steps().empty())
-								 ADD_FAILURE() << "stalled in " << typeid(*task->get_steps().front()).name();
+							 if (!task->get_steps().empty()) {
+								 const velk::Step &front = *task->get_steps().front();
+								 ADD_FAILURE() << "stalled in " << typeid(front).name();
+							 }
 					 return true;
 				 }
 				 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)

@@ -527,7 +527,7 @@ TEST_F(Voyage_GL, TheRailAsksToFishOnEachArrivalAndOnEachStepOverItAndACastTakes
 	};
 	// Answers the fishing question: the action key pages to the answers, then picks one.
 	auto answer = [&](int row) {
-		return Beat{[&, row] {
+		return Beat{[&] {
 						count_questions();
 						if (choice_box_up())
 							return true;
@@ -1114,7 +1114,7 @@ TEST_F(Voyage_GL, EachSceneOfTheBeachesAndTheVoyageLeavesItsMilestonesSet)
 											 bag.remove(slot, 1);
 									 }},
 			set_sail_from({285, mooring.y}, true),
-			{[confirm_boxes_up] {
+			{[] {
 				 if (win_battle())
 					 return false;
 				 return in_area("at_sea") && area_plays();
