@@ -19,6 +19,15 @@ bool is_tile_name(const std::string &word)
 	return true;
 }
 
+Tile_Pixels tile_pixels(const Picture &sheet, const Tile_Place &place)
+{
+	Tile_Pixels out;
+	for (int y = 0; y < tile_size; y++)
+		for (int x = 0; x < tile_size; x++)
+			out[y * tile_size + x] = sheet.at(place.column * tile_size + x, place.row * tile_size + y);
+	return out;
+}
+
 } // namespace
 
 Tile_Sheet read_tile_sheet(Source &source)
@@ -91,6 +100,11 @@ Tile_Sheet read_tile_sheet(Source &source)
 	}
 	if (sheet.tiles.empty())
 		source.fail(0, "draws no tile");
+	for (const auto &[name, place] : sheet.tiles)
+		sheet.pictures[name].push_back(tile_pixels(sheet.picture, place));
+	for (const Tile_Animation &a : sheet.animations)
+		for (const std::string &frame : a.frames)
+			sheet.pictures[a.tile].push_back(tile_pixels(sheet.picture, sheet.tiles.at(frame)));
 	return sheet;
 }
 

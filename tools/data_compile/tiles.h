@@ -2,6 +2,7 @@
 // tiles that cycle through other tiles of the sheet.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct Tile_Place {
 	int row = 0;
 	int line = 0; // where the tile is drawn in its source
 };
+
+// A tile's pixels, rows from the top, clear_pixel where nothing is drawn.
+using Tile_Pixels = std::array<int, tile_size * tile_size>;
 
 // A tile whose picture cycles: the tile itself, then each of the frames, `delay` ms each.
 struct Tile_Animation {
@@ -43,6 +47,8 @@ struct Tile_Sheet {
 	std::vector<Tile_Animation> animations;
 	std::map<std::string, std::string> own_ground; // tile name: why it covers the ground beneath
 	Picture picture; // the whole sheet, clear where no tile is placed
+	// By tile name, the pictures the tile shows in turn: its own, then each frame of its animation.
+	std::map<std::string, std::vector<Tile_Pixels>> pictures;
 };
 
 Tile_Sheet read_tile_sheet(Source &source);
