@@ -7,6 +7,7 @@
 
 #include "font.h"
 #include "ground_check.h"
+#include "ground_edges.h"
 #include "image.h"
 #include "map.h"
 #include "sprite.h"
@@ -470,6 +471,114 @@ TEST(Ground_Check, OwnGroundNamesADrawnTileAndAReason)
 	expect_rejected(sheet + "own_ground box\n", next, "own_ground <tile> <reason>", read);
 	expect_rejected(sheet + "own_ground crate covers\n", next, "no tile is named crate", read);
 	expect_rejected(sheet + "own_ground box covers\nown_ground box again\n", next + 1, "already named", read);
+}
+
+// ---- the open ground running on from tile to tile ----
+
+// Grass, a lighter shade of it, water, a shore (grass in its west half, water in its east) and
+// one that runs across (grass in its north half, water in its south), a wall and a deck (not
+// open ground); grass with a notch of water three and four pixels down the top of its east edge,
+// and with notches of three at both ends of it; a meadow whose second picture floods its east
+// edge, and grass with a fringe of water one pixel wide along its east edge.
+std::string edges_sheet_text()
+{
+	std::string notch3 = tile_rows('g'), notch4;
+	for (int y = 0; y < 3; y++)
+		for (int x = 9; x < 12; x++)
+			notch3 = with_pixel(notch3, x, y, 'w');
+	notch4 = notch3;
+	std::string notch3_twice = notch3;
+	for (int x = 9; x < 12; x++) {
+		notch4 = with_pixel(notch4, x, 3, 'w');
+		for (int y = 9; y < 12; y++)
+			notch3_twice = with_pixel(notch3_twice, x, y, 'w');
+	}
+	std::string flooded = tile_rows('g');
+	for (int y = 0; y < 12; y++)
+		for (int x = 9; x < 12; x++)
+			flooded = with_pixel(flooded, x, y, 'w');
+	std::string shore, fringed, shore_s;
+	for (int y = 0; y < 12; y++) {
+		shore += "ggggggwwwwww\n";
+		fringed += "gggggggggggw\n";
+		shore_s += std::string(12, y < 6 ? 'g' : 'w') + "\n";
+	}
+	return "sheet 4 4\nlegend\ng 132\nG 133\nw 172\ns 43\no 77\nend\n"
+	       "tile grass at 0 0\n" + tile_rows('g') + "tile light at 1 0\n" + tile_rows('G') +
+	       "tile water at 2 0\n" + tile_rows('w') + "tile shore at 3 0\n" + shore +
+	       "tile wall at 0 1\n" + tile_rows('s') + "tile deck at 1 1\n" + tile_rows('o') +
+	       "tile notch3 at 2 1\n" + notch3 + "tile notch4 at 3 1\n" + notch4 +
+	       "tile meadow at 0 2\n" + tile_rows('g') + "tile meadow_flooded at 1 2\n" + flooded +
+	       "animate meadow delay 500 frames meadow_flooded\n" + "tile fringed at 2 2\n" + fringed +
+	       "tile shore_s at 3 2\n" + shore_s + "tile notch3_twice at 0 3\n" + notch3_twice +
+	       "open_ground grass light water\nopen_ground shore shore_s notch3 notch4 notch3_twice meadow fringed\n";
+}
+
+const std::string edges_legend =
+    ". grass\nL light\n~ water\ns shore\nS shore_s\n# wall\nD deck\n3 notch3\n4 notch4\nt notch3_twice\nm meadow\n"
+    "f fringed\n";
+const int edges_legend_lines = 12;
+
+TEST(Ground_Edges, OpenGroundRunsOnIntoTheOpenGroundBesideIt)
+{
+	const std::string other_ground = " show another ground on either side; put a tile between them that borders the "
+	                                 "one ground on the other";
+	const struct {
+		const char *why;
+		std::vector<std::string> layers; // rows joined by '/'
+		int row;                         // the row of layer 0 where it fails; -1: accepted
+		std::string reason;
+	} cases[] = {
+		{"grass beside grass", {".."}, -1, ""},
+		{"grass beside a lighter shade of grass", {".L"}, -1, ""},
+		{"grass beside water", {".~"}, 0,
+		 "layer 0, tile 0,0: grass does not run on into water east of it (tile 1,0): along their edge, pixels 0 to 11" +
+		     other_ground},
+		{"grass above water", {"./~"}, 0,
+		 "layer 0, tile 0,0: grass does not run on into water south of it (tile 0,1): along their edge, pixels 0 to "
+		 "11" + other_ground},
+		{"grass, a shore and water", {".s~"}, -1, ""},
+		{"water, the shore turned the wrong way and grass", {"~s."}, 0,
+		 "layer 0, tile 0,0: water does not run on into shore east of it"},
+		{"grass, a shore and water down", {"./S/~"}, -1, ""},
+		{"water, the shore turned the wrong way and grass down", {"~/S/."}, 0,
+		 "layer 0, tile 0,0: water does not run on into shore_s south of it"},
+		{"a wall beside water", {"#~"}, -1, ""},
+		{"grass beside water that a deck covers", {".~", "-D"}, -1, ""},
+		{"a fringe of other ground one pixel deep", {"f."}, -1, ""},
+		{"a notch of other ground three pixels long", {"3."}, -1, ""},
+		{"two notches of other ground three pixels long, apart", {"t."}, -1, ""},
+		{"a notch of other ground four pixels long", {"4."}, 0,
+		 "layer 0, tile 0,0: notch4 does not run on into grass east of it (tile 1,0): along their edge, pixels 0 to 2" +
+		     other_ground},
+		{"a meadow whose second picture floods its edge", {"m."}, 0,
+		 "layer 0, tile 0,0: meadow does not run on into grass east of it"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.why);
+		Source sheet_source("t.tiles", edges_sheet_text());
+		const Tile_Sheet sheet = read_tile_sheet(sheet_source);
+		std::vector<std::string> layers = c.layers;
+		if (layers.size() == 1) { // an empty layer above
+			layers.push_back(layers[0]);
+			for (char &cell : layers[1])
+				cell = cell == '/' ? '/' : '-';
+		}
+		const std::string text = layered_map(edges_legend, layers);
+		auto check = [&sheet](Source &s) { check_ground_edges(s, read_map(s, sheet), sheet); };
+		expect_map_outcome(text, c.row < 0 ? 0 : layered_map_line(edges_legend_lines, layers, 0, c.row), c.reason, check);
+	}
+}
+
+TEST(Ground_Edges, OpenGroundNamesDrawnTilesOnce)
+{
+	auto read = [](Source &s) { read_tile_sheet(s); };
+	const std::string sheet = edges_sheet_text();
+	const int next = (int)std::count(sheet.begin(), sheet.end(), '\n') + 1;
+	expect_rejected(sheet + "open_ground\n", next, "open_ground <tile> [<tile> ...]", read);
+	expect_rejected(sheet + "open_ground marsh\n", next, "no tile is named marsh", read);
+	expect_rejected(sheet + "open_ground wall wall\n", next, "the tile wall is already named under open_ground", read);
+	expect_rejected(sheet + "open_ground water\n", next, "the tile water is already named under open_ground", read);
 }
 
 // ---- sprites ----

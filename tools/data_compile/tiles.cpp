@@ -94,8 +94,18 @@ Tile_Sheet read_tile_sheet(Source &source)
 				reason += (i > 2 ? " " : "") + s[i];
 			if (!sheet.own_ground.emplace(s[1], reason).second)
 				source.fail(s.line, "the tile " + s[1] + " is already named under own_ground");
+		} else if (s[0] == "open_ground") {
+			if (s.size() < 2)
+				source.fail(s.line, "expected \"open_ground <tile> [<tile> ...]\"");
+			for (size_t i = 1; i < s.size(); i++) {
+				if (!sheet.tiles.count(s[i]))
+					source.fail(s.line, "no tile is named " + s[i]);
+				if (!sheet.open_ground.insert(s[i]).second)
+					source.fail(s.line, "the tile " + s[i] + " is already named under open_ground");
+			}
 		} else {
-			source.fail(s.line, "expected \"legend\", \"tile\", \"animate\" or \"own_ground\", not \"" + s[0] + "\"");
+			source.fail(s.line, "expected \"legend\", \"tile\", \"animate\", \"own_ground\" or \"open_ground\", "
+			                    "not \"" + s[0] + "\"");
 		}
 	}
 	if (sheet.tiles.empty())

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,19 @@ struct Tile_Animation {
 //     <12 rows of 12 characters>
 //     animate <name> delay <ms> frames <name> <name> ...
 //     own_ground <name> <reason ...>
+//     open_ground <name> [<name> ...]
 // own_ground names a thing that is meant to cover the ground beneath it with its own (a bridge's
 // deck, a counter running wall to wall), with the reason; the maps' ground check leaves it alone.
+// open_ground names the tiles of open ground drawn to run on into the tiles beside them (grass,
+// paths, banks and water, sand, scree): side by side on a map's ground layer they must continue
+// each other.
 struct Tile_Sheet {
 	int columns = 0;
 	int rows = 0;
 	std::map<std::string, Tile_Place> tiles;
 	std::vector<Tile_Animation> animations;
 	std::map<std::string, std::string> own_ground; // tile name: why it covers the ground beneath
+	std::set<std::string> open_ground;
 	Picture picture; // the whole sheet, clear where no tile is placed
 	// By tile name, the pictures the tile shows in turn: its own, then each frame of its animation.
 	std::map<std::string, std::vector<Tile_Pixels>> pictures;
