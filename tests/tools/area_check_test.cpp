@@ -1,6 +1,7 @@
 // The map checker: an area's table against small compiled maps. A good table passes; each
 // broken entry fails the build at its line with the area, the coordinate and the reason; a door
-// sets the party down on the exit leading back unless the arrival is set apart.
+// sets the party down on the exit leading back unless the arrival is set apart, and the way back
+// from there leads into the door it came through.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +84,17 @@ protected:
 		} catch (const data_compile::Source_Error &e) {
 			EXPECT_EQ(e.file, "world/glade.area");
 			return e.reason;
+		}
+		return "accepted";
+	}
+
+	// The line and reason of the refusal ("line: reason"), or "accepted".
+	std::string outcome(const std::string &glade_table, const std::vector<data_compile::Arrival_Apart> &apart)
+	{
+		try {
+			check(glade_table, {}, {}, apart);
+		} catch (const data_compile::Source_Error &e) {
+			return std::to_string(e.line) + ": " + e.reason;
 		}
 		return "accepted";
 	}
@@ -219,6 +231,8 @@ TEST_F(Area_Check, ADoorSetsThePartyDownOnTheExitLeadingBackUnlessTheTableSetsTh
 	     "1: " + off_the_way_back},
 	    {"set apart on another tile", meadow_door, moved, {{"glade", "meadow", {2, 2}, "elsewhere"}},
 	     "1: " + off_the_way_back},
+	    {"set apart for the doors into another area", meadow_door, moved, {{"glade", "heath", {1, 2}, "elsewhere"}},
+	     "1: " + off_the_way_back},
 	    {"set apart where no door needs it", meadow_door, door, {leader_apart},
 	     "0: the arrival (1,2) of the doors of glade to meadow is set apart from the way back, but no such door "
 	     "sets the party down there off it"},
@@ -235,13 +249,52 @@ TEST_F(Area_Check, ADoorSetsThePartyDownOnTheExitLeadingBackUnlessTheTableSetsTh
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		tables["meadow"] = world::parse_area_table(c.meadow);
-		std::string outcome = "accepted";
-		try {
-			check(c.glade, {}, {}, c.apart);
-		} catch (const data_compile::Source_Error &e) {
-			outcome = std::to_string(e.line) + ": " + e.reason;
-		}
-		EXPECT_EQ(outcome, c.outcome);
+		EXPECT_EQ(outcome(c.glade, c.apart), c.outcome);
+	}
+}
+
+TEST_F(Area_Check, TheWayBackFromADoorsArrivalLeadsIntoThatDoor)
+{
+	// The meadow's doors (1,1) and (3,2) lead back to the glade's doors (6,4) and (0,4) in that order.
+	const std::string two_doors = "exit fade 1 1 1 1 to glade 6 4 facing n\nexit fade 3 2 1 1 to glade 0 4 facing n\n";
+	// The meadow's west edge leads back along the glade's east edge, (0,0) to (6,0) and (0,2) to (6,2).
+	const std::string edge = "exit scroll 0 0 1 3 to glade 6 0 w\n";
+	const std::string leaves_by_another = ": the party would leave by another doorway than it came in by";
+	struct Case {
+		const char *what;
+		std::string meadow;
+		std::string glade;
+		std::vector<data_compile::Arrival_Apart> apart;
+		std::string outcome; // "line: reason" or "accepted"
+	};
+	const Case cases[] = {
+	    {"each door into the doorway back to it", two_doors,
+	     "exit fade 6 4 1 1 to meadow 1 1 facing s\nexit fade 0 4 1 1 to meadow 3 2 facing s\n", {}, "accepted"},
+	    {"the two doors' arrivals crossed", two_doors,
+	     "exit fade 6 4 1 1 to meadow 3 2 facing s\nexit fade 0 4 1 1 to meadow 1 1 facing s\n", {},
+	     "1: the door (6,4) of glade to meadow sets the party down at (3,2), and the way back from there, the door "
+	     "(3,2) 1x1 of meadow, leads to (0,4) by the door (0,4) 1x1 of glade" + leaves_by_another},
+	    // An arrival set apart walks back by the nearest way back.
+	    {"set apart a step inside the doorway back to it", two_doors,
+	     "exit fade 6 4 1 1 to meadow 1 2 facing s\nexit fade 0 4 1 1 to meadow 3 2 facing s\n",
+	     {{"glade", "meadow", {1, 2}, "a step inside"}}, "accepted"},
+	    {"set apart a step inside the other doorway", two_doors,
+	     "exit fade 6 4 1 1 to meadow 3 3 facing s\nexit fade 0 4 1 1 to meadow 1 1 facing s\n",
+	     {{"glade", "meadow", {3, 3}, "a step inside"}},
+	     "1: the door (6,4) of glade to meadow sets the party down at (3,3), and the way back from there, the door "
+	     "(3,2) 1x1 of meadow, leads to (0,4) by the door (0,4) 1x1 of glade" + leaves_by_another},
+	    // Back over an edge the party lands as far along it as it stood.
+	    {"two doors onto an edge back, each where the edge leads to it", edge,
+	     "exit fade 6 0 1 1 to meadow 0 0 facing w\nexit fade 6 2 1 1 to meadow 0 2 facing w\n", {}, "accepted"},
+	    {"two doors onto an edge back, crossed", edge,
+	     "exit fade 6 0 1 1 to meadow 0 2 facing w\nexit fade 6 2 1 1 to meadow 0 0 facing w\n", {},
+	     "1: the door (6,0) of glade to meadow sets the party down at (0,2), and the way back from there, the edge "
+	     "(0,0) 1x3 of meadow, leads to (6,2) by the door (6,2) 1x1 of glade" + leaves_by_another},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		tables["meadow"] = world::parse_area_table(c.meadow);
+		EXPECT_EQ(outcome(c.glade, c.apart), c.outcome);
 	}
 }
 

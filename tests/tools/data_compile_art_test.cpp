@@ -7,6 +7,7 @@
 
 #include "font.h"
 #include "ground_check.h"
+#include "ground_edges.h"
 #include "image.h"
 #include "map.h"
 #include "sprite.h"
@@ -309,14 +310,74 @@ TEST_F(Map_Source_Test, ExitRejections)
 
 // ---- the ground under the maps' things ----
 
-// A sheet of two grounds and four things, each drawn in the outline colour (27) around a body
-// of bark (83): a box on a square of light grass, the same box on clear ground, and the two
-// halves of a log that fills its two tiles, its bark running across the edge between them.
+// A tile's text from its 12 rows.
+std::string tile_of(const std::vector<std::string> &rows)
+{
+	std::string out;
+	for (const std::string &row : rows)
+		out += row + "\n";
+	return out;
+}
+
+// A tile's text with the character at (x, y) replaced.
+std::string with_pixel(std::string tile, int x, int y, char c)
+{
+	tile[(size_t)y * 13 + x] = c;
+	return tile;
+}
+
+// A map of `layers`, each its rows joined by '/', through the legend of tiles given as
+// "<char> <tile>" lines; every tile free.
+std::string layered_map(const std::string &legend, const std::vector<std::string> &layers)
+{
+	const int width = (int)std::min(layers[0].find('/'), layers[0].size());
+	const int height = (int)std::count(layers[0].begin(), layers[0].end(), '/') + 1;
+	std::string text = "size " + std::to_string(width) + " " + std::to_string(height) + "\nlayers " +
+	                   std::to_string(layers.size()) + "\nlegend\n- empty\n" + legend + "end\n";
+	for (size_t l = 0; l < layers.size(); l++) {
+		std::string grid = layers[l];
+		std::replace(grid.begin(), grid.end(), '/', '\n');
+		text += "layer " + std::to_string(l) + "\n" + grid + "\n";
+	}
+	text += "solid\n";
+	for (int y = 0; y < height; y++)
+		text += std::string(width, '.') + "\n";
+	return text;
+}
+
+// The line of a row of a layer in layered_map's text, whose legend has `legend_lines` lines and
+// the empty tile.
+int layered_map_line(int legend_lines, const std::vector<std::string> &layers, int layer, int row)
+{
+	const int height = (int)std::count(layers[0].begin(), layers[0].end(), '/') + 1;
+	const int first_row = 7 + legend_lines; // size, layers, legend, empty, the legend, end, layer 0
+	return first_row + layer * (height + 1) + row;
+}
+
+// Runs `check` on a map text: accepted where `line` is 0, else refused on that line with the reason.
+template <typename F> void expect_map_outcome(const std::string &text, int line, const std::string &reason, F check)
+{
+	if (line == 0) {
+		Source source("m.tilemap", text);
+		EXPECT_NO_THROW(check(source));
+	} else {
+		expect_rejected(text, line, reason, check);
+	}
+}
+
+// A sheet of grounds and things drawn in the outline colour (27) around a body of bark (83): a
+// box on a square of light grass, the same with one pixel of that square clear, the box on clear
+// ground and with a shadow reaching the tile's edge; the two halves of a log that fills its two
+// tiles across, its bark running over the edge between them, and of a post that runs down over
+// two tiles, narrower in the lower one; grass that sways (its second picture has one pixel of
+// another shade), grass that flickers (its second picture has a hole) and a deck of grass that
+// covers what lies beneath; and a lamp, a box on clear ground whose second picture is the box on
+// its grass.
 std::string grounds_sheet_text()
 {
-	const std::string box_on = "gggggggggggg\ngkkkkkkkkkkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\n"
-	                           "gkbbbbbbbbkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\ngkbbbbbbbbkg\n"
-	                           "gkkkkkkkkkkg\ngggggggggggg\n";
+	const std::string box_on = tile_of({"gggggggggggg", "gkkkkkkkkkkg", "gkbbbbbbbbkg", "gkbbbbbbbbkg",
+	                                    "gkbbbbbbbbkg", "gkbbbbbbbbkg", "gkbbbbbbbbkg", "gkbbbbbbbbkg",
+	                                    "gkbbbbbbbbkg", "gkbbbbbbbbkg", "gkkkkkkkkkkg", "gggggggggggg"});
 	std::string box_clear = box_on;
 	std::replace(box_clear.begin(), box_clear.end(), 'g', '.');
 	std::string log_w = "kkkkkkkkkkkk\n";
@@ -328,51 +389,77 @@ std::string grounds_sheet_text()
 		std::string row = log_w.substr(start, 12);
 		log_e += std::string(row.rbegin(), row.rend()) + "\n";
 	}
-	return "sheet 3 2\nlegend\n. clear\ng 132\nv 130\nk 27\nb 83\nend\n"
+	std::string post_n = "kkkkkkkkkkkk\n", post_s = "kbbbbbbbbbbk\n";
+	for (int i = 0; i < 11; i++)
+		post_n += "kbbbbbbbbbbk\n";
+	for (int i = 0; i < 10; i++)
+		post_s += ".kbbbbbbbbk.\n";
+	post_s += ".kkkkkkkkkk.\n";
+	return "sheet 4 4\nlegend\n. clear\ng 132\nG 133\nv 130\nk 27\nb 83\nend\n"
 	       "tile grass at 0 0\n" + tile_rows('g') + "tile dark at 1 0\n" + tile_rows('v') +
-	       "tile box_on_grass at 2 0\n" + box_on + "tile box at 0 1\n" + box_clear +
-	       "tile log_w at 1 1\n" + log_w + "tile log_e at 2 1\n" + log_e;
+	       "tile box_on_grass at 2 0\n" + box_on + "tile box at 3 0\n" + box_clear +
+	       "tile log_w at 0 1\n" + log_w + "tile log_e at 1 1\n" + log_e +
+	       "tile box_holed at 2 1\n" + with_pixel(box_on, 5, 11, '.') +
+	       "tile box_shadowed at 3 1\n" + with_pixel(with_pixel(box_clear, 5, 11, 'G'), 6, 11, 'G') +
+	       "tile post_n at 0 2\n" + post_n + "tile post_s at 1 2\n" + post_s +
+	       "tile sway at 2 2\n" + tile_rows('g') + "tile sway_2 at 3 2\n" + with_pixel(tile_rows('g'), 0, 0, 'G') +
+	       "animate sway delay 500 frames sway_2\n"
+	       "tile flicker at 0 3\n" + tile_rows('g') + "tile flicker_2 at 1 3\n" + with_pixel(tile_rows('g'), 6, 6, '.') +
+	       "animate flicker delay 500 frames flicker_2\n"
+	       "tile deck at 2 3\n" + tile_rows('g') + "own_ground deck it covers what lies beneath\n"
+	       "tile lamp at 3 3\n" + box_clear + "animate lamp delay 500 frames box_on_grass\n";
 }
 
-// A 3 x 1 map of two layers: the ground row, then the things' row.
-std::string grounds_map_text(const std::string &ground, const std::string &things)
-{
-	return "size 3 1\nlayers 2\nlegend\n- empty\n. grass\n, dark\nB box_on_grass\nb box\n< log_w\n> log_e\nend\n"
-	       "layer 0\n" + ground + "\nlayer 1\n" + things + "\nsolid\n...\n";
-}
+const std::string grounds_legend = ". grass\n, dark\nB box_on_grass\nb box\n< log_w\n> log_e\nH box_holed\n"
+                                   "S box_shadowed\nA post_n\nU post_s\n~ sway\nf flicker\nD deck\nl lamp\n";
+const int grounds_legend_lines = 14;
 
 TEST(Ground_Check, AThingStandsOnTheGroundBeneathIt)
 {
 	const struct {
 		const char *why;
-		const char *ground;
-		const char *things;
-		const char *own_ground; // the sheet's own_ground line, if any
-		int line;               // 0: accepted
+		std::vector<std::string> layers; // rows joined by '/'
+		const char *own_ground;          // a further own_ground line of the sheet, if any
+		int layer, row;                  // where it fails; layer -1: accepted
 		const char *reason;
 	} cases[] = {
-		{"a box on its own grass, on grass", "...", "-B-", "", 0, ""},
-		{"a box on its own grass, on dark grass", ".,.", "-B-", "", 15,
+		{"a box on its own grass, on grass", {"...", "-B-"}, "", -1, 0, ""},
+		{"a box on its own grass, on dark grass", {".,.", "-B-"}, "", 1, 0,
 		 "layer 1, tile 1,0: box_on_grass stands on a ground of its own"},
-		{"the same box declared to cover the ground", ".,.", "-B-", "own_ground box_on_grass meant\n", 0, ""},
-		{"a box on clear ground, on dark grass", ",,,", "--b", "", 0, ""},
-		{"a box on clear ground as the ground itself", ".b.", "---", "", 13,
+		{"the same box declared to cover the ground", {".,.", "-B-"}, "own_ground box_on_grass meant\n", -1, 0, ""},
+		{"a box on clear ground, on dark grass", {",,,", "--b"}, "", -1, 0, ""},
+		{"a box with a shadow reaching its edge, on dark grass", {",,,", "-S-"}, "", -1, 0, ""},
+		{"a box on clear ground as the ground itself", {".b.", "---"}, "", 0, 0,
 		 "layer 0, tile 1,0: box leaves its ground clear"},
-		{"a log across two tiles on dark grass", ",,,", "<>-", "", 0, ""},
-		{"half a log, cut off at the edge", ",,,", "<--", "", 15, "layer 1, tile 0,0: log_w stands on a ground"},
+		{"a ground whose second picture has a hole", {".f.", "---"}, "", 0, 0,
+		 "layer 0, tile 1,0: flicker leaves its ground clear"},
+		{"a box over a cell that layer 0 leaves empty", {"-,,", "b--"}, "", 1, 0,
+		 "layer 1, tile 0,0: box stands over a cell that layer 0 leaves empty"},
+		{"a log across two tiles on dark grass", {",,,", "<>-"}, "", -1, 0, ""},
+		{"half a log, cut off at the edge", {",,,", "<--"}, "", 1, 0, "layer 1, tile 0,0: log_w stands on a ground"},
+		{"a post down two tiles on dark grass", {",,,/,,,", "-A-/-U-"}, "", -1, 0, ""},
+		{"the post's upper half alone", {",,,/,,,", "-A-/---"}, "", 1, 0, "layer 1, tile 1,0: post_n stands on a ground"},
+		// One clear pixel leaves the rest of the square to compare.
+		{"a box on its own grass with a pixel of it clear, on grass", {"...", "-H-"}, "", -1, 0, ""},
+		{"a box on its own grass with a pixel of it clear, on dark grass", {",,,", "-H-"}, "", 1, 0,
+		 "layer 1, tile 1,0: box_holed stands on a ground of its own"},
+		// Each picture of the ground beneath.
+		{"a box on its own grass, on swaying grass", {"~~~", "-B-"}, "", 1, 0,
+		 "layer 1, tile 1,0: box_on_grass stands on a ground of its own"},
+		{"a box on its own grass on a deck of grass over dark grass", {",,,", "-D-", "-B-"}, "", -1, 0, ""},
+		// Each picture of the thing.
+		{"a lamp on clear ground, on grass", {"...", "-l-"}, "", -1, 0, ""},
+		{"a lamp on clear ground, on dark grass", {",,,", "-l-"}, "", 1, 0,
+		 "layer 1, tile 1,0: lamp stands on a ground of its own"},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.why);
 		Source sheet_source("t.tiles", grounds_sheet_text() + c.own_ground);
 		const Tile_Sheet sheet = read_tile_sheet(sheet_source);
-		const std::string text = grounds_map_text(c.ground, c.things);
+		const std::string text = layered_map(grounds_legend, c.layers);
 		auto check = [&sheet](Source &s) { check_grounds(s, read_map(s, sheet), sheet); };
-		if (c.line == 0) {
-			Source source("m.tilemap", text);
-			EXPECT_NO_THROW(check(source));
-		} else {
-			expect_rejected(text, c.line, c.reason, check);
-		}
+		const int line = c.layer < 0 ? 0 : layered_map_line(grounds_legend_lines, c.layers, c.layer, c.row);
+		expect_map_outcome(text, line, c.reason, check);
 	}
 }
 
@@ -384,6 +471,114 @@ TEST(Ground_Check, OwnGroundNamesADrawnTileAndAReason)
 	expect_rejected(sheet + "own_ground box\n", next, "own_ground <tile> <reason>", read);
 	expect_rejected(sheet + "own_ground crate covers\n", next, "no tile is named crate", read);
 	expect_rejected(sheet + "own_ground box covers\nown_ground box again\n", next + 1, "already named", read);
+}
+
+// ---- the open ground running on from tile to tile ----
+
+// Grass, a lighter shade of it, water, a shore (grass in its west half, water in its east) and
+// one that runs across (grass in its north half, water in its south), a wall and a deck (not
+// open ground); grass with a notch of water three and four pixels down the top of its east edge,
+// and with notches of three at both ends of it; a meadow whose second picture floods its east
+// edge, and grass with a fringe of water one pixel wide along its east edge.
+std::string edges_sheet_text()
+{
+	std::string notch3 = tile_rows('g'), notch4;
+	for (int y = 0; y < 3; y++)
+		for (int x = 9; x < 12; x++)
+			notch3 = with_pixel(notch3, x, y, 'w');
+	notch4 = notch3;
+	std::string notch3_twice = notch3;
+	for (int x = 9; x < 12; x++) {
+		notch4 = with_pixel(notch4, x, 3, 'w');
+		for (int y = 9; y < 12; y++)
+			notch3_twice = with_pixel(notch3_twice, x, y, 'w');
+	}
+	std::string flooded = tile_rows('g');
+	for (int y = 0; y < 12; y++)
+		for (int x = 9; x < 12; x++)
+			flooded = with_pixel(flooded, x, y, 'w');
+	std::string shore, fringed, shore_s;
+	for (int y = 0; y < 12; y++) {
+		shore += "ggggggwwwwww\n";
+		fringed += "gggggggggggw\n";
+		shore_s += std::string(12, y < 6 ? 'g' : 'w') + "\n";
+	}
+	return "sheet 4 4\nlegend\ng 132\nG 133\nw 172\ns 43\no 77\nend\n"
+	       "tile grass at 0 0\n" + tile_rows('g') + "tile light at 1 0\n" + tile_rows('G') +
+	       "tile water at 2 0\n" + tile_rows('w') + "tile shore at 3 0\n" + shore +
+	       "tile wall at 0 1\n" + tile_rows('s') + "tile deck at 1 1\n" + tile_rows('o') +
+	       "tile notch3 at 2 1\n" + notch3 + "tile notch4 at 3 1\n" + notch4 +
+	       "tile meadow at 0 2\n" + tile_rows('g') + "tile meadow_flooded at 1 2\n" + flooded +
+	       "animate meadow delay 500 frames meadow_flooded\n" + "tile fringed at 2 2\n" + fringed +
+	       "tile shore_s at 3 2\n" + shore_s + "tile notch3_twice at 0 3\n" + notch3_twice +
+	       "open_ground grass light water\nopen_ground shore shore_s notch3 notch4 notch3_twice meadow fringed\n";
+}
+
+const std::string edges_legend =
+    ". grass\nL light\n~ water\ns shore\nS shore_s\n# wall\nD deck\n3 notch3\n4 notch4\nt notch3_twice\nm meadow\n"
+    "f fringed\n";
+const int edges_legend_lines = 12;
+
+TEST(Ground_Edges, OpenGroundRunsOnIntoTheOpenGroundBesideIt)
+{
+	const std::string other_ground = " show another ground on either side; put a tile between them that borders the "
+	                                 "one ground on the other";
+	const struct {
+		const char *why;
+		std::vector<std::string> layers; // rows joined by '/'
+		int row;                         // the row of layer 0 where it fails; -1: accepted
+		std::string reason;
+	} cases[] = {
+		{"grass beside grass", {".."}, -1, ""},
+		{"grass beside a lighter shade of grass", {".L"}, -1, ""},
+		{"grass beside water", {".~"}, 0,
+		 "layer 0, tile 0,0: grass does not run on into water east of it (tile 1,0): along their edge, pixels 0 to 11" +
+		     other_ground},
+		{"grass above water", {"./~"}, 0,
+		 "layer 0, tile 0,0: grass does not run on into water south of it (tile 0,1): along their edge, pixels 0 to "
+		 "11" + other_ground},
+		{"grass, a shore and water", {".s~"}, -1, ""},
+		{"water, the shore turned the wrong way and grass", {"~s."}, 0,
+		 "layer 0, tile 0,0: water does not run on into shore east of it"},
+		{"grass, a shore and water down", {"./S/~"}, -1, ""},
+		{"water, the shore turned the wrong way and grass down", {"~/S/."}, 0,
+		 "layer 0, tile 0,0: water does not run on into shore_s south of it"},
+		{"a wall beside water", {"#~"}, -1, ""},
+		{"grass beside water that a deck covers", {".~", "-D"}, -1, ""},
+		{"a fringe of other ground one pixel deep", {"f."}, -1, ""},
+		{"a notch of other ground three pixels long", {"3."}, -1, ""},
+		{"two notches of other ground three pixels long, apart", {"t."}, -1, ""},
+		{"a notch of other ground four pixels long", {"4."}, 0,
+		 "layer 0, tile 0,0: notch4 does not run on into grass east of it (tile 1,0): along their edge, pixels 0 to 2" +
+		     other_ground},
+		{"a meadow whose second picture floods its edge", {"m."}, 0,
+		 "layer 0, tile 0,0: meadow does not run on into grass east of it"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.why);
+		Source sheet_source("t.tiles", edges_sheet_text());
+		const Tile_Sheet sheet = read_tile_sheet(sheet_source);
+		std::vector<std::string> layers = c.layers;
+		if (layers.size() == 1) { // an empty layer above
+			layers.push_back(layers[0]);
+			for (char &cell : layers[1])
+				cell = cell == '/' ? '/' : '-';
+		}
+		const std::string text = layered_map(edges_legend, layers);
+		auto check = [&sheet](Source &s) { check_ground_edges(s, read_map(s, sheet), sheet); };
+		expect_map_outcome(text, c.row < 0 ? 0 : layered_map_line(edges_legend_lines, layers, 0, c.row), c.reason, check);
+	}
+}
+
+TEST(Ground_Edges, OpenGroundNamesDrawnTilesOnce)
+{
+	auto read = [](Source &s) { read_tile_sheet(s); };
+	const std::string sheet = edges_sheet_text();
+	const int next = (int)std::count(sheet.begin(), sheet.end(), '\n') + 1;
+	expect_rejected(sheet + "open_ground\n", next, "open_ground <tile> [<tile> ...]", read);
+	expect_rejected(sheet + "open_ground marsh\n", next, "no tile is named marsh", read);
+	expect_rejected(sheet + "open_ground wall wall\n", next, "the tile wall is already named under open_ground", read);
+	expect_rejected(sheet + "open_ground water\n", next, "the tile water is already named under open_ground", read);
 }
 
 // ---- sprites ----

@@ -208,6 +208,34 @@ private:
 				            " is set apart from the way back, but no such door sets the party down there off it");
 	}
 
+	// The exits of `table` that lead into `to`, the script's own among them.
+	static std::vector<const Area_Exit *> exits_into(const Area_Table &table, const std::string &to)
+	{
+		std::vector<const Area_Exit *> out;
+		for (const std::vector<Area_Exit> *exits : {&table.exits, &table.script_exits})
+			for (const Area_Exit &exit : *exits)
+				if (exit.area == to)
+					out.push_back(&exit);
+		return out;
+	}
+
+	// The exit of `exits` nearest the tile (the first of those as near); `exits` is not empty.
+	static const Area_Exit &nearest(const std::vector<const Area_Exit *> &exits, Point<int> tile)
+	{
+		const Area_Exit *found = exits.front();
+		for (const Area_Exit *exit : exits)
+			if (steps_from(*exit, tile) < steps_from(*found, tile))
+				found = exit;
+		return *found;
+	}
+
+	// "the door (x,y) wxh of <area>" or "the edge ...".
+	static std::string named(const Area_Exit &exit, const std::string &of)
+	{
+		return std::string(exit.scroll ? "the edge " : "the door ") + at(exit.position) + " " +
+		       std::to_string(exit.size.w) + "x" + std::to_string(exit.size.h) + " of " + of;
+	}
+
 	// Where the other area has exits leading back here, the door sets the party down on one of them:
 	// it stands in the doorway it came through, and walks back the way it came.
 	void check_way_back(const Area_Exit &door)
@@ -215,26 +243,46 @@ private:
 		auto there = tables.find(door.area);
 		if (there == tables.end())
 			return;
-		std::vector<const Area_Exit *> back;
-		for (const std::vector<Area_Exit> *exits : {&there->second.exits, &there->second.script_exits})
-			for (const Area_Exit &exit : *exits)
-				if (exit.area == area)
-					back.push_back(&exit);
+		const std::vector<const Area_Exit *> back = exits_into(there->second, area);
 		if (back.empty())
 			return;
 		for (Point<int> tile : door.destinations) {
-			const Area_Exit *nearest = back.front();
-			for (const Area_Exit *exit : back)
-				if (steps_from(*exit, tile) < steps_from(*nearest, tile))
-					nearest = exit;
-			if (steps_from(*nearest, tile) == 0 || set_apart(door.area, tile))
+			const Area_Exit &way_back = nearest(back, tile);
+			if (steps_from(way_back, tile) != 0 && !set_apart(door.area, tile))
+				fail(door.line, "the door " + at(door.position) + " of " + area + " to " + door.area +
+				                    " sets the party down at " + at(tile) + ", off the way back: " +
+				                    named(way_back, door.area) + " to " + area);
+			check_round_trip(door, tile, way_back);
+		}
+	}
+
+	// The way back from an arrival of the door (the exit it lies on, or the nearest one for an
+	// arrival set apart) leads into the same door: a party that came in by one doorway does not
+	// walk out of another.
+	void check_round_trip(const Area_Exit &door, Point<int> tile, const Area_Exit &way_back) const
+	{
+		const std::vector<const Area_Exit *> doors_here = exits_into(tables.at(area), door.area);
+		for (Point<int> landing : landings(way_back, tile)) {
+			const Area_Exit &reached = nearest(doors_here, landing);
+			if (steps_from(door, landing) <= steps_from(reached, landing))
 				continue;
 			fail(door.line, "the door " + at(door.position) + " of " + area + " to " + door.area +
-			                    " sets the party down at " + at(tile) + ", off the way back: the " +
-			                    (nearest->scroll ? "edge " : "door ") + at(nearest->position) + " " +
-			                    std::to_string(nearest->size.w) + "x" + std::to_string(nearest->size.h) + " of " +
-			                    door.area + " to " + area);
+			                    " sets the party down at " + at(tile) + ", and the way back from there, " +
+			                    named(way_back, door.area) + ", leads to " + at(landing) + " by " +
+			                    named(reached, area) + ": the party would leave by another doorway than it "
+			                                           "came in by");
 		}
+	}
+
+	// Where the exit sets the party down when it leaves by the exit from `from` (or, off the exit,
+	// from its nearest tile): an edge the tile as far along its landing, a door all its arrivals.
+	static std::vector<Point<int>> landings(const Area_Exit &exit, Point<int> from)
+	{
+		if (!exit.scroll)
+			return exit.destinations;
+		const Point<int> on{std::clamp(from.x, exit.position.x, exit.position.x + exit.size.w - 1),
+		                    std::clamp(from.y, exit.position.y, exit.position.y + exit.size.h - 1)};
+		return {exit.destinations.front() + (on - exit.position)};
 	}
 
 	// Whether `apart` sets this area's arrival at the tile of its doors into `to` apart (noting it seen).

@@ -30,7 +30,9 @@ struct Animated_Tile {
 // a map that draws one of the animated tiles has a table saying animated_tiles; every name the
 // area's script asks for (`asked`) is in the table; every door into an area with an exit leading
 // back sets the party down on that exit (in the doorway it came through) unless `apart` sets the
-// arrival apart, and every arrival `apart` sets apart for this area is such a door's.
+// arrival apart, and every arrival `apart` sets apart for this area is such a door's; the way back
+// from every arrival of a door (the exit it lies on, or the nearest one for an arrival set apart)
+// leads into that same door, not into another doorway of this area.
 // Throws a Source_Error at the line of the first entry that fails.
 void check_area_table(const std::string &path, const std::string &area, const Area_Tables &tables,
                       const Compiled_Maps &maps, const std::vector<Animated_Tile> &animated = {},

@@ -1,24 +1,11 @@
 // Checking that the things on the maps stand on the ground beneath them.
 #include "ground_check.h"
 
-#include <array>
 #include <vector>
 
 namespace data_compile {
 
 namespace {
-
-using Tile_Pixels = std::array<int, tile_size * tile_size>;
-
-Tile_Pixels pixels_of(const Tile_Sheet &sheet, const std::string &name)
-{
-	Tile_Pixels out;
-	const Tile_Place &place = sheet.tiles.at(name);
-	for (int y = 0; y < tile_size; y++)
-		for (int x = 0; x < tile_size; x++)
-			out[y * tile_size + x] = sheet.picture.at(place.column * tile_size + x, place.row * tile_size + y);
-	return out;
-}
 
 class Ground_Check {
 public:
@@ -36,60 +23,81 @@ public:
 	}
 
 private:
-	const std::string &tile_at(int layer, int x, int y) const
-	{
-		return map.layer_tiles[layer][(size_t)y * map.width + x];
-	}
+	const std::vector<Tile_Pixels> &pictures_of(const std::string &name) const { return sheet.pictures.at(name); }
 
 	void check_cell(int layer, int x, int y) const
 	{
-		const std::string &name = tile_at(layer, x, y);
+		const std::string &name = map.tile_at(layer, x, y);
 		if (name.empty())
 			return;
-		const Tile_Pixels tile = pixels_of(sheet, name);
+		const std::vector<Tile_Pixels> &pictures = pictures_of(name);
 		if (layer == 0) {
-			for (int p : tile)
-				if (p == clear_pixel)
-					fail(layer, x, y, name + " leaves its ground clear, but nothing lies beneath layer 0: "
-					                         "put the ground on layer 0 and the thing above it");
+			for (const Tile_Pixels &picture : pictures)
+				for (int p : picture)
+					if (p == clear_pixel)
+						fail(layer, x, y, name + " leaves its ground clear, but nothing lies beneath layer 0: "
+						                         "put the ground on layer 0 and the thing above it");
 			return;
 		}
+		if (map.tile_at(0, x, y).empty())
+			fail(layer, x, y, name + " stands over a cell that layer 0 leaves empty: put the ground beneath it "
+			                         "on layer 0");
 		if (sheet.own_ground.count(name))
 			return;
-		const Tile_Pixels beneath = picture_beneath(layer, x, y);
-		std::vector<bool> ground = own_ground(tile, x, y);
-		bool any = false;
-		for (int i = 0; i < tile_size * tile_size; i++) {
-			if (!ground[i])
-				continue;
-			if (tile[i] == clear_pixel)
-				return; // its ground is clear: the ground beneath shows through
-			any = true;
-		}
-		if (!any)
+		for (const Tile_Pixels &picture : pictures)
+			check_ground_of(picture, name, layer, x, y);
+	}
+
+	// A thing that leaves its ground clear shows it clear along the tile's edges, but where the
+	// thing itself reaches them; ground opaque along most of the edges is a square of ground of the
+	// tile's own, and each of its opaque pixels must be what the layers beneath show.
+	void check_ground_of(const Tile_Pixels &tile, const std::string &name, int layer, int x, int y) const
+	{
+		const std::vector<bool> ground = own_ground(tile, x, y);
+		if (!mostly_opaque_along_edges(tile, ground))
 			return;
 		for (int i = 0; i < tile_size * tile_size; i++)
-			if (ground[i] && beneath[i] != clear_pixel && tile[i] != beneath[i])
+			if (ground[i] && tile[i] != clear_pixel && !beneath_always_shows(layer, x, y, i, tile[i]))
 				fail(layer, x, y, name + " stands on a ground of its own that differs from the ground beneath "
 				                         "it: clear the tile's ground, or name it under own_ground in the "
 				                         "tile sheet if it is meant to cover what lies beneath");
 	}
 
-	// What layers 0 to layer - 1 show at the cell.
-	Tile_Pixels picture_beneath(int layer, int x, int y) const
+	// Whether more of the ground on the tile's edges is opaque than clear.
+	static bool mostly_opaque_along_edges(const Tile_Pixels &tile, const std::vector<bool> &ground)
 	{
-		Tile_Pixels out;
-		out.fill(clear_pixel);
-		for (int below = 0; below < layer; below++) {
-			const std::string &name = tile_at(below, x, y);
+		int opaque = 0, clear = 0;
+		const int last = tile_size - 1;
+		for (int py = 0; py < tile_size; py++)
+			for (int px = 0; px < tile_size; px++) {
+				const int i = py * tile_size + px;
+				const bool on_edge = px == 0 || py == 0 || px == last || py == last;
+				if (on_edge && ground[i])
+					(tile[i] == clear_pixel ? clear : opaque)++;
+			}
+		return opaque > clear;
+	}
+
+	// Whether the layers beneath `layer` show `value` at the pixel of the cell in every picture of
+	// their animated tiles: the topmost tile drawn there shows it in each of its pictures, or shows
+	// it where it is drawn and lets the layers beneath it show it where it is clear.
+	bool beneath_always_shows(int layer, int x, int y, int pixel, int value) const
+	{
+		for (int below = layer - 1; below >= 0; below--) {
+			const std::string &name = map.tile_at(below, x, y);
 			if (name.empty())
 				continue;
-			const Tile_Pixels tile = pixels_of(sheet, name);
-			for (int i = 0; i < tile_size * tile_size; i++)
-				if (tile[i] != clear_pixel)
-					out[i] = tile[i];
+			bool clear_in_some = false;
+			for (const Tile_Pixels &picture : pictures_of(name)) {
+				if (picture[pixel] == clear_pixel)
+					clear_in_some = true;
+				else if (picture[pixel] != value)
+					return false;
+			}
+			if (!clear_in_some)
+				return true;
 		}
-		return out;
+		return false;
 	}
 
 	// Whether the cell (x, y) shows a thing (an opaque pixel on a layer above 0) at its pixel
@@ -99,8 +107,8 @@ private:
 		if (x < 0 || y < 0 || x >= map.width || y >= map.height)
 			return false;
 		for (int layer = 1; layer < map.layers; layer++) {
-			const std::string &name = tile_at(layer, x, y);
-			if (!name.empty() && pixels_of(sheet, name)[py * tile_size + px] != clear_pixel)
+			const std::string &name = map.tile_at(layer, x, y);
+			if (!name.empty() && pictures_of(name).front()[py * tile_size + px] != clear_pixel)
 				return true;
 		}
 		return false;
@@ -147,9 +155,7 @@ private:
 
 	[[noreturn]] void fail(int layer, int x, int y, const std::string &reason) const
 	{
-		throw Source_Error(source.path(), map.layer_lines[layer] + y,
-		                   "layer " + std::to_string(layer) + ", tile " + std::to_string(x) + "," +
-		                       std::to_string(y) + ": " + reason);
+		throw map.cell_error(source, layer, x, y, reason);
 	}
 
 	const Source &source;

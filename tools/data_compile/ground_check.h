@@ -12,12 +12,15 @@ namespace data_compile {
 constexpr int outline_colour = 27;
 
 // Checks every cell of every layer of the map (read from `source`):
-// - on layers above 0, a tile's own ground is the part of it outside its outline, reached from
-//   the tile's edge (an edge pixel that runs on into a thing drawn in the next cell belongs to
-//   that thing). Where that ground is opaque throughout, it must equal what the layers beneath
-//   show: otherwise the thing stands on a square of some other ground. Tiles the sheet names
-//   under own_ground are meant to cover what lies beneath and are left alone;
-// - on layer 0, nothing lies beneath, so a tile with clear pixels leaves holes in the map.
+// - on layer 0, nothing lies beneath, so a tile with clear pixels (in any picture of its
+//   animation) leaves holes in the map;
+// - on layers above 0, a tile stands over a cell whose layer 0 holds a tile;
+// - a tile's own ground is the part of it outside its outline, reached from the tile's edge (an
+//   edge pixel that runs on into a thing drawn in the next cell belongs to that thing). Where more
+//   of that ground along the tile's edges is opaque than clear, the tile draws a square of ground
+//   of its own, and each opaque pixel of it must be what the layers beneath show, in every picture
+//   of their animated tiles: otherwise the thing stands on a square of some other ground. Tiles
+//   the sheet names under own_ground are meant to cover what lies beneath and are left alone.
 // Throws a Source_Error at the line of the cell's row, naming the layer, the cell and the tile.
 void check_grounds(const Source &source, const Map_Source &map, const Tile_Sheet &sheet);
 

@@ -48,6 +48,18 @@ const Map_Mark *Map_Source::find_mark(const std::string &name) const
 	return nullptr;
 }
 
+const std::string &Map_Source::tile_at(int layer, int x, int y) const
+{
+	return layer_tiles[layer][(size_t)y * width + x];
+}
+
+Source_Error Map_Source::cell_error(const Source &source, int layer, int x, int y, const std::string &reason) const
+{
+	return Source_Error(source.path(), layer_lines[layer] + y,
+	                    "layer " + std::to_string(layer) + ", tile " + std::to_string(x) + "," + std::to_string(y) +
+	                        ": " + reason);
+}
+
 Map_Source read_map(Source &source, const Tile_Sheet &sheet)
 {
 	Map_Source map;

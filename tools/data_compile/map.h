@@ -63,6 +63,10 @@ struct Map_Source {
 	std::vector<Map_Exit> exits;
 
 	const Map_Mark *find_mark(const std::string &name) const;
+	// The tile's name at the cell of the layer, "" where it is empty.
+	const std::string &tile_at(int layer, int x, int y) const;
+	// The error at the line of the cell's row of the layer: "layer <n>, tile <x>,<y>: <reason>".
+	Source_Error cell_error(const Source &source, int layer, int x, int y, const std::string &reason) const;
 };
 
 Map_Source read_map(Source &source, const Tile_Sheet &sheet);

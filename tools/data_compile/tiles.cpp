@@ -19,6 +19,15 @@ bool is_tile_name(const std::string &word)
 	return true;
 }
 
+Tile_Pixels tile_pixels(const Picture &sheet, const Tile_Place &place)
+{
+	Tile_Pixels out;
+	for (int y = 0; y < tile_size; y++)
+		for (int x = 0; x < tile_size; x++)
+			out[y * tile_size + x] = sheet.at(place.column * tile_size + x, place.row * tile_size + y);
+	return out;
+}
+
 } // namespace
 
 Tile_Sheet read_tile_sheet(Source &source)
@@ -85,12 +94,27 @@ Tile_Sheet read_tile_sheet(Source &source)
 				reason += (i > 2 ? " " : "") + s[i];
 			if (!sheet.own_ground.emplace(s[1], reason).second)
 				source.fail(s.line, "the tile " + s[1] + " is already named under own_ground");
+		} else if (s[0] == "open_ground") {
+			if (s.size() < 2)
+				source.fail(s.line, "expected \"open_ground <tile> [<tile> ...]\"");
+			for (size_t i = 1; i < s.size(); i++) {
+				if (!sheet.tiles.count(s[i]))
+					source.fail(s.line, "no tile is named " + s[i]);
+				if (!sheet.open_ground.insert(s[i]).second)
+					source.fail(s.line, "the tile " + s[i] + " is already named under open_ground");
+			}
 		} else {
-			source.fail(s.line, "expected \"legend\", \"tile\", \"animate\" or \"own_ground\", not \"" + s[0] + "\"");
+			source.fail(s.line, "expected \"legend\", \"tile\", \"animate\", \"own_ground\" or \"open_ground\", "
+			                    "not \"" + s[0] + "\"");
 		}
 	}
 	if (sheet.tiles.empty())
 		source.fail(0, "draws no tile");
+	for (const auto &[name, place] : sheet.tiles)
+		sheet.pictures[name].push_back(tile_pixels(sheet.picture, place));
+	for (const Tile_Animation &a : sheet.animations)
+		for (const std::string &frame : a.frames)
+			sheet.pictures[a.tile].push_back(tile_pixels(sheet.picture, sheet.tiles.at(frame)));
 	return sheet;
 }
 

@@ -2,7 +2,9 @@
 // tiles that cycle through other tiles of the sheet.
 #pragma once
 
+#include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct Tile_Place {
 	int line = 0; // where the tile is drawn in its source
 };
 
+// A tile's pixels, rows from the top, clear_pixel where nothing is drawn.
+using Tile_Pixels = std::array<int, tile_size * tile_size>;
+
 // A tile whose picture cycles: the tile itself, then each of the frames, `delay` ms each.
 struct Tile_Animation {
 	std::string tile;
@@ -34,15 +39,22 @@ struct Tile_Animation {
 //     <12 rows of 12 characters>
 //     animate <name> delay <ms> frames <name> <name> ...
 //     own_ground <name> <reason ...>
+//     open_ground <name> [<name> ...]
 // own_ground names a thing that is meant to cover the ground beneath it with its own (a bridge's
 // deck, a counter running wall to wall), with the reason; the maps' ground check leaves it alone.
+// open_ground names the tiles of open ground drawn to run on into the tiles beside them (grass,
+// paths, banks and water, sand, scree): side by side on a map's ground layer they must continue
+// each other.
 struct Tile_Sheet {
 	int columns = 0;
 	int rows = 0;
 	std::map<std::string, Tile_Place> tiles;
 	std::vector<Tile_Animation> animations;
 	std::map<std::string, std::string> own_ground; // tile name: why it covers the ground beneath
+	std::set<std::string> open_ground;
 	Picture picture; // the whole sheet, clear where no tile is placed
+	// By tile name, the pictures the tile shows in turn: its own, then each frame of its animation.
+	std::map<std::string, std::vector<Tile_Pixels>> pictures;
 };
 
 Tile_Sheet read_tile_sheet(Source &source);

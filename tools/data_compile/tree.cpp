@@ -13,6 +13,7 @@
 #include "arrivals_apart.h"
 #include "font.h"
 #include "ground_check.h"
+#include "ground_edges.h"
 #include "image.h"
 #include "map.h"
 #include "model.h"
@@ -337,6 +338,7 @@ private:
 			std::string bytes = compile_map(map, map_sheet);
 			check_marks(source, map, bytes);
 			check_grounds(source, map, map_sheet);
+			check_ground_edges(source, map, map_sheet);
 			emit(name, replace_extension(name, ".map"), bytes);
 			maps[fs::path(name).stem().string()] = {name, map};
 			compiled_maps[fs::path(name).stem().string()] = bytes;
