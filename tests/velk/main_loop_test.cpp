@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "velk/main_loop.h"
 
@@ -477,6 +478,8 @@ TEST(Main_Loop, no_frame_while_the_platform_update_reports_nothing_done)
 
 namespace {
 
+constexpr velk::Ticks never = INT64_MAX;
+
 // A display as the loop meets it: each frame takes its drawing time to present, and with vsync the
 // present returns only at the display's next refresh.
 class Timed_Present_Services : public test::Fake_Loop_Services {
@@ -485,14 +488,35 @@ public:
 
 	void present() override
 	{
-		const double ready = static_cast<double>(clock->now()) + drawing_ms;
-		const double refresh = vsync_hz > 0 ? 1000.0 / vsync_hz : 0;
+		double ready = static_cast<double>(clock->now()) + drawing_ms;
+		if (clock->now() >= late_frame_at) {
+			ready += late_frame_ms;
+			late_frame_at = never;
+		}
+		const bool held = vsync_hz > 0 && clock->now() < vsync_until;
+		const double refresh = held ? 1000.0 / vsync_hz : 0;
 		clock->set(static_cast<velk::Ticks>(refresh > 0 ? std::ceil(ready / refresh) * refresh : ready));
+		shown.push_back(clock->now());
+	}
+
+	// The most frames shown in any span of ms.
+	int most_frames_in(velk::Ticks ms) const
+	{
+		int most = 0;
+		for (auto first = shown.begin(); first != shown.end(); ++first) {
+			const auto end = std::lower_bound(first, shown.end(), *first + ms);
+			most = std::max(most, static_cast<int>(end - first));
+		}
+		return most;
 	}
 
 	test::Fake_Clock *clock = nullptr;
 	double drawing_ms = 0;
-	double vsync_hz = 0; // 0: no vsync
+	double vsync_hz = 0;               // 0: no vsync
+	velk::Ticks vsync_until = never;   // from then on the driver no longer holds frames
+	velk::Ticks late_frame_at = never; // the first frame presented from then on is late_frame_ms late
+	double late_frame_ms = 0;
+	std::vector<velk::Ticks> shown; // when each frame was shown
 };
 
 struct Display_Fixture : Loop_Fixture_Of<Timed_Present_Services> {
@@ -555,6 +579,37 @@ TEST(Frame_Pacing, frames_come_at_the_display_rate_without_vsync_and_none_is_ski
 		EXPECT_LE(frames, c.max_frames);
 		EXPECT_EQ(f.frames_skipped(), 0);
 		EXPECT_EQ(f.clock.waited() > 0, c.waits) << f.clock.waited() << " ms waited";
+	}
+}
+
+TEST(Frame_Pacing, frames_held_back_by_a_late_frame_or_by_vsync_do_not_come_in_a_burst_after_it)
+{
+	struct Case {
+		const char *name;
+		double vsync_hz;
+		velk::Ticks vsync_for;        // how long the driver holds frames
+		velk::Ticks late_frame_after; // when one frame is late
+		double late_frame_ms;
+		velk::Ticks run_for;
+	};
+	const Case cases[] = {
+		{"one frame 500 ms late", 0, 0, 5000, 500, 10000},
+		// A 60.5 Hz pacer behind a 60 Hz vsync falls a frame time behind every two seconds.
+		{"vsync at 60 Hz that stops holding frames after a minute", 60, 60000, never, 0, 65000},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Display_Fixture f(60, 3);
+		f.services.vsync_hz = c.vsync_hz;
+		f.services.vsync_until = f.clock.now() + c.vsync_for;
+		f.services.late_frame_at = c.late_frame_after == never ? never : f.clock.now() + c.late_frame_after;
+		f.services.late_frame_ms = c.late_frame_ms;
+		f.run_for(c.run_for);
+		// A 60 Hz display shows six frames in 100 ms. Frame times of 60.5 Hz with waits in whole
+		// milliseconds let a seventh in, and the frame time the pacer may be behind (it makes up
+		// waits that end late) an eighth.
+		EXPECT_LE(f.services.most_frames_in(100), 8);
+		EXPECT_GE(f.loop.get_frames_drawn(), c.run_for * 60 / 1000 - 40);
 	}
 }
 
