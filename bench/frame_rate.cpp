@@ -6,12 +6,12 @@
 //   bench_frame_rate <program> <working folder> [seconds] [width height]
 #include <X11/keysym.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_start.h"
 #include "program_state.h"
 #include "program_window.h"
 #include "temp_dir.h"
@@ -62,27 +63,19 @@ std::map<std::string, long long> thread_times(pid_t pid)
 	return times;
 }
 
-// The game started with its state dump, in a home folder of its own, ended at the end.
+// The game started as the program tests start it, with its state dump, in a home folder of its own,
+// ended at the end.
 class Program {
 public:
-	Program(const std::string &program, const std::string &folder, std::vector<std::string> switches)
+	Program(const std::string &program, const std::string &folder, const std::vector<std::string> &switches)
 	{
-		switches.insert(switches.end(), {"+state-dump", home / "state.txt"});
-		pid = fork();
-		if (pid == 0) {
-			setenv("HOME", home.path().c_str(), 1);
-			if (chdir(folder.c_str()) != 0) {
-				_exit(127);
-			}
-			std::freopen("/dev/null", "w", stdout);
-			std::freopen("/dev/null", "w", stderr);
-			std::vector<char *> argv{const_cast<char *>(program.c_str())};
-			for (std::string &s : switches) {
-				argv.push_back(s.data());
-			}
-			argv.push_back(nullptr);
-			execv(program.c_str(), argv.data());
-			_exit(127);
+		std::vector<std::string> argv{program};
+		argv.insert(argv.end(), switches.begin(), switches.end());
+		argv.insert(argv.end(), {"+state-dump", home / "state.txt"});
+		pid = test_support::start_game_program(
+			{.argv = argv, .home = home.path(), .working_folder = folder, .program = program});
+		if (pid < 0) {
+			std::fprintf(stderr, "%s could not be started\n", program.c_str());
 		}
 	}
 

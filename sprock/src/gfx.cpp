@@ -343,7 +343,6 @@ void internal::create_window(int scaled_w, int scaled_h, bool force_integer, int
 		SDL_DisplayMode mode;
 		Size<int> virtual_size(core.scaled_w, core.scaled_h);
 		if (My_SDL_GetCurrentDisplayMode(0, &mode) != 0) {
-			tav::sprock::refresh_rate = 60;
 			gfx_context.real_fullscreen = false;
 			if (fill) {
 				window_w = core.scaled_w = 1280;
@@ -356,7 +355,6 @@ void internal::create_window(int scaled_w, int scaled_h, bool force_integer, int
 			}
 		}
 		else {
-			tav::sprock::refresh_rate = mode.refresh_rate;
 			if (fill) {
 				gfx_context.real_fullscreen = true;
 				window_w = core.scaled_w = mode.w;
@@ -420,6 +418,8 @@ void internal::create_window(int scaled_w, int scaled_h, bool force_integer, int
 		gfx_context.x_window = info.info.x11.window;
 	}
 	gfx_context.window_id = SDL_GetWindowID(gfx_context.window);
+	// Whatever size was asked for, the frames keep to the display the window came up on.
+	read_display_rate();
 
 	gfx_context.opengl_context = SDL_GL_CreateContext(gfx_context.window);
 	if (gfx_context.opengl_context == nullptr) {
@@ -561,9 +561,38 @@ void destroy_fonts()
 
 // ---- display queries ----
 
+namespace {
+
+Display_Mode_Query display_mode_query = SDL_GetCurrentDisplayMode;
+
+} // namespace
+
+void internal::set_display_mode_query(Display_Mode_Query query)
+{
+	display_mode_query = query != nullptr ? query : SDL_GetCurrentDisplayMode;
+}
+
 int internal::My_SDL_GetCurrentDisplayMode(int, SDL_DisplayMode *mode)
 {
-	return SDL_GetCurrentDisplayMode(tav::sprock::adapter, mode);
+	return display_mode_query(tav::sprock::adapter, mode);
+}
+
+int internal::usable_refresh_rate(int hz)
+{
+	return hz >= 20 && hz <= 500 ? hz : 0;
+}
+
+void read_display_rate()
+{
+	// The window may sit on another display than the adapter asked for: moved there, or the
+	// adapter is gone.
+	int display = tav::sprock::adapter;
+	if (gfx_context.window != nullptr) {
+		display = SDL_GetWindowDisplayIndex(gfx_context.window);
+	}
+	SDL_DisplayMode mode;
+	bool known = display >= 0 && display_mode_query(display, &mode) == 0;
+	tav::sprock::refresh_rate = known ? usable_refresh_rate(mode.refresh_rate) : 0;
 }
 
 std::vector<Size<int>> internal::distinct_video_modes(const std::vector<Size<int>> &modes,

@@ -204,6 +204,11 @@ void resize_window(int w, int h)
 	gfx::resize_window(w, h);
 }
 
+void read_display_rate()
+{
+	gfx::read_display_rate();
+}
+
 void clear_and_present(SDL_Color colour)
 {
 	if (!gfx_context.inited) {

@@ -54,6 +54,8 @@ bool is_fullscreen_window();
 void set_fullscreen_window(bool on);
 void set_mouse_in_window(bool inside);
 void resize_window(int w, int h);
+// Reads the refresh rate of the display the window is on into tav::sprock::refresh_rate.
+void read_display_rate();
 // Clears the window to colour and presents it.
 void clear_and_present(SDL_Color colour);
 bool work_image_size_differs();

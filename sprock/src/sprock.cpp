@@ -327,6 +327,11 @@ void handle_window_event(const SDL_WindowEvent &w)
 		break;
 	case SDL_WINDOWEVENT_SIZE_CHANGED:
 		waiting_for_fullscreen_change = false;
+		// In full screen a new size is a new display mode, which may have another rate.
+		links::read_display_rate();
+		break;
+	case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+		links::read_display_rate();
 		break;
 	case SDL_WINDOWEVENT_ENTER:
 		links::set_mouse_in_window(true);
@@ -489,6 +494,9 @@ WULX_Event *handle_event(SDL_Event *event)
 {
 	if (event->type == SDL_WINDOWEVENT) {
 		handle_window_event(event->window);
+	} else if (event->type == SDL_DISPLAYEVENT) {
+		// A display came, went or turned: the window may be on another one now.
+		links::read_display_rate();
 	} else if (event->type == SDL_QUIT) {
 		quitting = true;
 	}

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "fake_display.h"
 #include "gl_window.h"
 #include "sprock/gfx.h"
 #include "sprock/gl.h"
@@ -100,6 +102,28 @@ TEST(Window_GL, a_scale_below_the_minimum_window_grows)
 	EXPECT_NE(started.log.find("Changing scale to 4 (2 too small!)"), std::string::npos) << started.log;
 	EXPECT_EQ(tav::sprock::real_screen_size, (Size<int>(576, 324)));
 	EXPECT_EQ(tav::sprock::screen_size, (Size<int>(144, 81)));
+}
+
+TEST(Window_GL, frames_keep_to_the_rate_of_the_display_the_window_is_on_whatever_size_was_asked)
+{
+	struct Case {
+		const char *start;
+		Size<int> window;
+		std::vector<std::string> args;
+	};
+	const Case cases[] = {
+		{"a size chosen for the display", {-1, -1}, {}},
+		{"a saved window size", {576, 324}, {}},
+		// The window comes up on the display there is.
+		{"a saved window size on an adapter that is gone", {576, 324}, {"+adapter", "1"}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.start);
+		test::Fake_Display display(144);
+		GL_Window window(c.window, {144, 81}, c.args);
+		GL_WINDOW_SKIP_IF_NO_DISPLAY(window);
+		EXPECT_EQ(tav::sprock::refresh_rate, 144);
+	}
 }
 
 TEST(Render_State_GL, scissor_box_in_virtual_pixels)

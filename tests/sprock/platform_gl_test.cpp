@@ -7,11 +7,13 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "skip.h"
+#include "fake_display.h"
 #include "gl_window.h"
 #include "platform_clock.h"
 #include "sprock/gfx.h"
@@ -478,6 +480,51 @@ TEST_F(Platform_GL, a_minimised_window_keeps_its_screen_and_work_image_until_it_
 	EXPECT_EQ(screen->calls, (std::vector<std::string>{"lost", "found"}));
 	ASSERT_NE(gfx::internal::gfx_context.work_image, nullptr);
 	EXPECT_EQ(gfx::internal::gfx_context.work_image->size, (util::Size<int>{1152, 648}));
+}
+
+// The platform started on a display of 144 Hz whose rate the test changes.
+class Display_Rate_GL : public Platform_GL {
+protected:
+	test::Fake_Display display{144};
+};
+
+TEST_F(Display_Rate_GL, the_rate_is_read_again_when_the_window_may_have_come_to_another_display_or_mode)
+{
+	ASSERT_EQ(sprock::refresh_rate, 144);
+	struct Case {
+		const char *change;
+		std::function<void()> happen;
+		int hz;
+	};
+	const Case cases[] = {
+		{"moved to another display", [] { test::push_window_event(SDL_WINDOWEVENT_DISPLAY_CHANGED); }, 75},
+		{"a new size (in full screen, a new mode)", [] { test::push_window_event(SDL_WINDOWEVENT_SIZE_CHANGED); },
+			120},
+		{"a display came, went or turned", [] { test::push_display_event(); }, 50},
+		{"the window and context made again", [] { gfx::restart(144, 81, true, 576, 324); }, 100},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.change);
+		display.set_refresh_rate(c.hz);
+		c.happen();
+		drain();
+		EXPECT_EQ(sprock::refresh_rate, c.hz);
+	}
+}
+
+TEST_F(Display_Rate_GL, a_rate_outside_20_to_500_hz_is_unknown)
+{
+	struct Case {
+		int reported, taken;
+	};
+	const Case cases[] = {{0, 0}, {1, 0}, {19, 0}, {20, 20}, {59, 59}, {60, 60}, {144, 144}, {500, 500}, {501, 0},
+		{1000, 0}, {-60, 0}};
+	for (const Case &c : cases) {
+		display.set_refresh_rate(c.reported);
+		test::push_window_event(SDL_WINDOWEVENT_DISPLAY_CHANGED);
+		drain();
+		EXPECT_EQ(sprock::refresh_rate, c.taken) << c.reported << " Hz reported";
+	}
 }
 
 } // namespace

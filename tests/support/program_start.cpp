@@ -39,9 +39,10 @@ pid_t start_game_program(const Program_Start &start)
 	std::vector<std::string> args = start.argv;
 	std::vector<char *> argv = make_argv(args);
 	std::vector<char *> envp = make_argv(env);
+	const std::string program = start.program.empty() ? game_program() : start.program;
 	Scoped_Cwd cwd(start.working_folder);
 	pid_t pid = -1;
-	if (posix_spawn(&pid, game_program(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+	if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
 		return -1;
 	}
 	return pid;

@@ -17,6 +17,8 @@ struct Program_Start {
 	std::string working_folder;
 	// More "NAME=value" entries for its environment, each in place of the test's entry of that name.
 	std::vector<std::string> environment = {};
+	// The program file; the build's own game program when empty.
+	std::string program = {};
 };
 
 // The started program's id, or -1 when it could not be started.

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine_harness.h"
+#include "fake_display.h"
 #include "harness_map.h"
 #include "sprock/gfx.h"
 #include "sprock/pixel_font.h"
@@ -72,6 +74,28 @@ TEST(Engine_GL, frame_shows_the_corner_triangle_over_a_scripted_fade)
 		EXPECT_EQ(frame.view_pixel(11, 11).r, 0) << "past the diagonal";
 	}
 	EXPECT_EQ(harness.frame(120).view_pixel(72, 40).b, 255) << "a finished fade stays";
+}
+
+TEST(Engine_GL, frames_are_held_to_the_rate_of_the_display_the_window_is_on_as_it_changes)
+{
+	test::Fake_Display display(144);
+	test::Engine_Harness harness;
+	std::vector<float> rates;
+	auto note_rate = [&] { rates.push_back(velk::get_running_loop()->get_display_rate()); };
+	harness.at_tick(5, [&] {
+		note_rate();
+		display.set_refresh_rate(75);
+		test::push_window_event(SDL_WINDOWEVENT_DISPLAY_CHANGED);
+	});
+	harness.at_tick(15, [&] {
+		note_rate();
+		display.set_refresh_rate(1000);
+		test::push_window_event(SDL_WINDOWEVENT_DISPLAY_CHANGED);
+	});
+	harness.at_tick(25, note_rate);
+	RUN_HARNESS_OR_SKIP(harness, 30);
+	// The window's display, then the one it was moved to, then one whose rate makes no sense.
+	EXPECT_EQ(rates, (std::vector<float>{144, 75, 60}));
 }
 
 TEST(Engine_GL, f12_reloads_the_translations_of_the_current_language)

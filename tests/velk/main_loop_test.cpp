@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "velk/main_loop.h"
 
@@ -13,7 +14,8 @@ struct Tick_Case {
 	std::int64_t iterations;
 	std::int64_t ticks_run;
 	float display_rate;
-	velk::Tick_Plan expected;
+	int due;   // logic ticks to run
+	bool slow; // the frame is skipped
 };
 
 } // namespace
@@ -21,26 +23,25 @@ struct Tick_Case {
 TEST(Tick_Rule, ticks_due_and_frame_skip_follow_the_average_since_the_loop_began)
 {
 	const Tick_Case cases[] = {
-		{0, 0, 0, 60, {1, false}},		 // first iteration: one tick, drawn
-		{-5, 10, 10, 60, {1, false}},	 // a clock that went back counts as no time
-		{1, 1, 1, 60, {0, false}},		 // 1000 ticks/s so far: none due
-		{1000, 60, 59, 60, {1, false}},	 // 59 is not above 59: one more
-		{1000, 60, 60, 60, {0, false}},	 // on rate
-		{2000, 120, 119, 60, {0, false}}, // 59.5 > 59: none this iteration
-		{2000, 120, 60, 60, {30, false}}, // an average of 30: 30 at once
-		{1000, 50, 59, 60, {1, true}},	 // 50 iterations/s below 60 - 2: skip the frame
-		{1000, 58, 59, 60, {1, false}},	 // exactly 60 - 2 is not slow
-		{1000, 100, 59, 144, {1, true}},	 // a faster display asks for more iterations
-		{10000, 600, 0, 60, {60, false}}, // after a stall: up to the whole logic rate
-		{1000, 60, 30, 60, {30, false}},
-		{1500, 90, 80, 60, {6, false}},	 // 53.33 ticks/s: 6.67 truncated toward zero
+		{0, 0, 0, 60, 1, false},        // first iteration: one tick, drawn
+		{-5, 10, 10, 60, 1, false},     // a clock that went back counts as no time
+		{1, 1, 1, 60, 0, false},        // 1000 ticks/s so far: none due
+		{1000, 60, 59, 60, 1, false},   // 59 is not above 59: one more
+		{1000, 60, 60, 60, 0, false},   // on rate
+		{2000, 120, 119, 60, 0, false}, // 59.5 > 59: none this iteration
+		{2000, 120, 60, 60, 30, false}, // an average of 30: 30 at once
+		{1000, 50, 59, 60, 1, true},    // 50 iterations/s below 60 - 2: skip the frame
+		{1000, 58, 59, 60, 1, false},   // exactly 60 - 2 is not slow
+		{1000, 100, 59, 144, 1, true},  // a faster display asks for more iterations
+		{10000, 600, 0, 60, 60, false}, // after a stall: up to the whole logic rate
+		{1000, 60, 30, 60, 30, false},
+		{1500, 90, 80, 60, 6, false},   // 53.33 ticks/s: 6.67 truncated toward zero
 	};
 	for (const Tick_Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << "elapsed " << c.elapsed << " iterations " << c.iterations << " ticks "
 										<< c.ticks_run << " display " << c.display_rate);
-		velk::Tick_Plan plan = velk::plan_ticks(c.elapsed, c.iterations, c.ticks_run, c.display_rate, 60);
-		EXPECT_EQ(plan.due, c.expected.due);
-		EXPECT_EQ(plan.slow, c.expected.slow);
+		EXPECT_EQ(velk::ticks_due(c.elapsed, c.ticks_run, 60), c.due);
+		EXPECT_EQ(velk::loop_is_slow(c.elapsed, c.iterations, c.display_rate), c.slow);
 	}
 }
 
@@ -50,7 +51,7 @@ TEST(Tick_Rule, a_steady_loop_settles_at_the_logic_rate)
 	std::int64_t ticks = 0;
 	std::int64_t iterations = 0;
 	for (velk::Ticks now = 0; now <= 10000; now += 5) {
-		ticks += velk::plan_ticks(now, iterations, ticks, 60, 60).due;
+		ticks += velk::ticks_due(now, ticks, 60);
 		iterations++;
 	}
 	EXPECT_GE(ticks, 590);
@@ -107,7 +108,7 @@ struct Loop_Fixture_Of {
 	{
 		do {
 			clock.advance(1);
-		} while (velk::plan_ticks(clock.now() - 1000, loop.get_iterations(), loop.get_ticks_run(), 60, 60).due == 0);
+		} while (velk::ticks_due(clock.now() - 1000, loop.get_ticks_run(), 60) == 0);
 		return loop.iterate();
 	}
 
@@ -477,6 +478,8 @@ TEST(Main_Loop, no_frame_while_the_platform_update_reports_nothing_done)
 
 namespace {
 
+constexpr velk::Ticks never = INT64_MAX;
+
 // A display as the loop meets it: each frame takes its drawing time to present, and with vsync the
 // present returns only at the display's next refresh.
 class Timed_Present_Services : public test::Fake_Loop_Services {
@@ -485,14 +488,63 @@ public:
 
 	void present() override
 	{
-		const double ready = static_cast<double>(clock->now()) + drawing_ms;
-		const double refresh = vsync_hz > 0 ? 1000.0 / vsync_hz : 0;
+		double ready = static_cast<double>(clock->now()) + drawing_ms;
+		if (clock->now() >= late_frame_at) {
+			ready += late_frame_ms;
+			late_frame_at = never;
+		}
+		const bool held = vsync_hz > 0 && clock->now() < vsync_until;
+		const double refresh = held ? 1000.0 / vsync_hz : 0;
 		clock->set(static_cast<velk::Ticks>(refresh > 0 ? std::ceil(ready / refresh) * refresh : ready));
+		shown.push_back(clock->now());
+	}
+
+	// The most frames shown in any span of ms.
+	int most_frames_in(velk::Ticks ms) const
+	{
+		int most = 0;
+		for (auto first = shown.begin(); first != shown.end(); ++first) {
+			const auto end = std::lower_bound(first, shown.end(), *first + ms);
+			most = std::max(most, static_cast<int>(end - first));
+		}
+		return most;
 	}
 
 	test::Fake_Clock *clock = nullptr;
 	double drawing_ms = 0;
-	double vsync_hz = 0; // 0: no vsync
+	double vsync_hz = 0;               // 0: no vsync
+	velk::Ticks vsync_until = never;   // from then on the driver no longer holds frames
+	velk::Ticks late_frame_at = never; // the first frame presented from then on is late_frame_ms late
+	double late_frame_ms = 0;
+	std::vector<velk::Ticks> shown; // when each frame was shown
+};
+
+struct Display_Fixture : Loop_Fixture_Of<Timed_Present_Services> {
+	// display_rate: as the platform reports it, in whole hertz.
+	explicit Display_Fixture(int display_rate, double drawing_ms, velk::Ticks late_wake_ms = 0)
+		: Loop_Fixture_Of(display_rate)
+	{
+		services.clock = &clock;
+		services.drawing_ms = drawing_ms;
+		add_area()->log_runs = false;
+		clock.let_waits_pass(late_wake_ms);
+	}
+
+	// Iterations for ms, each after a millisecond of events and logic; the frames shown meanwhile.
+	std::int64_t run_for(velk::Ticks ms)
+	{
+		const std::int64_t frames_before = loop.get_frames_drawn();
+		const velk::Ticks end = clock.now() + ms;
+		while (clock.now() < end) {
+			clock.advance(1);
+			EXPECT_TRUE(loop.iterate());
+		}
+		return loop.get_frames_drawn() - frames_before;
+	}
+
+	// Every iteration drew its frame but the first, a millisecond after the start, before the loop
+	// had any rate: the frame-skip rule never started skipping.
+	std::int64_t frames_skipped() const { return loop.get_iterations() - loop.get_frames_drawn() - 1; }
 };
 
 struct Pacing_Case {
@@ -520,23 +572,69 @@ TEST(Frame_Pacing, frames_come_at_the_display_rate_without_vsync_and_none_is_ski
 	};
 	for (const Pacing_Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		Loop_Fixture_Of<Timed_Present_Services> f(c.display_rate);
-		f.services.clock = &f.clock;
+		Display_Fixture f(c.display_rate, c.drawing_ms, c.late_wake_ms);
 		f.services.vsync_hz = c.vsync_hz;
-		f.services.drawing_ms = c.drawing_ms;
-		f.add_area()->log_runs = false;
-		f.clock.let_waits_pass(c.late_wake_ms);
-		const velk::Ticks start = f.clock.now();
-		while (f.clock.now() < start + 10000) {
-			f.clock.advance(1); // events and logic
-			ASSERT_TRUE(f.loop.iterate());
-		}
-		EXPECT_GE(f.loop.get_frames_drawn(), c.min_frames);
-		EXPECT_LE(f.loop.get_frames_drawn(), c.max_frames);
-		// The frame-skip rule never started skipping: every iteration drew its frame but the first,
-		// a millisecond after the start, before the loop had any rate.
-		EXPECT_EQ(f.loop.get_iterations() - f.loop.get_frames_drawn(), 1);
+		const std::int64_t frames = f.run_for(10000);
+		EXPECT_GE(frames, c.min_frames);
+		EXPECT_LE(frames, c.max_frames);
+		EXPECT_EQ(f.frames_skipped(), 0);
 		EXPECT_EQ(f.clock.waited() > 0, c.waits) << f.clock.waited() << " ms waited";
+	}
+}
+
+TEST(Frame_Pacing, frames_held_back_by_a_late_frame_or_by_vsync_do_not_come_in_a_burst_after_it)
+{
+	struct Case {
+		const char *name;
+		double vsync_hz;
+		velk::Ticks vsync_for;        // how long the driver holds frames
+		velk::Ticks late_frame_after; // when one frame is late
+		double late_frame_ms;
+		velk::Ticks run_for;
+	};
+	const Case cases[] = {
+		{"one frame 500 ms late", 0, 0, 5000, 500, 10000},
+		// A 60.5 Hz pacer behind a 60 Hz vsync falls a frame time behind every two seconds.
+		{"vsync at 60 Hz that stops holding frames after a minute", 60, 60000, never, 0, 65000},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Display_Fixture f(60, 3);
+		f.services.vsync_hz = c.vsync_hz;
+		f.services.vsync_until = f.clock.now() + c.vsync_for;
+		f.services.late_frame_at = c.late_frame_after == never ? never : f.clock.now() + c.late_frame_after;
+		f.services.late_frame_ms = c.late_frame_ms;
+		f.run_for(c.run_for);
+		// A 60 Hz display shows six frames in 100 ms. Frame times of 60.5 Hz with waits in whole
+		// milliseconds let a seventh in, and the frame time the pacer may be behind (it makes up
+		// waits that end late) an eighth.
+		EXPECT_LE(f.services.most_frames_in(100), 8);
+		EXPECT_GE(f.loop.get_frames_drawn(), c.run_for * 60 / 1000 - 40);
+	}
+}
+
+TEST(Frame_Pacing, frames_follow_the_display_rate_when_the_window_comes_to_another_display)
+{
+	struct Case {
+		const char *name;
+		int rate_before, rate_after; // as the platform reports them; 0: unknown
+		int min_frames, max_frames;  // in ten seconds after the change
+	};
+	const Case cases[] = {
+		{"from 60 Hz to 144 Hz", 60, 144, 1440, 1451},
+		{"from 144 Hz to 60 Hz", 144, 60, 600, 611},
+		{"from 144 Hz to a display whose rate is unknown (60)", 144, 0, 600, 611},
+		{"from an unknown rate to 75 Hz", 0, 75, 750, 761},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Display_Fixture f(c.rate_before, 2);
+		f.run_for(5000);
+		tav::sprock::refresh_rate = c.rate_after; // as the platform reads it after the window event
+		const std::int64_t frames = f.run_for(10000);
+		EXPECT_GE(frames, c.min_frames);
+		EXPECT_LE(frames, c.max_frames);
+		EXPECT_EQ(f.frames_skipped(), 0);
 	}
 }
 

@@ -26,6 +26,12 @@ WULX_Event *quit_event()
 	return &event;
 }
 
+// The rate the platform last read from the window's display, 60 when it does not know it.
+float current_display_rate()
+{
+	return tav::sprock::refresh_rate > 0 ? static_cast<float>(tav::sprock::refresh_rate) : 60.0f;
+}
+
 bool is_mouse_event(const SDL_Event &event)
 {
 	return event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
@@ -49,20 +55,22 @@ bool run_slot(G *&slot)
 
 } // namespace
 
-Tick_Plan plan_ticks(Ticks elapsed, std::int64_t iterations, std::int64_t ticks_run, float display_rate,
-	int logic_rate)
+// Double rather than float keeps whole-millisecond accuracy however long the game runs.
+int ticks_due(Ticks elapsed, std::int64_t ticks_run, int logic_rate)
 {
 	if (elapsed <= 0) {
-		return {1, false};
+		return 1;
 	}
-	// Double rather than float keeps whole-millisecond accuracy however long the game runs.
-	double seconds = elapsed / 1000.0;
-	double loop_rate = iterations / seconds;
-	double tick_rate = ticks_run / seconds;
-	Tick_Plan plan;
-	plan.slow = loop_rate < display_rate - 2;
-	plan.due = tick_rate > logic_rate - 1 ? 0 : static_cast<int>(logic_rate - tick_rate);
-	return plan;
+	const double tick_rate = ticks_run / (elapsed / 1000.0);
+	return tick_rate > logic_rate - 1 ? 0 : static_cast<int>(logic_rate - tick_rate);
+}
+
+bool loop_is_slow(Ticks elapsed, std::int64_t iterations, float display_rate)
+{
+	if (elapsed <= 0) {
+		return false;
+	}
+	return iterations / (elapsed / 1000.0) < display_rate - 2;
 }
 
 Frame_Pacer::Frame_Pacer(float display_rate) : frame_time(1000.0 / (display_rate + 0.5)) {}
@@ -183,9 +191,11 @@ void Main_Loop::begin()
 	omnipresent->Game::start();
 	globals->add_title_gui();
 
-	display_rate = tav::sprock::refresh_rate > 0 ? static_cast<float>(tav::sprock::refresh_rate) : 60.0f;
+	display_rate = current_display_rate();
 	pacer = Frame_Pacer(display_rate);
 	start_time = real_ticks();
+	rate_start_time = start_time;
+	rate_start_iterations = 0;
 	iterations = 0;
 	ticks_run = 0;
 	frames_drawn = 0;
@@ -284,26 +294,28 @@ bool Main_Loop::iterate()
 		handle_event(pushed);
 	}
 
-	Tick_Plan plan = plan_ticks(real_ticks() - start_time, iterations, ticks_run, display_rate,
-		tav::sprock::logic_rate);
-	if (plan.due > 0) {
+	const Ticks now = real_ticks();
+	follow_display_rate(now);
+	const int due = ticks_due(now - start_time, ticks_run, tav::sprock::logic_rate);
+	const bool slow = loop_is_slow(now - rate_start_time, iterations - rate_start_iterations, display_rate);
+	if (due > 0) {
 		services.logic_begins();
 	}
-	for (int i = 0; i < plan.due; i++) {
+	for (int i = 0; i < due; i++) {
 		last_update = services.update();
 		handle_event(services.deliver_timer_event());
 		if (services.controller_enabled()) {
 			services.update_controller();
 		}
 	}
-	ticks_run += plan.due;
+	ticks_run += due;
 	if (!globals->is_mini_paused()) {
-		for (int i = 0; i < plan.due; i++) {
+		for (int i = 0; i < due; i++) {
 			run_logic_tick();
 		}
 	}
-	if (plan.due > 0) {
-		services.logic_ends(plan.due);
+	if (due > 0) {
+		services.logic_ends(due);
 	}
 
 	if (!services.has_screens() && !globals->area_game && !globals->battle_game) {
@@ -312,12 +324,26 @@ bool Main_Loop::iterate()
 		}
 	}
 
-	if (last_update && !plan.slow && services.wants_frame()) {
+	if (last_update && !slow && services.wants_frame()) {
 		draw_frame();
 		wait_ticks(pacer.wait_after_frame(real_ticks()));
 	}
 	iterations++;
 	return true;
+}
+
+void Main_Loop::follow_display_rate(Ticks now)
+{
+	const float rate = current_display_rate();
+	if (rate == display_rate) {
+		return;
+	}
+	display_rate = rate;
+	pacer = Frame_Pacer(rate);
+	// The average since the start was reached at the old rate: on a faster display it would call
+	// the loop slow and skip frames until the iterations caught up.
+	rate_start_time = now;
+	rate_start_iterations = iterations;
 }
 
 void Main_Loop::draw_frame()

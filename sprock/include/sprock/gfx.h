@@ -108,6 +108,14 @@ void screens_found_device();
 
 int My_SDL_GetCurrentDisplayMode(int ignored, SDL_DisplayMode *mode);
 
+// SDL's query of a display's current mode (SDL_GetCurrentDisplayMode), through which every reading
+// of a display's mode goes; a test puts a display of its own in its place, null puts SDL's back.
+using Display_Mode_Query = int (*)(int display, SDL_DisplayMode *mode);
+void set_display_mode_query(Display_Mode_Query query);
+// A display's refresh rate as frames may be paced by it: a rate outside 20 to 500 Hz (0 from a
+// display that does not say, or a driver's nonsense) is unknown, 0.
+int usable_refresh_rate(int hz);
+
 // The lost- and found-device handling; `full` also releases and rebuilds textures and
 // programs. A second loss before the finding does nothing.
 void handle_lost_device(bool full, bool flag);
@@ -189,6 +197,10 @@ void real_set_minimum_window_size(Size<int> size);
 void real_set_maximum_window_size(Size<int> size);
 void set_min_aspect_ratio(float ratio);
 void set_max_aspect_ratio(float ratio);
+// Sets tav::sprock::refresh_rate to the rate of the display the window is on (of the adapter
+// before there is a window), 0 when it is unknown; the window's creation and every event that
+// may move it to another display or change the display's mode read it again.
+void read_display_rate();
 bool is_fullscreen();
 bool is_real_fullscreen();
 bool is_fullscreen_window();

@@ -83,17 +83,13 @@ struct Event_Rewrite {
 // application Back key become the action and back bindings.
 Event_Rewrite rewrite_event(SDL_Event &event, const Event_Context &context);
 
-struct Tick_Plan {
-	int due = 0;	   // logic ticks to run in this iteration
-	bool slow = false; // the loop runs slower than the display: skip drawing this frame
+// The logic ticks to run in this iteration. The logic rate is held by the average since the loop
+// began: elapsed is the time since then, ticks_run the logic ticks so far.
+int ticks_due(Ticks elapsed, std::int64_t ticks_run, int logic_rate);
 
-	bool operator==(const Tick_Plan &) const = default;
-};
-
-// The logic rate is held by the average since the loop began: elapsed is the time since then,
-// iterations and ticks_run the loop iterations and logic ticks so far.
-Tick_Plan plan_ticks(Ticks elapsed, std::int64_t iterations, std::int64_t ticks_run, float display_rate,
-	int logic_rate);
+// Whether the loop runs slower than the display, so that this iteration's frame is skipped: by the
+// average of its iterations over the elapsed time since the display's rate was last taken.
+bool loop_is_slow(Ticks elapsed, std::int64_t iterations, float display_rate);
 
 // Holds drawn frames to the display's rate when nothing else does (no vsync, a remote display, a
 // driver that ignores the swap interval): a frame presented sooner than its time waits out the
@@ -137,17 +133,24 @@ public:
 	std::int64_t get_iterations() const { return iterations; }
 	std::int64_t get_ticks_run() const { return ticks_run; }
 	std::int64_t get_frames_drawn() const { return frames_drawn; }
+	// The rate frames are held to and the loop's speed is judged by: the display's, 60 when unknown.
+	float get_display_rate() const { return display_rate; }
 
 private:
 	// false when the event ends the loop.
 	bool take_sdl_event(SDL_Event &event);
 	void run_logic_tick();
+	// Takes the display's rate again when the window has come to another display or mode.
+	void follow_display_rate(Ticks now);
 	Event_Context event_context() const;
 
 	Loop_Services &services;
 	Frame_Pacer pacer;
 	Ticks start_time = 0;
 	float display_rate = 60;
+	// When the display's rate was last taken, and the iterations before that.
+	Ticks rate_start_time = 0;
+	std::int64_t rate_start_iterations = 0;
 	std::int64_t iterations = 0;
 	std::int64_t ticks_run = 0;
 	std::int64_t frames_drawn = 0;
