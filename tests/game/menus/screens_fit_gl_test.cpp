@@ -795,12 +795,13 @@ protected:
 		fill_bag_with_everything();
 	}
 
-	// The faults of the screen the maker makes, laid out and drawn once.
+	// The faults of the screen the maker makes, laid out, come in and drawn once.
 	std::vector<std::string> faults_of(const Screen_Maker &c)
 	{
 		tav::gui::GUI *screen = c.make();
 		push(screen);
 		settle();
+		EXPECT_TRUE(at_rest()) << c.name << " is still coming in";
 		std::vector<std::string> out = faults_of_top();
 		tav::sprock::guis.pop_back();
 		delete screen;
