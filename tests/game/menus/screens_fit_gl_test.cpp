@@ -3,8 +3,9 @@
 // holding it, shown boxes do not cover one another, nothing a screen draws itself (captions, the
 // page arrows, the settings button, the swap hint, the title's footer, a focused check box's
 // outline) covers a shown box; and of what a frame draws, no text inks over another text or a
-// control, and no list's selection bar lies under another row's text or a caption. The texts are
-// heard from the fonts as the screen draws them and measured by the font's own ink.
+// control, no list's selection bar lies under another row's text or a caption, and the screen's
+// caption is among the texts. The texts are heard from the fonts as the screen draws them and
+// measured by the font's own ink.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -331,6 +332,8 @@ public:
 
 	// The texts a frame of the screen drew.
 	void drew(std::vector<Inked_Text> texts) { frame_texts = std::move(texts); }
+	// The caption the screen shows, which a frame must draw.
+	void shows_caption(const std::string &text) { caption = tav::gfx::Font::strip_codes(text, true, false); }
 
 	// Every fault found, one a line.
 	std::vector<std::string> faults() const
@@ -365,6 +368,7 @@ public:
 			}
 		}
 		drawn_text_faults(out);
+		heard_faults(out);
 		return out;
 	}
 
@@ -398,6 +402,22 @@ private:
 				}
 			}
 		}
+	}
+
+	void heard_faults(std::vector<std::string> &out) const
+	{
+		if (frame_texts.empty()) {
+			out.push_back("no text was heard");
+		}
+		if (caption.empty()) {
+			return;
+		}
+		for (const Inked_Text &a : frame_texts) {
+			if (a.text == caption) {
+				return;
+			}
+		}
+		out.push_back("its caption \"" + caption + "\" was not heard");
 	}
 
 	// A widget's rectangle as it is drawn on the view.
@@ -475,6 +495,7 @@ private:
 	std::vector<Drawn_Part> controls;
 	std::vector<Drawn_Part> bars;
 	std::vector<Inked_Text> frame_texts;
+	std::string caption;
 	std::vector<std::string> nesting;
 	std::vector<std::string> too_small;
 };
@@ -499,18 +520,22 @@ Screen_Boxes boxes_of(tav::gui::GUI *screen)
 	}
 	if (auto *page = dynamic_cast<Main_Menu_GUI *>(screen)) {
 		boxes.drawn("the caption \"" + page->get_caption() + "\"", menu_caption_box(page->get_caption()));
+		boxes.shows_caption(page->get_caption());
 		if (Main_Menu_GUI::settings_button_shown()) {
 			boxes.mark("the settings button", Main_Menu_GUI::settings_button_box());
 		}
 	}
 	if (auto *shop = dynamic_cast<Shop_GUI *>(screen)) {
 		boxes.drawn("the page name \"" + shop->page_name() + "\"", menu_caption_box(shop->page_name()));
+		boxes.shows_caption(shop->page_name());
 	}
 	if (auto *settings = dynamic_cast<Settings_Screen *>(screen)) {
 		boxes.drawn("the caption \"" + settings->get_caption() + "\"", settings_caption_box(settings->get_caption()));
+		boxes.shows_caption(settings->get_caption());
 	}
 	if (auto *sliding = dynamic_cast<Sliding_Menu_GUI *>(screen)) {
 		boxes.drawn("the caption \"" + sliding->get_caption() + "\"", sliding->caption_box());
+		boxes.shows_caption(sliding->get_caption());
 	}
 	if (dynamic_cast<Title_GUI *>(screen) != nullptr) {
 		boxes.drawn("the footer", Title_GUI::footer_box());
