@@ -2,6 +2,7 @@
 #include "menus/menu/map_gui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "menus/menu/widget_map.h"
 #include "menus/menu_palette.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr int text_hint = 1741;
 // The hint's outline reaches a pixel beyond its glyphs.
 constexpr int hint_outline_width = 1;
+// Clear pixels between the hint's outline and the blinking right page arrow: a space's width, so the
+// two never read as one.
+constexpr int hint_arrow_gap = 3;
 constexpr int leader_colour = 10;
 constexpr int follower_colour = 13;
 
@@ -170,14 +174,19 @@ void Map_GUI::draw_fore()
 	const Size<int> screen = tav::sprock::screen_size;
 	const std::string hint = velk::translate(text_hint);
 	font->enable_shadow(tav::sprock::palette[hint_outline], tav::gfx::Font::FULL_SHADOW);
-	const int width = font->get_text_width(hint, true);
 	const float y = static_cast<int>(screen.h - (0.05f * screen.h + font->get_height())) + 0.5f;
-	int x = screen.w / 2 - width / 2;
+	const float x = static_cast<float>(hint_x(font->get_text_width(hint, true)));
+	font->draw(tav::sprock::palette[hint_colour], hint, {x, y}, true, false);
+	font->disable_shadow();
+}
+
+int Map_GUI::hint_x(int width) const
+{
+	int x = tav::sprock::screen_size.w / 2 - width / 2;
 	const tav::util::Rectangle<int> arrow = arrow_box(false);
 	if (right_arrow && arrow.w > 0) {
-		// The right page arrow blinks in the same line: the hint ends left of it, outline and all.
-		x = std::max(hint_outline_width, std::min(x, arrow.x - hint_outline_width - 1 - width));
+		x = std::min(x, arrow.x - hint_arrow_gap - hint_outline_width - width);
 	}
-	font->draw(tav::sprock::palette[hint_colour], hint, {static_cast<float>(x), y}, true, false);
-	font->disable_shadow();
+	const float inside = get_offset().x + window->get_x() + Widget_Window::border_width;
+	return std::max(x, static_cast<int>(std::ceil(inside)) + hint_outline_width);
 }

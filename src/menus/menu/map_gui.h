@@ -40,6 +40,10 @@ protected:
 	bool shows_swap_hint() const override { return false; }
 
 private:
+	// Where the hint of that width starts: centred under the page, moved left to keep a space clear
+	// of the blinking right page arrow, and never out over the page window's frame.
+	int hint_x(int width) const;
+
 	Widget_Window *window = nullptr;
 	Widget_Map *map_widget = nullptr;
 	std::unique_ptr<tav::gfx::Image> map_image;

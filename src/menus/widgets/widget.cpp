@@ -120,9 +120,11 @@ void Widget_Window::draw()
 	const SDL_Color *palette = tav::sprock::palette;
 	const float x = get_x(), y = get_y();
 	const int w = get_width(), h = get_height();
+	const int b = border_width;
 	Point<int> o = get_little_bander_offset();
-	SDL_Color *colours = start_bander(num_bands(h - 4), palette[24], palette[22], 1.0f);
-	tav::gfx::draw_filled_rectangle(colours, {x + 2 - o.x, y + 2 - o.y}, Size<float>(w - 4 + 2 * o.x, h - 4 + 2 * o.y));
+	SDL_Color *colours = start_bander(num_bands(h - 2 * b), palette[24], palette[22], 1.0f);
+	tav::gfx::draw_filled_rectangle(colours, {x + b - o.x, y + b - o.y},
+		Size<float>(w - 2 * b + 2 * o.x, h - 2 * b + 2 * o.y));
 	end_bander();
 	tav::gfx::draw_primitives_start();
 	tav::gfx::draw_rectangle(palette[24], {x + 1, y + 1}, Size<float>(w - 2, h - 2), 1);

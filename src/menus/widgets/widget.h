@@ -67,6 +67,9 @@ protected:
 // A framed panel: a banded gradient inside two outlines.
 class Widget_Window : public Widget {
 public:
+	// The two outlines' width: what the window holds is drawn inside them.
+	static constexpr int border_width = 2;
+
 	Widget_Window(int w, int h) : Widget(w, h) {}
 	Widget_Window(float w, float h) : Widget(w, h) {}
 	Widget_Window(int w, float h) : Widget(w, h) {}

@@ -3,12 +3,16 @@
 // holding it, shown boxes do not cover one another, nothing a screen draws itself (captions, the
 // page arrows, the settings button, the swap hint, the title's footer, a focused check box's
 // outline) covers a shown box; and of what a frame draws, no text inks over another text or a
-// control, and no list's selection bar lies under another row's text or a caption. The texts are
-// heard from the fonts as the screen draws them and measured by the font's own ink.
+// control, no list's selection bar lies under another row's text or a caption, every glyph lies
+// inside its page's frame and inside the box of the widget that drew it, no list row but the
+// selected one (which slides when too long) is cut at its list's edge, and the screen's caption is
+// among the texts. The texts are heard from the fonts as the screen draws them and measured by the
+// font's own ink.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
 #include <functional>
@@ -128,11 +132,13 @@ Area clipped(const Area &a, const Area &to)
 }
 
 // A text as a frame drew it: its words, the part of the view each of its glyphs inks, and the
-// area around them.
+// area around them; cut when a scissor took ink off it, whole being where it would have inked.
 struct Inked_Text {
 	std::string text;
 	std::vector<Area> glyphs;
 	Area ink;
+	bool cut = false;
+	Area whole;
 };
 
 Area around(const std::vector<Area> &areas)
@@ -179,7 +185,9 @@ tav::util::Point<float> view_point(float x, float y)
 	return {(x - tav::sprock::screen_offset.x) / scale, (y - tav::sprock::screen_offset.y) / scale};
 }
 
-// The OpenGL scissor in force (which cuts the lists' long rows) on the view; everything when off.
+// The OpenGL scissor in force (which cuts the lists' long rows) on the view; everything when off
+// or when it only keeps drawing off the window's black bars: a text leaving the view is measured
+// whole, and leaves its frame.
 Area scissor_area()
 {
 	using Get_Integers = void (*)(unsigned, int *);
@@ -195,7 +203,13 @@ Area scissor_area()
 	const float top = static_cast<float>(tav::sprock::real_screen_size.h - (box[1] + box[3]));
 	const tav::util::Point<float> a = view_point(static_cast<float>(box[0]), top);
 	const tav::util::Point<float> b = view_point(static_cast<float>(box[0] + box[2]), top + box[3]);
-	return {a.x, a.y, b.x - a.x, b.y - a.y};
+	const Area scissor{a.x, a.y, b.x - a.x, b.y - a.y};
+	// The bars' scissor is the view in whole window pixels: within a pixel of it.
+	const Area view{0.5f, 0.5f, tav::sprock::screen_size.w - 1.0f, tav::sprock::screen_size.h - 1.0f};
+	if (within(view, scissor)) {
+		return {-1e6f, -1e6f, 2e6f, 2e6f};
+	}
+	return scissor;
 }
 
 // Where a rectangle in drawing coordinates lands on the view, through the matrices in force.
@@ -226,15 +240,20 @@ private:
 	void note(const tav::gfx::Font::Drawn_Text &d)
 	{
 		const Area scissor = scissor_area();
-		Inked_Text drawn{tav::gfx::Font::strip_codes(d.text, d.interpret_codes, false), {}, {}};
+		Inked_Text drawn{tav::gfx::Font::strip_codes(d.text, d.interpret_codes, false), {}, {}, false, {}};
+		std::vector<Area> whole;
 		for (const Area &glyph : d.font->ink_boxes(d.text, d.position, d.interpret_codes, d.centre)) {
-			const Area ink = clipped(on_view(glyph), scissor);
+			const Area full = on_view(glyph);
+			const Area ink = clipped(full, scissor);
+			whole.push_back(full);
 			if (ink.w > 0.01f && ink.h > 0.01f) {
 				drawn.glyphs.push_back(ink);
 			}
+			drawn.cut = drawn.cut || !within(full, ink);
 		}
 		if (!drawn.glyphs.empty()) {
 			drawn.ink = around(drawn.glyphs);
+			drawn.whole = around(whole);
 			texts.push_back(drawn);
 		}
 	}
@@ -252,6 +271,12 @@ struct Drawn_Part {
 	std::string what;
 	Area area;
 	const WULX_Widget *widget = nullptr;
+};
+
+// The texts one widget drew.
+struct Widget_Texts {
+	const WULX_Widget *widget;
+	std::vector<Inked_Text> texts;
 };
 
 // Plain containers draw nothing of their own (a window draws its frame behind what it holds).
@@ -320,17 +345,25 @@ public:
 		}
 	}
 
-	// A picture the screen draws itself, which no text may ink over.
-	void mark(const std::string &what, const Box &box)
+	// A picture the screen draws itself, which no text may ink over nor come nearer beside it than
+	// clearance.
+	void mark(const std::string &what, const Box &box, float clearance = 0.0f)
 	{
 		drawn(what, box);
 		if (box.w > 0 && box.h > 0) {
-			marks.push_back({what, area_of(box)});
+			const Area a = area_of(box);
+			marks.push_back({what, {a.x - clearance, a.y, a.w + 2 * clearance, a.h}});
 		}
 	}
 
 	// The texts a frame of the screen drew.
 	void drew(std::vector<Inked_Text> texts) { frame_texts = std::move(texts); }
+	// The texts each widget of the tree drew.
+	void widgets_drew(std::vector<Widget_Texts> texts) { widget_texts = std::move(texts); }
+	// The caption the screen shows, which a frame must draw.
+	void shows_caption(const std::string &text) { caption = tav::gfx::Font::strip_codes(text, true, false); }
+	// Where the widget tree is drawn on the view.
+	tav::util::Point<float> tree_drawn_at() const { return drawn_at; }
 
 	// Every fault found, one a line.
 	std::vector<std::string> faults() const
@@ -365,6 +398,8 @@ public:
 			}
 		}
 		drawn_text_faults(out);
+		framed_text_faults(out);
+		heard_faults(out);
 		return out;
 	}
 
@@ -389,7 +424,7 @@ private:
 			}
 			for (const Drawn_Part &m : marks) {
 				if (inks_on(a, m.area)) {
-					out.push_back(text + " inks over " + m.what + " at " + show(m.area));
+					out.push_back(text + " inks over or against " + m.what + " (kept clear at " + show(m.area) + ")");
 				}
 			}
 			for (const Drawn_Part &bar : bars) {
@@ -398,6 +433,87 @@ private:
 				}
 			}
 		}
+	}
+
+	// Every glyph inside its page's frame and inside its own widget's box; no row but the selected
+	// one cut at its list's edge.
+	void framed_text_faults(std::vector<std::string> &out) const
+	{
+		for (const Inked_Text &a : frame_texts) {
+			const std::string text = "the text \"" + a.text + "\" at " + show(a.ink);
+			if (!in_a_frame(a)) {
+				out.push_back(text + " leaves its page's frame at " + show(frames().front()));
+			}
+			if (a.cut && !on_a_bar(a)) {
+				std::ostringstream s;
+				s << "the row \"" << a.text << "\" is cut at its list's edge: it shows to x = "
+				  << a.ink.x + a.ink.w << " of " << a.whole.x + a.whole.w;
+				out.push_back(s.str());
+			}
+		}
+		for (const Widget_Texts &w : widget_texts) {
+			Area box = drawn_area(
+				{w.widget->get_x(), w.widget->get_y(), w.widget->get_width(), w.widget->get_height()});
+			if (dynamic_cast<const Widget_Label *>(w.widget) != nullptr) {
+				// A label draws its lines 2 pixels further apart than it measures them, and accents
+				// ride a row above its first line: it is held to its box across only.
+				box.y = -1e6f;
+				box.h = 2e6f;
+			}
+			for (const Inked_Text &a : w.texts) {
+				if (!within(a.ink, box)) {
+					out.push_back("the text \"" + a.text + "\" at " + show(a.ink) + " leaves the box of " +
+								  name_of(w.widget) + " at " + show(box));
+				}
+			}
+		}
+	}
+
+	void heard_faults(std::vector<std::string> &out) const
+	{
+		if (frame_texts.empty()) {
+			out.push_back("no text was heard");
+		}
+		if (caption.empty()) {
+			return;
+		}
+		for (const Inked_Text &a : frame_texts) {
+			if (a.text == caption) {
+				return;
+			}
+		}
+		out.push_back("its caption \"" + caption + "\" was not heard");
+	}
+
+	// The inside of each outermost window of the tree; the view for a screen without one.
+	std::vector<Area> frames() const
+	{
+		if (!windows.empty()) {
+			return windows;
+		}
+		return {{0.0f, 0.0f, static_cast<float>(tav::sprock::screen_size.w),
+			static_cast<float>(tav::sprock::screen_size.h)}};
+	}
+
+	bool in_a_frame(const Inked_Text &a) const
+	{
+		for (const Area &frame : frames()) {
+			if (within(a.ink, frame)) {
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// The selected row of a list: too long, it slides under the list's edge by design.
+	bool on_a_bar(const Inked_Text &a) const
+	{
+		for (const Drawn_Part &bar : bars) {
+			if (within(a.ink, bar.area)) {
+				return true;
+			}
+		}
+		return false;
 	}
 
 	// A widget's rectangle as it is drawn on the view.
@@ -460,7 +576,13 @@ private:
 				nesting.push_back(name_of(w) + " at " + show(box) + " leaves its window at " + show(box_of(window)));
 			}
 		}
-		const WULX_Widget *inner = dynamic_cast<const Widget_Window *>(w) != nullptr ? w : window;
+		const bool is_window = dynamic_cast<const Widget_Window *>(w) != nullptr;
+		if (is_window && window == nullptr) {
+			const Area frame = drawn_area({w->get_x(), w->get_y(), w->get_width(), w->get_height()});
+			constexpr float b = Widget_Window::border_width;
+			windows.push_back({frame.x + b, frame.y + b, frame.w - 2 * b, frame.h - 2 * b});
+		}
+		const WULX_Widget *inner = is_window ? w : window;
 		for (WULX_Widget *child : w->get_children()) {
 			walk(child, inner);
 		}
@@ -475,6 +597,9 @@ private:
 	std::vector<Drawn_Part> controls;
 	std::vector<Drawn_Part> bars;
 	std::vector<Inked_Text> frame_texts;
+	std::vector<Widget_Texts> widget_texts;
+	std::vector<Area> windows;
+	std::string caption;
 	std::vector<std::string> nesting;
 	std::vector<std::string> too_small;
 };
@@ -489,33 +614,67 @@ Screen_Boxes boxes_of(tav::gui::GUI *screen)
 	Screen_Boxes boxes(screen, offset);
 	auto *menu = dynamic_cast<Menu_GUI *>(screen);
 	if (menu != nullptr) {
+		// The texts beside the arrows are outlined: a pixel of outline and a space stay clear.
+		constexpr float arrow_clearance = 4.0f;
 		if (menu->left_arrow) {
-			boxes.mark("the left page arrow", Menu_GUI::arrow_box(true));
+			boxes.mark("the left page arrow", Menu_GUI::arrow_box(true), arrow_clearance);
 		}
 		if (menu->right_arrow) {
-			boxes.mark("the right page arrow", Menu_GUI::arrow_box(false));
+			boxes.mark("the right page arrow", Menu_GUI::arrow_box(false), arrow_clearance);
 		}
 		boxes.drawn("the swap hint", menu->swap_hint_box());
 	}
 	if (auto *page = dynamic_cast<Main_Menu_GUI *>(screen)) {
 		boxes.drawn("the caption \"" + page->get_caption() + "\"", menu_caption_box(page->get_caption()));
+		boxes.shows_caption(page->get_caption());
 		if (Main_Menu_GUI::settings_button_shown()) {
 			boxes.mark("the settings button", Main_Menu_GUI::settings_button_box());
 		}
 	}
 	if (auto *shop = dynamic_cast<Shop_GUI *>(screen)) {
 		boxes.drawn("the page name \"" + shop->page_name() + "\"", menu_caption_box(shop->page_name()));
+		boxes.shows_caption(shop->page_name());
 	}
 	if (auto *settings = dynamic_cast<Settings_Screen *>(screen)) {
 		boxes.drawn("the caption \"" + settings->get_caption() + "\"", settings_caption_box(settings->get_caption()));
+		boxes.shows_caption(settings->get_caption());
 	}
 	if (auto *sliding = dynamic_cast<Sliding_Menu_GUI *>(screen)) {
 		boxes.drawn("the caption \"" + sliding->get_caption() + "\"", sliding->caption_box());
+		boxes.shows_caption(sliding->get_caption());
 	}
 	if (dynamic_cast<Title_GUI *>(screen) != nullptr) {
 		boxes.drawn("the footer", Title_GUI::footer_box());
 	}
 	return boxes;
+}
+
+// The texts each widget of the screen's tree draws: the tree drawn once more, one widget at a time,
+// where the screen draws it.
+std::vector<Widget_Texts> texts_by_widget(tav::gui::GUI *screen, tav::util::Point<float> drawn_at)
+{
+	std::vector<Widget_Texts> out;
+	if (screen->gui == nullptr || screen->gui->get_main_widget() == nullptr) {
+		return out;
+	}
+	glm::mat4 modelview, projection;
+	tav::gfx::get_matrices(modelview, projection);
+	glm::mat4 moved = glm::translate(modelview, glm::vec3(drawn_at.x, drawn_at.y, 0.0f));
+	tav::gfx::set_matrices(moved, projection);
+	tav::gfx::update_projection();
+	std::function<void(WULX_Widget *)> draw_each = [&](WULX_Widget *w) {
+		Text_Recorder heard;
+		w->draw();
+		tav::gfx::Font::end_batches();
+		out.push_back({w, std::move(heard.texts)});
+		for (WULX_Widget *child : w->get_children()) {
+			draw_each(child);
+		}
+	};
+	draw_each(screen->gui->get_main_widget());
+	tav::gfx::set_matrices(modelview, projection);
+	tav::gfx::update_projection();
+	return out;
 }
 
 // The faults of the screen on top as one frame draws it: the screen alone, as the screen stack
@@ -533,6 +692,7 @@ std::vector<std::string> faults_of_top()
 	tav::gfx::Font::end_batches();
 	Screen_Boxes boxes = boxes_of(screen);
 	boxes.drew(std::move(heard.texts));
+	boxes.widgets_drew(texts_by_widget(screen, boxes.tree_drawn_at()));
 	return boxes.faults();
 }
 
@@ -678,10 +838,16 @@ protected:
 			"the keyboard settings", "the game-pad settings"};
 		for (const char *row : rows) {
 			beats.push_back(key(SDLK_DOWN, resting<Settings_GUI>()));
+			beats.push_back(look(std::string("the settings menu at the row of ") + row, resting<Settings_GUI>()));
 			beats.push_back(key(SDLK_RETURN, resting<Settings_GUI>()));
 			beats.push_back(look(row, resting<Settings_Screen>()));
 			beats.push_back(key(SDLK_ESCAPE));
 		}
+		// The last row, chosen and then left for the one above it.
+		beats.push_back(key(SDLK_DOWN, resting<Settings_GUI>()));
+		beats.push_back(look("the settings menu at its last row", resting<Settings_GUI>()));
+		beats.push_back(key(SDLK_UP, resting<Settings_GUI>()));
+		beats.push_back(look("the settings menu below its last row", resting<Settings_GUI>()));
 		beats.push_back(key(SDLK_ESCAPE, resting<Settings_GUI>()));
 		beats.push_back(key(SDLK_ESCAPE, [] { return at_rest() && menu_test::top_page() != nullptr; }));
 	}
@@ -795,16 +961,28 @@ protected:
 		fill_bag_with_everything();
 	}
 
-	// The faults of the screen the maker makes, laid out and drawn once.
+	// The faults of the screen the maker makes, laid out, come in and drawn once while its
+	// blinking hints show.
 	std::vector<std::string> faults_of(const Screen_Maker &c)
 	{
 		tav::gui::GUI *screen = c.make();
 		push(screen);
 		settle();
+		EXPECT_TRUE(at_rest()) << c.name << " is still coming in";
+		show_blinking_hints();
 		std::vector<std::string> out = faults_of_top();
 		tav::sprock::guis.pop_back();
 		delete screen;
 		return out;
+	}
+
+	// Hints blink on the game clock, shown in the first half of each 500 ms.
+	void show_blinking_hints()
+	{
+		const velk::Ticks into = velk::Globals::get_ticks() % 500;
+		if (into > 249) {
+			advance(static_cast<Uint32>(500 - into));
+		}
 	}
 
 	std::vector<Screen_Maker> screens() const

@@ -45,7 +45,7 @@ protected:
 	// Lets every closing screen run out its transition and leave the stack.
 	void finish_closing()
 	{
-		platform_clock->advance(250);
+		advance(250);
 		frame();
 		tick();
 	}

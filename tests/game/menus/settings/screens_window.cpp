@@ -29,6 +29,7 @@ void Screens_Window::SetUp()
 	// The window's own switches are those the settings start from, as the program's are.
 	keep_original_args(tav::sprock::argc, tav::sprock::argv);
 	platform_clock = std::make_unique<test::Fake_Platform_Clock>(10000);
+	game_clock = std::make_unique<test::Fake_Clock>(100000);
 	game = make_globals();
 	ASSERT_NE(game, nullptr);
 	try {
@@ -44,6 +45,7 @@ void Screens_Window::SetUp()
 
 void Screens_Window::TearDown()
 {
+	game_clock.reset();
 	platform_clock.reset();
 	delete_sprock_args();
 	Game_Window::TearDown();
@@ -65,10 +67,16 @@ void Screens_Window::frame()
 	tav::gfx::internal::flush_font_batches();
 }
 
+void Screens_Window::advance(Uint32 ms)
+{
+	platform_clock->advance(ms);
+	game_clock->advance(ms);
+}
+
 void Screens_Window::settle()
 {
 	frame();
-	platform_clock->advance(250);
+	advance(250);
 	frame();
 	tick();
 }

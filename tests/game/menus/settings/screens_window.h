@@ -1,7 +1,8 @@
 // The window fixture of the controls and video screen tests: the real engine and data in a window,
 // the game's globals, a settings folder of the test's own, and keys and pad buttons put into SDL's
-// queue and delivered as the main loop delivers them. The platform clock is the test's, so the
-// screens' opening and closing transitions end when a test says so.
+// queue and delivered as the main loop delivers them. Both clocks are the test's: the platform's
+// (the screens' opening and closing transitions) and the game's (the sliding menus' slides, blinking
+// hints, list bars' pulses), so nothing on a screen moves unless a test says so.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "fake_clock.h"
 #include "game_window.h"
 #include "platform_clock.h"
 #include "sprock/gui.h"
@@ -35,8 +37,10 @@ protected:
 		return screen;
 	}
 	void push(tav::gui::GUI *screen);
-	// Draws a frame, lets any transition run out, draws again and runs one logic tick.
+	// Draws a frame, lets any transition or slide run out, draws again and runs one logic tick.
 	void settle();
+	// Both clocks move on.
+	void advance(Uint32 ms);
 	// A frame as the main loop draws the screens.
 	void frame();
 	// One logic tick: the timer event down the event path, then the screens' update.
@@ -64,6 +68,7 @@ protected:
 	std::string config_value(const std::string &key) const;
 
 	std::unique_ptr<test::Fake_Platform_Clock> platform_clock;
+	std::unique_ptr<test::Fake_Clock> game_clock;
 	Ferrowyn_Globals *game = nullptr;
 	// The platform's switches the screens change, given back as they were.
 	bool kept_focus_conversion = false;

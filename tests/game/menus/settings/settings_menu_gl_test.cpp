@@ -18,7 +18,6 @@
 #include "core/dialogue_step.h"
 #include "core/general.h"
 #include "core/settings.h"
-#include "fake_clock.h"
 #include "gl_window.h"
 #include "menus/dialogs.h"
 #include "menus/settings/audio_settings.h"
@@ -73,12 +72,6 @@ protected:
 		Screens_Window::TearDown();
 	}
 
-	// Both clocks move on: the platform's (screen transitions) and the game's (the menu's slide).
-	void advance(Uint32 ms)
-	{
-		platform_clock->advance(ms);
-		game_clock.advance(ms);
-	}
 	// A frame, then every transition and slide runs out and the screens take two ticks.
 	void run_out()
 	{
@@ -151,8 +144,6 @@ protected:
 			static_cast<int>(tav::sprock::screen_offset.y + (y + 0.5f) * scale));
 	}
 	static test_support::RGBA rgba(SDL_Color c) { return {c.r, c.g, c.b, c.a}; }
-
-	test::Fake_Clock game_clock{100000};
 };
 
 struct Settings_Row_Case {
@@ -275,7 +266,7 @@ TEST_F(Settings_Menu_GL, PlayTimeIsBankedOnOpeningAndTheMenusTimeIsNotCounted)
 		start_game();
 		velk::Globals::Instance &instance = *velk::globals->instance;
 		instance.play_time = 100;
-		instance.play_start = game_clock.now();
+		instance.play_start = game_clock->now();
 		advance(7400);
 		Settings_GUI *menu = open_menu();
 		ASSERT_NE(menu, nullptr);
