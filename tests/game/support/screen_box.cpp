@@ -21,7 +21,8 @@ Screen_Box read_screen_box(tav::util::Rectangle<int> box)
 	const float scale = tav::sprock::scale;
 	const int x = static_cast<int>(box.x * scale) + tav::sprock::screen_offset.x;
 	const int y = static_cast<int>(box.y * scale) + tav::sprock::screen_offset.y;
-	const test_support::Read_Frame frame(x, y, static_cast<int>(box.w * scale), static_cast<int>(box.h * scale));
+	const int w = static_cast<int>(box.w * scale), h = static_cast<int>(box.h * scale);
+	const test_support::Read_Frame frame(x, y, w, h);
 	Screen_Box read{box, {}};
 	for (int row = 0; row < box.h; row++) {
 		for (int column = 0; column < box.w; column++) {
