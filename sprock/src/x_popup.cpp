@@ -132,7 +132,7 @@ class Box {
 public:
 	Box(Display *display, int screen, XFontStruct *font, const std::string &title, std::vector<std::string> lines,
 		std::vector<std::string> labels)
-		: display(display), font(font), lines(std::move(lines)), labels(std::move(labels))
+		: display(display), lines(std::move(lines)), labels(std::move(labels))
 	{
 		std::vector<int> text_widths, label_widths;
 		for (const std::string &s : this->lines) {
@@ -249,7 +249,6 @@ private:
 	}
 
 	Display *display;
-	XFontStruct *font;
 	std::vector<std::string> lines;
 	std::vector<std::string> labels;
 	internal::Popup_Layout layout;

@@ -490,6 +490,7 @@ void Ferrowyn_Battle_Game::draw_selection_arrow(velk::Battle_Entity *entity)
 	tav::gfx::Image *frame = entity->get_sprite() ? entity->get_sprite()->get_current_image() : nullptr;
 	const int frame_h = frame ? frame->size.h : 0;
 	Point<int> offset = battle_panels::selection_arrow_offset(tav::sprock::tile_size, frame_h, arrow->size.h);
+	// The image points left: as it is right of an enemy, flipped left of a party member (flags 1).
 	int flags = 0;
 	Point<int> pos = entity->get_decoration_offset(arrow->size.w, offset, &flags);
 	start_pulse_brighten(0.25f, false, true, 500);

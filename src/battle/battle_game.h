@@ -71,7 +71,7 @@ public:
 	// Both stat panels have been shown once (after the wipe in): the panels are drawn from then on.
 	bool are_panels_seen() const { return panels_seen; }
 
-	// The pulsing arrow over a targeted fighter (the acting member's top layer draws it).
+	// The pulsing arrow beside a targeted fighter, pointing at it (the acting member's top layer draws it).
 	void draw_selection_arrow(velk::Battle_Entity *entity);
 	// A small box on top of the stat panels at the left margin, with the text in white (what a list's row
 	// costs while a member chooses).

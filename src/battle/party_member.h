@@ -59,7 +59,7 @@ public:
 	bool start() override;
 	void handle_event(WULX_Event *event) override;
 	void draw() override;
-	// The selection arrow over the chosen target and the outline while browsing.
+	// The selection arrow beside the chosen target and the outline while browsing.
 	void draw_fore() override;
 	// Every tick: walks away while running.
 	void run() override;

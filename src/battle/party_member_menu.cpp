@@ -400,7 +400,7 @@ void Ferrowyn_Battle_Player::handle_event(WULX_Event *event)
 		} else if (action == ACTION_BROWSE) {
 			handle_browsing(event);
 		} else if (action == ACTION_CHOOSING && menu_gui && direction_of(event) == WULX_FOCUS_UP &&
-				   menu_gui->get_selected() == 0 && last_menu_row == 0) {
+				   menu_gui->get_selected() == 0 && last_menu_row == 0 && menu_gui->began_while_open(event)) {
 			// Up on the top row leaves the menu for the party's statistics, starting at the bottom.
 			widget_input::play_widget_sound();
 			action = ACTION_BROWSE;

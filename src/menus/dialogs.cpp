@@ -286,6 +286,13 @@ Battle_Multiple_Choice_GUI::Battle_Multiple_Choice_GUI(std::string caption, std:
 
 Battle_Multiple_Choice_GUI::~Battle_Multiple_Choice_GUI() = default;
 
+void Battle_Multiple_Choice_GUI::handle_event(WULX_Event *event)
+{
+	if (began_while_open(event)) {
+		Multiple_Choice_GUI::handle_event(event);
+	}
+}
+
 void Battle_Multiple_Choice_GUI::resize(tav::util::Size<int> size)
 {
 	const int pad = static_cast<int>(size.w * 0.03f);

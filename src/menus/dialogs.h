@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/widgets/fresh_presses.h"
 #include "sprock/gui.h"
 #include "velk/globals.h"
 #include "velk/step.h"
@@ -183,9 +184,16 @@ public:
 	Battle_Multiple_Choice_GUI(std::string caption, std::vector<std::string> choices, int back_value,
 		Dialog_Callback callback, void *callback_data);
 	~Battle_Multiple_Choice_GUI() override;
+	void handle_event(WULX_Event *event) override;
 	void resize(tav::util::Size<int> size) override;
 	// The selected row, -1 without a list.
 	int get_selected() const;
+	// False for a repeat of a key or pad input held since before the menu opened: a battle can
+	// begin while the walking key is down, and its menu takes only presses that begin after it.
+	bool began_while_open(const WULX_Event *event) { return presses.take(event); }
+
+private:
+	Fresh_Presses presses;
 };
 
 // Places a box: alignment, paddings plus the fractions of the screen, as the positioned boxes do.

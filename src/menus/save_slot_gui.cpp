@@ -385,6 +385,7 @@ void Save_Slot_GUI::draw_hint()
 {
 	const Hint h = hint();
 	if (tav::gfx::Image *arrow = selection_arrow()) {
+		// The image points left, to the saved games; flipped left to right, to the autosaves.
 		arrow->start_batch();
 		arrow->draw({static_cast<float>(h.arrow.x), static_cast<float>(h.arrow.y)}, is_auto ? 0 : 1);
 		arrow->end_batch();

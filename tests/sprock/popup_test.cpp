@@ -1,7 +1,9 @@
 // The native message box: its lines and layout, and the real X11 box driven
-// with key presses and clicks sent to its window.
+// with key presses and clicks sent to its window, and closed by a stop request.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -339,6 +341,58 @@ TEST_F(Popup_GL, a_click_chooses_the_button_under_it_and_nothing_between_them)
 	open("Done.", tav::gui::OK);
 	driver.click(driver.row_left(1) + 49, driver.row_top() + 24);
 	EXPECT_EQ(answer(), 0);
+}
+
+// SDL's events, whose start turns SIGTERM and SIGINT into a stop request in its queue.
+class Sdl_Events {
+public:
+	Sdl_Events() : started(SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {}
+	~Sdl_Events()
+	{
+		if (started) {
+			SDL_QuitSubSystem(SDL_INIT_EVENTS);
+		}
+	}
+	Sdl_Events(const Sdl_Events &) = delete;
+	Sdl_Events &operator=(const Sdl_Events &) = delete;
+
+	// SIGTERM is SDL's to catch: sending it cannot end this process.
+	bool catch_stop_requests() const
+	{
+		struct sigaction now{};
+		return started && sigaction(SIGTERM, nullptr, &now) == 0 && now.sa_handler != SIG_DFL &&
+		       now.sa_handler != SIG_IGN;
+	}
+
+private:
+	bool started;
+};
+
+TEST_F(Popup_GL, a_stop_request_answers_the_last_button_and_stays_queued_for_the_loop)
+{
+	struct Case {
+		Popup_Type type;
+		int buttons;
+		int answer;
+	};
+	const Case cases[] = {
+		{tav::gui::OK, 1, 0},    // "OK"
+		{tav::gui::YESNO, 2, 1}, // "No", though "Yes" is the one selected
+	};
+	Sdl_Events events;
+	ASSERT_TRUE(events.catch_stop_requests()) << SDL_GetError();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.buttons);
+		SDL_FlushEvent(SDL_QUIT);
+		open("The data archive is damaged.", c.type);
+		EXPECT_EQ(driver.wait_for_selected(c.buttons, 0), 0);
+		kill(getpid(), SIGTERM);
+		EXPECT_EQ(answer(), c.answer);
+		SDL_PumpEvents();
+		EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1)
+		    << "the stop request was taken";
+	}
+	SDL_FlushEvent(SDL_QUIT);
 }
 
 } // namespace

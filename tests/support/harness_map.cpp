@@ -123,11 +123,12 @@ void drive(Engine_Harness &harness, std::int64_t from_tick, std::function<bool()
 	harness.at_tick(from_tick, [&harness, shared] { keep_checking(harness.get_globals(), shared); });
 }
 
-void push_key_event(SDL_Keycode key, bool down)
+void push_key_event(SDL_Keycode key, bool down, bool repeat)
 {
 	SDL_Event event{};
 	event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
 	event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+	event.key.repeat = repeat ? 1 : 0;
 	event.key.keysym.sym = key;
 	SDL_PushEvent(&event);
 }

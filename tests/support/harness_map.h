@@ -76,8 +76,9 @@ void drive(Engine_Harness &harness, std::int64_t from_tick, std::function<bool()
 
 // A key pressed and released, as the keyboard sends it.
 void push_key(SDL_Keycode key);
-// Only the press (down) or only the release of a key, for a key held across ticks.
-void push_key_event(SDL_Keycode key, bool down);
+// Only the press (down) or only the release of a key, for a key held across ticks; a repeat is
+// one of the presses the keyboard sends again while the key stays down.
+void push_key_event(SDL_Keycode key, bool down, bool repeat = false);
 
 // The left mouse button pressed and released at a point of the virtual screen, as the window sends it.
 void push_click(float x, float y);

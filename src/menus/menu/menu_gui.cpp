@@ -369,6 +369,7 @@ void Menu_GUI::draw_arrows()
 	if (arrow == nullptr || (velk::Globals::get_ticks() % 500) > 249) {
 		return;
 	}
+	// The image points left, to the page before; flipped left to right, to the page after.
 	arrow->start_batch(false);
 	if (left_arrow) {
 		const Rectangle<int> box = arrow_box(true);

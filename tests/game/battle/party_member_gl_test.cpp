@@ -1,16 +1,19 @@
 // The party member in a battle on the real engine, data and main loop: keys go into SDL's queue and reach
 // the command menu and the member through the platform, one logic tick a loop iteration on a test clock.
-// Attacking a chosen target, defending, running away for a share of the gold, the quit question,
-// browsing the party's statistics, a member's fall, the Second Chance and game over after ten seconds.
+// Attacking a chosen target, the arrow pointing at the target, defending, running away for a share of the
+// gold, the quit question, browsing the party's statistics, a member's fall, the Second Chance and game over
+// after ten seconds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "arrow_ink.h"
 #include "battle/battle_game.h"
 #include "battle/party_member.h"
 #include "battle_fixture.h"
@@ -98,6 +101,58 @@ TEST_F(Party_Member_GL, AttackWalksUpAndStrikesTheTargetChosenWithTheArrows)
 		ASSERT_TRUE(run_until([&] { return battle->get_turn() != 0; }, 200));
 		EXPECT_EQ(wren->get_walk_offset().x, 0.0f);
 		EXPECT_EQ(animation_of(wren), "stand_w");
+		end_battle();
+	}
+}
+
+// The arrow beside the chosen target points at it: to the right of an enemy pointing left, to the
+// left of a party member pointing right, level with the fighter's top. Read from the frame while the
+// target is chosen against the frame of the command menu before it, which has no arrow.
+TEST_F(Party_Member_GL, TheTargetArrowPointsAtTheChosenFighter)
+{
+	for (int milestone : {0, 1, 2}) // the notices of the menu, the attack and the items are read
+		game->instance->set_milestone_complete(milestone, true);
+	velk::Object potion;
+	potion.type = velk::OBJECT_ITEM;
+	potion.id = 1;
+	potion.quantity = 1;
+	game->instance->inventory.add(potion);
+	struct Case {
+		const char *target;
+		std::vector<SDL_Keycode> keys; // from the command menu to the target's choice
+		tav::util::Rectangle<int> around;
+		tav::util::Rectangle<int> arrow;
+		const char *pointing;
+	};
+	const std::vector<Case> cases = {
+		// The Goo stands at (40, 20), its picture's right edge at 68 and its top at 21.
+		{"an enemy", {SDLK_RETURN}, {50, 10, 40, 20}, {74, 21, 9, 8}, "left"},
+		// Wren stands at (120, 18), her picture's left edge at 121 and its top at 18; her own picture
+		// changes meanwhile, right of the box read.
+		{"Wren, with a potion", {SDLK_DOWN, SDLK_RETURN, SDLK_RETURN}, {95, 15, 25, 15}, {106, 18, 9, 8},
+			"right"},
+	};
+	auto next_frame_box = [this](tav::util::Rectangle<int> box) {
+		std::optional<game_test::Screen_Box> read;
+		services.before_present = [&] { read = game_test::read_screen_box(box); };
+		services.frames_asked = 1;
+		EXPECT_TRUE(run_until([&] { return read.has_value(); }, 30)) << "no frame was drawn";
+		services.before_present = nullptr;
+		return read.value_or(game_test::Screen_Box{box, {}});
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.target);
+		start_battle({{"Goo", 40, 20}});
+		ASSERT_TRUE(run_until([&] { return menu_open(); }));
+		const game_test::Screen_Box without = next_frame_box(c.around);
+		for (SDL_Keycode key : c.keys) {
+			press(key);
+			run_for(5);
+		}
+		const game_test::Screen_Box with = next_frame_box(c.around);
+		const game_test::Arrow_Ink arrow = game_test::arrow_ink(with, without);
+		EXPECT_EQ(arrow.bounds, c.arrow);
+		EXPECT_EQ(arrow.pointing, c.pointing);
 		end_battle();
 	}
 }

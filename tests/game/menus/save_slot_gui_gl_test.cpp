@@ -1,7 +1,8 @@
 // The save-slot screen on the real engine and data, driven like a player drives it: keys and
 // clicks through SDL's queue, logic ticks, the game clock and the platform clock moved by hand,
 // frames read back. Loading from the title, saving with the overwrite question, erasing a damaged
-// save, switching to the autosaves, and the panel's slide in and out.
+// save, switching to the autosaves with the hint's arrow pointing the way, and the panel's slide
+// in and out.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "area_play.h"
+#include "arrow_ink.h"
 #include "core/globals.h"
 #include "core/saves.h"
 #include "fake_clock.h"
@@ -457,6 +459,37 @@ TEST_F(Save_Slot_GL, LeftRightAndTheHintSwitchBetweenManualSavesAndAutosaves)
 	EXPECT_TRUE(answers.results[0].exists);
 	EXPECT_TRUE(answers.results[0].is_auto);
 	EXPECT_EQ(answers.results[0].callback_data, &answers);
+}
+
+TEST_F(Save_Slot_GL, TheHintsArrowPointsToTheOtherScreen)
+{
+	// The hint blinks on the bottom line: on the saved games at the right, its text and then the
+	// arrow pointing right, to the autosaves; on the autosaves at the left, the arrow pointing left
+	// and then its text. A frame with it and one without tell the arrow's ink apart from the text's.
+	auto hint_arrow = [this](tav::util::Rectangle<int> corner) {
+		std::optional<game_test::Screen_Box> shown, hidden;
+		for (int i = 0; i < 2; i++) {
+			draw_frame(tav::sprock::black);
+			(velk::Globals::get_ticks() % 500 < 250 ? shown : hidden) = game_test::read_screen_box(corner);
+			clock.advance(250);
+		}
+		return shown && hidden ? game_test::arrow_ink(*shown, *hidden) : game_test::Arrow_Ink{};
+	};
+	Answers answers;
+	tav::sprock::guis.push_back(new Save_Slot_GUI(false, 0, Answers::record, &answers, false));
+	ASSERT_NE(opened_slot_screen(), nullptr);
+	const game_test::Arrow_Ink to_autosaves = hint_arrow({121, 55, 23, 26});
+	EXPECT_EQ(to_autosaves.bounds, (tav::util::Rectangle<int>{122, 67, 9, 8}));
+	EXPECT_EQ(to_autosaves.pointing, "right");
+
+	tap(SDLK_RIGHT);
+	clock.advance(250);
+	tick();
+	auto *autosaves = top<Save_Slot_GUI>();
+	ASSERT_TRUE(autosaves != nullptr && autosaves->is_auto_screen());
+	const game_test::Arrow_Ink to_saved_games = hint_arrow({0, 55, 24, 26});
+	EXPECT_EQ(to_saved_games.bounds, (tav::util::Rectangle<int>{14, 67, 9, 8}));
+	EXPECT_EQ(to_saved_games.pointing, "left");
 }
 
 TEST_F(Save_Slot_GL, ARowShowsOnlyTheMembersItsSaveHolds)

@@ -1,23 +1,27 @@
 // Area mode in the whole engine with the game's globals and data, driven through SDL's queue on
 // the test's clock: a new game starts in the world's first area with its script; the leader
 // walks off an edge listed in the area's table and arrives where the table says; a step starts
-// the random battle the area's bag deals; and the desert winds stop when area mode ends.
+// the random battle the area's bag deals, whose command menu a walking key still held leaves
+// alone; and the desert winds stop when area mode ends.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/encounters.h"
 #include "battle/encounters_battle.h"
 #include "battle/enemy_factory.h"
+#include "battle/party_member.h"
 #include "area_play.h"
 #include "beat_loop.h"
 #include "core/globals.h"
 #include "core/story/ship.h"
+#include "menus/dialogs.h"
 #include "game_window.h"
 #include "gl_window.h"
 #include "harness_map.h"
@@ -27,6 +31,7 @@
 #include "sprock/tilemap.h"
 #include "velk/area.h"
 #include "velk/area_game.h"
+#include "velk/battle_game.h"
 #include "velk/general.h"
 #include "velk/globals.h"
 #include "velk/instance.h"
@@ -61,6 +66,23 @@ bool open_tile(velk::Area *area, Point<int> tile)
 class Area_Game_GL : public game_test::Play_Window {
 protected:
 	explicit Area_Game_GL(std::vector<std::string> extra = {}) : Play_Window(std::move(extra)) {}
+
+	// A tile from which the leader steps that way onto an open tile that leads nowhere else.
+	static std::optional<Point<int>> tile_with_a_plain_step(velk::Direction way)
+	{
+		velk::Area *area = current_area();
+		Area_Hooks_Ferrowyn *script = current_script();
+		const tav::util::Size<int> size = area->get_tilemap()->get_size();
+		for (int y = 0; y < size.h; y++) {
+			for (int x = 0; x < size.w; x++) {
+				const Point<int> next = velk::add_direction({x, y}, way, 1);
+				if (open_tile(area, {x, y}) && open_tile(area, next) &&
+				    script->get_scroll_zones(next).empty() && script->get_fade_zone(next) == nullptr)
+					return Point<int>{x, y};
+			}
+		}
+		return std::nullopt;
+	}
 
 	// The encounter of the battle in the slot, or -1 without one.
 	static int battle_in_slot()
@@ -261,6 +283,83 @@ TEST_F(Area_Game_GL, AStepDealsTheNextEncounterOfTheAreasBag)
 		ASSERT_EQ(beats, 5u) << "no battle came";
 		EXPECT_EQ(seen, static_cast<int>(c.expected));
 		EXPECT_EQ(bag_after, c.bag_after);
+		TearDown();
+		SetUp();
+	}
+}
+
+TEST_F(Area_Game_GL, AKeyHeldIntoARandomBattleLeavesItsMenuOnAttackUntilANewPress)
+{
+	struct Case {
+		SDL_Keycode held; // walked into the battle and kept down until the menu has been up a while
+		int row_after_new_press; // the menu's row after the same key pressed anew; -1: the menu closed
+	};
+	const Case cases[] = {
+	    {SDLK_DOWN, 1},
+	    {SDLK_UP, -1}, // up on the top row leaves the menu for the party's statistics
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(SDL_GetKeyName(c.held));
+		const velk::Direction way = c.held == SDLK_DOWN ? velk::DIRECTION_SOUTH : velk::DIRECTION_NORTH;
+		std::int64_t held_since = 0, turn_since = -1;
+		int row_while_held = -2, row_after_release = -2, row_after_new_press = -2;
+		auto menu = [] { return game_test::top<Battle_Multiple_Choice_GUI>(); };
+		// Wren's turn has begun: she chooses from the menu, or has left it for the statistics.
+		auto wren_choosing = [] {
+			velk::Battle_Game *battle = velk::globals->battle_game;
+			auto *wren = battle && !battle->get_players().empty()
+			                 ? dynamic_cast<Ferrowyn_Battle_Player *>(battle->get_players().front())
+			                 : nullptr;
+			return wren && wren->get_action() >= Ferrowyn_Battle_Player::ACTION_CHOOSING;
+		};
+		const size_t beats = game_test::run_beats({
+		    game_test::start_new_game(),
+		    game_test::close_boxes(),
+		    game_test::opening_over(),
+		    {game_test::area_plays,
+		     [&] {
+			     Area_Hooks_Ferrowyn *script = current_script();
+			     ASSERT_NE(script, nullptr);
+			     world::Area_Table table = script->get_table();
+			     table.battles = {"Battle_2Goos"};
+			     script->set_table(table);
+			     script->get_rand_battle_bag() = {0};
+			     velk::globals->min_battle_steps = 1;
+			     velk::globals->max_battle_steps = 1;
+			     velk::globals->instance->step_count = 0;
+			     tav::util::srand(7);
+			     const std::optional<Point<int>> from = tile_with_a_plain_step(way);
+			     ASSERT_TRUE(from.has_value()) << "no tile to step " << SDL_GetKeyName(c.held) << " from";
+			     place_leader(*from, way);
+			     test::push_key_event(c.held, true);
+			     held_since = game_test::ticks_run();
+		     }},
+		    // Held as a keyboard holds a key: after half a second it sends the press again every
+		    // other tick, through the battle's wipe and a second of Wren's first turn.
+		    {[&] {
+			     const std::int64_t now = game_test::ticks_run(), held = now - held_since;
+			     if (held >= 30 && held % 2 == 0)
+				     test::push_key_event(c.held, true, true);
+			     if (turn_since < 0 && wren_choosing())
+				     turn_since = now;
+			     return turn_since >= 0 && now - turn_since >= 60;
+		     },
+		     [&] {
+			     row_while_held = menu() ? menu()->get_selected() : -1;
+			     test::push_key_event(c.held, false);
+		     }},
+		    {game_test::wait_ticks(10).ready,
+		     [&] {
+			     row_after_release = menu() ? menu()->get_selected() : -1;
+			     test::push_key(c.held);
+		     }},
+		    {game_test::wait_ticks(10).ready,
+		     [&] { row_after_new_press = menu() ? menu()->get_selected() : -1; }},
+		});
+		ASSERT_EQ(beats, 7u) << "no battle came";
+		EXPECT_EQ(row_while_held, 0) << "Attack";
+		EXPECT_EQ(row_after_release, 0) << "Attack";
+		EXPECT_EQ(row_after_new_press, c.row_after_new_press);
 		TearDown();
 		SetUp();
 	}

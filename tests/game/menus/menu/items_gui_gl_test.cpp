@@ -1,6 +1,7 @@
-// The Items page in the whole game: its rows for the party's real inventory, an item used on the
-// page's member with its floating number drawn beside the status, a used-up row gone with the
-// selection moved up, and the label of an empty list. Keys go through SDL's queue.
+// The Items page in the whole game: its rows for the party's real inventory, the bar on the
+// selected row of a list scrolled down, an item used on the page's member with its floating
+// number drawn beside the status, a used-up row gone with the selection moved up, and the label
+// of an empty list. Keys go through SDL's queue.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #include "menus/widgets/list.h"
 #include "menus/widgets/quantity_list.h"
 #include "menus/widgets/widget.h"
+#include "screen_box.h"
 #include "sprock/font.h"
 #include "sprock/notifications.h"
 #include "sprock/sprock.h"
@@ -139,6 +141,68 @@ TEST_F(Items_Page_GL, RowsForTheBagAndWhatUsingAnItemLeaves)
 			EXPECT_EQ(seen[n].empty_label, "");
 		else
 			EXPECT_EQ(seen[n].empty_label, velk::translate(1485));
+	}
+}
+
+TEST_F(Items_Page_GL, AListScrolledDownDrawsItsBarOnTheSelectedRow)
+{
+	// Twelve kinds in the bag: the list shows three of them on rows 9 pixels apart, the first
+	// from y 30, and the bar behind the selected one is as high as a row, outlined twice: its
+	// outer outline on its top and bottom rows, its inner one just inside them.
+	struct Case {
+		const char *what;
+		std::vector<SDL_Keycode> keys;
+		int selected, top;
+		int bar_y;
+	};
+	const std::vector<SDL_Keycode> seven_down(7, SDLK_DOWN);
+	std::vector<SDL_Keycode> back_up = seven_down;
+	back_up.insert(back_up.end(), {SDLK_UP, SDLK_UP});
+	const std::vector<Case> cases = {
+		{"at the top", {}, 0, 0, 30},
+		{"scrolled down to the eighth kind, on the last row shown", seven_down, 7, 5, 48},
+		{"scrolled down, then up to the first row shown", back_up, 5, 5, 30},
+		{"at the end", std::vector<SDL_Keycode>(11, SDLK_DOWN), 11, 9, 48},
+	};
+	std::vector<Held> held;
+	for (int id = 1; id <= 12; id++)
+		held.push_back({velk::OBJECT_ITEM, id, 1});
+	struct Seen {
+		int selected = -1, top = -1;
+		std::vector<int> outer, inner; // rows of the bar's outlines
+	};
+	std::vector<Seen> seen(cases.size());
+	std::vector<Beat> beats;
+	for (size_t n = 0; n < cases.size(); n++) {
+		beats.push_back({area_plays, [&held] { prepare(held, 200, 200); }});
+		open_page(beats, SDLK_i, cases[n].keys);
+		beats.push_back(wait_settled([this, &seen, n] {
+			Widget_List *list = items_page()->get_list();
+			seen[n].selected = list->get_selected();
+			seen[n].top = list->get_top();
+			*on_frame_hook = [this, &seen, n] {
+				// A column through the bar's right end, clear of the rows' text.
+				const game_test::Screen_Box column = game_test::read_screen_box({124, 20, 1, 61});
+				for (int y = 20; y < 81; y++) {
+					if (game_test::pulsed_shade_of(column.at(124, y), tav::sprock::palette[16]))
+						seen[n].outer.push_back(y);
+					if (game_test::pulsed_shade_of(column.at(124, y), tav::sprock::palette[15]))
+						seen[n].inner.push_back(y);
+				}
+				*on_frame_hook = nullptr;
+			};
+		}));
+		beats.push_back(pause_ticks(2));
+		beats.push_back(press(SDLK_ESCAPE));
+	}
+	ASSERT_EQ(run(beats), beats.size()) << "the script stopped early";
+	for (size_t n = 0; n < cases.size(); n++) {
+		const Case &c = cases[n];
+		SCOPED_TRACE(c.what);
+		EXPECT_EQ(seen[n].selected, c.selected);
+		EXPECT_EQ(seen[n].top, c.top);
+		EXPECT_EQ(seen[n].outer, (std::vector<int>{c.bar_y, c.bar_y + 8}));
+		EXPECT_EQ(seen[n].inner, (std::vector<int>{c.bar_y + 1, c.bar_y + 7}));
 	}
 }
 

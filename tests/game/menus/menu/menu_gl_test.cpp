@@ -1,18 +1,21 @@
 // The in-game menu in the whole engine with the game's globals and data: it opens from the area on
-// the first member's Stats page, left and right slide through the page order, hotkeys follow the
-// language, the swap key shows the other member, back closes it and the area goes on. Keys go
-// through SDL's queue; the game clock is the test's and moves one logic tick per loop iteration.
+// the first member's Stats page, its page arrows point to the pages they turn to, left and right
+// slide through the page order, hotkeys follow the language, the swap key shows the other member,
+// back closes it and the area goes on. Keys go through SDL's queue; the game clock is the test's
+// and moves one logic tick per loop iteration.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/dialogue_step.h"
 #include "core/general.h"
 #include "core/globals.h"
+#include "arrow_ink.h"
 #include "core/instance.h"
 #include "gl_window.h"
 #include "harness_map.h"
@@ -107,6 +110,42 @@ TEST_F(Menu_GL, OpensFromTheAreaOnTheFirstMembersStatsAndBackLetsTheAreaGoOn)
 	EXPECT_TRUE(menu_slot_in_menu);
 	EXPECT_TRUE(closed_menu_gone);
 	EXPECT_TRUE(closed_area_plays);
+}
+
+TEST_F(Menu_GL, ThePageArrowsPointToThePagesTheyTurnTo)
+{
+	// The Stats page has pages on both sides: on the bar's line at the bottom, at an eighth of the
+	// width from either edge, the arrow at the left points left and the one at the right points
+	// right. They blink: a frame with them and one without tell their ink.
+	const tav::util::Rectangle<int> left_corner{0, 50, 40, 31}, right_corner{104, 50, 40, 31};
+	std::optional<game_test::Screen_Box> left_on, left_off, right_on, right_off;
+	const size_t ran = run({
+		press(SDLK_ESCAPE, area_plays),
+		wait_settled([&] {
+			*on_frame_hook = [&] {
+				const bool shown = velk::Globals::get_ticks() % 500 < 250;
+				if (shown && !left_on) {
+					left_on = game_test::read_screen_box(left_corner);
+					right_on = game_test::read_screen_box(right_corner);
+				}
+				else if (!shown && !left_off) {
+					left_off = game_test::read_screen_box(left_corner);
+					right_off = game_test::read_screen_box(right_corner);
+				}
+				if (left_on && left_off)
+					*on_frame_hook = nullptr;
+			};
+		}),
+		pause_ticks(40),
+	});
+	ASSERT_EQ(ran, 3u) << "the script stopped early";
+	ASSERT_TRUE(left_on && left_off) << "no frame with the arrows and one without";
+	const game_test::Arrow_Ink left = game_test::arrow_ink(*left_on, *left_off);
+	const game_test::Arrow_Ink right = game_test::arrow_ink(*right_on, *right_off);
+	EXPECT_EQ(left.bounds, (tav::util::Rectangle<int>{14, 67, 9, 8}));
+	EXPECT_EQ(left.pointing, "left");
+	EXPECT_EQ(right.bounds, (tav::util::Rectangle<int>{122, 67, 9, 8}));
+	EXPECT_EQ(right.pointing, "right");
 }
 
 TEST_F(Menu_GL, LeftAndRightSlideThroughThePageOrder)
