@@ -4,7 +4,8 @@
 // numbers belong read as the defaults and a window larger than the display is not made; a damaged
 // save given to the save-file tool ends it with status 1; a missing or damaged data archive is
 // named in the message the player sees; the full-screen key without a window manager leaves the
-// picture the size the window really has; a stop request while the quit question is open ends it.
+// picture the size the window really has; a stop request while the quit question is open ends it;
+// the test interface's switches reach the game through the hooks the program installs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "build_paths.h"
 #include "default_settings.h"
@@ -291,6 +294,38 @@ TEST_F(Program_GL, AStopRequestWhileTheQuitQuestionIsOpenEndsTheProgram)
 	kill(pid, SIGTERM);
 	EXPECT_EQ(wait_for_exit(std::chrono::seconds(30)), 0);
 	EXPECT_TRUE(read_file(settings_folder() + "/config.ini").has_value());
+}
+
+// The member's name and hit points ("Wren 1000/1000") of each member on the dump's party line.
+std::vector<std::string> members_hit_points(const std::string &party)
+{
+	std::vector<std::string> members;
+	std::istringstream line(party);
+	std::string member;
+	while (std::getline(line, member, ';')) {
+		std::istringstream words(member);
+		std::string name, hit_points;
+		words >> name >> hit_points;
+		members.push_back(name + " " + hit_points);
+	}
+	return members;
+}
+
+TEST_F(Program_GL, AnEncounterAndAStrongPartyAskedForOnTheCommandLineReachTheGame)
+{
+	using Values = test_support::Program_State::Values;
+	pid = start({"+windowed", "+width", "576", "+height", "324", "+state-dump", dump, "+encounter", "Battle_2Goos",
+		"+strong-party"});
+	ASSERT_GT(pid, 0);
+	// In place of the title, the battle with a new game's two members, each ten times as strong.
+	ASSERT_TRUE(state.wait_for([](const Values &v) {
+		const std::string battle = test_support::Program_State::value(v, "battle");
+		return (!battle.empty() && battle != "-") || test_support::Program_State::value(v, "screen") == "Title_GUI";
+	})) << "neither a battle nor the title came";
+	const Values shown = state.read();
+	EXPECT_EQ(test_support::Program_State::value(shown, "battle"), "Battle_2Goos");
+	EXPECT_EQ(members_hit_points(test_support::Program_State::value(shown, "party")),
+		(std::vector<std::string>{"Wren 1000/1000", "Brann 1000/1000"}));
 }
 
 } // namespace
