@@ -27,7 +27,9 @@ public:
 	virtual void work_done(Timed_Work, std::chrono::steady_clock::duration) {}
 	// The title is about to be shown: true when something else was opened in its place.
 	virtual bool replaces_title() { return false; }
-	// An event area mode has handled (the settings key, which opens the settings, is not one).
+	// Every event given to area mode while it is the game on top (no battle, menu or shop), whether it
+	// took it or held it back for a screen or a question; only the settings key or button, which opens
+	// the settings, does not come.
 	virtual void area_event(velk::Area_Game &, WULX_Event *) {}
 };
 

@@ -12,6 +12,7 @@
 #include "battle/enemy_casters.h"
 #include "battle/spells.h"
 #include "enemy_fixture.h"
+#include "reused_slots.h"
 #include "velk/battle_player.h"
 #include "velk/spells.h"
 #include "velk/system.h"
@@ -275,7 +276,7 @@ TEST_F(Casting_Enemy, without_spell_rules_a_cast_still_ends)
 }
 
 // An effect may end after its caster has left the battle (the battle ended under it): its end then reaches
-// nobody, neither the caster that was nor the battle that came after.
+// nobody, neither the caster that was nor the one of the battle that came after, made where it was.
 TEST_F(Casting_Enemy, an_effect_ending_after_its_caster_left_reaches_nobody)
 {
 	struct Case {
@@ -284,18 +285,20 @@ TEST_F(Casting_Enemy, an_effect_ending_after_its_caster_left_reaches_nobody)
 		int draw_hi;
 	};
 	const Case cases[] = {{"Shocker", 1, 1}, {"Flare", 0, 2}, {"Wraith", 1, 1}};
+	// Each kind's casters take one slot in turn: the next is made at the address of the one that left.
 	auto join_caster = [this](const Case &c) -> velk::Battle_Enemy * {
 		const std::string name = c.name;
 		if (name == "Shocker")
-			return join<Enemy_Shocker>({27, 6});
+			return join<test_support::In_Reused_Slots<Enemy_Shocker>>({27, 6});
 		if (name == "Flare")
-			return join<Enemy_Flare>({12, 12});
-		return join<Enemy_Wraith>({26, 12});
+			return join<test_support::In_Reused_Slots<Enemy_Flare>>({12, 12});
+		return join<test_support::In_Reused_Slots<Enemy_Wraith>>({26, 12});
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		party(1);
 		velk::Battle_Enemy *caster = join_caster(c);
+		const void *where = caster;
 		seed_first_draw(0, c.draw_hi, c.spell_draw);
 		clock.set(0);
 		EXPECT_FALSE(caster->take_turn());
@@ -304,6 +307,7 @@ TEST_F(Casting_Enemy, an_effect_ending_after_its_caster_left_reaches_nobody)
 
 		party(1);
 		velk::Battle_Enemy *next = join_caster(c);
+		ASSERT_EQ(static_cast<const void *>(next), where) << "the next caster was not made where the first one was";
 		seed_first_draw(0, c.draw_hi, c.spell_draw);
 		EXPECT_FALSE(next->take_turn());
 		ASSERT_EQ(spells->effects.size(), 2u);

@@ -424,17 +424,11 @@ TEST_F(Party_Member_GL, UpOnTheTopRowBrowsesThePartyAndOpensTheirStatistics)
 	EXPECT_TRUE(menu_open());
 }
 
-// A statistics box still open when its battle ended answers no member of the next battle, not even one made
-// where its own member was freed: its Back lets no member's Back in the menu pass without the quit question.
+// A statistics box still open when its battle ended answers no member of the next battle, not even the one
+// made where its own member was: its Back lets no member's Back in the menu pass without the quit question.
 TEST_F(Party_Member_GL, AStatisticsBoxLeftByAnEndedBattleAnswersNoMemberOfTheNext)
 {
 	add_brann();
-	// Battles before, as in a journey: the members of each are then made where the last ones were freed.
-	for (int warm = 0; warm < 2; warm++) {
-		start_battle({{"Goo"}});
-		ASSERT_TRUE(run_until([&] { return menu_open(); }));
-		leave_battle();
-	}
 	start_battle({{"Goo"}});
 	ASSERT_TRUE(run_until([&] { return menu_open(); }));
 	const void *box_opener = member(0);
@@ -443,24 +437,18 @@ TEST_F(Party_Member_GL, AStatisticsBoxLeftByAnEndedBattleAnswersNoMemberOfTheNex
 	Player_Stats_GUI *old_box = top<Player_Stats_GUI>();
 	leave_battle();
 
-	// The next battle in which a member takes the address of the one that opened the box (a build that holds
-	// freed memory back never gives it again: then any battle).
+	// The members of the next battle take the slots of the last one's: one of them the box's member's.
+	start_battle({{"Goo"}});
 	int heir = -1;
-	for (int tries = 0; heir < 0; tries++) {
-		start_battle({{"Goo"}});
-		for (int i = 0; i < 2; i++)
-			if (member(i) == box_opener)
-				heir = i;
-		if (heir >= 0 || tries == 3)
-			break;
-		leave_battle();
-	}
-	const int tried = heir < 0 ? 0 : heir;
-	for (int i = 0; i < tried; i++) {
+	for (int i = 0; i < 2; i++)
+		if (member(i) == box_opener)
+			heir = i;
+	ASSERT_GE(heir, 0) << "no member of the next battle was made where the box's member was";
+	for (int i = 0; i < heir; i++) {
 		ASSERT_TRUE(run_until([&] { return menu_open(i); }, 600));
 		choose_command(2); // defend
 	}
-	ASSERT_TRUE(run_until([&] { return menu_open(tried); }, 600));
+	ASSERT_TRUE(run_until([&] { return menu_open(heir); }, 600));
 	// The old box, under the menu, answers Back; then Back is pressed in the menu.
 	WULX_Event back;
 	back.type = WULX_KEY_DOWN;

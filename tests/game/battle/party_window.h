@@ -23,6 +23,7 @@
 #include "harness_map.h"
 #include "menus/dialogs.h"
 #include "platform_clock.h"
+#include "reused_slots.h"
 #include "sprock/error.h"
 #include "sprock/mt19937ar.h"
 #include "sprock/notifications.h"
@@ -50,6 +51,9 @@ public:
 	}
 	std::vector<std::string> dialogues;
 };
+
+// A party member in one of the party's two slots.
+using Slot_Member = test_support::In_Reused_Slots<Ferrowyn_Battle_Player, 2>;
 
 // The game's battle with the game's party members and dummy enemies; the party always moves first and the
 // wipe out only counts.
@@ -79,7 +83,8 @@ public:
 		tav::gfx::internal::clear_notifications();
 		return started;
 	}
-	velk::Battle_Player *create_player(int index) override { return new Ferrowyn_Battle_Player(index); }
+	// Made in the slots the last battle's members were freed from, as a plain allocator often makes them.
+	velk::Battle_Player *create_player(int index) override { return new Slot_Member(index); }
 	void start_transition_out() override { transitions_out++; }
 
 	int transitions_out = 0;

@@ -1,6 +1,6 @@
 // The small map-entity steps in the whole engine: a jump and a slide land on their tiles through the
 // real loop and sprite clock, a splash leaves the map once its animation is over (or its step ends
-// when the party walks away from it, sparing an entity later made at its address), and a hooked
+// when the party walks away from it, sparing an entity then made at its address), and a hooked
 // screen is drawn in the always-present game's pass, before or after its fade.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "engine_harness.h"
 #include "harness_map.h"
 #include "probe_step.h"
+#include "reused_slots.h"
 #include "sprock/primitives.h"
 #include "sprock/sprite.h"
 #include "sprock/sprock.h"
@@ -29,10 +30,11 @@ using tav::util::Point;
 const test_support::RGBA floor_pixel = {40, 160, 40, 255};
 
 // A square on the map with a sprite made in code (frames of the given times), not moved by input.
-test::Square_Entity *add_square(velk::Area *area, const std::string &name, Point<int> tile, SDL_Color colour,
+template <typename Square = test::Square_Entity>
+Square *add_square(velk::Area *area, const std::string &name, Point<int> tile, SDL_Color colour,
 	const std::vector<tav::gfx::Sprite::Animation_Timing> &animations)
 {
-	auto *entity = new test::Square_Entity(name, colour);
+	auto *entity = new Square(name, colour);
 	entity->set_movement_type(velk::Map_Entity::MOVEMENT_NONE);
 	entity->set_position(tile);
 	entity->set_sprite(new tav::gfx::Sprite("test_" + name, animations, {12, 12}));
@@ -267,8 +269,12 @@ TEST(Entity_Steps_GL, a_splash_leaves_the_map_in_the_tick_its_animation_ends)
 
 namespace {
 
-// The second field's script: once the party has arrived it makes a square of its own, which may be
-// given the address of the splash the first field took with it.
+// The splash and the square made after it share one slot: the square is given the address of the
+// splash that went, in every build.
+using Slot_Square = test_support::In_Reused_Slots<test::Square_Entity>;
+
+// The second field's script: once the party has arrived it makes a square of its own, in the slot of
+// the splash the first field took with it.
 class Square_On_Arrival : public velk::Area_Hooks {
 public:
 	Square_On_Arrival(velk::Area *area, bool make_square) : velk::Area_Hooks(area), make_square(make_square) {}
@@ -276,7 +282,7 @@ public:
 	{
 		velk::Area_Hooks::started();
 		if (make_square)
-			add_square(area, "post", {5, 2}, {0, 0, 255, 255}, {{"stand", {1000}}, {"only", {100}}});
+			add_square<Slot_Square>(area, "post", {5, 2}, {0, 0, 255, 255}, {{"stand", {1000}}, {"only", {100}}});
 	}
 
 private:
@@ -293,7 +299,7 @@ TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_end
 	};
 	const Case cases[] = {
 		{"nothing made where the party arrives", false},
-		// Made just after the splash went, the square is likely to be given its address.
+		// Made just after the splash went, the square is given its address.
 		{"a square made where the party arrives", true},
 	};
 	for (const Case &c : cases) {
@@ -307,6 +313,7 @@ TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_end
 		std::string area_after;
 		bool step_running_after = true;
 		std::string post_animation = "gone";
+		const void *splash_address = nullptr, *post_address = nullptr;
 		// A door on the tile east of the leader leads to a second field.
 		auto door = [&c](velk::Area *area) {
 			auto *hooks = new Square_On_Arrival(area, c.square_on_arrival && area->get_name() == "east");
@@ -330,8 +337,9 @@ TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_end
 			switch (stage) {
 			case 0: {
 				// A splash whose animation lasts three seconds, far longer than the walk out.
-				test::Square_Entity *splash = add_square(game->get_current_area(), "splash", {5, 2},
+				Slot_Square *splash = add_square<Slot_Square>(game->get_current_area(), "splash", {5, 2},
 					{255, 255, 255, 255}, {{"only", {1000, 1000, 1000}}});
+				splash_address = splash;
 				test::add_script(game, [&](velk::Task *task) -> std::vector<velk::Step *> {
 					counter = new test::Done_Counter(task);
 					return {counter};
@@ -360,6 +368,7 @@ TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_end
 				signals_after = counter->signals;
 				step_running_after = static_cast<bool>(splash_step);
 				velk::Map_Entity *post = area ? area->find_entity("post") : nullptr;
+				post_address = post;
 				if (post != nullptr)
 					post_animation = post->get_sprite()->get_animation();
 				return true;
@@ -374,6 +383,7 @@ TEST(Entity_Steps_GL, a_splash_left_behind_in_an_area_the_party_walks_out_of_end
 		EXPECT_FALSE(step_running_after) << "the splash's step is still running";
 		// What the second field made is its own: the splash's step neither plays on it nor deletes it.
 		if (c.square_on_arrival) {
+			EXPECT_EQ(post_address, splash_address) << "the square was not made where the splash was";
 			EXPECT_EQ(post_animation, "stand");
 		}
 	}

@@ -4,10 +4,10 @@
 // numbers belong read as the defaults and a window larger than the display is not made; a damaged
 // save given to the save-file tool ends it with status 1; a missing or damaged data archive is
 // named in the message the player sees; the full-screen key without a window manager leaves the
-// picture the size the window really has; a stop request while the quit question is open ends it.
+// picture the size the window really has; a stop request while the quit question is open ends it;
+// the test interface's switches reach the game through the hooks the program installs.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,14 +15,16 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "build_paths.h"
 #include "default_settings.h"
+#include "dumped_program_test.h"
 #include "program_start.h"
 #include "program_state.h"
 #include "program_window.h"
-#include "skip.h"
 #include "temp_dir.h"
 
 namespace {
@@ -31,16 +33,10 @@ using test_support::read_file;
 using test_support::Temp_Dir;
 using test_support::write_file;
 
-// The program with its own home folder, started from the build folder where its data lies.
-class Program_GL : public ::testing::Test {
+// The program with its own home folder, started from the build folder where its data lies, and ended
+// with the test.
+class Program_GL : public test_support::Dumped_Program_Test {
 protected:
-	void SetUp() override
-	{
-		if (!std::getenv("DISPLAY")) {
-			SKIP_OR_FAIL("no display");
-		}
-	}
-
 	std::string settings_folder() const { return home / ".config/Tavrosk/Ferrowyn"; }
 
 	pid_t start(const std::vector<std::string> &args,
@@ -49,23 +45,6 @@ protected:
 		std::vector<std::string> argv = {test_support::game_program()};
 		argv.insert(argv.end(), args.begin(), args.end());
 		return test_support::start_game_program({argv, home.path(), working_folder});
-	}
-
-	// Waits for the child's end; its exit status, or -1 when it did not end in time (it is then
-	// killed) or was ended by a signal.
-	static int wait_for(pid_t pid, std::chrono::seconds limit)
-	{
-		const auto deadline = std::chrono::steady_clock::now() + limit;
-		int status = 0;
-		while (waitpid(pid, &status, WNOHANG) == 0) {
-			if (std::chrono::steady_clock::now() > deadline) {
-				kill(pid, SIGKILL);
-				waitpid(pid, &status, 0);
-				return -1;
-			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		}
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
 
 	// Waits until log.txt holds the text; false when it does not within the limit.
@@ -91,14 +70,8 @@ protected:
 		}
 		log_shows("Window size:");
 		kill(pid, SIGTERM);
-		return wait_for(pid, std::chrono::seconds(60));
+		return wait_for_exit(std::chrono::seconds(60));
 	}
-
-	Temp_Dir home;
-	// For the tests that start the program with +state-dump and wait on what it writes.
-	std::string dump = home / "state.txt";
-	pid_t pid = -1; // the program started last
-	test_support::Program_State state{dump, pid};
 };
 
 TEST_F(Program_GL, AFirstStartAndQuitWritesTheDefaultSettings)
@@ -144,7 +117,7 @@ TEST_F(Program_GL, TheSaveToolEndsWithTheStatusOfItsWork)
 		write_file(dir / "in", c.input);
 		pid = start({c.switch_name, dir / "in", dir / "out"});
 		ASSERT_GT(pid, 0);
-		EXPECT_EQ(wait_for(pid, std::chrono::seconds(30)), c.expected_status) << c.name;
+		EXPECT_EQ(wait_for_exit(std::chrono::seconds(30)), c.expected_status) << c.name;
 		EXPECT_EQ(read_file(dir / "out").has_value(), c.output_written) << c.name;
 	}
 }
@@ -158,7 +131,6 @@ TEST_F(Program_GL, WordsWhereNumbersBelongReadAsDefaultsAndTheWindowFitsTheDispl
 	           "rumble_enabled=on\nkey_b1=enter\nprompt_to_install_desktop=no\n");
 	pid = start({});
 	ASSERT_GT(pid, 0);
-	test_support::Program_Window window;
 	ASSERT_TRUE(window.wait_to_find(pid));
 	ASSERT_TRUE(log_shows("Window size:"));
 	const auto [width, height] = window.size();
@@ -167,7 +139,7 @@ TEST_F(Program_GL, WordsWhereNumbersBelongReadAsDefaultsAndTheWindowFitsTheDispl
 	EXPECT_LE(width, display_width);
 	EXPECT_LE(height, display_height);
 	kill(pid, SIGTERM);
-	ASSERT_EQ(wait_for(pid, std::chrono::seconds(60)), 0);
+	ASSERT_EQ(wait_for_exit(std::chrono::seconds(60)), 0);
 	const auto written = read_file(settings_folder() + "/config.ini");
 	ASSERT_TRUE(written.has_value());
 	for (const char *line : {"sfx_volume=1.000000\n", "music_volume=1.000000\n", "rumble_enabled=1\n",
@@ -215,7 +187,7 @@ TEST_F(Program_GL, AMissingOrDamagedArchiveIsWhatThePlayerIsTold)
 		EXPECT_EQ(read_file(settings_folder() + "/log.txt").value_or("").find("font.ttf"), std::string::npos);
 		// Its message box waits for the player, but a stop request ends it as the box's OK does.
 		kill(pid, SIGTERM);
-		EXPECT_EQ(wait_for(pid, std::chrono::seconds(30)), 1);
+		EXPECT_EQ(wait_for_exit(std::chrono::seconds(30)), 1);
 	}
 }
 
@@ -236,7 +208,6 @@ TEST_F(Program_GL, TheFullScreenKeyLeavesThePictureAsLargeAsTheWindowReallyIs)
 {
 	pid = start({"+windowed", "+width", "960", "+height", "540", "+state-dump", dump});
 	ASSERT_GT(pid, 0);
-	test_support::Program_Window window;
 	ASSERT_TRUE(window.wait_to_find(pid));
 	ASSERT_TRUE(state.wait_for_screen("Title_GUI"));
 	for (const char *toggle : {"into full screen", "back"}) {
@@ -257,7 +228,7 @@ TEST_F(Program_GL, TheFullScreenKeyLeavesThePictureAsLargeAsTheWindowReallyIs)
 		EXPECT_EQ(last_resize(log), std::to_string(width) + "x" + std::to_string(height));
 	}
 	kill(pid, SIGTERM);
-	EXPECT_EQ(wait_for(pid, std::chrono::seconds(60)), 0);
+	EXPECT_EQ(wait_for_exit(std::chrono::seconds(60)), 0);
 }
 
 // The dump's count of key presses taken off the queue and of those the game could not take.
@@ -279,7 +250,6 @@ TEST_F(Program_GL, AStopRequestWhileTheQuitQuestionIsOpenEndsTheProgram)
 	using Values = test_support::Program_State::Values;
 	pid = start({"+windowed", "+width", "576", "+height", "324", "+state-dump", dump});
 	ASSERT_GT(pid, 0);
-	test_support::Program_Window window;
 	ASSERT_TRUE(window.wait_to_find(pid));
 	auto showing = [&](const std::string &key, const std::string &value) {
 		return state.wait_for([&](const Values &v) { return test_support::Program_State::value(v, key) == value; });
@@ -322,9 +292,40 @@ TEST_F(Program_GL, AStopRequestWhileTheQuitQuestionIsOpenEndsTheProgram)
 	window.send(test_support::key(XK_Return));
 	ASSERT_TRUE(state.wait_for_screen("Yes_No_GUI")); // "Quit to the title screen?"
 	kill(pid, SIGTERM);
-	EXPECT_EQ(wait_for(pid, std::chrono::seconds(30)), 0);
-	pid = -1;
+	EXPECT_EQ(wait_for_exit(std::chrono::seconds(30)), 0);
 	EXPECT_TRUE(read_file(settings_folder() + "/config.ini").has_value());
+}
+
+// The member's name and hit points ("Wren 1000/1000") of each member on the dump's party line.
+std::vector<std::string> members_hit_points(const std::string &party)
+{
+	std::vector<std::string> members;
+	std::istringstream line(party);
+	std::string member;
+	while (std::getline(line, member, ';')) {
+		std::istringstream words(member);
+		std::string name, hit_points;
+		words >> name >> hit_points;
+		members.push_back(name + " " + hit_points);
+	}
+	return members;
+}
+
+TEST_F(Program_GL, AnEncounterAndAStrongPartyAskedForOnTheCommandLineReachTheGame)
+{
+	using Values = test_support::Program_State::Values;
+	pid = start({"+windowed", "+width", "576", "+height", "324", "+state-dump", dump, "+encounter", "Battle_2Goos",
+		"+strong-party"});
+	ASSERT_GT(pid, 0);
+	// In place of the title, the battle with a new game's two members, each ten times as strong.
+	ASSERT_TRUE(state.wait_for([](const Values &v) {
+		const std::string battle = test_support::Program_State::value(v, "battle");
+		return (!battle.empty() && battle != "-") || test_support::Program_State::value(v, "screen") == "Title_GUI";
+	})) << "neither a battle nor the title came";
+	const Values shown = state.read();
+	EXPECT_EQ(test_support::Program_State::value(shown, "battle"), "Battle_2Goos");
+	EXPECT_EQ(members_hit_points(test_support::Program_State::value(shown, "party")),
+		(std::vector<std::string>{"Wren 1000/1000", "Brann 1000/1000"}));
 }
 
 } // namespace

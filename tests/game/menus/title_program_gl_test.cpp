@@ -9,7 +9,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,7 +17,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "build_paths.h"
@@ -28,7 +26,6 @@
 
 namespace {
 
-using std::chrono_literals::operator""ms;
 using std::chrono_literals::operator""s;
 using test_support::read_file;
 
@@ -55,21 +52,6 @@ protected:
 		pid = test_support::start_game_program(
 			{{test_support::game_program(), "+state-dump", dump}, home.path(), test_support::binary_dir()});
 		return pid > 0;
-	}
-
-	// The exit status once the program has ended, or -1 when it still runs after the limit.
-	int wait_for_exit(std::chrono::milliseconds limit)
-	{
-		const auto deadline = std::chrono::steady_clock::now() + limit;
-		int status = 0;
-		while (waitpid(pid, &status, WNOHANG) == 0) {
-			if (std::chrono::steady_clock::now() > deadline) {
-				return -1;
-			}
-			std::this_thread::sleep_for(20ms);
-		}
-		pid = -1;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 	}
 };
 

@@ -1,10 +1,14 @@
-// The script base without a window: the table's exits become the area's edges and doors, a
-// watched pointer forgets a removed entity, and the shared callbacks.
+// The script base without a window: the table's exits become the area's edges and doors, a place
+// asked for without being declared is logged as the tests find it, a watched pointer forgets a
+// removed entity, and the shared callbacks.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "data_folder.h"
+#include "log_lines.h"
+#include "sprock/sprock.h"
 #include "velk/map_entity.h"
 #include "world/area_hooks.h"
 
@@ -37,6 +41,23 @@ TEST(Area_Hooks_Ferrowyn, TheTablesExitsBecomeTheAreasEdgesAndDoors)
 	EXPECT_EQ(doors[0].destinations, (std::vector<Point<int>>{{22, 0}, {23, 0}}));
 	EXPECT_EQ(doors[0].directions,
 	          (std::vector<velk::Direction>{velk::DIRECTION_SOUTH, velk::DIRECTION_WEST}));
+}
+
+// The tests of the areas and the playthrough fail on this line in the game's log: they find it by its
+// words, which must be the line's own.
+TEST(Area_Hooks_Ferrowyn, APlaceAskedForWithoutBeingDeclaredIsLoggedInTheWordsTheTestsLookFor)
+{
+	test_support::Data_Folder data;
+	data.write("misc/world/start.area", "tile bran 2 9\n");
+	const int kept_level = tav::sprock::error_level;
+	tav::sprock::error_level = 1; // errors echoed to standard output, as the log file gets them
+	testing::internal::CaptureStdout();
+	place_in("start", "nowhere_declared");
+	const std::string echoed = testing::internal::GetCapturedStdout();
+	tav::sprock::error_level = kept_level;
+	const std::vector<std::string> lines = test_support::log_lines_holding(echoed, test_support::undeclared_place_words);
+	ASSERT_EQ(lines.size(), 1u);
+	EXPECT_NE(lines[0].find("nowhere_declared"), std::string::npos) << lines[0];
 }
 
 TEST(Area_Hooks_Ferrowyn, NamedPlacesAreLookedUpInTheTable)

@@ -97,7 +97,8 @@ TEST_F(Sheet_Animations_GL, ThePondAndTheFlowersOfTheClearingMoveAtTheirOwnPaceA
 		const Tile_Film &film = films[i];
 		SCOPED_TRACE(film.what);
 		ASSERT_GE(film.pictures.size(), filmed_ticks);
-		EXPECT_EQ(film.ticks.back() - film.ticks.front() + 1, static_cast<std::int64_t>(film.ticks.size()))
+		// The pictures are looked up by tick below: one missing would shift every one after it.
+		ASSERT_EQ(film.ticks.back() - film.ticks.front() + 1, static_cast<std::int64_t>(film.ticks.size()))
 			<< "a tick was not drawn";
 		EXPECT_EQ(film.different_pictures(), expected[i].pictures);
 		const std::vector<std::int64_t> changes = film.changes();
