@@ -118,3 +118,34 @@ TEST(Notifications_GL, a_nine_patch_keeps_its_corners_and_tiles_its_middle)
 	EXPECT_EQ(scene.pixel(27, 19), (RGBA{0, 0, 255, 255}));
 	EXPECT_EQ(scene.pixel(30, 10), (RGBA{0, 0, 0, 255}));
 }
+
+// A notice's letters are drawn where the pen puts them in the first second of every two; in the
+// second the later letters slide to the notice's left edge, over the earlier ones, and back. A
+// frame of that second shows the letters piled up, and no whole copy of the text behind them.
+TEST(Notifications_GL, a_notices_later_letters_slide_over_the_first_and_back_in_every_second_second)
+{
+	Notification_Scene scene;
+	GL_SCENE_SKIP_IF_NO_DISPLAY(scene);
+	fake_now = 10000;
+	tav::gfx::reset_fancy_draw();
+	tav::gfx::add_notification("ab");
+	// "a" inks 3 columns from 128, "b" 5 from 132; the row through both glyphs, columns 128 to 136.
+	const struct {
+		Uint32 now;
+		const char *row;
+	} frames[] = {
+		{10500, "###.#####"}, // the first second
+		{11000, "###.#####"}, // the second begins: every letter still in its place
+		{11250, "######..."}, // "b" half way to the edge
+		{11500, "#####...."}, // "b" at the left edge, over "a"; its own place empty
+		{11750, "######..."}, // on its way back
+		{12000, "###.#####"}, // the next period's first second
+	};
+	for (const auto &f : frames) {
+		scene.draw_at(f.now);
+		std::string row;
+		for (int x = 128; x <= 136; x++)
+			row += scene.pixel(x, 8) == RGBA{255, 255, 255, 255} ? '#' : '.';
+		EXPECT_EQ(row, f.row) << "at " << f.now;
+	}
+}
