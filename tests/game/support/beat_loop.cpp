@@ -7,8 +7,11 @@
 
 #include "fake_clock.h"
 #include "harness_map.h"
+#include "platform_clock.h"
 #include "core/dialogue_step.h"
 #include "sprock/gui.h"
+#include "sprock/notifications.h"
+#include "sprock/sprock.h"
 #include "velk/area_game.h"
 #include "velk/forwarding_loop_services.h"
 #include "velk/globals.h"
@@ -23,6 +26,17 @@ namespace {
 
 constexpr int ticks_between_beats = 3;
 
+// The notices shown on the platform's clock, as the fast clock of a driven game shows them.
+struct Notices_On_Platform_Clock {
+	Notices_On_Platform_Clock() { tav::gfx::internal::set_notification_clock(tav::sprock::get_ticks); }
+	~Notices_On_Platform_Clock() { tav::gfx::internal::set_notification_clock(nullptr); }
+	Notices_On_Platform_Clock(const Notices_On_Platform_Clock &) = delete;
+	Notices_On_Platform_Clock &operator=(const Notices_On_Platform_Clock &) = delete;
+};
+
+// Every clock the game reads moves on by one logic tick an iteration: the engine's, and the
+// platform's that screen transitions, input repeats and notices read. Were the platform's the
+// real one, a screen would come in over fewer ticks the busier the machine.
 class Beat_Services : public velk::Forwarding_Loop_Services {
 public:
 	Beat_Services(test::Fake_Clock &clock, std::int64_t limit)
@@ -35,7 +49,9 @@ public:
 		if (real.poll_event(event))
 			return true;
 		iterations++;
-		clock.set(1000 + iterations * 1000 / 60);
+		const velk::Ticks now = 1000 + iterations * 1000 / 60;
+		clock.set(now);
+		platform_clock.set(static_cast<Uint32>(now));
 		return false;
 	}
 	bool update() override
@@ -56,6 +72,8 @@ public:
 	}
 
 	test::Fake_Clock &clock;
+	test::Fake_Platform_Clock platform_clock{1000};
+	Notices_On_Platform_Clock notices_clock;
 	std::int64_t limit;
 	std::int64_t iterations = 0;
 	bool closed = false;

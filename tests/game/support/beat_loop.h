@@ -1,6 +1,7 @@
-// The engine's real loop driven by a test's script of beats, on the test's game clock: every
-// loop iteration moves the clock on by one logic tick, so the loop runs one tick an iteration
-// whatever the machine's speed. Once a tick the next beat acts when it is ready (and at least a
+// The engine's real loop driven by a test's script of beats, on test clocks: every loop
+// iteration moves the engine's clock and the platform's (screen transitions, input repeats,
+// notices) on by one logic tick, so the loop runs one tick an iteration and a screen comes in
+// over the same ticks whatever the machine's speed. Once a tick the next beat acts when it is ready (and at least a
 // few ticks after the one before); keys go through SDL's queue (test::push_key).
 //
 //     size_t done = game_test::run_beats({

@@ -349,7 +349,9 @@ TEST_F(Voyage_GL, TheOrdersIgnoreTheBackKeyRefuseAnchorOffAnAnchorageAndAnchorAt
 	beats.push_back(choose(1)); // drop anchor at column 90
 	beats.push_back({[&] {
 						 boxes.look();
-						 if (!dialogues().empty() && game_test::ticks_run() % 8 == 0)
+						 // The orders come back while the refusal goes out: the action key then
+						 // would sail on.
+						 if (!dialogues().empty() && !choice_box_up() && game_test::ticks_run() % 8 == 0)
 							 test::push_key(SDLK_RETURN);
 						 return boxes.saw(text(1282)) && dialogues().empty();
 					 },
@@ -386,7 +388,13 @@ TEST_F(Voyage_GL, TurningBackSailsOneRowSouthThenWestOnTheFarLane)
 						 return choice_box_up() && velk::globals->battle_game == nullptr;
 					 },
 		[] {}});
-	beats.push_back(choose(2));
+	// The ship sets off as the answer is taken: the tile it turns on is noted then.
+	Beat turn_back = choose(2);
+	turn_back.act = [&tiles, answer = turn_back.act] {
+		tiles.push_back(leader()->get_position());
+		answer();
+	};
+	beats.push_back(turn_back);
 	beats.push_back({[&] {
 						 const Point<int> at = leader()->get_position();
 						 if (tiles.empty() || tiles.back() != at)
